@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
+#include "shared/ai/search_bot/evaluation/bonus_values.hpp"
+#include "shared/ai/search_bot/evaluation/map_updaters.hpp"
 #include "shared/ai/search_bot/evaluation/picks.hpp"
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
@@ -421,6 +424,108 @@ TEST(SearchBotValues, KeptValuesAfterACommittedMoveAreThoseOfAFullPass) {
     kept.T(1).DefenceTerritoryValue = -1;
     keeper.Refresh();
     EXPECT_EQ(kept.T(1).DefenceTerritoryValue, -1);
+}
+
+// Income is the minimum of 5 plus the opponent's bonus of 1 at 3: 6. Territory 3 was seen last turn, where 7 were
+// deployed; 4 was not seen.
+TEST(SearchBotGuess, GuessesFromLastTurnWhatWasSeenAndTheCapOfFiveElsewhere) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 1, {3}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 3).Own(2, {3, 4}, 2));
+    BotMain& bot = position.Init();
+    const auto deployed = [&](int id, DeploymentType type) { return position.T(id).GetTotalDeployment(type); };
+    MovesCommitter::CommittPlaceArmiesMove(
+        std::make_shared<BotOrderDeploy>(Pid(2), &bot.LastVisibleMapX->Territory(Tid(3)), 7));
+    ASSERT_EQ(bot.GetGuessedOpponentIncome(Pid(2), *bot.VisibleMap), 6);
+    OpponentDeploymentGuesser::GuessOpponentDeployment(bot, Pid(2));
+    EXPECT_EQ(deployed(3, DeploymentType::Normal), 6) << "what was seen, no more than the income";
+    EXPECT_EQ(deployed(4, DeploymentType::Normal), 5);
+    EXPECT_EQ(deployed(3, DeploymentType::Conservative), 6);
+    EXPECT_EQ(deployed(4, DeploymentType::Conservative), 6);
+
+    const GameZk first = GameBuilder(MapBuilder::Line(3)).Player(1).AI(2).TurnsPlayed(0);
+    Position opening(first, StandingBuilder(first).Own(1, {1}, 3).Own(2, {3}, 2));
+    BotMain& starting = opening.Init();
+    OpponentDeploymentGuesser::GuessOpponentDeployment(starting, Pid(2));
+    EXPECT_EQ(opening.T(3).GetTotalDeployment(DeploymentType::Normal), 5);
+    EXPECT_TRUE(opening.T(3).ConservativeDeployment.empty()) << "no cautious guess in the first turn";
+}
+
+TEST(SearchBotGuess, AReasonToDeployIsGoneOnlyWhenTheAttackValueFallsABand) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(2));
+    Position position(game, StandingBuilder(game));
+    BotMain& bot = position.Init();
+    BotTerritory& before = bot.LastVisibleMapX->Territory(Tid(1));
+    BotTerritory& now = position.T(1);
+    for (const auto& [was, is, gone] : std::vector<std::tuple<int, int, bool>>{{1'000'000, 999'999, true},
+                                                                               {1'000'000, 1'000'000, false},
+                                                                               {1'000'000, 1'000, true},
+                                                                               {999'999, 999, true},
+                                                                               {999'999, 1'000, false},
+                                                                               {999, 0, false}}) {
+        before.AttackTerritoryValue = was;
+        now.AttackTerritoryValue = is;
+        EXPECT_EQ(OpponentDeploymentGuesser::HasDeploymentReasonDisapeared(before, now), gone) << was << " " << is;
+    }
+    // Exactly the high band adds nothing to what the opponent needs next to our 4 armies; one more adds 5.
+    Position front(game, StandingBuilder(game).Own(1, {1}, 4).Own(2, {2}, 1));
+    BotMain& other = front.Init();
+    for (const auto& [value, needed] : std::vector<std::pair<int, int>>{{999, 0}, {1'000'000, 2}, {1'000'001, 5}}) {
+        front.T(2).AttackTerritoryValue = value;
+        EXPECT_EQ(OpponentDeploymentGuesser::GetOpponentNeededDeployment(other, front.T(2)), needed) << value;
+    }
+}
+
+// Our 4 armies at 1 face the opponent's bonus of 2 and 3, worth 5, with 2 armies on each.
+TEST(SearchBotBonusValues, WeighTheBonusesAndPlanTheBest) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 5, {2, 3}).Bonus(2, 0, {4}).Bonus(3, 2, {1}));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 4).Own(2, {2, 3}, 2));
+    BotMain& bot = position.Init();
+    BonusValueCalculator::CalculateBonusValues(bot, *bot.VisibleMap, *bot.VisibleMap);
+    const BotBonus& theirs = bot.VisibleMap->Bonus(BonusIDType(1));
+    // 15 x (10000 x 5 + 1000 x 2 seen + 100 x 1 of ours beside it - 4 defending + 3 x 3 idle + 0 of theirs beside).
+    EXPECT_EQ(theirs.AttackValue, 781'575);
+    EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(theirs), BonusPlan::Break);
+    const BotBonus& worthless = bot.VisibleMap->Bonus(BonusIDType(2));
+    EXPECT_EQ(std::tuple(worthless.AttackValue, worthless.DefenseValue, worthless.TakeOverValue,
+                         worthless.PreventTakeOverValue),
+              std::tuple(-1, -1, -1, -1));
+    EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(worthless), BonusPlan::None);
+    EXPECT_GT(bot.VisibleMap->Bonus(BonusIDType(3)).DefenseValue, 0) << "ours, with the opponent next door";
+    EXPECT_EQ(BonusValueCalculator::GetSortedBonusesAdjustedFactor(*bot.VisibleMap),
+              (BonusRefs{&bot.VisibleMap->Bonus(BonusIDType(1)), &bot.VisibleMap->Bonus(BonusIDType(3))}));
+
+    BotBonus& tied = bot.VisibleMap->Bonus(BonusIDType(2));
+    for (const auto& [values, plan] :
+         std::vector<std::pair<std::array<int, 4>, BonusPlan>>{{{7, 7, 7, 7}, BonusPlan::Break},
+                                                               {{6, 7, 7, 7}, BonusPlan::Defend},
+                                                               {{-1, -1, 0, -1}, BonusPlan::TakeOver},
+                                                               {{-1, -1, -1, 1}, BonusPlan::PreventTakeOver},
+                                                               {{-1, -1, -1, -1}, BonusPlan::None}}) {
+        std::tie(tied.AttackValue, tied.DefenseValue, tied.TakeOverValue, tied.PreventTakeOverValue) =
+            std::tuple(values[0], values[1], values[2], values[3]);
+        EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(tied), plan) << values[0] << values[1];
+    }
+}
+
+// A bonus of one neutral territory next to ours, by its defenders and what it is worth.
+TEST(SearchBotBonusValues, LeaveOutOfExpansionTheBonusesTooDearForWhatTheyGive) {
+    for (const auto& [defenders, worth, category] : std::vector<std::tuple<int, int, int>>{{29, 10, 0},
+                                                                                           {28, 3, 0},
+                                                                                           {28, 4, 1},
+                                                                                           {19, 2, 0},
+                                                                                           {19, 3, 1},
+                                                                                           {15, 1, 0},
+                                                                                           {12, 2, 1},
+                                                                                           {11, 1, 1},
+                                                                                           {3, 0, 0}}) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, worth, {2}));
+        GameStanding standing = StandingBuilder(game).Own(1, {1}, 3).Own(2, {3}, 3);
+        standing.Territories.at(Tid(2)).NumArmies = Armies(defenders);
+        Position position(game, standing);
+        BotMain& bot = position.Init();
+        BonusExpansionValueCalculator::ClassifyBonuses(bot, *bot.VisibleMap, *bot.VisibleMap);
+        EXPECT_EQ(bot.VisibleMap->Bonus(BonusIDType(1)).ExpansionValueCategory, category) << defenders << " " << worth;
+    }
 }
 
 TEST(SearchBotEntry, CountsATeammatesCardOnceAndSkipsMissingOrders) {
