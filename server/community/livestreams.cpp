@@ -101,7 +101,13 @@ PromotedLivestream ReadPromotedLivestream(Transaction& db) {
     promoted.Revision =
         SharedUtility::TryParseInt(ServerSetting(db, kLivestreamRevisionSetting).value_or("0")).value_or(0);
     if (const std::optional<std::string> stream = ServerSetting(db, kLivestreamSetting); stream && !stream->empty()) {
-        promoted.Stream = LivestreamFromJson(*stream);
+        // Every reply reads it: a row that somebody edited by hand out of shape is no stream, rather than a failure
+        // of every request, until the next promotion writes it anew.
+        try {
+            promoted.Stream = LivestreamFromJson(*stream);
+        } catch (const nlohmann::json::exception&) {
+        } catch (const std::out_of_range&) {
+        }
     }
     return promoted;
 }

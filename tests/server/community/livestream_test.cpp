@@ -8,6 +8,8 @@
 
 #include "server/community/livestreams.hpp"
 #include "server/game_server.hpp"
+#include "server/operating/server_settings.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -180,6 +182,16 @@ TEST_F(Livestreams, WhatTheGameCannotShowOrOpenIsRefusedAndChangesNothing) {
     EXPECT_EQ(Known, 1);
     EXPECT_EQ(kept->StreamName, "Season finals");
     EXPECT_EQ(kept->NumViewers, 12);
+}
+
+TEST_F(Livestreams, AStoredStreamOutOfShapeIsNoStreamAndFailsNoReply) {
+    Do({"--promote-livestream", kFinalsLink, "Ada", "Season finals", "12"});
+    Core().Db.Write([](server::Transaction& db) { server::SetServerSetting(db, "livestream", R"({"Link": 5})"); });
+    const std::optional<ServerInfoForClient> told = Told(0);
+    ASSERT_TRUE(told) << "the reply is answered";
+    EXPECT_EQ(told->LivestreamOpt, std::nullopt);
+    Do({"--promote-livestream", kFinalsLink, "Ada", "Season finals", "12"});
+    EXPECT_EQ(Told(0)->LivestreamOpt->StreamName, "Season finals");
 }
 
 // A farm's processes read the stream from the database that they share: a device is told it by whichever process
