@@ -444,6 +444,69 @@ TEST(SearchBotTasks, DefendAgainstAHugeIncomeAsAgainstAnyOther) {
         bot, position.T(2), 10, false, DeploymentType::Normal, DeploymentType::Conservative));
 }
 
+TEST(SearchBotTasks, OneStepIntoABonusTakesItsBestTerritoryOrOnlyGathersForIt) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 3, {2, 3}));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 1));
+    BotMain& bot = position.Init();
+    const BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    BotTerritory& target = position.T(2);
+    const int needed = target.getNeededBreakArmies(target.Armies.DefensePower());
+    ASSERT_GT(needed, 2);
+    const auto step = [&](int budget, bool acceptStackOnly) {
+        return TakeTerritoriesTaskCalculator::CalculateOneStepExpandBonusTask(bot, budget, bonus, acceptStackOnly,
+                                                                              *bot.WorkingMap, DeploymentType::Normal);
+    };
+    // 3 lies beyond what the bot can see, so 2 is the one to take, from 1, whose one army cannot leave.
+    const MovesPtr take = step(needed, false);
+    ASSERT_TRUE(take);
+    EXPECT_EQ(take->GetTotalDeployment(), needed);
+    ASSERT_EQ(take->AttackTransfers().size(), 1u);
+    EXPECT_EQ(take->AttackTransfers().front()->To, &target);
+    EXPECT_EQ(take->AttackTransfers().front()->Armies.NumArmies(), needed);
+    EXPECT_EQ(take->AttackTransfers().front()->Source, "CalculateOneStepExpandBonusTask");
+    EXPECT_TRUE(step(-1, false)) << "no limit stands for a thousand armies";
+
+    // Too few armies: the whole budget gathers on the attacker for a later turn, where that will do.
+    const MovesPtr gather = step(2, true);
+    ASSERT_TRUE(gather);
+    ASSERT_EQ(gather->Orders.size(), 1u);
+    ASSERT_EQ(gather->Deploys().size(), 1u);
+    EXPECT_EQ(gather->Deploys().front()->Territory, &position.T(1));
+    EXPECT_EQ(gather->Deploys().front()->Armies, 2);
+    EXPECT_FALSE(step(2, false));
+    EXPECT_FALSE(step(0, true));
+    EXPECT_FALSE(step(0, false));
+
+    // What the plans of this turn have taken already is not taken again.
+    bot.WorkingMap->Territory(Tid(2)).OwnerPlayerID = bot.MyID();
+    EXPECT_FALSE(step(-1, true));
+}
+
+// 3 borders both territories of the bonus at 1 and 2.
+TEST(SearchBotTasks, ABonusThreatenedFromOneTerritoryIsDefendedByBreakingItEarly) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Connect(3, {1}).Bonus(1, 3, {1, 2}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 6).Own(2, {3}, 2));
+    BotMain& bot = position.Init();
+    BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    ASSERT_EQ(DefendBonusTask::GetThreateningTerritories(bonus), (TerritoryRefs{&position.T(3)}));
+    EXPECT_EQ(DefendBonusTask::GetAmountOfTerritoriesUnderThreat(position.T(3), bonus), 2);
+
+    const MovesPtr early =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, false, DeploymentType::Normal, DeploymentType::Normal);
+    ASSERT_TRUE(early);
+    ASSERT_FALSE(early->AttackTransfers().empty());
+    EXPECT_EQ(early->AttackTransfers().front()->To, &position.T(3));
+    EXPECT_EQ(early->AttackTransfers().front()->Message, AttackMessage::EarlyAttack);
+
+    // Without a guess of the opponent's deployment there is no break: each territory is defended where it stands.
+    const MovesPtr stand =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, true, DeploymentType::Null, DeploymentType::Normal);
+    ASSERT_TRUE(stand);
+    for (const MovePtr& move : stand->AttackTransfers()) {
+        EXPECT_NE(move->To, &position.T(3));
+    }
+}
+
 // Defence is sought against a growing guess of what the opponent deploys, and the answer is the plan of the last step
 // that still fits. A step more never asks less, so halving the steps finds the step that trying each in turn finds.
 TEST(SearchBotTasks, DefendFindsByHalvingTheStepThatTryingEachStepFinds) {
