@@ -16,6 +16,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
+#include "shared/protocol/map_design/territory_index_painting.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -227,6 +228,7 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
             throw ServerException(ErrorTypes::InvalidXml, error.what());
         }
         CheckOutlines(*uploaded.Drawing);
+        uploaded.Territory = PaintTerritoryIndex(*uploaded.Drawing);
     }
     return uploaded;
 }
