@@ -11,6 +11,7 @@
 #include "server/net/server_options.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/territory_index_image.hpp"
 #include "shared/protocol/map_design/territory_index_painting.hpp"
@@ -98,9 +99,14 @@ std::optional<TerritoryIndexImage> TerritoryPictureOf(const ServerOptions& optio
         return std::nullopt;
     }
     const Bytes commands{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    TerritoryIndexImage painted = PaintTerritoryIndex(DeserializeBinaryHelper<SvgMapCommands>(commands));
-    WriteTerritoryPicture(options, map.ID, &painted);
-    return painted;
+    try {
+        TerritoryIndexImage painted = PaintTerritoryIndex(DeserializeBinaryHelper<SvgMapCommands>(commands));
+        WriteTerritoryPicture(options, map.ID, &painted);
+        return painted;
+    } catch (const FormatError&) {
+        // Too costly to paint, as the upload found too.
+        return std::nullopt;
+    }
 }
 
 }  // namespace quorvel::server

@@ -38,7 +38,7 @@ void WriteTerritoryPicture(const ServerOptions& options, MapIDType mapID, const 
 
 /// The map's territory picture: the one packed beside a built-in map or kept for a designed one. A designed map
 /// whose drawing was uploaded before its picture was kept with it gets one now, painted from that drawing. Nothing
-/// for a map without a drawing.
+/// for a map without a drawing, or with one too costly to paint (`kMostTerritoryIndexWork`).
 std::optional<TerritoryIndexImage> TerritoryPictureOf(const ServerOptions& options, const MapDetails& map);
 
 }  // namespace quorvel::server

@@ -228,7 +228,11 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
             throw ServerException(ErrorTypes::InvalidXml, error.what());
         }
         CheckOutlines(*uploaded.Drawing);
-        uploaded.Territory = PaintTerritoryIndex(*uploaded.Drawing);
+        try {
+            uploaded.Territory = PaintTerritoryIndex(*uploaded.Drawing);
+        } catch (const FormatError&) {
+            // Too costly to paint: its games' lists show the map's own picture.
+        }
     }
     return uploaded;
 }

@@ -16,6 +16,8 @@ struct UploadedSvg {
     /// What clients draw the map from. Nothing for a drawing that gives itself no size, which has nothing to draw.
     std::optional<SvgMapCommands> Drawing;
     /// Which territory each pixel of the map's pictures shows, painted from `Drawing`, for the pictures of its games.
+    /// Nothing for a drawing that would cost more than `kMostTerritoryIndexWork` to paint: its games show the map's
+    /// own picture.
     std::optional<TerritoryIndexImage> Territory;
 };
 

@@ -5,7 +5,10 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/protocol/clans/clan_war.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
@@ -31,10 +34,8 @@ int FirstPixelFrom(double at, int size) {
     return static_cast<int>(std::clamp(std::ceil(at - 0.5), 0.0, static_cast<double>(size)));
 }
 
-/// Fills with `index` the pixels whose middles lie inside the outlines, by the path's rule: a scanline at the middle
-/// of each row, through the edges that cross it.
-void FillPath(const DrawPath& path, const MapPicturePlacement& placement, std::uint16_t index,
-              TerritoryIndexImage& image) {
+/// The path's edges in the picture's pixels, flat ones left out: they cross no row's middle.
+std::vector<IndexEdge> EdgesOf(const DrawPath& path, const MapPicturePlacement& placement) {
     std::vector<IndexEdge> edges;
     for (const Figure& figure : Flatten(path)) {
         const Outline& points = figure.Points;
@@ -55,6 +56,44 @@ void FillPath(const DrawPath& path, const MapPicturePlacement& placement, std::u
             edges.push_back({topX, top, bottom, ((down ? toX : fromX) - topX) / (bottom - top), down ? 1 : -1});
         }
     }
+    return edges;
+}
+
+/// The rows of the picture that an edge crosses the middle of.
+std::size_t RowsCrossed(const IndexEdge& edge, int height) {
+    return static_cast<std::size_t>(FirstPixelFrom(edge.Bottom, height) - FirstPixelFrom(edge.Top, height));
+}
+
+/// What filling the path costs at most: a look at each edge for each row it crosses, and a write to each pixel of the
+/// rows and columns that it spans.
+std::size_t WorkOf(const std::vector<IndexEdge>& edges, const TerritoryIndexImage& image) {
+    if (edges.empty()) {
+        return 0;
+    }
+    std::size_t work = 0;
+    double top = edges.front().Top;
+    double bottom = edges.front().Bottom;
+    double left = edges.front().TopX;
+    double right = left;
+    for (const IndexEdge& edge : edges) {
+        work += RowsCrossed(edge, image.Height);
+        top = std::min(top, edge.Top);
+        bottom = std::max(bottom, edge.Bottom);
+        const double otherX = edge.TopX + (edge.Bottom - edge.Top) * edge.Slope;
+        left = std::min({left, edge.TopX, otherX});
+        right = std::max({right, edge.TopX, otherX});
+    }
+    const auto rows =
+        static_cast<std::size_t>(FirstPixelFrom(bottom, image.Height) - FirstPixelFrom(top, image.Height));
+    const auto columns =
+        static_cast<std::size_t>(FirstPixelFrom(right, image.Width) - FirstPixelFrom(left, image.Width));
+    return work + rows * columns;
+}
+
+/// Fills with `index` the pixels whose middles lie inside the outlines, by the path's rule: a scanline at the middle
+/// of each row, through the edges that cross it.
+void FillPath(std::vector<IndexEdge> edges, GraphicsPathWinding winding, std::uint16_t index,
+              TerritoryIndexImage& image) {
     if (edges.empty()) {
         return;
     }
@@ -62,7 +101,7 @@ void FillPath(const DrawPath& path, const MapPicturePlacement& placement, std::u
     const auto lowest = std::ranges::max_element(edges, {}, &IndexEdge::Bottom);
     const int firstRow = FirstPixelFrom(edges.front().Top, image.Height);
     const int endRow = FirstPixelFrom(lowest->Bottom, image.Height);
-    const bool evenOdd = path.winding == GraphicsPathWinding::EVEN_ODD;
+    const bool evenOdd = winding == GraphicsPathWinding::EVEN_ODD;
 
     std::vector<const IndexEdge*> active;
     std::vector<std::pair<double, int>> crossings;
@@ -115,20 +154,33 @@ TerritoryIndexImage PaintTerritoryIndex(const SvgMapCommands& drawing) {
                   drawing.Width, drawing.Height);
     const MapPicturePlacement placement =
         MapPicturePlacement::Of(image.Width, image.Height, drawing.Width, drawing.Height);
-    for (const FlattenedSprite& sprite : drawing.Sprites) {
-        if (!sprite.TerritoryID || sprite.BonusLinkName) {
-            continue;
-        }
-        Assert::Fatal(image.Territories.size() < TerritoryIndexImage::kMostTerritories,
-                      "Too many territories for a territory picture");
-        image.Territories.push_back(*sprite.TerritoryID);
-        const auto index = static_cast<std::uint16_t>(image.Territories.size());
-        for (const SpriteGraphicsCommand& command : sprite.DrawCommands) {
-            if (const auto* path = std::get_if<DrawPath>(&command)) {
-                FillPath(*path, placement, index, image);
+    const auto eachPath = [&](const auto& take) {
+        for (const FlattenedSprite& sprite : drawing.Sprites) {
+            if (!sprite.TerritoryID || sprite.BonusLinkName) {
+                continue;
+            }
+            for (const SpriteGraphicsCommand& command : sprite.DrawCommands) {
+                if (const auto* path = std::get_if<DrawPath>(&command)) {
+                    take(sprite, *path);
+                }
             }
         }
+    };
+    // Counted before anything is painted, so that a drawing made to be costly costs no more than its count.
+    std::size_t work = 0;
+    eachPath([&](const FlattenedSprite&, const DrawPath& path) { work += WorkOf(EdgesOf(path, placement), image); });
+    if (work > kMostTerritoryIndexWork) {
+        throw FormatError(
+            fmt::format("The drawing is too intricate for a territory picture ({} steps of painting)", work));
     }
+    eachPath([&](const FlattenedSprite& sprite, const DrawPath& path) {
+        if (image.Territories.empty() || image.Territories.back() != *sprite.TerritoryID) {
+            Assert::Fatal(image.Territories.size() < TerritoryIndexImage::kMostTerritories,
+                          "Too many territories for a territory picture");
+            image.Territories.push_back(*sprite.TerritoryID);
+        }
+        FillPath(EdgesOf(path, placement), path.winding, static_cast<std::uint16_t>(image.Territories.size()), image);
+    });
     return image;
 }
 

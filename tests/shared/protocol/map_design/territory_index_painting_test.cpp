@@ -71,13 +71,23 @@ TEST(TerritoryIndexPainting, FillsEachOutlineByItsRuleWithLaterShapesOnTop) {
     EXPECT_EQ(At(PaintTerritoryIndex(drawing), 60, 60), TerritoryIDType(11));
 }
 
-TEST(TerritoryIndexPainting, KeepsOutlinesFarOffThePictureWithinIt) {
+TEST(TerritoryIndexPainting, KeepsOutlinesFarOffThePictureWithinItAndRefusesWhatWouldCostTooMuch) {
     SvgMapCommands drawing{.Width = 100, .Height = 100};
     drawing.Sprites.push_back(TerritorySprite(1, Squares({{-1e30f, -1e30f, 3e30f}}, GraphicsPathWinding::NON_ZERO)));
     const TerritoryIndexImage image = PaintTerritoryIndex(drawing);
     EXPECT_EQ(image.TerritoryAt(0, 0), TerritoryIDType(1));
     EXPECT_EQ(image.TerritoryAt(1119, 639), TerritoryIDType(1));
     EXPECT_THROW(PaintTerritoryIndex(SvgMapCommands{}), AssertFailedException);
+
+    // Each territory over the whole drawing, 608 pixels square: 110 of them are some 40 million pixels to write.
+    drawing.Sprites.clear();
+    for (int id = 1; id <= 120; ++id) {
+        drawing.Sprites.push_back(TerritorySprite(id, Squares({{0, 0, 100}}, GraphicsPathWinding::NON_ZERO)));
+    }
+    EXPECT_THAT([&] { PaintTerritoryIndex(drawing); },
+                testing::ThrowsMessage<FormatError>(testing::HasSubstr("too intricate for a territory picture")));
+    drawing.Sprites.resize(100);
+    EXPECT_EQ(PaintTerritoryIndex(drawing).TerritoryAt(560, 320), TerritoryIDType(100));
 }
 
 }  // namespace
