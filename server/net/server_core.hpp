@@ -92,7 +92,7 @@ public:
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
     /// A file that a feature makes when it is first asked for, if it can: `Claims` tells cheaply, by the path asked
     /// for below the file roots, whether it is one of the feature's; `Make` makes it on a worker and says whether it
-    /// is there now. What is made is served as any file, through the guards.
+    /// is there now. What is made is served as any file, through the guards. Registered before the server listens.
     struct FileMaker {
         std::function<bool(const std::filesystem::path& relative)> Claims;
         std::function<bool(const std::filesystem::path& relative)> Make;

@@ -143,7 +143,9 @@ void DrawGamePictures(ServerCore& core, GameIDType gameID, bool onlyOnceOver = f
 }
 
 /// The final board of a game that ended before its pictures were drawn (or whose map had no territory picture
-/// then), drawn when a list first asks for it. Nothing for a game that is not over, nor one that is not there.
+/// then), drawn when a list first asks for it. Nothing for a game that is not over, nor one that is not there. Anyone
+/// may ask, as anyone may read a finished game: an ask costs a worker the game's read, as reading its details does,
+/// and a painting once, after which the file is served as it is.
 bool DrawFinalPicture(ServerCore& core, const std::filesystem::path& relative) {
     const std::optional<GameIDType> game = PictureGameOf(relative);
     try {
