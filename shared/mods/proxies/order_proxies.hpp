@@ -48,7 +48,8 @@ struct ModMadeEventDeleter {
 };
 
 /// A mod's territory modifications are its event's until the event is added to a turn, so that what the mod writes
-/// to them after making the event still reaches it: this takes in what they are now. Other orders stay as they are.
-void TakeInModMadeModifications(const std::shared_ptr<GameOrder>& order);
+/// to them after making the event still reaches it: this takes in what they are now, charged to the script as the
+/// copies that made the event were. Other orders stay as they are.
+void TakeInModMadeModifications(LuaScript& script, const std::shared_ptr<GameOrder>& order);
 
 }  // namespace quorvel::mods
