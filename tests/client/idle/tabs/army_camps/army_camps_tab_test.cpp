@@ -82,7 +82,8 @@ TEST_F(ArmyCampsTab, UpgradesPlayNoButtonTickWhileTheOtherButtonsDo) {
     Shell().ButtonTick.Add([&] { ++ticks; });
     auto* hospital = tab.HospitalsContainer->GetInChildren<KelvTabBodyHospitalRow>();
     ASSERT_NE(hospital, nullptr);
-    for (const ButtonRef* upgrade : {&tab.Rows()[0]->UpgradeBtn, &hospital->UpgradeBtn, &tab.SuperCampRow->UpgradeBtn}) {
+    for (const ButtonRef* upgrade :
+         {&tab.Rows()[0]->UpgradeBtn, &hospital->UpgradeBtn, &tab.SuperCampRow->UpgradeBtn}) {
         Click(*upgrade);
     }
     EXPECT_THAT(Root->Actions, ElementsAre("UpgradedArmyCamp", "UpgradedHospital", "UpgradeSuperCamp"));
