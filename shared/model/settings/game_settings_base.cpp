@@ -26,6 +26,16 @@ void DoCards(SerializeHelper h, const char* name, CardGames& cards) {
     h.DictionarySC(name, cards, CardGame::DoSerialize);
 }
 
+/// A text that may be null travels as an optional text does: absent on the wire and left out of XML when null.
+template <class IO, class... Option>
+void SettingsTextField(IO& io, const char* name, NullableText& text, const Option&... options) {
+    std::optional<std::string> value = io.IsReading() ? std::nullopt : text.Optional();
+    io(name, value, options...);
+    if (io.IsReading()) {
+        text = std::move(value);
+    }
+}
+
 constexpr TimeSpan kLeastTimeToJoin = TimeSpan::FromMinutes(5);
 
 /// How many armies sell at each price, or 0 when the price never rises. Mods can make the setting negative.
@@ -177,7 +187,7 @@ void GameSettingsBase::FieldList(IO& io) {
     io("Mods", Mods, XmlOr(Dictionary<ModIDType, ModGame>()));
     io("MoveOrder", MoveOrder);
     io("MultiAttack", MultiAttack);
-    io("Name", Name, XmlOr(std::string()));
+    SettingsTextField(io, "Name", Name);
     io("ReservedOpt", ReservedOpt, NoXml);
     io("NoSplit", NoSplit, XmlOr(false));
     io("NumberOfCardsToReceiveEachTurn", NumberOfCardsToReceiveEachTurn);
@@ -186,7 +196,8 @@ void GameSettingsBase::FieldList(IO& io) {
     io("OneArmyStandsGuard", OneArmyStandsGuard, XmlAs(kFlagOnByDefault), XmlOr(true));
     io("OpenSeatPrerequisites", OpenSeatPrerequisites, NoXml);
     io("OverriddenBonuses", OverriddenBonuses);
-    io("PersonalMessage", PersonalMessage, XmlOr(std::string()));
+    // A save that lacks the message has an empty one, while one that lacks the name has none.
+    SettingsTextField(io, "PersonalMessage", PersonalMessage, XmlOr(std::string()));
     io("PrivateMessaging", PrivateMessaging, NoXml);
     io("RankedGame", RankedGame, NoXml);
     io("RealTimeGame", RealTimeGame, NoXml);

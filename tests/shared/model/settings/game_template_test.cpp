@@ -210,6 +210,8 @@ TEST(SettingsEquality, IgnoresOnlyWhatItIsToldTo) {
         Level(), LevelWith([](GameTemplate& t) { t.TemplateName = "x", t.InvitedPlayers.clear(); })));
     const std::pair<Change, IgnoredSettings> cases[] = {
         {[](GameTemplate& t) { t.PersonalMessage = "x"; }, {.NameAndPersonalMessage = true}},
+        // A name that is no text is not the empty one.
+        {[](GameTemplate& t) { t.Name = NullableText::Null(); }, {.NameAndPersonalMessage = true}},
         {[](GameTemplate& t) { t.RealTimeGame = true; }, {.BootTimeSettings = true}},
         {[](GameTemplate& t) { t.CoinEntryFee = 5; }, {.CoinSettings = true}},
     };
