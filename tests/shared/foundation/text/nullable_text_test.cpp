@@ -1,8 +1,7 @@
-#include <gmock/gmock.h>
+#include "shared/foundation/text/nullable_text.hpp"
 
 #include <fmt/format.h>
-
-#include "shared/foundation/text/nullable_text.hpp"
+#include <gmock/gmock.h>
 
 namespace quorvel {
 namespace {
