@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -5,6 +6,7 @@
 
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
+#include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
@@ -321,6 +323,56 @@ TEST_F(ChatPanelTest, OlderMessagesOfADeletedGameAreToldOfInEveryConversation) {
         EXPECT_THAT(AlertText().value_or(""), HasSubstr("the game has been deleted")) << index;
         EXPECT_TRUE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << index;
         Click("Okay");
+    }
+}
+
+TEST_F(ChatPanelTest, AHundredOlderLinesGoAboveTheRestAndMoreOpenAHistoryOfTheirOwn) {
+    for (const int count : {100, 101}) {
+        SCOPED_TRACE(count);
+        Chat& chat = Build();
+        chat.VM().GotNewMessages({Said(200, 2), Said(201, 3)}, true, false, false);
+        ChatTab& tab = PublicTab(chat);
+        Ui.Click(tab.RetrieveOlderMessagesButton);
+        Settle();
+        const auto call = Server.Take(Message::RetrieveChatAsync);
+        EXPECT_EQ(std::get<2>(call.Arguments), 200) << "older than the oldest line held";
+        // Older lines come in no order, with the team's and a private one among them.
+        std::vector<GameMessage> older;
+        for (int id = 200 - count; id < 200; ++id) {
+            older.push_back(Said(id, 2));
+        }
+        std::ranges::reverse(older);
+        older.push_back(Said(50, 2, std::nullopt, TeamIDType(0)));
+        GameMessage whispered = Said(40, 3);
+        whispered.ToPlayerID = Pid(1);
+        older.push_back(whispered);
+        call.Answer(count == 100 ? std::vector<GameMessage>(older.begin(), older.begin() + count) : older);
+        Settle();
+
+        const std::vector<std::string> rows = Rows(tab);
+        if (count == 100) {
+            ASSERT_EQ(rows.size(), 102u);
+            EXPECT_EQ(rows.front(), "m100");
+            EXPECT_EQ(rows.back(), "m201");
+            EXPECT_TRUE(
+                std::ranges::is_sorted(rows, {}, [](const std::string& row) { return std::stoi(row.substr(1)); }));
+            EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << "all there is has come";
+            EXPECT_EQ(Showing<ChatDialog>(), nullptr);
+        } else {
+            // More than the conversation should hold: the public lines alone, oldest first, in a window of their own.
+            EXPECT_THAT(rows, ElementsAre("m200", "m201"));
+            EXPECT_TRUE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf());
+            const ChatDialog& history = Shown<ChatDialog>();
+            std::vector<std::string> shown;
+            for (const Object* child : history.ChatContainer->Children()) {
+                if (const auto* row = child->Get<ChatMessage>()) {
+                    shown.push_back(row->Shown().Message);
+                }
+            }
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), "m99");
+            EXPECT_EQ(std::ranges::count(shown, "m50") + std::ranges::count(shown, "m40"), 0);
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "shared/ai/search_bot/bot_main.hpp"
@@ -99,6 +100,86 @@ TEST(SearchBotMap, CountsIdleArmiesAndWhatSuccessiveAttacksLeave) {
 
     theirs.Armies = Armies::CreateFogged();
     EXPECT_TRUE(theirs.GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType::Normal).Fogged());
+}
+
+// Bonus 1 holds 2, 3 and 4 of a line 1 to 6; 7 borders 2 and 3, and 8 borders 2 and 4. Bonus 2 is 5 and 6, bonus 3
+// is 7. The bot holds 1 and 8, its opponent 5 and 7, and 4 is fogged.
+TEST(SearchBotBonus, ListsItsTerritoriesAndNeighboursAsTheOwnersStandNow) {
+    const GameZk game = GameBuilder(MapBuilder::Line(6)
+                                        .Connect(7, {2, 3})
+                                        .Connect(8, {2, 4})
+                                        .Bonus(1, 4, {2, 3, 4})
+                                        .Bonus(2, 3, {5, 6})
+                                        .Bonus(3, 2, {7}))
+                            .Player(1)
+                            .AI(2)
+                            .AI(3)
+                            .TurnsPlayed(1)
+                            .Settings([](GameSettings& settings) {
+                                settings.OverriddenBonuses = {{Bid(1), 0}, {Bid(2), -3}};
+                            });
+    Position position(game, StandingBuilder(game).Own(1, {1, 8}, 3).Own(2, {5, 7}, 3));
+    BotMain& bot = position.Init();
+    position.T(4).OwnerPlayerID = TerritoryStanding::FogPlayerID;
+    position.T(4).Armies = Armies::CreateFogged();
+    const auto ids = [](const TerritoryRefs& territories) {
+        std::vector<int> list;
+        for (const BotTerritory* territory : territories) {
+            list.push_back(territory->ID.GetValue());
+        }
+        return list;
+    };
+    const BotBonus& inner = bot.VisibleMap->Bonus(Bid(1));
+
+    EXPECT_EQ(ids(inner.NeutralTerritories()), (std::vector{2, 3, 4})) << "the fogged one too";
+    EXPECT_EQ(ids(inner.GetVisibleNeutralTerritories()), (std::vector{2})) << "3 has no neighbour of ours";
+    EXPECT_EQ(inner.NeutralArmies().NumArmies(), 4) << "the fogged armies count for nothing";
+    EXPECT_FALSE(inner.NeutralArmies().Fogged());
+    EXPECT_EQ(ids(inner.GetOpponentNeighbors()), (std::vector{7, 7, 5})) << "once for each territory it borders";
+    EXPECT_EQ(ids(inner.GetOwnedNeighborTerritories()), (std::vector{1, 8})) << "each once";
+    EXPECT_EQ(ids(inner.GetOwnedTerritoriesAndNeighbors()), (std::vector{1, 8}));
+    std::vector<int> neighbours;
+    for (const BotBonus* bonus : inner.GetNeighborBonuses()) {
+        neighbours.push_back(bonus->ID.GetValue());
+    }
+    EXPECT_EQ(neighbours, (std::vector{3, 2}));
+    EXPECT_FALSE(inner.CanTakeOver()) << "3 is out of reach";
+    EXPECT_FALSE(inner.AreAllTerritoriesVisible());
+    // An override counts even when it takes the reward to nothing or below.
+    EXPECT_EQ(inner.Amount(), 0);
+    EXPECT_EQ(bot.VisibleMap->Bonus(Bid(2)).Amount(), -3);
+    EXPECT_EQ(bot.VisibleMap->Bonus(Bid(3)).Amount(), 2);
+
+    // Who holds 5 and 6, and what the bonus of the two then says.
+    struct Holders {
+        PlayerIDType Five, Six;
+        bool Mine, AnyOpponent, OfTwo, OfThree, OpponentPresent, OpponentCanTakeOver;
+    };
+    const PlayerIDType me = Pid(1), two = Pid(2), three = Pid(3), neutral = TerritoryStanding::NeutralPlayerID,
+                       fog = TerritoryStanding::FogPlayerID;
+    const BotBonus& pair = bot.VisibleMap->Bonus(Bid(2));
+    for (const Holders& row : {
+             Holders{me, me, true, false, false, false, false, false},
+             Holders{two, two, false, true, true, false, true, false},
+             Holders{neutral, neutral, false, false, false, false, false, false},
+             Holders{two, three, false, false, false, false, true, true},
+             Holders{me, two, false, false, false, false, true, true},
+             Holders{two, neutral, false, false, false, false, true, false},
+             Holders{fog, me, false, false, false, false, false, false},
+         }) {
+        position.T(5).OwnerPlayerID = row.Five;
+        position.T(6).OwnerPlayerID = row.Six;
+        const std::string holders = fmt::format("{} and {}", row.Five.GetValue(), row.Six.GetValue());
+        EXPECT_EQ(pair.IsOwnedByMyself(), row.Mine) << holders;
+        EXPECT_EQ(pair.IsOwnedByAnyOpponent(), row.AnyOpponent) << holders;
+        EXPECT_EQ(pair.IsOwnedByOpponent(two), row.OfTwo) << holders;
+        EXPECT_EQ(pair.IsOwnedByOpponent(three), row.OfThree) << holders;
+        EXPECT_EQ(pair.ContainsOpponentPresence(), row.OpponentPresent) << holders;
+        EXPECT_EQ(pair.CanOpponentTakeOver(), row.OpponentCanTakeOver) << holders;
+        if (row.Mine) {
+            EXPECT_FALSE(pair.CanTakeOver()) << "held already";
+        }
+    }
 }
 
 // A line A-B-C-D, and a fork at B.
@@ -361,6 +442,141 @@ TEST(SearchBotTasks, DefendAgainstAHugeIncomeAsAgainstAnyOther) {
     // The income is taken off what the cautious guess adds, so the defence fits at every step.
     EXPECT_FALSE(DefendTerritoryTask::CalculateDefendTerritoryTask(
         bot, position.T(2), 10, false, DeploymentType::Normal, DeploymentType::Conservative));
+}
+
+TEST(SearchBotTasks, OneStepIntoABonusTakesItsBestTerritoryOrOnlyGathersForIt) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 3, {2, 3}));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 1));
+    BotMain& bot = position.Init();
+    const BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    BotTerritory& target = position.T(2);
+    const int needed = target.getNeededBreakArmies(target.Armies.DefensePower());
+    ASSERT_GT(needed, 2);
+    const auto step = [&](int budget, bool acceptStackOnly) {
+        return TakeTerritoriesTaskCalculator::CalculateOneStepExpandBonusTask(bot, budget, bonus, acceptStackOnly,
+                                                                              *bot.WorkingMap, DeploymentType::Normal);
+    };
+    // 3 lies beyond what the bot can see, so 2 is the one to take, from 1, whose one army cannot leave.
+    const MovesPtr take = step(needed, false);
+    ASSERT_TRUE(take);
+    EXPECT_EQ(take->GetTotalDeployment(), needed);
+    ASSERT_EQ(take->AttackTransfers().size(), 1u);
+    EXPECT_EQ(take->AttackTransfers().front()->To, &target);
+    EXPECT_EQ(take->AttackTransfers().front()->Armies.NumArmies(), needed);
+    EXPECT_EQ(take->AttackTransfers().front()->Source, "CalculateOneStepExpandBonusTask");
+    EXPECT_TRUE(step(-1, false)) << "no limit stands for a thousand armies";
+
+    // Too few armies: the whole budget gathers on the attacker for a later turn, where that will do.
+    const MovesPtr gather = step(2, true);
+    ASSERT_TRUE(gather);
+    ASSERT_EQ(gather->Orders.size(), 1u);
+    ASSERT_EQ(gather->Deploys().size(), 1u);
+    EXPECT_EQ(gather->Deploys().front()->Territory, &position.T(1));
+    EXPECT_EQ(gather->Deploys().front()->Armies, 2);
+    EXPECT_FALSE(step(2, false));
+    EXPECT_FALSE(step(0, true));
+    EXPECT_FALSE(step(0, false));
+
+    // What the plans of this turn have taken already is not taken again.
+    bot.WorkingMap->Territory(Tid(2)).OwnerPlayerID = bot.MyID();
+    EXPECT_FALSE(step(-1, true));
+}
+
+// 3 borders both territories of the bonus at 1 and 2.
+TEST(SearchBotTasks, ABonusThreatenedFromOneTerritoryIsDefendedByBreakingItEarly) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Connect(3, {1}).Bonus(1, 3, {1, 2}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 6).Own(2, {3}, 2));
+    BotMain& bot = position.Init();
+    BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    ASSERT_EQ(DefendBonusTask::GetThreateningTerritories(bonus), (TerritoryRefs{&position.T(3)}));
+    EXPECT_EQ(DefendBonusTask::GetAmountOfTerritoriesUnderThreat(position.T(3), bonus), 2);
+
+    const MovesPtr early =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, false, DeploymentType::Normal, DeploymentType::Normal);
+    ASSERT_TRUE(early);
+    ASSERT_FALSE(early->AttackTransfers().empty());
+    EXPECT_EQ(early->AttackTransfers().front()->To, &position.T(3));
+    EXPECT_EQ(early->AttackTransfers().front()->Message, AttackMessage::EarlyAttack);
+
+    // Without a guess of the opponent's deployment there is no break: each territory is defended where it stands.
+    const MovesPtr stand =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, true, DeploymentType::Null, DeploymentType::Normal);
+    ASSERT_TRUE(stand);
+    for (const MovePtr& move : stand->AttackTransfers()) {
+        EXPECT_NE(move->To, &position.T(3));
+    }
+}
+
+// Defence is sought against a growing guess of what the opponent deploys, and the answer is the plan of the last step
+// that still fits. A step more never asks less, so halving the steps finds the step that trying each in turn finds.
+TEST(SearchBotTasks, DefendFindsByHalvingTheStepThatTryingEachStepFinds) {
+    const auto describe = [](const MovesPtr& moves) -> std::string {
+        if (!moves) {
+            return "none";
+        }
+        std::string text;
+        for (const BotOrderPtr& order : moves->Orders) {
+            if (const auto* deploy = dynamic_cast<const BotOrderDeploy*>(order.get())) {
+                text += fmt::format("deploy {} on {}; ", deploy->Armies, deploy->Territory->ID.GetValue());
+            } else if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(order.get())) {
+                text += fmt::format("send {} from {} to {}; ", move->Armies.NumArmies(), move->From->ID.GetValue(),
+                                    move->To->ID.GetValue());
+            }
+        }
+        return text;
+    };
+    int answeredWithinTheSteps = 0;
+    for (const double killRate : {0.6, 1.0}) {
+        // The opponent holds 3 and a bonus of 15 at 4, so it is guessed to earn 20, and the steps run to 19.
+        const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 15, {4}),
+                                       [&](GameSettings& settings) { settings.OffenseKillRate = killRate; });
+        for (const int behind : {1, 6}) {
+            for (const int cautious : {0, 4, 12, 30}) {
+                Position position(game, StandingBuilder(game).Own(1, {1}, behind).Own(1, {2}, 2).Own(2, {3, 4}, 12));
+                BotMain& bot = position.Init();
+                BotTerritory& front = position.T(2);
+                if (cautious > 0) {
+                    MovesCommitter::CommittPlaceArmiesMove(
+                        std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), cautious),
+                        DeploymentType::Conservative);
+                }
+                const int maxIncome = bot.GetGuessedOpponentIncome(Pid(2), *bot.VisibleMap);
+                ASSERT_EQ(maxIncome, 20);
+                for (const bool useBackground : {false, true}) {
+                    for (int budget = 0; budget <= 20; ++budget) {
+                        const auto planAt = [&](int step) {
+                            return DefendTerritoryTask::CalculateDefendTerritoryMoves(bot, front, budget, useBackground,
+                                                                                      step, DeploymentType::Normal,
+                                                                                      DeploymentType::Conservative);
+                        };
+                        // Each step in turn, up to the first that does not fit.
+                        MovesPtr expected;
+                        MovesPtr last = planAt(0);
+                        if (!last) {
+                            expected = std::make_shared<Moves>();
+                        } else {
+                            for (int step = 1; step < maxIncome; ++step) {
+                                MovesPtr plan = planAt(step);
+                                if (!plan) {
+                                    expected = last;
+                                    ++answeredWithinTheSteps;
+                                    break;
+                                }
+                                last = std::move(plan);
+                            }
+                        }
+                        EXPECT_EQ(describe(DefendTerritoryTask::CalculateDefendTerritoryTask(
+                                      bot, front, budget, useBackground, DeploymentType::Normal,
+                                      DeploymentType::Conservative)),
+                                  describe(expected))
+                            << "kill rate " << killRate << ", " << behind << " behind, " << cautious
+                            << " cautious, budget " << budget << (useBackground ? ", with help" : "");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(answeredWithinTheSteps, 20) << "the table should reach steps between the first and the last";
 }
 
 TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
