@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/records/nullable_text_field.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -24,16 +25,6 @@ constexpr XmlForm kFlagOnByDefault{DefaultXmlForm<bool>::Write, [](std::string_v
 
 void DoCards(SerializeHelper h, const char* name, CardGames& cards) {
     h.DictionarySC(name, cards, CardGame::DoSerialize);
-}
-
-/// A text that may be null travels as an optional text does: absent on the wire and left out of XML when null.
-template <class IO, class... Option>
-void SettingsTextField(IO& io, const char* name, NullableText& text, const Option&... options) {
-    std::optional<std::string> value = io.IsReading() ? std::nullopt : text.Optional();
-    io(name, value, options...);
-    if (io.IsReading()) {
-        text = std::move(value);
-    }
 }
 
 constexpr TimeSpan kLeastTimeToJoin = TimeSpan::FromMinutes(5);
@@ -187,7 +178,7 @@ void GameSettingsBase::FieldList(IO& io) {
     io("Mods", Mods, XmlOr(Dictionary<ModIDType, ModGame>()));
     io("MoveOrder", MoveOrder);
     io("MultiAttack", MultiAttack);
-    SettingsTextField(io, "Name", Name);
+    NullableTextField(io, "Name", Name);
     io("ReservedOpt", ReservedOpt, NoXml);
     io("NoSplit", NoSplit, XmlOr(false));
     io("NumberOfCardsToReceiveEachTurn", NumberOfCardsToReceiveEachTurn);
@@ -197,7 +188,7 @@ void GameSettingsBase::FieldList(IO& io) {
     io("OpenSeatPrerequisites", OpenSeatPrerequisites, NoXml);
     io("OverriddenBonuses", OverriddenBonuses);
     // A save that lacks the message has an empty one, while one that lacks the name has none.
-    SettingsTextField(io, "PersonalMessage", PersonalMessage, XmlOr(std::string()));
+    NullableTextField(io, "PersonalMessage", PersonalMessage, XmlOr(std::string()));
     io("PrivateMessaging", PrivateMessaging, NoXml);
     io("RankedGame", RankedGame, NoXml);
     io("RealTimeGame", RealTimeGame, NoXml);

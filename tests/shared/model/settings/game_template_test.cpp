@@ -179,6 +179,8 @@ TEST(SettingsEquality, NamesTheFirstDifference) {
         {[](GameTemplate& t) { t.LuckModifier = 0.002; }, "one.LuckModifier (0) and two.LuckModifier (0.002)"},
         {[](GameTemplate& t) { t.FogLevel = GameFogLevel::NoFog; }, "one.FogLevel (Foggy) and two.FogLevel (NoFog)"},
         {[](GameTemplate& t) { t.ArmyCap = 0; }, "one.ArmyCap.HasValue (False) and two.ArmyCap.HasValue (True)"},
+        {[](GameTemplate& t) { t.TemplateDescription = NullableText::Null(); },
+         "one.TemplateDescription () and two.TemplateDescription ()"},
         {[](GameTemplate& t) { t.CustomScenario = CustomScenario(); },
          "one.CustomScenario and two.CustomScenario: Fields null inequality"},
         {[](GameTemplate& t) { t.InvitedPlayers.pop_back(); },

@@ -130,6 +130,15 @@ TEST(SettingsBinary, Template) {
                "03 01 #2 00 00 ~5 #6  01 #2 01 01 '77' 01 #4 #1 01 01 'a@b' 00 #-1"
                " ~8 #9 #10 ~11 #12 00 03 01 'About' 01 'Mine' 01 #17 00" +
                    kTellingRules);
+
+    // A template's texts may be no text too.
+    saved.TemplateDescription = NullableText::Null();
+    saved.TemplateName = "";
+    ExpectWire(saved,
+               "03 01 #2 00 00 ~5 #6  01 #2 01 01 '77' 01 #4 #1 01 01 'a@b' 00 #-1"
+               " ~8 #9 #10 ~11 #12 00 03 00 01 00 01 #17 00" +
+                   kTellingRules);
+    EXPECT_TRUE(DeserializeBinaryHelper<GameTemplate>(SerializeBinaryHelper(saved)).TemplateDescription.IsNull());
 }
 
 TEST(SettingsBinary, ANameOrMessageThatIsNoTextTravelsAbsentAndReadsBackSo) {
