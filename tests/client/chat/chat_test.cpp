@@ -10,6 +10,7 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -416,6 +417,76 @@ TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
     chat.RefreshTabsVisibility();
     EXPECT_FALSE(chat.TeamChatTab->Owner().IsActiveSelf());
     EXPECT_FALSE(chat.TabsContainer->IsActiveSelf());
+}
+
+TEST_F(ChatPanelTest, OpeningGoesToTheTeamThenTheOldestPrivateBadgeThenThePublicOne) {
+    IsOpenNow = false;
+    Chat& chat = Build();
+    // With nothing unread the first opening takes a player on a team to the team; later ones keep the tab chosen.
+    IsOpenNow = true;
+    chat.Opening();
+    EXPECT_TRUE(chat.TeamChatIsOpen());
+    Ui.Click(chat.PublicChatTab);
+    Settle();
+    chat.Opening();
+    EXPECT_TRUE(chat.PublicChatIsOpen());
+
+    IsOpenNow = false;
+    chat.SetPrivateMessageNumber(Pid(3), 2);
+    chat.SetPrivateMessageNumber(Pid(2), 1);
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 2, std::nullopt, TeamIDType(0))}, true, false, false);
+    ASSERT_TRUE(chat.TeamChatHighlight->IsActiveSelf());
+    ASSERT_TRUE(chat.PublicChatHighlight->IsActiveSelf());
+    IsOpenNow = true;
+    const auto badgeShown = [&chat](int player) {
+        return chat.GetOrCreatePrivateChatTab(Pid(player)).UnreadNumberContainer->IsActiveSelf();
+    };
+    const std::function<bool()> expected[] = {
+        [&] { return chat.TeamChatIsOpen() && !chat.TeamChatHighlight->IsActiveSelf(); },
+        // Of two private badges, the conversation that was made first.
+        [&] { return chat.PrivateChatIsOpen(Pid(3)) && !badgeShown(3) && badgeShown(2); },
+        [&] { return chat.PrivateChatIsOpen(Pid(2)) && !badgeShown(2); },
+        [&] { return chat.PublicChatIsOpen() && !chat.PublicChatHighlight->IsActiveSelf(); },
+        // Nothing is left unread, so the tab stays.
+        [&] { return chat.PublicChatIsOpen(); },
+    };
+    for (std::size_t opening = 0; opening < std::size(expected); ++opening) {
+        chat.Opening();
+        Settle();
+        EXPECT_TRUE(expected[opening]()) << "opening " << opening;
+    }
+}
+
+TEST_F(ChatPanelTest, ThePickerOffersThePeopleWhoCanReadByNameAndOpensTheConversationChosen) {
+    Links.GameDetails().Players.at(Pid(2)).Player->DisplayName = "Cleo";
+    Links.GameDetails().Players.at(Pid(3)).Player->DisplayName = "Bea";
+    Chat& chat = Build();
+    const auto offered = [this] {
+        std::vector<std::string> names;
+        for (const Label* label : Shown<PromptFromList>().Content->GetAllInChildren<Label>()) {
+            names.push_back(label->PlainText());
+        }
+        return names;
+    };
+    Ui.Click(chat.PrivateChatBtn);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to chat privately with."));
+    // Neither the player, nor the AI.
+    EXPECT_THAT(offered(), ElementsAre("Bea", "Cleo"));
+    // A second click while it is open makes no second picker.
+    chat.PrivateChatClicked();
+    Settle();
+    EXPECT_EQ(Controller().Owner().GetAllInChildren<PromptFromList>().size(), 1u);
+    Click("Bea");
+    EXPECT_EQ(Showing<PromptFromList>(), nullptr);
+    EXPECT_TRUE(chat.PrivateChatIsOpen(Pid(3)));
+    EXPECT_FALSE(chat.GetOrCreatePrivateChatTab(Pid(3)).UnreadNumberContainer->IsActiveSelf());
+
+    // One who left before the game began reads nothing.
+    Links.GameDetails().Players.at(Pid(2)).State = GamePlayerState::Declined;
+    Ui.Click(chat.PrivateChatBtn);
+    Settle();
+    EXPECT_THAT(offered(), ElementsAre("Bea"));
 }
 
 TEST_F(ChatPanelTest, TakenOverByAnotherScreenItKeepsItsMessagesAndForgetsTheFirstOwner) {
