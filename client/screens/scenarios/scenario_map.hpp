@@ -66,10 +66,14 @@ public:
     /// The unit's picture, cut from the army numbers' atlas.
     static engine::Sprite UnitPicture(const SpecialUnit& unit);
 
+    /// Holds the zoom buttons, for a mouse without a wheel; empty on a touch screen.
+    engine::ObjectRef MagnifyingButtonsContainer;
+
 private:
     engine::Handle<MapRenderRoot> _root;
     Scene& _scene;
     bool _fitted = false;
+    bool _hasMagnifyingButtons = false;
 };
 
 }  // namespace quorvel
