@@ -27,9 +27,9 @@ namespace quorvel {
 
 using namespace engine;
 
-ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
+ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack, const std::string& worldName) : _scene(scene) {
     // Changes of the panel leave the camera where the player put it.
-    _root = ShowMapInScene(area, scene, std::move(stack));
+    _root = ShowMapInScene(area, scene, std::move(stack), worldName);
     MagnifyingButtonsContainer = Blank("MagnifyingButtons").Stretched().AddTo(area);
     MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *_root);
     _hasMagnifyingButtons = MagnifyingButtonsContainer->IsActiveSelf();

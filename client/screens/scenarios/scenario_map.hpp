@@ -27,8 +27,8 @@ struct MapDetails;
 /// with its armies and units. The editor and the viewer share it.
 class ScenarioMap {
 public:
-    /// `area` takes the pointer where the panel leaves the map showing.
-    ScenarioMap(engine::Object& area, Scene& scene, StackRef stack);
+    /// `area` takes the pointer where the panel leaves the map showing; the map is drawn under `worldName`.
+    ScenarioMap(engine::Object& area, Scene& scene, StackRef stack, const std::string& worldName = "World");
     ~ScenarioMap();
     ScenarioMap(const ScenarioMap&) = delete;
     ScenarioMap& operator=(const ScenarioMap&) = delete;
