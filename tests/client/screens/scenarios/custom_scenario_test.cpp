@@ -10,6 +10,7 @@
 #include "engine/controls/dropdown.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/platform/events.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -146,6 +147,27 @@ TEST_F(ScenarioScreens, ManyTerritoriesShowWhatTheyShareAndABonusTogglesItsOwn) 
     EXPECT_EQ(editor.SelectedObjectLabel->Text(), "Bonus: " + RichTextUtility::Literal(bonus.Name));
     editor.UnhandledClick({});
     EXPECT_TRUE(editor.Selection().empty());
+}
+
+TEST_F(ScenarioScreens, HoldingShiftSelectsManyForAsLongAsItIsHeld) {
+    CustomScenarioEditor& editor = OpenEditor();
+    const TerritoryIDType first = InSight(editor, 0);
+    const TerritoryIDType second = InSight(editor, 1);
+    Ui.Send(engine::RawKey{.Key = KeyCode::Shift});
+    EXPECT_TRUE(editor.MultiSelectToggle->IsOn());
+    Tap(editor, first);
+    Tap(editor, second);
+    EXPECT_EQ(editor.Selection().size(), 2u);
+    editor.UnhandledClick({.Shift = true});
+    EXPECT_EQ(editor.Selection().size(), 2u) << "a tap on the sea with Shift held keeps the selection";
+    Tap(editor, first);
+    EXPECT_EQ(editor.Selection().size(), 1u) << "a second tap takes a territory out";
+
+    Ui.Send(engine::RawKey{.Key = KeyCode::Shift, .Down = false});
+    EXPECT_FALSE(editor.MultiSelectToggle->IsOn());
+    Tap(editor, first);
+    EXPECT_EQ(editor.Selection().size(), 1u);
+    EXPECT_TRUE(editor.Selection().contains(first));
 }
 
 TEST_F(ScenarioScreens, CopyToAllKeepsEveryTerritorysUnitsAndAskesFirst) {
