@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -270,10 +271,52 @@ struct APlayThrough : test::OnlineFixture {
     /// Whether the players panel marks the player as one whom the game waits for.
     bool MarkedAsAwaited(const std::string& name) { return Game().Ui.HasTextContaining("* " + name); }
 
+    /// Ada, who plays from a device of her own that speaks to the server over the wire, and the duel she made with
+    /// the player signed in here.
+    struct AdasDuel {
+        explicit AdasDuel(int port) : Wire(port) {}
+
+        /// Ada deploys her whole income on a territory she holds and commits the turn.
+        void DeployAndCommit(int income);
+
+        test::PostClient Wire;
+        PlayerIDType Ada;
+        Auth Adas;
+        GameIDType GameID;
+    };
+    std::unique_ptr<AdasDuel> DuelWithAda(PlayerIDType player, const std::string& name);
+
     void MakeTheGame();
     void SeesAnOutageInTheOpenGame(const std::string& name);
     void TakesACommittedTurnBackAndCommitsItAgain(const std::string& name);
 };
+
+std::unique_ptr<APlayThrough::AdasDuel> APlayThrough::DuelWithAda(PlayerIDType player, const std::string& name) {
+    auto duel = std::make_unique<AdasDuel>(Server->Port());
+    const SignUpReturn made =
+        *duel->Wire
+             .Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    duel->Ada = made.PlayerInstance->ID;
+    duel->Adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", duel->Ada), true);
+    settings.Name = name;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", duel->Ada)},
+                                            {.InviteString = fmt::format("{}", player)}};
+    duel->GameID = duel->Wire.Ask(Message::CreateGameAsync, duel->Adas, invites, 0, settings).Require().GameID;
+    return duel;
+}
+
+void APlayThrough::AdasDuel::DeployAndCommit(int income) {
+    const LatestGameInfo latest = Wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, Adas, GameID).Require();
+    const auto held = std::ranges::find_if(latest.LatestStanding->Territories,
+                                           [&](const auto& each) { return each.second.OwnerPlayerID == Ada; });
+    ASSERT_NE(held, latest.LatestStanding->Territories.end());
+    const OrderList orders{std::make_shared<GameOrderDeploy>(Ada, income, held->first)};
+    ASSERT_FALSE(Wire.Ask(Message::SendOrdersAsync, Adas, GameID, orders, latest.TurnNumber + 1, false, false).Error);
+}
 
 void APlayThrough::MakeTheGame() {
     Click("Multi-player");
@@ -658,21 +701,7 @@ end)";
 // start the game waits for both again, and the panel marks both.
 TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgain) {
     SignUpOnADevice("Cassia");
-    const PlayerIDType cassia = SignIn::CurrentPlayer().ID;
-    // Ada plays from a device of her own that speaks to the server over the wire.
-    test::PostClient wire(Server->Port());
-    const SignUpReturn made =
-        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
-                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
-    const PlayerIDType ada = made.PlayerInstance->ID;
-    const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
-    settings.Name = "Awaited";
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
-                                            {.InviteString = fmt::format("{}", cassia)}};
-    const GameIDType game = wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require().GameID;
+    const std::unique_ptr<AdasDuel> ada = DuelWithAda(SignIn::CurrentPlayer().ID, "Awaited");
 
     JoinTheInvitation("Awaited");
     test::LevelPlayer& player = EnterTheGame();
@@ -683,12 +712,7 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     EXPECT_TRUE(MarkedAsAwaited("Ada"));
 
     // Ada deploys her armies, as many as Cassia's on the same rules, and commits.
-    const LatestGameInfo latest = wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, adas, game).Require();
-    const auto held = std::ranges::find_if(latest.LatestStanding->Territories,
-                                           [&](const auto& each) { return each.second.OwnerPlayerID == ada; });
-    ASSERT_NE(held, latest.LatestStanding->Territories.end());
-    const OrderList orders{std::make_shared<GameOrderDeploy>(ada, income, held->first)};
-    ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, latest.TurnNumber + 1, false, false).Error);
+    ASSERT_NO_FATAL_FAILURE(ada->DeployAndCommit(income));
 
     Game().Ui.WaitUntil(
         [&] {
@@ -714,8 +738,7 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     BackToMenu();
     Click("Multi-player");
     EXPECT_FALSE(Game().Ui.HasTextContaining("Your turn for"));
-    const LatestGameInfo second = wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, adas, game).Require();
-    ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, second.TurnNumber + 1, false, false).Error);
+    ASSERT_NO_FATAL_FAILURE(ada->DeployAndCommit(income));
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Your turn for"); }, TimeSpan::FromSeconds(20));
     Look("play-through-turn-begins-list");
 }
@@ -724,20 +747,7 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
 // for the second commit though the other has committed meanwhile: for Cassia on her desktop, for Brannoc on his phone.
 void APlayThrough::TakesACommittedTurnBackAndCommitsItAgain(const std::string& name) {
     SignUpOnADevice(name);
-    const PlayerIDType me = SignIn::CurrentPlayer().ID;
-    test::PostClient wire(Server->Port());
-    const SignUpReturn made =
-        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
-                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
-    const PlayerIDType ada = made.PlayerInstance->ID;
-    const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
-    settings.Name = "Second thoughts";
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
-                                            {.InviteString = fmt::format("{}", me)}};
-    const GameIDType game = wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require().GameID;
+    const std::unique_ptr<AdasDuel> ada = DuelWithAda(SignIn::CurrentPlayer().ID, "Second thoughts");
     JoinTheInvitation("Second thoughts");
     test::LevelPlayer& player = EnterTheGame();
     const int first = player.VM().Links.GameDetails().NumberOfTurns;
@@ -764,12 +774,7 @@ void APlayThrough::TakesACommittedTurnBackAndCommitsItAgain(const std::string& n
     EXPECT_EQ(deployed, income) << "the orders that were sent come back to be changed";
 
     // Ada commits meanwhile; the turn waits for the player's orders, which are taken back on the server too.
-    const LatestGameInfo latest = wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, adas, game).Require();
-    const auto held = std::ranges::find_if(latest.LatestStanding->Territories,
-                                           [&](const auto& each) { return each.second.OwnerPlayerID == ada; });
-    ASSERT_NE(held, latest.LatestStanding->Territories.end());
-    const OrderList orders{std::make_shared<GameOrderDeploy>(ada, income, held->first)};
-    ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, latest.TurnNumber + 1, false, false).Error);
+    ASSERT_NO_FATAL_FAILURE(ada->DeployAndCommit(income));
     Game().Advance(3000);
     Click(player.Screen().RefreshBtn);
     Await();
@@ -797,20 +802,7 @@ TEST_F(APlayThrough, ACommittedTurnIsTakenBackOnAPhoneToBeChangedAndCommittedAga
 // it is back the game hears its news again by itself: for Cassia on her desktop, and for Brannoc on his phone.
 void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
     SignUpOnADevice(name);
-    const PlayerIDType player = SignIn::CurrentPlayer().ID;
-    test::PostClient wire(Server->Port());
-    const SignUpReturn made =
-        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
-                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
-    const PlayerIDType ada = made.PlayerInstance->ID;
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
-    settings.Name = "Outage";
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
-                                            {.InviteString = fmt::format("{}", player)}};
-    const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
-    wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require();
+    const std::unique_ptr<AdasDuel> ada = DuelWithAda(SignIn::CurrentPlayer().ID, "Outage");
     JoinTheInvitation("Outage");
     EnterTheGame();
     Live& live = Game().Shown<Live>();
@@ -844,7 +836,7 @@ void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
         TimeSpan::FromSeconds(60));
     test::PostClient again(Server->Port());
     ASSERT_FALSE(again
-                     .Ask(Message::SendChatAsync, adas, game, std::string("Back again"), NoTeam,
+                     .Ask(Message::SendChatAsync, ada->Adas, game, std::string("Back again"), NoTeam,
                           std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
                           std::optional<Message::PrivateChatViews>())
                      .Error);
