@@ -2191,16 +2191,21 @@ TEST_F(LiveGame, ALevelThePlayerIsStuckOnMayBeSkippedBeforeItsLossIsSummedUp) {
 
 struct TheSurrenderPracticeAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
     TheSurrenderPracticeAtEachSize() : LiveGame(GetParam()) {}
+
+    /// Starts the practice and goes through its first two balloons to the game menu, which it asks for.
+    void OpenItsMenu() {
+        SPEManager::StartLevelWithoutSaveCheck(
+            Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        Click("Next");
+        Click("Next");
+        Click(Screen()->MenuBtn);
+    }
 };
 
 TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPointsAt) {
-    SPEManager::StartLevelWithoutSaveCheck(
-        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
-    Click("Next");
-    Click("Next");
-    Click(Screen()->MenuBtn);
+    OpenItsMenu();
     Click(std::string(LiveMenu::kSurrenderItem));
     Settle();
     ASSERT_TRUE(Ui.HasTextContaining("Confirm the surrender"));
@@ -2216,13 +2221,7 @@ TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPoin
 }
 
 TEST_P(TheSurrenderPracticeAtEachSize, GoesBackToTheMenuWhenTheMenuOrTheQuestionIsLeft) {
-    SPEManager::StartLevelWithoutSaveCheck(
-        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
-    Click("Next");
-    Click("Next");
-    Click(Screen()->MenuBtn);
+    OpenItsMenu();
     Settle();
     ASSERT_TRUE(Ui.HasTextContaining("Select Surrender"));
     Press(KeyCode::Escape);

@@ -13,6 +13,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "tests/server/operating/operator_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -27,15 +28,8 @@ using testing::HasSubstr;
 
 constexpr auto kFinalsLink = "https://stream.example.org/quorvel-finals";
 
-class Livestreams : public ServerTest {
+class Livestreams : public OperatorTest {
 protected:
-    ServerCommandResult Run(const std::vector<std::string>& options) { return RunServerCommand(Data.Path(), options); }
-    std::string Do(const std::vector<std::string>& options) {
-        const ServerCommandResult result = Run(options);
-        EXPECT_EQ(result.Status, 0) << result.Output;
-        return result.Output;
-    }
-
     /// What a reply tells a device that has had the stream's number `known`, once every process has had the time to
     /// read the database again: the server information that it carries, if any.
     std::optional<ServerInfoForClient> Told(int known, int port = 0) {

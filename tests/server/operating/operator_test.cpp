@@ -23,6 +23,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/server/operating/operator_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -35,15 +36,8 @@ using testing::StartsWith;
 
 // The operator acts with the server's own program on the folder of a server that runs meanwhile, which reads each
 // account afresh for every request.
-class Operator : public ServerTest {
+class Operator : public OperatorTest {
 protected:
-    ServerCommandResult Run(const std::vector<std::string>& options) { return RunServerCommand(Data.Path(), options); }
-    /// The command, which must succeed; what it said.
-    std::string Do(const std::vector<std::string>& options) {
-        const ServerCommandResult result = Run(options);
-        EXPECT_EQ(result.Status, 0) << result.Output;
-        return result.Output;
-    }
     std::optional<SignInReturn> SignIn(const Account& who) {
         return Client
             ->Ask(Message::SignInAsync, who.Login(), false, false, false, Platform::VantorStandalone,
