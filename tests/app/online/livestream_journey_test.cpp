@@ -77,10 +77,7 @@ TEST_P(LivestreamJourney, TheCommunityTabShowsTheStreamThatTheServerPromotesUnti
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, LivestreamJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
-                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
-                                                                          : std::string("Phone");
-                         });
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel

@@ -48,22 +48,23 @@ namespace {
 
 using namespace engine;
 
-/// The first level, on which every player starts with one card of each kind.
-GameTemplate AllCardsLevel() {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
-    level.ID = TemplateIDType(900071);
+/// A built-in level on which every player starts with one card of each kind, under an id of its own.
+GameTemplate WithEveryCard(TemplateIDType builtIn, int id) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(builtIn).Template();
+    level.ID = TemplateIDType(id);
     level.MaxCardsHold = 20;
     level.Cards = test::EveryCardInHand();
     return level;
 }
 
+/// The first level, with a card of each kind in hand.
+GameTemplate AllCardsLevel() {
+    return WithEveryCard(BuiltInTemplate::First, 900071);
+}
+
 /// The campaign's commerce level, in which a bot fights on the player's side, with a card of each kind in hand.
 GameTemplate AllCardsTeamLevel() {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Comm).Template();
-    level.ID = TemplateIDType(900072);
-    level.MaxCardsHold = 20;
-    level.Cards = test::EveryCardInHand();
-    return level;
+    return WithEveryCard(BuiltInTemplate::Comm, 900072);
 }
 
 struct LiveCards : testing::Test, test::TestApp {
