@@ -200,8 +200,8 @@ void Accounts::Save(const Account& account) {
     const std::int64_t id = player.ID.GetValue();
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
     // indexes over them, are written only when one of them changed, which the record's own update finds in the
-    // same statement. What shows the account goes from what the processes keep, and with those columns what signs
-    // it in and its mail.
+    // same statement. What shows the account goes from what the processes keep, unless it shows the account as it
+    // is saved, and with those columns what signs it in and its mail.
     if (_db.OnPostgres()) {
         // Both in one statement, whose count nothing waits for, so that it goes to the database with the next
         // statement of the write, or its commit: the record alone where the account is found as stored, every
@@ -221,14 +221,14 @@ void Accounts::Save(const Account& account) {
                         where, kFoundBy),
             values);
         // Which of the two ran is not waited for: what signs the account in and its mail go with what shows it.
-        _db.DropKept(player.ID);
+        _db.DropKept(player.ID, KeptReads::Everything, ShownAs(account));
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {
-        _db.DropKept(player.ID, KeptReads::Shown);
+        _db.DropKept(player.ID, KeptReads::Shown, ShownAs(account));
         return;
     }
-    _db.DropKept(player.ID);
+    _db.DropKept(player.ID, KeptReads::Everything, ShownAs(account));
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     std::vector<SqlValue> values = FoundByValues(account);

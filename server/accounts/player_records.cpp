@@ -1,10 +1,14 @@
 #include "server/accounts/player_records.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "server/accounts/birthdays.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/levels/level_handlers.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
@@ -52,6 +56,15 @@ PlayerInfo InfoOf(const Account& account) {
             .PlayerID = player.ID,
             .ProfileToken = player.ProfileToken,
             .Tag = player.NameTag};
+}
+
+KeptReads::ShownAs ShownAs(const Account& account) {
+    // A deleted account shows as nothing, which no shown entry is; a digest that a crafted name cannot make collide.
+    const Bytes shown = account.Deleted ? Bytes() : SerializeBinaryHelper(InfoOf(account));
+    const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
+    KeptReads::ShownAs as = 0;
+    std::memcpy(&as, digest.data(), sizeof as);
+    return as;
 }
 
 PlayerSearchResult SearchResultOf(const Account& account) {

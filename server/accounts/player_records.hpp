@@ -23,6 +23,9 @@ void AddBirthdays(Player& player);
 
 /// What lists of players show of one.
 PlayerInfo InfoOf(const Account& account);
+/// A digest of what those lists show of the account, deleted or not: a save that leaves it as it was leaves the
+/// kept lists that show the account (`KeptReads::ShownAs`).
+KeptReads::ShownAs ShownAs(const Account& account);
 PlayerSearchResult SearchResultOf(const Account& account);
 /// A player as a line beside something they made or did shows them.
 PlayerInfo2 Info2Of(const Account& account);

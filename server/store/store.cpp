@@ -234,18 +234,18 @@ KeptReads* Transaction::Kept() {
     return _kept;
 }
 
-void Transaction::DropKept(PlayerIDType account, KeptReads::Change change) {
+void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as) {
     if (!_kept) {
         return;
     }
     if (_writing) {
-        _kept->DropAfterCommit(account, change);
+        _kept->DropAfterCommit(account, change, as);
     } else {
-        _kept->Drop(account, change);
+        _kept->Drop(account, change, as);
     }
     if (_postgres) {
         // Heard by every process on the database as the commit ends, and not at all if it is undone.
-        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change));
+        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change, as));
     } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
         Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
     }

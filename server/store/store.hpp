@@ -208,8 +208,10 @@ public:
     KeptReads::Epoch KeptFrom() const { return _keptFrom; }
     /// Drops what is kept of the account, for a change of what a kept read shows: here at once and again once the
     /// commit ends, on the other processes of a PostgreSQL database as the commit reaches them, and on a SQLite file
-    /// that this process does not serve, for the server that does.
-    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything);
+    /// that this process does not serve, for the server that does. A change of the account that tells how it is
+    /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
+    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
+                  std::optional<KeptReads::ShownAs> as = std::nullopt);
     /// For the store: what the transaction looks into and drops, and since when.
     void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
         _kept = kept;

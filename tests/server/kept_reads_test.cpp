@@ -1,15 +1,22 @@
 #include "server/store/kept_reads.hpp"
 
+#include <functional>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/player_records.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_hub.hpp"
 #include "server/operating/sanctions.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
@@ -109,11 +116,74 @@ TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAPro
 }
 
 TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne) {
+    using Dropped = KeptReads::Dropped;
     EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
-              std::pair(PlayerIDType(1234), KeptReads::Shown));
-    for (const std::string_view other : {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 9\n", "- 0 k 12 1",
-                                         "abc 3 p 12\nAAAA", "- 0 c 12 1\n"}) {
+              (Dropped{PlayerIDType(1234), KeptReads::Shown}));
+    EXPECT_EQ(KeptReads::ReadDropNotice(
+                  KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL)),
+              (Dropped{PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL}));
+    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(5), KeptReads::Shown, 0)),
+              (Dropped{PlayerIDType(5), KeptReads::Shown, 0}));
+    for (const std::string_view other :
+         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 9\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
+          "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
+          "- 0 k 12 4 10000000000000000\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
+    }
+}
+
+// A save of an account tells how the lists of others show it now: the lists that show it so stay, its own list,
+// which shows others, stays, and a read that raced the save keeps only what shows the account as the save left it.
+TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNothingElse) {
+    KeptReads kept;
+    kept.Serve(true);
+    const PlayerIDType ann(7);
+    const PlayerIDType bob(8);
+    const PlayerIDType cat(9);
+    constexpr KeptReads::ShownAs kBobAsHe = 11;
+    constexpr KeptReads::ShownAs kBobRenamed = 12;
+    const auto annsList = [&] { return kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr; };
+    const auto keepAnnsList = [&](KeptReads::Epoch from, KeptReads::ShownAs bobAs) {
+        kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, bobAs}, {cat}});
+    };
+
+    keepAnnsList(kept.Now(), kBobAsHe);
+    kept.Keep(bob, KeptReads::Of::FriendsList, 2, kept.Now(), {ann});
+    kept.DropAfterCommit(bob, KeptReads::Shown, kBobAsHe);
+    kept.CommitEnded();
+    EXPECT_TRUE(annsList()) << "a save that left Bob as Ann's list shows him";
+    EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList)) << "Bob's own list shows others";
+    kept.Drop(bob, KeptReads::Shown, kBobRenamed);
+    EXPECT_FALSE(annsList());
+    EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList));
+    // Cat, shown without knowing how, goes with any change of hers; so does a list whose owner's friends changed.
+    keepAnnsList(kept.Now(), kBobRenamed);
+    kept.Drop(cat, KeptReads::Shown, 5);
+    EXPECT_FALSE(annsList());
+    keepAnnsList(kept.Now(), kBobRenamed);
+    kept.Drop(ann, KeptReads::Shown);
+    EXPECT_FALSE(annsList());
+
+    // Reads that began before changes of Bob: kept only if every change since told him as the read saw him.
+    struct Race {
+        std::vector<std::optional<KeptReads::ShownAs>> Changes;
+        KeptReads::ShownAs Seen;
+        bool Kept;
+    };
+    for (const Race& race :
+         {Race{{kBobAsHe}, kBobAsHe, true}, Race{{kBobAsHe}, kBobRenamed, false},
+          Race{{kBobAsHe, kBobAsHe}, kBobAsHe, true}, Race{{kBobRenamed, kBobAsHe}, kBobAsHe, false},
+          Race{{kBobAsHe, std::nullopt}, kBobAsHe, false}, Race{{std::nullopt, kBobAsHe}, kBobAsHe, false}}) {
+        kept.Drop(ann, KeptReads::Shown);
+        kept.Drop(bob, KeptReads::Shown, kBobRenamed);
+        const KeptReads::Epoch before = kept.Now();
+        for (const std::optional<KeptReads::ShownAs> as : race.Changes) {
+            kept.DropAfterCommit(bob, KeptReads::Shown, as);
+            kept.CommitEnded();
+        }
+        keepAnnsList(before, race.Seen);
+        EXPECT_EQ(annsList(), race.Kept) << race.Changes.size() << " changes, the last told "
+                                         << race.Changes.back().value_or(0) << ", the read saw " << race.Seen;
     }
 }
 
@@ -335,6 +405,96 @@ TEST_F(KeptFriendsLists, EveryChangeOfWhatAFriendsListShowsShowsAtTheNextRead) {
     EXPECT_EQ(FriendsOf(ann), (Friends{{"Kitty", 0}, {"Bob", 1}}));
     ASSERT_FALSE(Client->Ask(Message::RemoveFromInviteListAsync, ann.Login(), cat.ID).Error);
     EXPECT_EQ(FriendsOf(ann), (Friends{{"Bob", 1}}));
+}
+
+// Each field that a friends list shows of a player it lists, changed by a save of the player's account: by the
+// server, and by a program beside it on the same file or database, whose change reaches the server as its commit
+// does, and on PostgreSQL another server process that keeps the list too. A save that shows the player as before,
+// such as a change of time zone, leaves the list kept.
+TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEveryShownChangeShowsAtTheNextRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    // Ann's list as a reader sees it: what it shows of Bob, less what other tables than his account hold.
+    const auto shownOn = [&](PostClient& client) -> std::optional<Bytes> {
+        std::vector<PlayerInfo> players = client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players;
+        if (players.empty()) {
+            return std::nullopt;
+        }
+        PlayerInfo& shown = players.at(0);
+        shown.ClanOpt.reset();
+        shown.LastSeen.reset();
+        shown.TimesPlayedWithYou = 0;
+        return SerializeBinaryHelper(shown);
+    };
+    const auto keptOnServer = [&] {
+        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+    };
+    ASSERT_TRUE(shownOn(*Client));
+    ASSERT_TRUE(keptOnServer()) << "the list is kept, or nothing here tests keeping";
+    ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, bob.Login(), 120).Error);
+    EXPECT_TRUE(keptOnServer()) << "a change of time zone changes nothing that the list shows";
+
+    server::Store beside = Beside();
+    using Change = std::function<void(server::Accounts&, server::Account&)>;
+    int round = 0;
+    const std::vector<std::pair<std::string_view, Change>> changes{
+        {"name", [&](server::Accounts& accounts,
+                     server::Account& account) { accounts.Rename(account, fmt::format("Bob{}", round)); }},
+        {"level", [](server::Accounts&, server::Account& account) { ++account.Player.Level; }},
+        {"colour", [&](server::Accounts&,
+                       server::Account& account) { account.Player.DefaultColor = GameColor::FromIndex(round); }},
+        {"tag", [](server::Accounts&, server::Account& account) { account.Player.NameTag += 100; }},
+        {"profile token", [](server::Accounts&, server::Account& account) { ++account.Player.ProfileToken; }},
+        {"vacation",
+         [&](server::Accounts&, server::Account& account) {
+             account.Player.OnVacationUntil = TimeZk::UtcNow() + TimeSpan::FromDays(1 + round);
+         }},
+        {"reserved", [](server::Accounts&, server::Account& account) { account.Player.Reserved ^= true; }},
+        {"signed up", [](server::Accounts&, server::Account& account) { account.Player.Silent ^= true; }},
+        {"deleted", [](server::Accounts&, server::Account& account) { account.Deleted ^= true; }}};
+    for (const auto& [what, change] : changes) {
+        for (const bool byTheServer : {true, false}) {
+            ++round;
+            SCOPED_TRACE(fmt::format("{} changed by {}", what, byTheServer ? "the server" : "a program beside it"));
+            ASSERT_TRUE(shownOn(*Client));
+            ASSERT_TRUE(keptOnServer());
+            if (toOther) {
+                ASSERT_TRUE(shownOn(*toOther));
+            }
+            std::optional<Bytes> expected;
+            (byTheServer ? Core().Db : beside).Write([&](server::Transaction& db) {
+                server::Accounts accounts(db);
+                server::Account account = accounts.Get(bob.ID);
+                change(accounts, account);
+                accounts.Save(account);
+                // As stored, which keeps a date to its whole milliseconds.
+                if (const server::Account saved = accounts.Get(bob.ID); !saved.Deleted) {
+                    expected = SerializeBinaryHelper(server::InfoOf(saved));
+                }
+            });
+            EXPECT_TRUE(WaitUntil([&] { return shownOn(*Client) == expected; }));
+            if (toOther) {
+                EXPECT_TRUE(WaitUntil([&] { return shownOn(*toOther) == expected; }));
+            }
+            if (!expected) {
+                // Back, so that the next change has a list to show it in.
+                beside.Write([&](server::Transaction& db) {
+                    server::Accounts accounts(db);
+                    server::Account account = accounts.Get(bob.ID);
+                    account.Deleted = false;
+                    accounts.Save(account);
+                });
+                ASSERT_TRUE(WaitUntil([&] { return shownOn(*Client).has_value(); }));
+            }
+        }
+    }
 }
 
 TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommitReachesIt) {
