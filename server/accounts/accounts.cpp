@@ -195,6 +195,15 @@ bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
                        values) > 0;
 }
 
+namespace {
+
+/// What a save that may have written the columns that the account is found by drops: all that the account's own
+/// row holds, but not what its profile shows from other tables.
+constexpr auto kSavedRecordAndFoundBy =
+    static_cast<KeptReads::Change>(KeptReads::SignIns | KeptReads::Mail | KeptReads::Shown);
+
+}  // namespace
+
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     const std::int64_t id = player.ID.GetValue();
@@ -221,14 +230,14 @@ void Accounts::Save(const Account& account) {
                         where, kFoundBy),
             values);
         // Which of the two ran is not waited for: what signs the account in and its mail go with what shows it.
-        _db.DropKept(player.ID, KeptReads::Everything, ShownAs(account));
+        _db.DropKept(player.ID, kSavedRecordAndFoundBy, ShownAs(account));
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {
         _db.DropKept(player.ID, KeptReads::Shown, ShownAs(account));
         return;
     }
-    _db.DropKept(player.ID, KeptReads::Everything, ShownAs(account));
+    _db.DropKept(player.ID, kSavedRecordAndFoundBy, ShownAs(account));
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     std::vector<SqlValue> values = FoundByValues(account);

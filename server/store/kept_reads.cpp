@@ -1,5 +1,8 @@
 #include "server/store/kept_reads.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <utility>
@@ -21,7 +24,9 @@ void KeptReads::Trust(bool trusted) {
 }
 
 bool KeptReads::MayKeep(const Account* account, int kind, Epoch readFrom) const {
-    return _serving && _trusted && readFrom >= _floor && (!account || account->Dropped[kind] <= readFrom);
+    return _serving && _trusted && readFrom >= _floor &&
+           (kind != KindOf(Of::FullProfile) || readFrom >= _profilesFloor) &&
+           (!account || account->Dropped[kind] <= readFrom);
 }
 
 bool KeptReads::MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const {
@@ -92,15 +97,24 @@ void KeptReads::KeepValue(PlayerIDType account, Of what, std::shared_ptr<const v
     }
     _accounts[account.GetValue()].Values[static_cast<std::uint8_t>(what)] = std::move(value);
     for (const Showing& other : shows) {
-        if (other.Account != account) {
-            _accounts[other.Account.GetValue()].Dependents.insert_or_assign(account.GetValue(), other.As);
-        }
+        // A value may show its own account, as a profile does.
+        _accounts[other.Account.GetValue()].Dependents.insert_or_assign(DependentKey(account.GetValue(), what),
+                                                                        other.As);
     }
 }
 
 void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as) {
+    if (account == kEveryProfile) {
+        if (change & Profile) {
+            DropEveryProfileLocked();
+        }
+        return;
+    }
     Account& kept = _accounts[account];
     const Epoch now = ++_epoch;
+    // A save that tells how the account is shown now changes nothing else of what its profile shows; any other
+    // change of its sign-ins (its suspension among them) or of what shows it does.
+    const bool profile = (change & Profile) != 0 || ((change & (SignIns | Shown)) != 0 && !as);
     if (change & SignIns) {
         for (const std::string& digest : kept.Digests) {
             _signIns.erase(digest);
@@ -128,18 +142,82 @@ void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as
             if (as && dependent.second == as) {
                 return false;
             }
-            if (const auto shows = _accounts.find(dependent.first); shows != _accounts.end()) {
-                shows->second.Values.erase(static_cast<std::uint8_t>(Of::FriendsList));
+            const auto shows = _accounts.find(static_cast<int>(dependent.first >> 8));
+            if (shows != _accounts.end()) {
+                shows->second.Values.erase(static_cast<std::uint8_t>(dependent.first & 0xFF));
             }
             return true;
         });
     }
+    if (profile) {
+        kept.Values.erase(static_cast<std::uint8_t>(Of::FullProfile));
+        kept.Dropped[KindOf(Of::FullProfile)] = now;
+    }
+}
+
+void KeptReads::DropEveryProfileLocked() {
+    for (auto& [id, account] : _accounts) {
+        account.Values.erase(static_cast<std::uint8_t>(Of::FullProfile));
+    }
+    _profilesFloor = ++_epoch;
 }
 
 void KeptReads::DropAllLocked() {
     _signIns.clear();
     _accounts.clear();
     _floor = ++_epoch;
+}
+
+bool KeptReads::WritesWhatProfilesShow(std::string_view sql) {
+    // What a full profile reads (server/accounts/profile_handlers.cpp) besides the account and its sign-ins, which
+    // drop by account, and the games and their members, whose one writer drops the profiles that a change of them
+    // shows in.
+    static constexpr std::array kShownTables{"profiles",
+                                             "past_names",
+                                             "games_played",
+                                             "ranked_results",
+                                             "quickmatch_ratings",
+                                             "ladder_teams",
+                                             "ladder_team_members",
+                                             "ladders",
+                                             "maps",
+                                             "map_versions",
+                                             "favourite_maps",
+                                             "clans",
+                                             "clan_members",
+                                             "coin_leaderboard_shown",
+                                             "coin_leaderboard_seasons",
+                                             "coins_won",
+                                             "level_progress",
+                                             "templates",
+                                             "level_results",
+                                             "tournaments",
+                                             "tournament_players",
+                                             "favourite_games",
+                                             "favourite_tournaments",
+                                             "server_settings"};
+    const auto isWordLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // The table that follows each of the words that name a written one.
+    for (const std::string_view head : {"INTO ", "UPDATE ", "DELETE FROM "}) {
+        for (std::size_t at = sql.find(head); at != std::string_view::npos; at = sql.find(head, at + 1)) {
+            if (at > 0 && isWordLetter(sql[at - 1])) {
+                continue;
+            }
+            std::size_t from = at + head.size();
+            while (from < sql.size() && sql[from] == ' ') {
+                ++from;
+            }
+            std::size_t to = from;
+            while (to < sql.size() && isWordLetter(sql[to])) {
+                ++to;
+            }
+            const std::string_view table = sql.substr(from, to - from);
+            if (std::ranges::find(kShownTables, table) != kShownTables.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void KeptReads::Drop(PlayerIDType account, Change change, std::optional<ShownAs> as) {

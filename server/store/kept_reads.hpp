@@ -53,14 +53,19 @@ public:
     };
 
     /// What else is kept of an account, each a value of its own type.
-    enum class Of : std::uint8_t { UnreadMail, FriendsList };
-    /// What a change of an account drops: its sign-ins, its unread mail, or what shows the account (its own friends
-    /// list, and those of others that show it). A drop of one holds back no keep of the others.
-    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Everything = 7 };
+    enum class Of : std::uint8_t { UnreadMail, FriendsList, FullProfile };
+    /// What a change of an account drops: its sign-ins, its unread mail, what shows the account (its own friends
+    /// list and profile, and the lists of others that show it), or what its profile shows from elsewhere than its
+    /// account. A drop of one holds back no keep of the others; a profile goes with any of them but the mail.
+    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Profile = 8, Everything = 15 };
+    /// The account that a drop of `Profile` names for every account's profile, as a write of a table that any
+    /// profile may show (`Transaction::Execute`) drops them.
+    static constexpr int kEveryProfile = 0;
 
-    /// What the lists of others show of an account, as a digest (`ShownAs` of the accounts). A save of the account
-    /// tells it with its drop: the lists that show the account as it is now stay, and so does the account's own list,
-    /// which shows others. A drop of what shows an account that tells none drops every list that shows it, and its own.
+    /// What the lists of others and the account's profile show of its account, as a digest (`ShownAs` of the
+    /// accounts). A save of the account tells it with its drop: what shows the account as it is now stays, and so does
+    /// the account's own list, which shows others. A drop of what shows an account that tells none drops every list
+    /// that shows it, its own and its profile.
     using ShownAs = std::uint64_t;
     /// An account that a kept value shows, and how, where the reader knows.
     struct Showing {
@@ -123,6 +128,9 @@ public:
     static std::optional<Dropped> ReadDropNotice(std::string_view payload);
     /// Whether a payload holds drop notices, a line each.
     static bool IsDropNotice(std::string_view payload);
+    /// Whether a statement writes a table that a player's full profile shows beside its account, its sign-ins and
+    /// its games, whose writers drop what they change themselves; a write of any of the others drops every profile.
+    static bool WritesWhatProfilesShow(std::string_view sql);
 
     /// For tests and the figures: sign-ins and values kept now.
     std::size_t SignInsKept() const;
@@ -132,18 +140,29 @@ private:
     struct Account {
         std::vector<std::string> Digests;
         std::unordered_map<std::uint8_t, std::shared_ptr<const void>> Values;
-        /// The accounts whose values show this one, and how they show it, where they know.
-        std::unordered_map<int, std::optional<ShownAs>> Dependents;
+        /// The values that show this account, by their account and kind (`DependentKey`), and how they show it,
+        /// where they know.
+        std::unordered_map<std::uint64_t, std::optional<ShownAs>> Dependents;
         /// When each kind of change last dropped it, 0 if never since the whole was: its sign-ins, its mail, what
-        /// shows it, and its own list (what shows it, told without how it is shown).
-        Epoch Dropped[4] = {0, 0, 0, 0};
+        /// shows it, its own list (what shows it, told without how it is shown) and its profile.
+        Epoch Dropped[5] = {0, 0, 0, 0, 0};
         /// How the drops of what shows it since `ShownOther` told it is shown now, and the last that told otherwise
         /// or nothing.
         std::optional<ShownAs> ShownNow;
         Epoch ShownOther = 0;
     };
     static constexpr int kShownKind = 2;
-    static int KindOf(Of what) { return what == Of::UnreadMail ? 1 : 3; }
+    static int KindOf(Of what) {
+        switch (what) {
+            case Of::UnreadMail: return 1;
+            case Of::FriendsList: return 3;
+            case Of::FullProfile: return 4;
+        }
+        return 0;
+    }
+    static std::uint64_t DependentKey(int account, Of what) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(account)) << 8) | static_cast<std::uint8_t>(what);
+    }
     std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
     void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
                    const std::vector<Showing>& shows);
@@ -153,6 +172,7 @@ private:
     bool MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const;
     void DropLocked(int account, Change change, std::optional<ShownAs> as);
     void DropAllLocked();
+    void DropEveryProfileLocked();
 
     std::atomic<bool> _serving = false;
     std::atomic<Epoch> _epoch = 1;
@@ -160,6 +180,8 @@ private:
     bool _trusted = true;
     /// Reads stamped before it keep nothing: the moment of the last drop of everything.
     Epoch _floor = 0;
+    /// Profiles read before it keep nothing: the last drop of every profile.
+    Epoch _profilesFloor = 0;
     std::unordered_map<std::string, SignIn> _signIns;
     std::unordered_map<int, Account> _accounts;
     std::optional<std::int64_t> _outsideChanges;

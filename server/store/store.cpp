@@ -129,7 +129,15 @@ Rows::~Rows() {
     }
 }
 
+void Transaction::NoteWrite(std::string_view sql) {
+    // Every profile goes with a write of what any profile may show of another table than the account's.
+    if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {
+        DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
+    }
+}
+
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
+    NoteWrite(sql);
     if (_postgres) {
         return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
     }
@@ -174,6 +182,7 @@ void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& value
 void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& values,
                         const std::function<void(Rows&)>& use) {
     if (_postgres) {
+        NoteWrite(sql);
         _postgres->Later(sql, values, [use](PostgresRows& got) {
             // The rows stay the session's; only a view of them is handed on.
             Rows rows(std::shared_ptr<PostgresRows>(&got, [](PostgresRows*) {}));
@@ -187,6 +196,7 @@ void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& value
 
 void Transaction::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
     if (_postgres) {
+        NoteWrite(sql);
         _postgres->ExecuteLater(sql, values);
         return;
     }

@@ -220,6 +220,9 @@ public:
     }
 
 private:
+    /// Drops what a write statement may change of what is kept beyond what its writer drops itself.
+    void NoteWrite(std::string_view sql);
+
     SQLite::Database* _db = nullptr;
     StatementCache* _cache = nullptr;
     PostgresSession* _postgres = nullptr;

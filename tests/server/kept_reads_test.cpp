@@ -20,6 +20,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -125,7 +126,7 @@ TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne
     EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(5), KeptReads::Shown, 0)),
               (Dropped{PlayerIDType(5), KeptReads::Shown, 0}));
     for (const std::string_view other :
-         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 9\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
+         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
           "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
           "- 0 k 12 4 10000000000000000\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
@@ -494,6 +495,119 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
                 ASSERT_TRUE(WaitUntil([&] { return shownOn(*Client).has_value(); }));
             }
         }
+    }
+}
+
+class KeptProfiles : public GamesTest {
+protected:
+    FullProfileData ProfileOf(const Account& who, const Account& reader) {
+        return Client->Ask(Message::GetFullProfileAsync, reader.Login(), who.ID).Require();
+    }
+    bool Kept(const Account& who) { return Core().Db.Kept().Find<void>(who.ID, KeptReads::Of::FullProfile) != nullptr; }
+    void Save(server::Store& store, const Account& who, const std::function<void(server::Account&)>& change) {
+        store.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            change(account);
+            accounts.Save(account);
+        });
+    }
+    void Save(const Account& who, const std::function<void(server::Account&)>& change) { Save(Core().Db, who, change); }
+};
+
+// Each kind of writer of what a full profile shows: a read keeps it, the write, and the next read shows the write.
+TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ProfileOf(ann, ann);
+    ASSERT_TRUE(Kept(ann)) << "the profile is kept, or nothing here tests keeping";
+    ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 90).Error);
+    EXPECT_TRUE(Kept(ann)) << "a change of time zone changes nothing that the profile shows";
+
+    // Her account, saved.
+    Save(ann, [](server::Account& account) { account.Player.Level = 7; });
+    EXPECT_EQ(ProfileOf(ann, ann).Level, 7);
+    // Its texts, in their own table.
+    ASSERT_FALSE(Client
+                     ->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>("Hello"),
+                           std::optional<std::string>(), std::optional<std::string>(), false, false)
+                     .Error);
+    EXPECT_EQ(ProfileOf(ann, ann).Bio, "Hello");
+    // A game begun, from the games' own writer: invited to, then accepted.
+    const FullProfileData idle = ProfileOf(ann, ann);
+    ASSERT_TRUE(Kept(ann));
+    const GameIDType game = Create(bob, {InviteOf(bob), InviteOf(ann)});
+    ASSERT_EQ(ProfileOf(ann, ann).NumberOfGamesInMD, idle.NumberOfGamesInMD) << "an invitation is no game in progress";
+    ASSERT_TRUE(Kept(ann));
+    Accept(ann, game);
+    ASSERT_EQ(StateOf(ann, game), GameState::Playing);
+    const FullProfileData playing = ProfileOf(ann, ann);
+    EXPECT_EQ(playing.NumberOfGamesInMD + playing.NumberOfGamesInRT,
+              idle.NumberOfGamesInMD + idle.NumberOfGamesInRT + 1);
+    // A row of any other table that profiles show, written by a statement of its own.
+    ASSERT_TRUE(Kept(ann));
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    ASSERT_EQ(ProfileOf(ann, ann).PastNames.size(), 1U);
+    // The player who invited her, renamed.
+    Save(ann, [&](server::Account& account) { account.Player.InvitedBy = bob.ID; });
+    EXPECT_EQ(ProfileOf(ann, ann).InvitedByName, "Bob");
+    ASSERT_TRUE(Kept(ann));
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(bob.ID);
+        accounts.Rename(account, "Robert");
+        accounts.Save(account);
+    });
+    EXPECT_EQ(ProfileOf(ann, ann).InvitedByName, "Robert");
+    // What depends on who reads it, as that reader's lists are now.
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, false);
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, cat.Login(), ann.ID).Error);
+    EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, true);
+    EXPECT_EQ(ProfileOf(ann, ann).IsOnInviteList, std::nullopt);
+}
+
+// On PostgreSQL, another server process keeps the profile too and sees each change as its commit reaches it; a
+// program beside the server, on either store, changes what the server shows at its next read.
+TEST_F(KeptProfiles, AChangeByAnotherProgramOrProcessShowsThere) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto levelOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Level;
+    };
+    ASSERT_EQ(levelOn(*Client), 1);
+    ASSERT_TRUE(Kept(ann));
+    if (toOther) {
+        ASSERT_EQ(levelOn(*toOther), 1);
+    }
+    Save(ann, [](server::Account& account) { account.Player.Level = 3; });
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] { return levelOn(*toOther) == 3; }));
+    }
+    server::Store beside(TestStore(Data.Path() / "quorvel.db"));
+    ASSERT_EQ(levelOn(*Client), 3);
+    ASSERT_TRUE(Kept(ann));
+    Save(beside, ann, [](server::Account& account) { account.Player.Level = 4; });
+    EXPECT_TRUE(WaitUntil([&] { return levelOn(*Client) == 4; }));
+    beside.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        return Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().PastNames.size() == 1U;
+    }));
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return toOther->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().PastNames.size() == 1U;
+        }));
     }
 }
 
