@@ -37,10 +37,12 @@ constexpr const char* kPersonalTables[] = {
 
 Account Accounts::FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
                               const Column& deleted, const Column& record, const Column& version) {
-    return {.Email = OptionalText(email),
-            .PasswordHash = OptionalText(passwordHash),
-            .Deleted = !deleted.isNull(),
-            .Player = FromStored<Player>(db, record.getSpan(), version)};
+    Account account{.Email = OptionalText(email),
+                    .PasswordHash = OptionalText(passwordHash),
+                    .Deleted = !deleted.isNull(),
+                    .Player = FromStored<Player>(db, record.getSpan(), version)};
+    account.AsRead = account.FoundByNow(db.Serial());
+    return account;
 }
 
 namespace {
@@ -229,8 +231,11 @@ void Accounts::Save(const Account& account) {
                         "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
                         where, kFoundBy),
             values);
-        // Which of the two ran is not waited for: what signs the account in and its mail go with what shows it.
-        _db.DropKept(player.ID, kSavedRecordAndFoundBy, ShownAs(account));
+        // Which of the two ran is not waited for; but where this transaction read the account, and the columns that
+        // it is found by are as read, the record alone was written, and what shows it is all that may have changed.
+        // Otherwise what signs the account in and its mail go with what shows it.
+        const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
+        _db.DropKept(player.ID, asRead ? KeptReads::Shown : kSavedRecordAndFoundBy, ShownAs(account));
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {

@@ -129,6 +129,11 @@ Rows::~Rows() {
     }
 }
 
+std::uint64_t Transaction::NextSerial() {
+    static std::atomic<std::uint64_t> last = 0;
+    return ++last;
+}
+
 void Transaction::NoteWrite(std::string_view sql) {
     // Every profile goes with a write of what any profile may show of another table than the account's.
     if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {

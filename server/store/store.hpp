@@ -217,11 +217,15 @@ public:
         _kept = kept;
         _keptFrom = from;
         _writing = writing;
+        _serial = NextSerial();
     }
+    /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
+    std::uint64_t Serial() const { return _serial; }
 
 private:
     /// Drops what a write statement may change of what is kept beyond what its writer drops itself.
     void NoteWrite(std::string_view sql);
+    static std::uint64_t NextSerial();
 
     SQLite::Database* _db = nullptr;
     StatementCache* _cache = nullptr;
@@ -229,6 +233,7 @@ private:
     const RecordVersions* _records = nullptr;
     KeptReads* _kept = nullptr;
     KeptReads::Epoch _keptFrom = 0;
+    std::uint64_t _serial = 0;
     bool _writing = false;
     bool _looked = false;
     bool _toldTheFile = false;

@@ -438,6 +438,7 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
         return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
     };
     ASSERT_TRUE(shownOn(*Client));
+    ASSERT_EQ(Read(bob.Login()), std::nullopt);
     ASSERT_TRUE(keptOnServer()) << "the list is kept, or nothing here tests keeping";
     ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, bob.Login(), 120).Error);
     EXPECT_TRUE(keptOnServer()) << "a change of time zone changes nothing that the list shows";
@@ -485,6 +486,8 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
                 EXPECT_TRUE(WaitUntil([&] { return shownOn(*toOther) == expected; }));
             }
             if (!expected) {
+                // Nor does what signed him in.
+                EXPECT_TRUE(WaitUntil([&] { return Read(bob.Login()).has_value(); }));
                 // Back, so that the next change has a list to show it in.
                 beside.Write([&](server::Transaction& db) {
                     server::Accounts accounts(db);

@@ -69,10 +69,9 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // waits for, with the mail, the release, the notice that tells the other processes to drop what they keep of the
     // account, and the commit.
     EXPECT_LE(taken[0], 2);
-    // The sign-in and the mail, which the save before dropped with what signs the account in (on PostgreSQL a save
-    // does not wait to know whether it wrote the columns that the account is found by); the profile itself is kept,
-    // since the save left what it shows as it was.
-    EXPECT_LE(taken[1], 2);
+    // Nothing: the save before changed neither the columns that the account is found by, which it read in its own
+    // transaction, so that what signs it in and its mail stay kept, nor what the profile shows, which stays kept too.
+    EXPECT_EQ(taken[1], 0);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, then the mail with the
     // release and the commit.
     EXPECT_LE(taken[2], 5);
