@@ -172,30 +172,12 @@ bool KeptReads::WritesWhatProfilesShow(std::string_view sql) {
     // What a full profile reads (server/accounts/profile_handlers.cpp) besides the account and its sign-ins, which
     // drop by account, and the games and their members, whose one writer drops the profiles that a change of them
     // shows in.
-    static constexpr std::array kShownTables{"profiles",
-                                             "past_names",
-                                             "games_played",
-                                             "ranked_results",
-                                             "quickmatch_ratings",
-                                             "ladder_teams",
-                                             "ladder_team_members",
-                                             "ladders",
-                                             "maps",
-                                             "map_versions",
-                                             "favourite_maps",
-                                             "clans",
-                                             "clan_members",
-                                             "coin_leaderboard_shown",
-                                             "coin_leaderboard_seasons",
-                                             "coins_won",
-                                             "level_progress",
-                                             "templates",
-                                             "level_results",
-                                             "tournaments",
-                                             "tournament_players",
-                                             "favourite_games",
-                                             "favourite_tournaments",
-                                             "server_settings"};
+    static constexpr std::array<std::string_view, 17> kShownTables{
+        "profiles",           "past_names",   "games_played",           "ranked_results",
+        "quickmatch_ratings", "ladder_teams", "map_families",           "designed_maps",
+        "map_feedback",       "clans",        "coin_leaderboard_shown", "templates",
+        "level_results",      "tournaments",  "favourite_games",        "favourite_tournaments",
+        "server_settings"};
     const auto isWordLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     // The table that follows each of the words that name a written one.
     for (const std::string_view head : {"INTO ", "UPDATE ", "DELETE FROM "}) {
