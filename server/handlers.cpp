@@ -4,6 +4,7 @@
 #include "server/community/announcements.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/community_tab.hpp"
+#include "server/community/livestreams.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/community/map_of_the_week.hpp"
 #include "server/community/tags.hpp"
@@ -49,6 +50,7 @@ void AddHandlers(ServerCore& core) {
     AddMapOfTheWeekHandlers(core.Handlers);
     AddWebPages(core);
     AddAnnouncements(core);
+    AddLivestreams(core);
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);

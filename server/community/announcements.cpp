@@ -67,7 +67,9 @@ void AddAnnouncements(ServerCore& core) {
                 copy->ReadAt = now;
             }
             if (!text->empty()) {
-                extras.ServerInfo.emplace().AnnouncementString = std::move(text);
+                // Beside whatever else of the server's information the reply carries.
+                ServerInfoForClient& info = extras.ServerInfo ? *extras.ServerInfo : extras.ServerInfo.emplace();
+                info.AnnouncementString = std::move(text);
             }
         });
 }

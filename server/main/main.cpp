@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "server/community/announcements.hpp"
+#include "server/community/livestreams.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/game_server.hpp"
 #include "server/net/proxy_header.hpp"
@@ -113,6 +114,17 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             });
         add("--end-announcement", {}, "show no announcement any longer",
             [](Store& store, const ServerOptions&, const std::vector<std::string>&) { return EndAnnouncement(store); });
+        add("--promote-livestream", {"LINK", "STREAMER", "TITLE", "VIEWERS"},
+            "show the live stream at LINK, an http(s) address, on every community tab until it ends",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return PromoteLivestream(store, v[0], v[1], v[2], WholeNumber(v[3]));
+            });
+        add("--livestream-viewers", {"VIEWERS"}, "say how many watch the promoted live stream now",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return SetLivestreamViewers(store, WholeNumber(v[0]));
+            });
+        add("--end-livestream", {}, "promote no live stream any longer",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>&) { return EndLivestream(store); });
         add("--tell-new-features", {"SUBJECT", "TEXT"}, "leave every player a notice of major new features",
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return TellNewFeatures(store, v[0], v[1]);
@@ -141,7 +153,9 @@ std::string OperatorUsage() {
         for (const std::string_view value : command.Values) {
             line += fmt::format(" {}", value);
         }
-        usage += fmt::format("  {:<34}{}\n", line, command.Does);
+        // A command too long for its column has its words on the next line, as the options above have.
+        usage += line.size() < 34 ? fmt::format("  {:<34}{}\n", line, command.Does)
+                                  : fmt::format("  {}\n  {:<34}{}\n", line, "", command.Does);
     }
     return usage;
 }

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
+
+namespace quorvel {
+struct MapDetails;
+struct TerritoryIndexImage;
+}  // namespace quorvel
 
 namespace quorvel::server {
 
@@ -17,9 +23,22 @@ std::filesystem::path DrawingFile(const ServerOptions& options, MapIDType mapID,
 /// it keeps no file, and a client asking for one is told that it is missing.
 void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revision, const SvgMapCommands* drawing);
 
-/// Gives a copy of a map the files of the map that it copies, whose drawing is that of its `revision`.
+/// Gives a copy of a map the files of the map that it copies, whose drawing is that of its `revision`. Its territory
+/// picture is painted from that drawing when it is first needed.
 void CopyDrawingFile(const ServerOptions& options, MapIDType from, MapIDType to, int revision);
 
+/// Takes away the map's drawings and its territory picture.
 void RemoveMapFiles(const ServerOptions& options, MapIDType mapID);
+
+/// Where a designed map's territory picture lies: in the server's folder, but not among the files that it serves,
+/// since it shows the drawing of a map that may still be its designer's alone.
+std::filesystem::path TerritoryPictureFile(const ServerOptions& options, MapIDType mapID);
+/// Keeps the territory picture of a designed map's drawing, or takes it away for a drawing that has none.
+void WriteTerritoryPicture(const ServerOptions& options, MapIDType mapID, const TerritoryIndexImage* picture);
+
+/// The map's territory picture: the one packed beside a built-in map or kept for a designed one. A designed map
+/// whose drawing was uploaded before its picture was kept with it gets one now, painted from that drawing. Nothing
+/// for a map without a drawing, or with one too costly to paint (`kMostTerritoryIndexWork`).
+std::optional<TerritoryIndexImage> TerritoryPictureOf(const ServerOptions& options, const MapDetails& map);
 
 }  // namespace quorvel::server

@@ -129,6 +129,7 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, co
     maps.Save(stored);
     WriteDrawingFile(who.Request.Server.Options, mapID, stored.Details.VisionRevision,
                      drawing.Drawing ? &*drawing.Drawing : nullptr);
+    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
 }
 
 /// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
@@ -289,6 +290,7 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
     }
     const MapIDType mapID = maps.Create(std::move(first));
     WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);
+    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
     return family;
 }
 

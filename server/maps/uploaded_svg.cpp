@@ -16,6 +16,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
+#include "shared/protocol/map_design/territory_index_painting.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -227,6 +228,11 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
             throw ServerException(ErrorTypes::InvalidXml, error.what());
         }
         CheckOutlines(*uploaded.Drawing);
+        try {
+            uploaded.Territory = PaintTerritoryIndex(*uploaded.Drawing);
+        } catch (const FormatError&) {
+            // Too costly to paint: its games' lists show the map's own picture.
+        }
     }
     return uploaded;
 }

@@ -292,7 +292,17 @@ void HttpConnection::Route(Request request) {
     if (const auto page = _core.Pages.find(path); page != _core.Pages.end()) {
         return AnswerPage(std::move(request), page->second);
     }
+    ServeFile(std::move(request), true);
+}
+
+void HttpConnection::ServeFile(Request request, bool mayMake) {
     const auto file = FindStaticFile(_core.Options.FileRoots, Std(request.target()));
+    if (!file && mayMake) {
+        const std::optional<std::filesystem::path> relative = StaticFilePath(Std(request.target()));
+        if (const ServerCore::FileMaker* maker = relative ? _core.MakerOf(*relative) : nullptr) {
+            return MakeFile(std::move(request), maker->Make, *relative);
+        }
+    }
     beast::error_code error;
     http::file_body::value_type body;
     if (file) {
@@ -320,6 +330,21 @@ void HttpConnection::Route(Request request) {
     response.body() = std::move(body);
     response.prepare_payload();
     Write(std::move(response));
+}
+
+void HttpConnection::MakeFile(Request request, const std::function<bool(const std::filesystem::path&)>& make,
+                              std::filesystem::path relative) {
+    boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make,
+                                      relative = std::move(relative)]() mutable {
+        try {
+            make(relative);
+        } catch (const std::exception& error) {
+            self->_core.Log("File {} could not be made: {}", relative.string(), error.what());
+        }
+        boost::asio::dispatch(self->_stream.get_executor(), [self, request = std::move(request)]() mutable {
+            self->ServeFile(std::move(request), false);
+        });
+    });
 }
 
 void HttpConnection::AnswerSocketReport(const Request& request) {

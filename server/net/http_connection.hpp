@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ private:
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
+    /// A file below the file roots, made first by the maker that claims it where it is not there yet and `mayMake`.
+    void ServeFile(Request request, bool mayMake);
+    /// Makes the file on a worker, then serves it; `make` is one of the core's file makers, which live as long as it.
+    void MakeFile(Request request, const std::function<bool(const std::filesystem::path&)>& make,
+                  std::filesystem::path relative);
     void AnswerSocketReport(const Request& request);
     void AnswerFrame(Request request);
     /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.

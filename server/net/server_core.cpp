@@ -352,6 +352,11 @@ bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view co
     return std::ranges::all_of(FileGuards, [&](const FileGuard& guard) { return guard(file, cookieHeader); });
 }
 
+const ServerCore::FileMaker* ServerCore::MakerOf(const std::filesystem::path& relative) const {
+    const auto maker = std::ranges::find_if(FileMakers, [&](const FileMaker& each) { return each.Claims(relative); });
+    return maker == FileMakers.end() ? nullptr : &*maker;
+}
+
 ServerCore::~ServerCore() {
     Background.clear();
     try {

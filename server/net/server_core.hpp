@@ -90,6 +90,16 @@ public:
     using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
     std::vector<FileGuard> FileGuards;
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
+    /// A file that a feature makes when it is first asked for, if it can: `Claims` tells cheaply, by the path asked
+    /// for below the file roots, whether it is one of the feature's; `Make` makes it on a worker and says whether it
+    /// is there now. What is made is served as any file, through the guards. Registered before the server listens.
+    struct FileMaker {
+        std::function<bool(const std::filesystem::path& relative)> Claims;
+        std::function<bool(const std::filesystem::path& relative)> Make;
+    };
+    std::vector<FileMaker> FileMakers;
+    /// The maker that claims the path, or none.
+    const FileMaker* MakerOf(const std::filesystem::path& relative) const;
 
     /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
     /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.

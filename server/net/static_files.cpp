@@ -8,8 +8,7 @@
 
 namespace quorvel::server {
 
-std::optional<std::filesystem::path> FindStaticFile(const std::vector<std::filesystem::path>& roots,
-                                                    std::string_view target) {
+std::optional<std::filesystem::path> StaticFilePath(std::string_view target) {
     const std::string path = UrlDecode(target.substr(0, target.find('?')));
     if (!path.starts_with('/') || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) {
         return std::nullopt;
@@ -21,13 +20,22 @@ std::optional<std::filesystem::path> FindStaticFile(const std::vector<std::files
         }
         relative /= part;
     }
+    return relative;
+}
+
+std::optional<std::filesystem::path> FindStaticFile(const std::vector<std::filesystem::path>& roots,
+                                                    std::string_view target) {
+    const std::optional<std::filesystem::path> relative = StaticFilePath(target);
+    if (!relative) {
+        return std::nullopt;
+    }
     for (const std::filesystem::path& root : roots) {
         std::error_code error;
         const std::filesystem::path base = std::filesystem::canonical(root, error);
         if (error) {
             continue;
         }
-        const std::filesystem::path file = std::filesystem::canonical(base / relative, error);
+        const std::filesystem::path file = std::filesystem::canonical(base / *relative, error);
         if (error || !std::filesystem::is_regular_file(file, error)) {
             continue;
         }

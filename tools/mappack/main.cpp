@@ -15,6 +15,7 @@
 #include "engine/services/files.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/protocol/map_design/territory_index_painting.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "tools/mappack/map_source.hpp"
 #include "tools/mappack/thumbnails.hpp"
@@ -82,7 +83,7 @@ void Pack(const path& resources, const path& svgFile, const path& entryFile) {
     WriteFile(resources / fmt::format("Maps/{}.vision", map.ID), MapTessellation::Serialize(*vision));
     WriteCompressed(resources / fmt::format("Maps/{}_drawing.bin", map.ID), SerializeBinaryHelper(source.Commands));
     WriteCompressed(resources / TerritoryIndexImage::PathOf(map.ID),
-                    SerializeBinaryHelper(PaintTerritoryIndex(source)));
+                    SerializeBinaryHelper(PaintTerritoryIndex(source.Commands)));
     WriteFile(entryFile, SerializeBinaryHelper(Entry{InfoOf(map), PackThumbnails(resources, source)}));
 }
 

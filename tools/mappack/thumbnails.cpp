@@ -17,15 +17,14 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/idle/battles/battle_thumbnail_data.hpp"
-#include "shared/protocol/clans/clan_war.hpp"
+#include "shared/model/map/thumber_main.hpp"
+#include "shared/protocol/map_design/territory_index_painting.hpp"
 
 namespace quorvel::mappack {
 namespace {
 
 constexpr int kPixelsPerUnit = 2;
 constexpr int kJpegQuality = 88;
-/// The part of the picture that the map fills.
-constexpr double kMapShare = 0.95;
 
 constexpr QRgb kUnusedLand = 0x4a5868;
 constexpr QRgb kStartingLand = 0x6fcf8b;
@@ -54,12 +53,13 @@ QPainterPath PathOf(const DrawPath& drawn) {
 }
 
 QTransform PlacementIn(const QSize& picture, const SvgDrawing& drawing) {
-    const double scale = kMapShare * std::min(picture.width() / drawing.Size.x, picture.height() / drawing.Size.y);
-    QTransform placement;
-    placement.translate(picture.width() / 2.0, picture.height() / 2.0)
-        .scale(scale, scale)
-        .translate(-drawing.Size.x / 2, -drawing.Size.y / 2);
-    return placement;
+    const MapPicturePlacement placed =
+        MapPicturePlacement::Of(picture.width(), picture.height(), drawing.Size.x, drawing.Size.y);
+    return {placed.Scale, 0, 0, placed.Scale, placed.OffsetX, placed.OffsetY};
+}
+
+QColor QColorOf(ColorZk color) {
+    return QColor(color.R, color.G, color.B, color.A);
 }
 
 /// Paints a map at one size, as often as needed. Bonus links would be mere specks, and are left out.
@@ -67,8 +67,9 @@ class MapPainter {
 public:
     using Coloring = std::function<QColor(TerritoryIDType, QColor drawn)>;
 
-    MapPainter(const SvgDrawing& drawing, const Thumbnail& size)
-        : _background(QSize(size.Width, size.Height) * kPixelsPerUnit, QImage::Format_RGB32) {
+    MapPainter(const MapSource& source, const Thumbnail& size)
+        : _map(source.Details), _background(QSize(size.Width, size.Height) * kPixelsPerUnit, QImage::Format_RGB32) {
+        const SvgDrawing& drawing = source.Drawing;
         _placement = PlacementIn(_background.size(), drawing);
         PaintSea();
 
@@ -92,7 +93,7 @@ public:
             if (const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape->ID)) {
                 const QColor fill = coloring(*id, QColor::fromRgb(shape->Fill.value_or(BeginFill{0xffffff}).color));
                 painter.setBrush(fill);
-                painter.setPen(QPen(fill.darker(165), 0));
+                painter.setPen(QPen(QColorOf(ThumberMain::StrokeColor(&_map, *id)), 0));
                 painter.drawPath(path);
             } else {
                 PaintDecoration(painter, *shape, path);
@@ -131,6 +132,7 @@ private:
         }
     }
 
+    const MapDetails& _map;
     QImage _background;
     QTransform _placement;
     std::vector<std::pair<const SvgShape*, QPainterPath>> _shapes;
@@ -236,8 +238,8 @@ void PaintFogPattern(QPainter& painter, const QPainterPath& path) {
 
 KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source) {
     const MapDetails& map = source.Details;
-    const MapPainter small(source.Drawing, MapDetails::FogThumbnail(map.ID, map.VisionRevision));
-    const MapPainter big(source.Drawing, MapDetails::BigThumbnail(map.ID, map.VisionRevision));
+    const MapPainter small(source, MapDetails::FogThumbnail(map.ID, map.VisionRevision));
+    const MapPainter big(source, MapDetails::BigThumbnail(map.ID, map.VisionRevision));
 
     KeyValueList<std::string, Bytes> pictures;
     pictures.emplace_back(fmt::format("Maps/{}.jpg", map.ID), small.Paint(Vivid));
@@ -311,42 +313,6 @@ BattlePictures PaintBattlePictures(const MapSource& source) {
     QBuffer png;
     Assert::Fatal(baseline.save(&png, "png"), "Could not encode a picture as PNG");
     return {.BaselinePng = {png.data().begin(), png.data().end()}, .Data = data.Serialize()};
-}
-
-TerritoryIndexImage PaintTerritoryIndex(const MapSource& source) {
-    const SvgDrawing& drawing = source.Drawing;
-    const Thumbnail season = ClanWar::MakeThumbnail(0, 0);
-    const QSize size(season.Width * kPixelsPerUnit, season.Height * kPixelsPerUnit);
-    // Each territory in a colour that numbers it, without smoothing, so that every pixel belongs to one; a later
-    // shape lies over an earlier one, as it is drawn.
-    QImage marks(size, QImage::Format_RGB32);
-    marks.fill(Qt::black);
-    TerritoryIndexImage image{.Width = size.width(), .Height = size.height()};
-    {
-        QPainter painter(&marks);
-        painter.setTransform(PlacementIn(size, drawing));
-        painter.setPen(Qt::NoPen);
-        for (const SvgShape& shape : drawing.Shapes) {
-            const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape.ID);
-            if (!id || BonusLinkOfObjectID(shape.ID)) {
-                continue;
-            }
-            Assert::Fatal(image.Territories.size() < TerritoryIndexImage::kMostTerritories,
-                          "Too many territories for a territory picture");
-            image.Territories.push_back(*id);
-            painter.setBrush(QColor::fromRgb(static_cast<QRgb>(image.Territories.size())));
-            painter.drawPath(PathOf(shape.Path));
-        }
-    }
-    image.Indexes.reserve(std::size_t{2} * static_cast<std::size_t>(size.width() * size.height()));
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const auto index = static_cast<std::uint32_t>(marks.pixel(x, y) & 0xffffU);
-            image.Indexes.push_back(static_cast<std::uint8_t>(index & 0xff));
-            image.Indexes.push_back(static_cast<std::uint8_t>(index >> 8));
-        }
-    }
-    return image;
 }
 
 KeyValueList<std::string, Bytes> PaintFogPictures(const MapSource& source) {

@@ -4,7 +4,6 @@
 
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/containers.hpp"
-#include "shared/model/map/territory_index_image.hpp"
 #include "tools/mappack/map_source.hpp"
 
 namespace quorvel::mappack {
@@ -24,9 +23,5 @@ BattlePictures PaintBattlePictures(const MapSource& source);
 /// A small region of the map as one player sees it under each fog level, as JPEG by their resource paths
 /// ("FogImages/" and the level's name), for the page where a game's fog is chosen.
 KeyValueList<std::string, Bytes> PaintFogPictures(const MapSource& source);
-
-/// Which territory each pixel shows, at twice the size of a clan war season's picture, placed as the map's other
-/// pictures are, so that the server can paint the season in the colours of the clans that hold each territory.
-TerritoryIndexImage PaintTerritoryIndex(const MapSource& source);
 
 }  // namespace quorvel::mappack

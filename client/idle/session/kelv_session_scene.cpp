@@ -784,11 +784,9 @@ void KelvSessionScene::BattleIndicatorTick() {
 }
 
 void KelvSessionScene::CheckRevision(UpToDate contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog) {
-    // Signed out there is nothing to compare with: the device's copy is the only one.
+    // Signed out there is nothing to compare with, and so nothing to go on with: the device's copy is the only one,
+    // and a caller that must act signed out does so without asking.
     if (!SignIn::IsSignedIn()) {
-        if (contUpToDate) {
-            contUpToDate(std::nullopt);
-        }
         return;
     }
     if (_impl->CheckingRevision) {

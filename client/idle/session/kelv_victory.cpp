@@ -254,13 +254,7 @@ KelvVictoryDialog::KelvVictoryDialog(StackRef stack, KelvSessionScene& root, dou
       _persistInIndex(root.PersistInIndex) {}
 
 Node KelvVictoryDialog::Stats() {
-    const KelvSessionPlayer& player = *_root.SessionPlayer;
-    return Column(
-               Detail("Money earned", "￦" + LargeNumberFormatter::FormatNumber(player.TotalMoneyEarned(), true, 2)),
-               Detail("Armies earned", "₳" + LargeNumberFormatter::FormatNumber(player.TotalArmiesEarned(), true, 2)),
-               Detail("Territories", std::to_string(player.TerritoriesOwned().size())))
-        .Gap(Theme::kTightGap)
-        .As(StatsContainer);
+    return Column().Gap(0).As(StatsContainer);
 }
 
 void KelvVictoryDialog::Build() {
@@ -273,6 +267,9 @@ void KelvVictoryDialog::Build() {
                  Paragraph(PurchaseAPCompletedLabel, "").Hidden(),
                  Actions(SecondaryButton(PurchaseAPBtn, PurchaseAPText()).Hidden(!level || level->GetValue() <= 1),
                          SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
+    if (const auto& fill = KelvSessionScene::DialogHooks().VictoryStats) {
+        fill(*_root.SessionPlayer, *StatsContainer);
+    }
     ReplayBtn->Clicked.Add(*this, [this] { ReplayClicked(); });
     NextLevelBtn->Clicked.Add(*this, [this] { NextClicked(); });
     PurchaseAPBtn->Clicked.Add(*this, [this] { PurchaseAPClicked(); });

@@ -395,7 +395,7 @@ void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& devi
                           // The other device has most likely just uploaded its save as it closed: that copy is
                           // brought here before this device says that it played last, so that neither undoes the
                           // other.
-                          if (!alive.Get()->PersistInIndex) {
+                          if (!alive.Get()->PersistInIndex || !SignIn::IsSignedIn()) {
                               RememberDevice(deviceToken);
                               return;
                           }

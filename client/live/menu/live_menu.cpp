@@ -208,6 +208,12 @@ void Open(Live& live) {
              .Disabled(!vm.SurrenderButtonEnabled())
              .Named(std::string(kSurrenderItem))});
     vm.Trigger(BalloonTrigger::OpenMenu);
+    // However it closes: a press outside it, Escape, or a click on an entry after the entry has done its work.
+    live.MenuPopup->Closed.Add(live.Owner(), [&live] {
+        if (LiveVM* active = live.ActiveVM()) {
+            active->Trigger(BalloonTrigger::CloseMenu);
+        }
+    });
     CloseWhenThePointerMovesAway(live);
 }
 

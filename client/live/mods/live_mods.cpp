@@ -165,6 +165,7 @@ void ImportOrders(mods::LuaScript& lua, LiveVM& vm, const LuaValue& value) {
         if (!order) {
             Throw("Orders cannot contain nil");
         }
+        mods::TakeInModMadeModifications(lua, order);
         return order->Clone();
     });
     LoggingVM::Log("LiveMods", "Imported {} orders", orders.size());

@@ -33,6 +33,7 @@
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -51,6 +52,9 @@ Node SectionOf(std::string title, ObjectRef& section, ObjectRef& items, Node tra
         .Gap(Theme::kItemGap)
         .As(section);
 }
+
+/// Who streams where: bright as a line, but wrapping, so that a phone shows the site as well as the name.
+constexpr TextKind kLivestreamLead{Theme::kBodyType, Theme::kStrongText};
 
 /// The site of a stream, as its address names it: "stream.example".
 std::string SiteOf(std::string_view link) {
@@ -121,7 +125,7 @@ void CommunityTab::CheckInit() {
     Append(
         *_body,
         {CardPanel(Row(Glyph("live_tv", Theme::kLeadIconSize).Tint(Theme::kDanger),
-                       Column(Line({LivestreamLabel, ""}), Caption({LivestreamStreamName, ""}),
+                       Column(kLivestreamLead({LivestreamLabel, ""}), Caption({LivestreamStreamName, ""}),
                               Row(Caption({LivestreamViewersLabel, ""}), Caption("watching ·"),
                                   Caption({LivestreamLiveForLabel, ""}))
                                   .Gap(Theme::kTightGap))
@@ -317,8 +321,11 @@ bool CommunityTab::RefreshLivestream() {
     if (!stream) {
         return true;
     }
+    // The site that the deployment names, where its streams are shown; else the one that the stream's address names.
+    const std::string& site = Deployment().StreamingSiteName;
     LivestreamLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(stream->StreamerName, 40) +
-                                                      " streaming now on " + SiteOf(stream->Link)));
+                                                      " streaming now on " +
+                                                      (site.empty() ? SiteOf(stream->Link) : site)));
     LivestreamStreamName->SetText(RichTextUtility::Literal(stream->StreamName));
     LivestreamViewersLabel->SetText(std::to_string(stream->NumViewers));
     LivestreamLiveForLabel->SetText(GetHMS(TimeZk::UtcNow() - stream->Started));

@@ -565,9 +565,8 @@ void FullSettingsDialog::OnResized() {
 CreateGameWithTemplateDialog::CreateGameWithTemplateDialog(StackRef stack, const SettingsPanelData& data,
                                                            const GameTemplate* templateOpt, bool templateWasDeleted)
     : Dialog(stack), _singlePlayer(data.SinglePlayer()), _deleted(templateWasDeleted) {
-    const auto category = _singlePlayer ? TemplateCategoryType::PlayerOwnedSPE : TemplateCategoryType::PlayerOwnedMP;
     _fromGame = std::make_unique<GameTemplate>(
-        data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map, category, true));
+        GameOrTournamentSettingsVM::CreateTemplateFromGame(data.Settings, data.GameDetailsOpt, data.Map));
     if (templateOpt) {
         _fromServer = std::make_unique<GameTemplate>(*templateOpt);
         if (data.GameDetailsOpt) {

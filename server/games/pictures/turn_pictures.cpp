@@ -9,13 +9,14 @@
 #include "server/accounts/login_check.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/hosted/hosted_game.hpp"
-#include "server/games/maps/game_maps.hpp"
 #include "server/games/maps/territory_painting.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/maps/map_files.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -58,7 +59,8 @@ struct TurnPicture {
 };
 
 struct GamePictures {
-    MapIDType Map;
+    std::shared_ptr<const MapDetails> Map;
+    bool Finished = false;
     std::vector<TurnPicture> Draw;
     std::vector<std::string> Remove;
 };
@@ -67,7 +69,7 @@ GamePictures ReadGamePictures(ServerCore& core, GameIDType gameID) {
     return core.Db.Read([&](Transaction& db) {
         GameStore store(core, db);
         const HostedGame game = store.Load(gameID);
-        GamePictures pictures{.Map = game.Settings().MapID};
+        GamePictures pictures{.Map = game.Game.SharedMap(), .Finished = game.Game.State == GameState::Finished};
         for (TurnPictures::Wanted& wanted : TurnPictures::WantedNow(game)) {
             pictures.Draw.push_back(
                 {std::move(wanted.Path), TurnPictures::FillsOf(game.Game, game.GetGameStanding(wanted.Turn))});
@@ -110,7 +112,7 @@ bool IsFinalPicture(const std::filesystem::path& file) {
 }
 
 /// Paints those of the game's pictures that are not there yet, from its map's territory picture.
-void PaintMissing(ServerCore& core, MapIDType map, std::vector<TurnPicture> pictures) {
+void PaintMissing(ServerCore& core, const MapDetails& map, std::vector<TurnPicture> pictures) {
     // A turn's board never changes once played: a game saved again, as it is while it is picked or once it is over,
     // costs only this look.
     std::erase_if(pictures, [&](const TurnPicture& picture) {
@@ -119,26 +121,39 @@ void PaintMissing(ServerCore& core, MapIDType map, std::vector<TurnPicture> pict
     if (pictures.empty()) {
         return;
     }
-    const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(map));
-    if (!packed) {
-        return;
-    }
-    const TerritoryIndexImage territories = TerritoryIndexImage::Read(*packed);
-    if (territories.Width < kTurnPictureShrink || territories.Height < kTurnPictureShrink) {
+    const std::optional<TerritoryIndexImage> territories = TerritoryPictureOf(core.Options, map);
+    if (!territories || territories->Width < kTurnPictureShrink || territories->Height < kTurnPictureShrink) {
         return;
     }
     for (const TurnPicture& picture : pictures) {
         StoreServedFile(core, TurnPictureFile(picture.Path),
-                        PaintTerritories(territories, picture.Fills, kTurnPictureShrink));
+                        PaintTerritories(*territories, picture.Fills, kTurnPictureShrink));
     }
 }
 
-void DrawGamePictures(ServerCore& core, GameIDType gameID) {
+void DrawGamePictures(ServerCore& core, GameIDType gameID, bool onlyOnceOver = false) {
     GamePictures pictures = ReadGamePictures(core, gameID);
-    PaintMissing(core, pictures.Map, std::move(pictures.Draw));
+    if (onlyOnceOver && !pictures.Finished) {
+        return;
+    }
+    PaintMissing(core, *pictures.Map, std::move(pictures.Draw));
     for (const std::string& old : pictures.Remove) {
         RemoveServedFile(core, TurnPictureFile(old));
     }
+}
+
+/// The final board of a game that ended before its pictures were drawn (or whose map had no territory picture
+/// then), drawn when a list first asks for it. Nothing for a game that is not over, nor one that is not there. Anyone
+/// may ask, as anyone may read a finished game: an ask costs a worker the game's read, as reading its details does,
+/// and a painting once, after which the file is served as it is.
+bool DrawFinalPicture(ServerCore& core, const std::filesystem::path& relative) {
+    const std::optional<GameIDType> game = PictureGameOf(relative);
+    try {
+        DrawGamePictures(core, *game, true);
+    } catch (const ServerException&) {
+        return false;
+    }
+    return std::filesystem::exists(core.Options.DataDir / "files" / relative);
 }
 
 }  // namespace
@@ -222,6 +237,13 @@ void TurnPictures::Start(ServerCore& core) {
             return reader && GameRows(db).Member(*game, *reader).has_value();
         });
     });
+    core.FileMakers.push_back(
+        {.Claims =
+             [](const std::filesystem::path& relative) {
+                 return relative.begin() != relative.end() && *relative.begin() == "s3" && PictureGameOf(relative) &&
+                        IsFinalPicture(relative);
+             },
+         .Make = [&core](const std::filesystem::path& relative) { return DrawFinalPicture(core, relative); }});
     core.Every("game pictures", std::chrono::duration_cast<std::chrono::milliseconds>(kTurnPicturesInterval),
                "The games' pictures could not be drawn", [&core] { DrawDue(core); });
 }

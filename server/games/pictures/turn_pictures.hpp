@@ -22,7 +22,8 @@ class Transaction;
 /// of the player who holds it. A list asks for the picture of the turn its player last saw (`GameZk::TurnThumbnail`),
 /// and only where that gives nothing away: while the territories are picked, in a game without fog, and once the game
 /// is over. The pictures are drawn after the commit that played the turn, outside the store's writer, from the
-/// territory picture that the map maker packs beside a built-in map; a map without one keeps its usual picture.
+/// territory picture that the map maker packs beside a built-in map, or that the server paints for a map that a
+/// player uploads; a map without one keeps its usual picture.
 namespace TurnPictures {
 
 /// One picture that the game's lists may ask for now.
@@ -50,7 +51,8 @@ void QueueIfNeeded(Transaction& db, const HostedGame& game, bool turnPlayed);
 void DrawDue(ServerCore& core);
 
 /// Runs `DrawDue` every few seconds, and serves a picture of a game that is still played only to its players, as the
-/// game's details are; the final board is anyone's.
+/// game's details are; the final board is anyone's, and is drawn when it is first asked for where it is not there,
+/// as for a game that ended before the server drew pictures.
 void Start(ServerCore& core);
 
 }  // namespace TurnPictures

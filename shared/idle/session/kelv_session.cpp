@@ -9,6 +9,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -267,11 +268,12 @@ std::optional<std::string> KelvSession::HealthCheck(int level) const {
 }
 
 std::string KelvSession::ToString() const {
-    std::string text = "Session Age=" + quorvel::ToString(TimeSpan::FromSeconds(Age));
+    std::vector<std::string> players;
     for (const auto& [id, player] : Players) {
-        text += fmt::format("  Player {}: {}", id.GetValue(), player->ToString());
+        players.push_back(fmt::format("Player {}: {}", id.GetValue(), player->ToString()));
     }
-    return text;
+    return "Session Age=" + quorvel::ToString(TimeSpan::FromSeconds(Age)) + " " +
+           SharedUtility::JoinStrings(players, "  ");
 }
 
 }  // namespace quorvel

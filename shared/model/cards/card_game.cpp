@@ -59,7 +59,9 @@ std::string CardGame::Description() const {
 }
 
 void CardGame::ValidateModSet_NumPieces() {
-    throw InvalidOperationException("Changing NumPieces is not implemented");
+    // The number of pieces is fixed once a game has its cards. The refusal is the host's, not a script error, so a
+    // mod's hook that tries it is not reported as the mod's failure.
+    throw std::logic_error("The method or operation is not implemented.");
 }
 
 void CardGame::Fields(BinaryIO& io) {

@@ -252,6 +252,7 @@ private:
                 if (*added >= kMostOrdersPerTurn) {
                     Throw(fmt::format("A mod may add at most {} orders in one turn", kMostOrdersPerTurn));
                 }
+                TakeInModMadeModifications(*owner, order);
                 const bool isEvent = order->Is<GameOrderEvent>();
                 if (!server->Game.Players.contains(order->PlayerID) &&
                     !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {

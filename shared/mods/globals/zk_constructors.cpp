@@ -207,7 +207,8 @@ void AddUnitConstructors(Dictionary<std::string, Constructors>& table) {
 /// The small records that orders carry.
 void AddValueConstructors(Dictionary<std::string, Constructors>& table) {
     table["TerritoryModification"] = {{{"Create", 1, [](LuaScript& script, Args args) {
-                                            auto mod = std::make_shared<TerritoryModification>();
+                                            std::shared_ptr<TerritoryModification> mod(new TerritoryModification(),
+                                                                                       ModMadeModificationDeleter());
                                             mod->TerritoryID = Id<TerritoryIDType>(args, 0);
                                             return ModProxyRW(mod, script);
                                         }}}};
@@ -336,7 +337,19 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
               if (!IsNil(Arg(args, 2))) {
                   visibleTo = ImportFromLua_HashSet<PlayerIDType>(Arg(args, 2), FromLua<PlayerIDType>);
               }
-              auto mods = CopiedProxies<TerritoryModification>(script, args, 3, "TerritoryModification");
+              // The mod's own modifications stay the event's until it is added to a turn; see
+              // TakeInModMadeModifications.
+              ModMadeEventDeleter made;
+              std::vector<TerritoryModification> mods;
+              {
+                  ProxyCopies copies(script, "TerritoryModification");
+                  for (auto& source : ListArg<std::shared_ptr<TerritoryModification>>(
+                           args, 3,
+                           [&](const LuaValue& element) { return copies.Take<TerritoryModification>(element); })) {
+                      mods.push_back(*source);
+                      made.Sources.push_back(std::get_deleter<ModMadeModificationDeleter>(source) ? source : nullptr);
+                  }
+              }
               std::optional<GameOrderEvent::PlayerResources> resources;
               if (!IsNil(Arg(args, 4))) {
                   resources = ImportFromLua_Dictionary<PlayerIDType, ResourceAmounts>(
@@ -346,9 +359,11 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
                       });
               }
               auto incomeMods = CopiedProxies<IncomeMod>(script, args, 5, "IncomeMod");
-              return ModProxyRW(std::make_shared<GameOrderEvent>(player, std::move(message), std::move(visibleTo),
-                                                                 std::move(mods), std::move(resources), incomeMods),
-                                script);
+              return ModProxyRW(
+                  std::shared_ptr<GameOrderEvent>(new GameOrderEvent(player, std::move(message), std::move(visibleTo),
+                                                                     std::move(mods), std::move(resources), incomeMods),
+                                                  std::move(made)),
+                  script);
           }}}};
 }
 

@@ -786,4 +786,33 @@ std::shared_ptr<GameOrder> OrderFromLua(LuaScript& script, const LuaValue& value
     return ProxyObject<GameOrder>(script, value);
 }
 
+void ModMadeModificationDeleter::operator()(TerritoryModification* modification) const {
+    delete modification;
+}
+
+void ModMadeEventDeleter::operator()(GameOrderEvent* event) const {
+    delete event;
+}
+
+void TakeInModMadeModifications(LuaScript& script, const std::shared_ptr<GameOrder>& order) {
+    const ModMadeEventDeleter* made = std::get_deleter<ModMadeEventDeleter>(order);
+    if (!made) {
+        return;
+    }
+    // What a modification holds may have grown since, so its copies are charged and bounded again, all before any
+    // is taken.
+    ProxyCopies copies(script, "TerritoryModification");
+    for (const auto& source : made->Sources) {
+        if (source) {
+            copies.Charge(*source);
+        }
+    }
+    auto& modifications = order->As<GameOrderEvent>().TerritoryModifications;
+    for (std::size_t place = 0; place < made->Sources.size(); ++place) {
+        if (made->Sources[place]) {
+            modifications.at(place) = *made->Sources[place];
+        }
+    }
+}
+
 }  // namespace quorvel::mods

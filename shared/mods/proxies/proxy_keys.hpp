@@ -201,9 +201,16 @@ public:
     template <class T>
     std::shared_ptr<T> Take(const LuaValue& element) {
         std::shared_ptr<T> object = RequiredProxyObject<T>(_script, element, _kind);
-        auto [size, measured] = _sizes.try_emplace(object.get(), 0);
+        Charge(*object);
+        return object;
+    }
+
+    /// Charges one more copy of an object that the game already holds.
+    template <class T>
+    const T& Charge(const T& object) {
+        auto [size, measured] = _sizes.try_emplace(&object, 0);
         if (measured) {
-            size->second = CopiedSize(*object);
+            size->second = CopiedSize(object);
         }
         Add(size->second);
         return object;

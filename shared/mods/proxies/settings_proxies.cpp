@@ -49,9 +49,7 @@ Dictionary<std::string, std::pair<CardRead<K>, CardWrite<K>>> CommonCardKeys() {
     keys["NumPieces"] = {[](K& card, ProxyContext&) { return ToLua(card.NumPieces); },
                          [](K&, const LuaValue& value, ProxyContext&) {
                              (void)FromLua<int>(value);
-                             // The number of pieces is fixed once a game has its cards. The refusal is the host's,
-                             // so it is not reported as the mod's failure.
-                             throw std::logic_error("The method or operation is not implemented.");
+                             CardGame::ValidateModSet_NumPieces();
                          }};
     keys["MinimumPiecesPerTurn"] = CardField<K>(&CardGame::MinimumPiecesPerTurn);
     keys["InitialPieces"] = CardField<K>(&CardGame::InitialPieces);

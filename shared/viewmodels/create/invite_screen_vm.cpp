@@ -1,12 +1,12 @@
 #include "shared/viewmodels/create/invite_screen_vm.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <set>
 
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
+#include "shared/protocol/games/player_invite_queue.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -16,60 +16,6 @@ namespace quorvel {
 namespace {
 
 using Bubbles = ManagePlayersVM::Bubbles;
-
-/// The invites of a template, taken one at a time: those of a player id by that id, the rest in their order.
-class InviteQueue {
-public:
-    explicit InviteQueue(const std::vector<PlayerInvite>& invites) {
-        for (const PlayerInvite& invite : invites) {
-            const auto id = SharedUtility::TryParseInt(invite.InviteString);
-            if (id && *id != 0) {
-                _byID.emplace(*id, invite);
-            } else {
-                _others.push_back(invite);
-            }
-        }
-    }
-
-    /// Asked for the signed-in player, it also finds the seat of whoever plays the template.
-    std::optional<PlayerInvite> TakeByID(PlayerIDType id) {
-        if (const auto found = _byID.find(id.GetValue()); found != _byID.end()) {
-            PlayerInvite invite = found->second;
-            _byID.erase(found);
-            return invite;
-        }
-        if (id == SignIn::PlayerIDOrNull()) {
-            return TakeString(PlayerInvite::LocalNonSignedInPlayer);
-        }
-        return std::nullopt;
-    }
-    std::optional<PlayerInvite> TakeString(std::string_view text) {
-        const auto found = std::ranges::find(_others, text, &PlayerInvite::InviteString);
-        if (found == _others.end()) {
-            return std::nullopt;
-        }
-        PlayerInvite invite = *found;
-        _others.erase(found);
-        return invite;
-    }
-    std::optional<PlayerInvite> GetAny() {
-        if (!_others.empty()) {
-            PlayerInvite invite = _others.front();
-            _others.pop_front();
-            return invite;
-        }
-        if (!_byID.empty()) {
-            PlayerInvite invite = _byID.begin()->second;
-            _byID.erase(_byID.begin());
-            return invite;
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::multimap<int, PlayerInvite> _byID;
-    std::deque<PlayerInvite> _others;
-};
 
 }  // namespace
 
@@ -93,7 +39,7 @@ InviteScreenVM::InviteScreenVM(CreateVM* createVM, ManagePlayersVM* managePlayer
 
 void InviteScreenVM::GetDefaultBubbles(std::function<void(Bubbles)> contArg) {
     const GameTemplate& settings = Create().Settings();
-    auto queue = std::make_shared<InviteQueue>(settings.InvitedPlayers);
+    PlayerInviteQueue queue(settings.InvitedPlayers);
     auto bubbles = std::make_shared<Bubbles>();
     const auto add = [bubbles](PlayerBubbleVM bubble, const PlayerInvite& invite) {
         bubble.SetSlot(invite.Slot);
@@ -104,19 +50,19 @@ void InviteScreenVM::GetDefaultBubbles(std::function<void(Bubbles)> contArg) {
     if (Create().IsSinglePlayer()) {
         std::optional<PlayerInvite> local;
         if (SignIn::IsSignedIn()) {
-            local = queue->TakeByID(SignIn::CurrentPlayer().ID);
+            local = queue.TryGetByPlayerID(SignIn::CurrentPlayer().ID, SignIn::PlayerIDOrNull());
             if (!local) {
-                local = queue->TakeString(SignIn::Email());
+                local = queue.TryGetByInviteString(SignIn::Email());
             }
             if (local) {
                 add(PlayerBubbleVM::CreateLocalSignedIn(parent), *local);
             }
-        } else if ((local = queue->TakeString(PlayerInvite::LocalNonSignedInPlayer))) {
+        } else if ((local = queue.TryGetByInviteString(PlayerInvite::LocalNonSignedInPlayer))) {
             add(PlayerBubbleVM::CreateLocalSignedOut(parent), *local);
         }
-        while (const auto invite = queue->GetAny()) {
-            if (invite->InviteString == PlayerInvite::AIPlayer) {
-                add(PlayerBubbleVM::CreateAI(parent), *invite);
+        while (queue.PlayersRemaining()) {
+            if (const PlayerInvite invite = queue.GetAny(); invite.InviteString == PlayerInvite::AIPlayer) {
+                add(PlayerBubbleVM::CreateAI(parent), invite);
             }
         }
         return Finish(std::move(*bubbles), contArg);
@@ -124,21 +70,22 @@ void InviteScreenVM::GetDefaultBubbles(std::function<void(Bubbles)> contArg) {
 
     if (const auto& friends = ManagePlayersVM::InviteList()) {
         for (const PlayerInfo& info : *friends) {
-            if (const auto invite = queue->TakeByID(info.PlayerID)) {
+            if (const auto invite = queue.TryGetByPlayerID(info.PlayerID, SignIn::PlayerIDOrNull())) {
                 add(PlayerBubbleVM::CreateFriend(parent, info), *invite);
             }
         }
     }
     std::vector<PlayerInvite> lookedUp;
-    while (const auto invite = queue->GetAny()) {
-        if (invite->InviteString == PlayerInvite::OpenSeat) {
-            add(PlayerBubbleVM::CreateOpenSeat(parent), *invite);
-        } else if (invite->InviteString == PlayerInvite::AIPlayer) {
-            add(PlayerBubbleVM::CreateAI(parent), *invite);
-        } else if (SharedUtility::TryParseInt(invite->InviteString)) {
-            lookedUp.push_back(*invite);
+    while (queue.PlayersRemaining()) {
+        const PlayerInvite invite = queue.GetAny();
+        if (invite.InviteString == PlayerInvite::OpenSeat) {
+            add(PlayerBubbleVM::CreateOpenSeat(parent), invite);
+        } else if (invite.InviteString == PlayerInvite::AIPlayer) {
+            add(PlayerBubbleVM::CreateAI(parent), invite);
+        } else if (SharedUtility::TryParseInt(invite.InviteString)) {
+            lookedUp.push_back(invite);
         } else {
-            add(PlayerBubbleVM::CreateNewPlayer(parent, invite->InviteString), *invite);
+            add(PlayerBubbleVM::CreateNewPlayer(parent, invite.InviteString), invite);
         }
     }
     if (lookedUp.empty() || !SignIn::IsSignedIn()) {

@@ -193,9 +193,11 @@ std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGa
     return steps;
 }
 
-std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendingSurrenderTutorial) {
+std::vector<BalloonStep> SurrenderSteps(BalloonManager& manager,
+                                        const std::optional<std::string>& pendingSurrenderTutorial) {
     using enum BalloonStepEnum;
     using enum BalloonPointAt;
+    const auto backToTheMenu = [m = &manager] { m->JumpToStepByName(STMenu); };
     std::optional<int> timesBooted;
     std::optional<int> bootPercentage;
     MultiDay() = false;
@@ -238,9 +240,11 @@ std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendin
         steps.push_back(Wait(STSurrenderButton, SurrenderButton, "Select Surrender", BalloonTrigger::ClickedSurrender,
                              "", Only(BalloonPermissionSurrender{})));
         steps.back().TriggerTextOpt.reset();
+        steps.back().AddTrigger(BalloonTrigger::CloseMenu, backToTheMenu);
         steps.push_back(
             Wait(STSurrenderAlert, AlertYesButton, "Confirm the surrender", BalloonTrigger::Surrendered, ""));
         steps.back().TriggerTextOpt.reset();
+        steps.back().AddTrigger(BalloonTrigger::SurrenderPromptCancelled, backToTheMenu);
         conclusion =
             "Surrendering is important because it avoids making your opponent wait.\n\nIf your boot rate gets too "
             "high, you'll be excluded from games and tournaments due to prerequisites.\n\nThanks for your efforts in "
@@ -300,7 +304,7 @@ std::vector<BalloonStep> CreateSteps(BalloonManager& manager, LiveVM& root, Temp
     }
     if (templateID == BuiltInTemplate::SurrenderTutorial) {
         const Player* player = SignIn::CurrentPlayerOpt();
-        return SurrenderSteps(player ? player->PendingSurrenderTutorial : std::nullopt);
+        return SurrenderSteps(manager, player ? player->PendingSurrenderTutorial : std::nullopt);
     }
     const ServerGameSP* singlePlayer = root.Links.SinglePlayerGameOpt.get();
     if (singlePlayer && singlePlayer->IntroTextOpt) {

@@ -36,8 +36,9 @@ std::vector<BalloonStep> CreateSteps(BalloonManager& manager, LiveVM& root, Temp
 
 std::vector<BalloonStep> TutorialSteps(BalloonManager& manager, const TutorialGame& game);
 /// From the record that the server keeps of the player's last boot. Throws for a record without its two required
-/// members.
-std::vector<BalloonStep> SurrenderSteps(const std::optional<std::string>& pendingSurrenderTutorial);
+/// members. A menu closed or a surrender called off on the way sends the practice back to the menu's step.
+std::vector<BalloonStep> SurrenderSteps(BalloonManager& manager,
+                                        const std::optional<std::string>& pendingSurrenderTutorial);
 
 /// Whether the last surrender script that was built was for a player booted from a multi-day game without a turn.
 bool IsMultiDaySurrenderTutorial();

@@ -55,6 +55,8 @@
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/orders_list/planned_orders.hpp"
+#include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -270,6 +272,7 @@ struct APlayThrough : test::OnlineFixture {
 
     void MakeTheGame();
     void SeesAnOutageInTheOpenGame(const std::string& name);
+    void TakesACommittedTurnBackAndCommitsItAgain(const std::string& name);
 };
 
 void APlayThrough::MakeTheGame() {
@@ -715,6 +718,79 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, second.TurnNumber + 1, false, false).Error);
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Your turn for"); }, TimeSpan::FromSeconds(20));
     Look("play-through-turn-begins-list");
+}
+
+// A player who has committed takes the turn back to change it, with the orders that were sent, and the turn waits
+// for the second commit though the other has committed meanwhile: for Cassia on her desktop, for Brannoc on his phone.
+void APlayThrough::TakesACommittedTurnBackAndCommitsItAgain(const std::string& name) {
+    SignUpOnADevice(name);
+    const PlayerIDType me = SignIn::CurrentPlayer().ID;
+    test::PostClient wire(Server->Port());
+    const SignUpReturn made =
+        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    const PlayerIDType ada = made.PlayerInstance->ID;
+    const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
+    settings.Name = "Second thoughts";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
+                                            {.InviteString = fmt::format("{}", me)}};
+    const GameIDType game = wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require().GameID;
+    JoinTheInvitation("Second thoughts");
+    test::LevelPlayer& player = EnterTheGame();
+    const int first = player.VM().Links.GameDetails().NumberOfTurns;
+    const int income = player.Income();
+
+    DeployAndCommit();
+    ASSERT_TRUE(player.VM().IsIn(LiveStateKind::Static));
+    EXPECT_TRUE(
+        Game().Ui.HasTextContaining("Your orders have been sent.  Waiting on other players.  You will be sent "
+                                    "a notification when it is time for you to play again."));
+    EXPECT_FALSE(Game().Ui.Has("Take over"));
+    Look("play-through-committed-" + name);
+
+    Click("Redo");
+    Game().Ui.WaitUntil([&] { return player.VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(player.VM().Links.RequireUs().HasCommittedOrders);
+    int deployed = 0;
+    for (const OrderRow& row : player.VM().BuildingTurn().Orders()) {
+        if (const auto* deploy = row->Order->TryAs<GameOrderDeploy>()) {
+            deployed += deploy->NumArmies;
+        }
+    }
+    EXPECT_EQ(deployed, income) << "the orders that were sent come back to be changed";
+
+    // Ada commits meanwhile; the turn waits for the player's orders, which are taken back on the server too.
+    const LatestGameInfo latest = wire.Ask(Message::GetLatestGameInfoAuthenticatedAsync, adas, game).Require();
+    const auto held = std::ranges::find_if(latest.LatestStanding->Territories,
+                                           [&](const auto& each) { return each.second.OwnerPlayerID == ada; });
+    ASSERT_NE(held, latest.LatestStanding->Territories.end());
+    const OrderList orders{std::make_shared<GameOrderDeploy>(ada, income, held->first)};
+    ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, latest.TurnNumber + 1, false, false).Error);
+    Game().Advance(3000);
+    Click(player.Screen().RefreshBtn);
+    Await();
+    EXPECT_EQ(player.VM().Links.GameDetails().NumberOfTurns, first);
+    EXPECT_TRUE(player.VM().IsIn(LiveStateKind::BuildingTurn));
+
+    Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
+    if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
+        Click("Yes, I don't need to attack this turn");
+    }
+    Game().Ui.WaitUntil([&] { return player.VM().Links.GameDetails().NumberOfTurns > first; },
+                        TimeSpan::FromSeconds(60));
+    LeaveTheGame();
+}
+
+TEST_F(APlayThrough, ACommittedTurnIsTakenBackToBeChangedAndCommittedAgain) {
+    TakesACommittedTurnBackAndCommitsItAgain("Cassia");
+}
+
+TEST_F(APlayThrough, ACommittedTurnIsTakenBackOnAPhoneToBeChangedAndCommittedAgain) {
+    TakesACommittedTurnBackAndCommitsItAgain("Brannoc");
 }
 
 // A server that goes away while a game is open is told in the game at once, not first when a commit fails, and once

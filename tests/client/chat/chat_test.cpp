@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -5,9 +6,11 @@
 
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
+#include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -324,6 +327,56 @@ TEST_F(ChatPanelTest, OlderMessagesOfADeletedGameAreToldOfInEveryConversation) {
     }
 }
 
+TEST_F(ChatPanelTest, AHundredOlderLinesGoAboveTheRestAndMoreOpenAHistoryOfTheirOwn) {
+    for (const int count : {100, 101}) {
+        SCOPED_TRACE(count);
+        Chat& chat = Build();
+        chat.VM().GotNewMessages({Said(200, 2), Said(201, 3)}, true, false, false);
+        ChatTab& tab = PublicTab(chat);
+        Ui.Click(tab.RetrieveOlderMessagesButton);
+        Settle();
+        const auto call = Server.Take(Message::RetrieveChatAsync);
+        EXPECT_EQ(std::get<2>(call.Arguments), 200) << "older than the oldest line held";
+        // Older lines come in no order, with the team's and a private one among them.
+        std::vector<GameMessage> older;
+        for (int id = 200 - count; id < 200; ++id) {
+            older.push_back(Said(id, 2));
+        }
+        std::ranges::reverse(older);
+        older.push_back(Said(50, 2, std::nullopt, TeamIDType(0)));
+        GameMessage whispered = Said(40, 3);
+        whispered.ToPlayerID = Pid(1);
+        older.push_back(whispered);
+        call.Answer(count == 100 ? std::vector<GameMessage>(older.begin(), older.begin() + count) : older);
+        Settle();
+
+        const std::vector<std::string> rows = Rows(tab);
+        if (count == 100) {
+            ASSERT_EQ(rows.size(), 102u);
+            EXPECT_EQ(rows.front(), "m100");
+            EXPECT_EQ(rows.back(), "m201");
+            EXPECT_TRUE(
+                std::ranges::is_sorted(rows, {}, [](const std::string& row) { return std::stoi(row.substr(1)); }));
+            EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << "all there is has come";
+            EXPECT_EQ(Showing<ChatDialog>(), nullptr);
+        } else {
+            // More than the conversation should hold: the public lines alone, oldest first, in a window of their own.
+            EXPECT_THAT(rows, ElementsAre("m200", "m201"));
+            EXPECT_TRUE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf());
+            const ChatDialog& history = Shown<ChatDialog>();
+            std::vector<std::string> shown;
+            for (const Object* child : history.ChatContainer->Children()) {
+                if (const auto* row = child->Get<ChatMessage>()) {
+                    shown.push_back(row->Shown().Message);
+                }
+            }
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), "m99");
+            EXPECT_EQ(std::ranges::count(shown, "m50") + std::ranges::count(shown, "m40"), 0);
+        }
+    }
+}
+
 TEST_F(ChatPanelTest, APrivateLineQuickensTheRefreshesAsAPublicOneDoes) {
     // The pace is worked out from how long the turn has waited, on the server's clock.
     ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
@@ -364,6 +417,76 @@ TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
     chat.RefreshTabsVisibility();
     EXPECT_FALSE(chat.TeamChatTab->Owner().IsActiveSelf());
     EXPECT_FALSE(chat.TabsContainer->IsActiveSelf());
+}
+
+TEST_F(ChatPanelTest, OpeningGoesToTheTeamThenTheOldestPrivateBadgeThenThePublicOne) {
+    IsOpenNow = false;
+    Chat& chat = Build();
+    // With nothing unread the first opening takes a player on a team to the team; later ones keep the tab chosen.
+    IsOpenNow = true;
+    chat.Opening();
+    EXPECT_TRUE(chat.TeamChatIsOpen());
+    Ui.Click(chat.PublicChatTab);
+    Settle();
+    chat.Opening();
+    EXPECT_TRUE(chat.PublicChatIsOpen());
+
+    IsOpenNow = false;
+    chat.SetPrivateMessageNumber(Pid(3), 2);
+    chat.SetPrivateMessageNumber(Pid(2), 1);
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 2, std::nullopt, TeamIDType(0))}, true, false, false);
+    ASSERT_TRUE(chat.TeamChatHighlight->IsActiveSelf());
+    ASSERT_TRUE(chat.PublicChatHighlight->IsActiveSelf());
+    IsOpenNow = true;
+    const auto badgeShown = [&chat](int player) {
+        return chat.GetOrCreatePrivateChatTab(Pid(player)).UnreadNumberContainer->IsActiveSelf();
+    };
+    const std::function<bool()> expected[] = {
+        [&] { return chat.TeamChatIsOpen() && !chat.TeamChatHighlight->IsActiveSelf(); },
+        // Of two private badges, the conversation that was made first.
+        [&] { return chat.PrivateChatIsOpen(Pid(3)) && !badgeShown(3) && badgeShown(2); },
+        [&] { return chat.PrivateChatIsOpen(Pid(2)) && !badgeShown(2); },
+        [&] { return chat.PublicChatIsOpen() && !chat.PublicChatHighlight->IsActiveSelf(); },
+        // Nothing is left unread, so the tab stays.
+        [&] { return chat.PublicChatIsOpen(); },
+    };
+    for (std::size_t opening = 0; opening < std::size(expected); ++opening) {
+        chat.Opening();
+        Settle();
+        EXPECT_TRUE(expected[opening]()) << "opening " << opening;
+    }
+}
+
+TEST_F(ChatPanelTest, ThePickerOffersThePeopleWhoCanReadByNameAndOpensTheConversationChosen) {
+    Links.GameDetails().Players.at(Pid(2)).Player->DisplayName = "Cleo";
+    Links.GameDetails().Players.at(Pid(3)).Player->DisplayName = "Bea";
+    Chat& chat = Build();
+    const auto offered = [this] {
+        std::vector<std::string> names;
+        for (const Label* label : Shown<PromptFromList>().Content->GetAllInChildren<Label>()) {
+            names.push_back(label->PlainText());
+        }
+        return names;
+    };
+    Ui.Click(chat.PrivateChatBtn);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Please select the player you'd like to chat privately with."));
+    // Neither the player, nor the AI.
+    EXPECT_THAT(offered(), ElementsAre("Bea", "Cleo"));
+    // A second click while it is open makes no second picker.
+    chat.PrivateChatClicked();
+    Settle();
+    EXPECT_EQ(Controller().Owner().GetAllInChildren<PromptFromList>().size(), 1u);
+    Click("Bea");
+    EXPECT_EQ(Showing<PromptFromList>(), nullptr);
+    EXPECT_TRUE(chat.PrivateChatIsOpen(Pid(3)));
+    EXPECT_FALSE(chat.GetOrCreatePrivateChatTab(Pid(3)).UnreadNumberContainer->IsActiveSelf());
+
+    // One who left before the game began reads nothing.
+    Links.GameDetails().Players.at(Pid(2)).State = GamePlayerState::Declined;
+    Ui.Click(chat.PrivateChatBtn);
+    Settle();
+    EXPECT_THAT(offered(), ElementsAre("Bea"));
 }
 
 TEST_F(ChatPanelTest, TakenOverByAnotherScreenItKeepsItsMessagesAndForgetsTheFirstOwner) {

@@ -57,6 +57,15 @@ GameTemplate AllCardsLevel() {
     return level;
 }
 
+/// The campaign's commerce level, in which a bot fights on the player's side, with a card of each kind in hand.
+GameTemplate AllCardsTeamLevel() {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Comm).Template();
+    level.ID = TemplateIDType(900072);
+    level.MaxCardsHold = 20;
+    level.Cards = test::EveryCardInHand();
+    return level;
+}
+
 struct LiveCards : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
     test::LevelPlayer Player{*this};
@@ -67,8 +76,8 @@ struct LiveCards : testing::Test, test::TestApp {
     const MapDetails& Map() const { return *VM().Links.Map; }
     PlayerIDType Us() const { return VM().Links.RequireUs().ID(); }
 
-    void OpenGame() {
-        SPEManager::StartLevelWithoutSaveCheck(Stack(), AllCardsLevel());
+    void OpenGame(const GameTemplate& level = AllCardsLevel()) {
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
         Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
         Player.PlayPastTheIntro();
     }
@@ -114,7 +123,10 @@ struct LiveCards : testing::Test, test::TestApp {
         ASSERT_NE(dialog, nullptr);
         CardStackBig* big = nullptr;
         for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
-            if (each->StackOpt && each->NameLabel->PlainText() == fmt::format("1 {}", cardName)) {
+            // "1 Spy Card", or for a team, whose cards are pooled, "2 Spy Cards".
+            const std::string label = each->NameLabel->PlainText();
+            if (each->StackOpt &&
+                (label == fmt::format("1 {}", cardName) || label.ends_with(fmt::format(" {}s", cardName)))) {
                 big = each;
             }
         }
@@ -457,6 +469,40 @@ TEST_F(LiveCards, ReceivedCardsShowBesideTheStripAndAReleaseOutsideClosesThem) {
     Ui.ClickAt(Screen()->GameNameLabel->Owner().RectTransform().ScreenRect().Center());
     Advance(1000);
     EXPECT_EQ(Showing<ReceivedCardsDialog>(), nullptr);
+}
+
+TEST_F(LiveCards, WhileAGiftIsChosenTheMapMarksOnlyWhatCanBeGivenThoughAnAirliftIsChosenToo) {
+    OpenGame(AllCardsTeamLevel());
+    const GamePlayer& us = VM().Links.RequireUs();
+    ASSERT_NE(us.Team, NoTeam);
+    std::optional<TerritoryIDType> mates;
+    for (const auto& [id, territory] : Standing().Territories) {
+        const PlayerIDType owner = territory.OwnerPlayerID;
+        if (owner != Us() && !territory.IsNeutral() && VM().Links.GameDetails().AreTeammates(Us(), owner)) {
+            mates = id;
+        }
+    }
+    ASSERT_TRUE(mates);
+    const TerritoryIDType ours = Ours().front();
+    const auto marked = [this](TerritoryIDType id) { return VM().MapRender.Territory(id).Selected(); };
+
+    // Alone, the airlift marks a teammate's territory, where its armies may go.
+    PlayFromHand("Airlift Card");
+    ASSERT_NE(Showing<PlayAirliftCard>(), nullptr);
+    ClickOn(*mates);
+    EXPECT_TRUE(marked(*mates));
+    VM().Deselect();
+    Settle();
+
+    PlayFromHand("Gift Card");
+    PlayGiftCard* gift = Showing<PlayGiftCard>();
+    ASSERT_NE(gift, nullptr);
+    ASSERT_NE(Showing<PlayAirliftCard>(), nullptr) << "both are chosen at once";
+    ClickOn(*mates);
+    EXPECT_FALSE(marked(*mates)) << "nothing of a teammate's can be given";
+    ClickOn(ours);
+    EXPECT_TRUE(marked(ours));
+    EXPECT_EQ(gift->SelectedTerritoryLabel->PlainText(), "Selected: " + Map().Territories.at(ours).Name);
 }
 
 TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {

@@ -23,6 +23,7 @@
 #include "client/live/panels/phase_bar_parts.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -39,10 +40,13 @@
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -195,8 +199,111 @@ void CountsWhatIsUnreadOnTheClosedDrawer(AGameWithChat& app, bool byKey) {
     EXPECT_EQ(std::get<2>(app.Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
 }
 
+/// A vote to end, cast from its dialog and refused when taken back: the dialog shows the vote before the game is
+/// refreshed, and tells why the server would not have it.
+void VotesToEndFromItsDialog(AGameWithChat& app, const std::string& screenshot) {
+    Live& live = app.Open();
+    app.Click(live.MenuBtn);
+    app.Click("Vote to end");
+    VoteToEndDialog& dialog = app.Shown<VoteToEndDialog>();
+    EXPECT_THAT(dialog.MainLabel->PlainText(), testing::HasSubstr("No players have voted to end the game yet."));
+
+    app.Click(dialog.VoteToEndButton);
+    const auto vote = app.Server.Take(Message::VoteToEndGameAsync);
+    EXPECT_TRUE(std::get<2>(vote.Arguments));
+    // The game's own record, which the refresh that follows brings, holds the vote as the server would.
+    const PlayerIDType us = live.VM()->Links.RequireUs().ID();
+    live.VM()->Links.SinglePlayerGameOpt->Game.VotedToEndGame[us] = TimeZk::Now();
+    vote.Answer();
+    app.Settle();
+    EXPECT_THAT(dialog.MainLabel->PlainText(),
+                testing::HasSubstr("The following players have voted to end the game:\n\n    " +
+                                   live.VM()->Links.GameDetails().Players.at(us).DisplayName(nullptr, true)));
+    EXPECT_EQ(dialog.VoteToEndButton->Text(), "Un-vote to End");
+    EXPECT_THAT(app.Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        app.Ui.SaveScreenshot(std::filesystem::path(folder) / screenshot);
+    }
+
+    app.Click(dialog.VoteToEndButton);
+    const auto withdrawal = app.Server.Take(Message::VoteToEndGameAsync);
+    EXPECT_FALSE(std::get<2>(withdrawal.Arguments));
+    withdrawal.Fail(ErrorTypes::InvalidGameState);
+    app.Settle();
+    EXPECT_EQ(app.AlertText(), "Could not vote because the game is already over.");
+    app.Click("Okay");
+    EXPECT_EQ(dialog.VoteToEndButton->Text(), "Un-vote to End") << "a refused withdrawal leaves the vote";
+}
+
+TEST_F(AGameWithChat, VotesToEndFromItsDialog) {
+    VotesToEndFromItsDialog(*this, "vote-to-end-desktop.png");
+}
+
 TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     CountsWhatIsUnreadOnTheClosedDrawer(*this, true);
+}
+
+/// The live game's conversation keeps a short window of lines, and fetches older ones on demand.
+void KeepsTheNewestLinesAndWhatWasSaidLately(AGameWithChat& app, const std::string& screenshot) {
+    Live& live = app.Open();
+    LiveVM& vm = *live.VM();
+    const PlayerIDType other = OtherPlayer(vm);
+    const auto said = [&](std::int64_t id, TimeSpan ago) {
+        GameMessage line = AGameWithChat::Said(id, other, fmt::format("line {}", id));
+        line.Date = vm.Links.GameDetails().ServerTime - ago;
+        return line;
+    };
+    ChatTab& tab = *live.ChatDrawer->ChatPanel->AllChatTabs().at(0);
+    const auto shown = [&tab] {
+        std::vector<std::int64_t> ids;
+        for (const engine::Object* child : tab.ChatContainer->Children()) {
+            if (const auto* row = child->Get<ChatMessage>()) {
+                ids.push_back(row->Shown().ID);
+            }
+        }
+        return ids;
+    };
+
+    // Thirty-one lines, the oldest said four minutes ago: none is old enough to let go.
+    std::vector<GameMessage> lines;
+    for (std::int64_t id = 1; id <= 31; ++id) {
+        lines.push_back(said(id, TimeSpan::FromMinutes(4)));
+    }
+    vm.GotNewChat(lines, false);
+    app.Settle();
+    EXPECT_EQ(shown().size(), 31u);
+    EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << "there was nothing before these";
+
+    // Ten minutes on, a new line leaves the thirty newest.
+    vm.Links.GameDetails().ServerTime += TimeSpan::FromMinutes(10);
+    vm.GotNewChat(std::vector<GameMessage>{said(32, TimeSpan::FromSeconds(5))}, false);
+    app.Settle();
+    ASSERT_EQ(shown().size(), 30u);
+    EXPECT_EQ(shown().front(), 3);
+
+    // What was let go is fetched again from before the oldest line shown, and from then on nothing is let go. The
+    // game had no chat when it was opened, so the button to fetch older chat is offered only now.
+    app.Click("CollapseButton");
+    app.Advance(500);
+    app.Ui.Wheel(*tab.ChatContainer, 40);
+    EXPECT_THAT(app.Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        app.Ui.SaveScreenshot(std::filesystem::path(folder) / screenshot);
+    }
+    app.Ui.Click(tab.RetrieveOlderMessagesButton);
+    app.Settle();
+    const auto fetch = app.Server.Take(Message::RetrieveChatAsync);
+    EXPECT_EQ(std::get<2>(fetch.Arguments), 3);
+    fetch.Answer(std::vector<GameMessage>{said(2, TimeSpan::FromMinutes(14)), said(1, TimeSpan::FromMinutes(14))});
+    app.Settle();
+    vm.GotNewChat(std::vector<GameMessage>{said(33, TimeSpan::Zero)}, false);
+    app.Settle();
+    EXPECT_EQ(shown().size(), 33u);
+    EXPECT_EQ(shown().front(), 1);
+}
+
+TEST_F(AGameWithChat, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
+    KeepsTheNewestLinesAndWhatWasSaidLately(*this, "chat-window-desktop.png");
 }
 
 TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
@@ -557,6 +664,14 @@ struct AGameWithChatOnAPhone : AGameWithChat {
 
 TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
     TalkPrivately(*this);
+}
+
+TEST_F(AGameWithChatOnAPhone, VotesToEndFromItsDialog) {
+    VotesToEndFromItsDialog(*this, "vote-to-end-phone.png");
+}
+
+TEST_F(AGameWithChatOnAPhone, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
+    KeepsTheNewestLinesAndWhatWasSaidLately(*this, "chat-window-phone.png");
 }
 
 TEST_F(AGameWithChatOnAPhone, CountsWhatIsUnreadOnTheClosedDrawer) {

@@ -2215,6 +2215,34 @@ TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPoin
     EXPECT_FALSE(Ui.HasTextContaining("Confirm the surrender")) << "the balloon went with the question";
 }
 
+TEST_P(TheSurrenderPracticeAtEachSize, GoesBackToTheMenuWhenTheMenuOrTheQuestionIsLeft) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Click("Next");
+    Click("Next");
+    Click(Screen()->MenuBtn);
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Select Surrender"));
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_FALSE(Screen()->MenuPopup);
+    EXPECT_TRUE(Ui.HasTextContaining("Open the game menu"));
+
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Confirm the surrender"));
+    Click("Cancel");
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Open the game menu"));
+    if (const char* shots = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(shots) /
+                          fmt::format("surrender-balloon-again-{}.png", GetParam().Size.x));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });

@@ -172,6 +172,19 @@ TEST(UploadedSvg, CostlyDrawingsAreRefusedWithTheirLimit) {
         const std::optional<ServerException> refusal = Refusal(svg);
         EXPECT_FALSE(refusal.has_value()) << refusal->ExtraInfo.value_or("") << " for " << svg.substr(0, 80);
     }
+    // Territories laid over each other across the whole map, far more to paint than any real map: the drawing is
+    // kept, and its games show the map's own picture rather than their boards.
+    const auto layers = [](int count) {
+        std::string rects;
+        for (int id = 1; id <= count; ++id) {
+            rects += fmt::format(R"(<rect id="Territory_{}" width="3000" height="2400"/>)", id);
+        }
+        return Drawing(rects);
+    };
+    const server::UploadedSvg layered = server::CheckUploadedSvg(layers(100));
+    EXPECT_TRUE(layered.Drawing.has_value());
+    EXPECT_FALSE(layered.Territory.has_value());
+    EXPECT_TRUE(server::CheckUploadedSvg(layers(10)).Territory.has_value());
 }
 
 // Drawings that once took minutes to read, each read again for every element or clone that used it, are read in
@@ -201,7 +214,7 @@ TEST(UploadedSvg, TextThatWasReadOverAndOverIsReadOnce) {
 }
 
 // The largest drawing a designer can send is read in one pass; every map that ships with the game passes the check,
-// curves, crossings and all.
+// curves, crossings and all, and has its territory picture painted.
 TEST(UploadedSvg, EveryPackedMapIsKept) {
     int maps = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "assets" / "maps")) {
@@ -213,6 +226,10 @@ TEST(UploadedSvg, EveryPackedMapIsKept) {
         text << file.rdbuf();
         const std::optional<ServerException> refusal = Refusal(text.str());
         EXPECT_FALSE(refusal.has_value()) << entry.path().filename() << ": " << refusal->ExtraInfo.value_or("");
+        // Each would have the boards of its games painted, as a player's own map.
+        if (!refusal) {
+            EXPECT_TRUE(server::CheckUploadedSvg(text.str()).Territory.has_value()) << entry.path().filename();
+        }
         ++maps;
     }
     EXPECT_GT(maps, 150);

@@ -1,6 +1,10 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
+#include "shared/ai/search_bot/evaluation/bonus_values.hpp"
+#include "shared/ai/search_bot/evaluation/map_updaters.hpp"
 #include "shared/ai/search_bot/evaluation/picks.hpp"
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
@@ -96,6 +100,86 @@ TEST(SearchBotMap, CountsIdleArmiesAndWhatSuccessiveAttacksLeave) {
 
     theirs.Armies = Armies::CreateFogged();
     EXPECT_TRUE(theirs.GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType::Normal).Fogged());
+}
+
+// Bonus 1 holds 2, 3 and 4 of a line 1 to 6; 7 borders 2 and 3, and 8 borders 2 and 4. Bonus 2 is 5 and 6, bonus 3
+// is 7. The bot holds 1 and 8, its opponent 5 and 7, and 4 is fogged.
+TEST(SearchBotBonus, ListsItsTerritoriesAndNeighboursAsTheOwnersStandNow) {
+    const GameZk game = GameBuilder(MapBuilder::Line(6)
+                                        .Connect(7, {2, 3})
+                                        .Connect(8, {2, 4})
+                                        .Bonus(1, 4, {2, 3, 4})
+                                        .Bonus(2, 3, {5, 6})
+                                        .Bonus(3, 2, {7}))
+                            .Player(1)
+                            .AI(2)
+                            .AI(3)
+                            .TurnsPlayed(1)
+                            .Settings([](GameSettings& settings) {
+                                settings.OverriddenBonuses = {{Bid(1), 0}, {Bid(2), -3}};
+                            });
+    Position position(game, StandingBuilder(game).Own(1, {1, 8}, 3).Own(2, {5, 7}, 3));
+    BotMain& bot = position.Init();
+    position.T(4).OwnerPlayerID = TerritoryStanding::FogPlayerID;
+    position.T(4).Armies = Armies::CreateFogged();
+    const auto ids = [](const TerritoryRefs& territories) {
+        std::vector<int> list;
+        for (const BotTerritory* territory : territories) {
+            list.push_back(territory->ID.GetValue());
+        }
+        return list;
+    };
+    const BotBonus& inner = bot.VisibleMap->Bonus(Bid(1));
+
+    EXPECT_EQ(ids(inner.NeutralTerritories()), (std::vector{2, 3, 4})) << "the fogged one too";
+    EXPECT_EQ(ids(inner.GetVisibleNeutralTerritories()), (std::vector{2})) << "3 has no neighbour of ours";
+    EXPECT_EQ(inner.NeutralArmies().NumArmies(), 4) << "the fogged armies count for nothing";
+    EXPECT_FALSE(inner.NeutralArmies().Fogged());
+    EXPECT_EQ(ids(inner.GetOpponentNeighbors()), (std::vector{7, 7, 5})) << "once for each territory it borders";
+    EXPECT_EQ(ids(inner.GetOwnedNeighborTerritories()), (std::vector{1, 8})) << "each once";
+    EXPECT_EQ(ids(inner.GetOwnedTerritoriesAndNeighbors()), (std::vector{1, 8}));
+    std::vector<int> neighbours;
+    for (const BotBonus* bonus : inner.GetNeighborBonuses()) {
+        neighbours.push_back(bonus->ID.GetValue());
+    }
+    EXPECT_EQ(neighbours, (std::vector{3, 2}));
+    EXPECT_FALSE(inner.CanTakeOver()) << "3 is out of reach";
+    EXPECT_FALSE(inner.AreAllTerritoriesVisible());
+    // An override counts even when it takes the reward to nothing or below.
+    EXPECT_EQ(inner.Amount(), 0);
+    EXPECT_EQ(bot.VisibleMap->Bonus(Bid(2)).Amount(), -3);
+    EXPECT_EQ(bot.VisibleMap->Bonus(Bid(3)).Amount(), 2);
+
+    // Who holds 5 and 6, and what the bonus of the two then says.
+    struct Holders {
+        PlayerIDType Five, Six;
+        bool Mine, AnyOpponent, OfTwo, OfThree, OpponentPresent, OpponentCanTakeOver;
+    };
+    const PlayerIDType me = Pid(1), two = Pid(2), three = Pid(3), neutral = TerritoryStanding::NeutralPlayerID,
+                       fog = TerritoryStanding::FogPlayerID;
+    const BotBonus& pair = bot.VisibleMap->Bonus(Bid(2));
+    for (const Holders& row : {
+             Holders{me, me, true, false, false, false, false, false},
+             Holders{two, two, false, true, true, false, true, false},
+             Holders{neutral, neutral, false, false, false, false, false, false},
+             Holders{two, three, false, false, false, false, true, true},
+             Holders{me, two, false, false, false, false, true, true},
+             Holders{two, neutral, false, false, false, false, true, false},
+             Holders{fog, me, false, false, false, false, false, false},
+         }) {
+        position.T(5).OwnerPlayerID = row.Five;
+        position.T(6).OwnerPlayerID = row.Six;
+        const std::string holders = fmt::format("{} and {}", row.Five.GetValue(), row.Six.GetValue());
+        EXPECT_EQ(pair.IsOwnedByMyself(), row.Mine) << holders;
+        EXPECT_EQ(pair.IsOwnedByAnyOpponent(), row.AnyOpponent) << holders;
+        EXPECT_EQ(pair.IsOwnedByOpponent(two), row.OfTwo) << holders;
+        EXPECT_EQ(pair.IsOwnedByOpponent(three), row.OfThree) << holders;
+        EXPECT_EQ(pair.ContainsOpponentPresence(), row.OpponentPresent) << holders;
+        EXPECT_EQ(pair.CanOpponentTakeOver(), row.OpponentCanTakeOver) << holders;
+        if (row.Mine) {
+            EXPECT_FALSE(pair.CanTakeOver()) << "held already";
+        }
+    }
 }
 
 // A line A-B-C-D, and a fork at B.
@@ -360,6 +444,141 @@ TEST(SearchBotTasks, DefendAgainstAHugeIncomeAsAgainstAnyOther) {
         bot, position.T(2), 10, false, DeploymentType::Normal, DeploymentType::Conservative));
 }
 
+TEST(SearchBotTasks, OneStepIntoABonusTakesItsBestTerritoryOrOnlyGathersForIt) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 3, {2, 3}));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 1));
+    BotMain& bot = position.Init();
+    const BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    BotTerritory& target = position.T(2);
+    const int needed = target.getNeededBreakArmies(target.Armies.DefensePower());
+    ASSERT_GT(needed, 2);
+    const auto step = [&](int budget, bool acceptStackOnly) {
+        return TakeTerritoriesTaskCalculator::CalculateOneStepExpandBonusTask(bot, budget, bonus, acceptStackOnly,
+                                                                              *bot.WorkingMap, DeploymentType::Normal);
+    };
+    // 3 lies beyond what the bot can see, so 2 is the one to take, from 1, whose one army cannot leave.
+    const MovesPtr take = step(needed, false);
+    ASSERT_TRUE(take);
+    EXPECT_EQ(take->GetTotalDeployment(), needed);
+    ASSERT_EQ(take->AttackTransfers().size(), 1u);
+    EXPECT_EQ(take->AttackTransfers().front()->To, &target);
+    EXPECT_EQ(take->AttackTransfers().front()->Armies.NumArmies(), needed);
+    EXPECT_EQ(take->AttackTransfers().front()->Source, "CalculateOneStepExpandBonusTask");
+    EXPECT_TRUE(step(-1, false)) << "no limit stands for a thousand armies";
+
+    // Too few armies: the whole budget gathers on the attacker for a later turn, where that will do.
+    const MovesPtr gather = step(2, true);
+    ASSERT_TRUE(gather);
+    ASSERT_EQ(gather->Orders.size(), 1u);
+    ASSERT_EQ(gather->Deploys().size(), 1u);
+    EXPECT_EQ(gather->Deploys().front()->Territory, &position.T(1));
+    EXPECT_EQ(gather->Deploys().front()->Armies, 2);
+    EXPECT_FALSE(step(2, false));
+    EXPECT_FALSE(step(0, true));
+    EXPECT_FALSE(step(0, false));
+
+    // What the plans of this turn have taken already is not taken again.
+    bot.WorkingMap->Territory(Tid(2)).OwnerPlayerID = bot.MyID();
+    EXPECT_FALSE(step(-1, true));
+}
+
+// 3 borders both territories of the bonus at 1 and 2.
+TEST(SearchBotTasks, ABonusThreatenedFromOneTerritoryIsDefendedByBreakingItEarly) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Connect(3, {1}).Bonus(1, 3, {1, 2}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 6).Own(2, {3}, 2));
+    BotMain& bot = position.Init();
+    BotBonus& bonus = bot.VisibleMap->Bonus(Bid(1));
+    ASSERT_EQ(DefendBonusTask::GetThreateningTerritories(bonus), (TerritoryRefs{&position.T(3)}));
+    EXPECT_EQ(DefendBonusTask::GetAmountOfTerritoriesUnderThreat(position.T(3), bonus), 2);
+
+    const MovesPtr early =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, false, DeploymentType::Normal, DeploymentType::Normal);
+    ASSERT_TRUE(early);
+    ASSERT_FALSE(early->AttackTransfers().empty());
+    EXPECT_EQ(early->AttackTransfers().front()->To, &position.T(3));
+    EXPECT_EQ(early->AttackTransfers().front()->Message, AttackMessage::EarlyAttack);
+
+    // Without a guess of the opponent's deployment there is no break: each territory is defended where it stands.
+    const MovesPtr stand =
+        DefendBonusTask::CalculateDefendBonusTask(bot, bonus, 5, true, DeploymentType::Null, DeploymentType::Normal);
+    ASSERT_TRUE(stand);
+    for (const MovePtr& move : stand->AttackTransfers()) {
+        EXPECT_NE(move->To, &position.T(3));
+    }
+}
+
+// Defence is sought against a growing guess of what the opponent deploys, and the answer is the plan of the last step
+// that still fits. A step more never asks less, so halving the steps finds the step that trying each in turn finds.
+TEST(SearchBotTasks, DefendFindsByHalvingTheStepThatTryingEachStepFinds) {
+    const auto describe = [](const MovesPtr& moves) -> std::string {
+        if (!moves) {
+            return "none";
+        }
+        std::string text;
+        for (const BotOrderPtr& order : moves->Orders) {
+            if (const auto* deploy = dynamic_cast<const BotOrderDeploy*>(order.get())) {
+                text += fmt::format("deploy {} on {}; ", deploy->Armies, deploy->Territory->ID.GetValue());
+            } else if (const auto* move = dynamic_cast<const BotOrderAttackTransfer*>(order.get())) {
+                text += fmt::format("send {} from {} to {}; ", move->Armies.NumArmies(), move->From->ID.GetValue(),
+                                    move->To->ID.GetValue());
+            }
+        }
+        return text;
+    };
+    int answeredWithinTheSteps = 0;
+    for (const double killRate : {0.6, 1.0}) {
+        // The opponent holds 3 and a bonus of 15 at 4, so it is guessed to earn 20, and the steps run to 19.
+        const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 15, {4}),
+                                       [&](GameSettings& settings) { settings.OffenseKillRate = killRate; });
+        for (const int behind : {1, 6}) {
+            for (const int cautious : {0, 4, 12, 30}) {
+                Position position(game, StandingBuilder(game).Own(1, {1}, behind).Own(1, {2}, 2).Own(2, {3, 4}, 12));
+                BotMain& bot = position.Init();
+                BotTerritory& front = position.T(2);
+                if (cautious > 0) {
+                    MovesCommitter::CommittPlaceArmiesMove(
+                        std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), cautious),
+                        DeploymentType::Conservative);
+                }
+                const int maxIncome = bot.GetGuessedOpponentIncome(Pid(2), *bot.VisibleMap);
+                ASSERT_EQ(maxIncome, 20);
+                for (const bool useBackground : {false, true}) {
+                    for (int budget = 0; budget <= 20; ++budget) {
+                        const auto planAt = [&](int step) {
+                            return DefendTerritoryTask::CalculateDefendTerritoryMoves(bot, front, budget, useBackground,
+                                                                                      step, DeploymentType::Normal,
+                                                                                      DeploymentType::Conservative);
+                        };
+                        // Each step in turn, up to the first that does not fit.
+                        MovesPtr expected;
+                        MovesPtr last = planAt(0);
+                        if (!last) {
+                            expected = std::make_shared<Moves>();
+                        } else {
+                            for (int step = 1; step < maxIncome; ++step) {
+                                MovesPtr plan = planAt(step);
+                                if (!plan) {
+                                    expected = last;
+                                    ++answeredWithinTheSteps;
+                                    break;
+                                }
+                                last = std::move(plan);
+                            }
+                        }
+                        EXPECT_EQ(describe(DefendTerritoryTask::CalculateDefendTerritoryTask(
+                                      bot, front, budget, useBackground, DeploymentType::Normal,
+                                      DeploymentType::Conservative)),
+                                  describe(expected))
+                            << "kill rate " << killRate << ", " << behind << " behind, " << cautious
+                            << " cautious, budget " << budget << (useBackground ? ", with help" : "");
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(answeredWithinTheSteps, 20) << "the table should reach steps between the first and the last";
+}
+
 TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
     const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 5, {3}));
     Position position(game, StandingBuilder(game).Own(1, {2}, 3).Own(2, {3}, 3));
@@ -421,6 +640,108 @@ TEST(SearchBotValues, KeptValuesAfterACommittedMoveAreThoseOfAFullPass) {
     kept.T(1).DefenceTerritoryValue = -1;
     keeper.Refresh();
     EXPECT_EQ(kept.T(1).DefenceTerritoryValue, -1);
+}
+
+// Income is the minimum of 5 plus the opponent's bonus of 1 at 3: 6. Territory 3 was seen last turn, where 7 were
+// deployed; 4 was not seen.
+TEST(SearchBotGuess, GuessesFromLastTurnWhatWasSeenAndTheCapOfFiveElsewhere) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 1, {3}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 3).Own(2, {3, 4}, 2));
+    BotMain& bot = position.Init();
+    const auto deployed = [&](int id, DeploymentType type) { return position.T(id).GetTotalDeployment(type); };
+    MovesCommitter::CommittPlaceArmiesMove(
+        std::make_shared<BotOrderDeploy>(Pid(2), &bot.LastVisibleMapX->Territory(Tid(3)), 7));
+    ASSERT_EQ(bot.GetGuessedOpponentIncome(Pid(2), *bot.VisibleMap), 6);
+    OpponentDeploymentGuesser::GuessOpponentDeployment(bot, Pid(2));
+    EXPECT_EQ(deployed(3, DeploymentType::Normal), 6) << "what was seen, no more than the income";
+    EXPECT_EQ(deployed(4, DeploymentType::Normal), 5);
+    EXPECT_EQ(deployed(3, DeploymentType::Conservative), 6);
+    EXPECT_EQ(deployed(4, DeploymentType::Conservative), 6);
+
+    const GameZk first = GameBuilder(MapBuilder::Line(3)).Player(1).AI(2).TurnsPlayed(0);
+    Position opening(first, StandingBuilder(first).Own(1, {1}, 3).Own(2, {3}, 2));
+    BotMain& starting = opening.Init();
+    OpponentDeploymentGuesser::GuessOpponentDeployment(starting, Pid(2));
+    EXPECT_EQ(opening.T(3).GetTotalDeployment(DeploymentType::Normal), 5);
+    EXPECT_TRUE(opening.T(3).ConservativeDeployment.empty()) << "no cautious guess in the first turn";
+}
+
+TEST(SearchBotGuess, AReasonToDeployIsGoneOnlyWhenTheAttackValueFallsABand) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(2));
+    Position position(game, StandingBuilder(game));
+    BotMain& bot = position.Init();
+    BotTerritory& before = bot.LastVisibleMapX->Territory(Tid(1));
+    BotTerritory& now = position.T(1);
+    for (const auto& [was, is, gone] : std::vector<std::tuple<int, int, bool>>{{1'000'000, 999'999, true},
+                                                                               {1'000'000, 1'000'000, false},
+                                                                               {1'000'000, 1'000, true},
+                                                                               {999'999, 999, true},
+                                                                               {999'999, 1'000, false},
+                                                                               {999, 0, false}}) {
+        before.AttackTerritoryValue = was;
+        now.AttackTerritoryValue = is;
+        EXPECT_EQ(OpponentDeploymentGuesser::HasDeploymentReasonDisapeared(before, now), gone) << was << " " << is;
+    }
+    // Exactly the high band adds nothing to what the opponent needs next to our 4 armies; one more adds 5.
+    Position front(game, StandingBuilder(game).Own(1, {1}, 4).Own(2, {2}, 1));
+    BotMain& other = front.Init();
+    for (const auto& [value, needed] : std::vector<std::pair<int, int>>{{999, 0}, {1'000'000, 2}, {1'000'001, 5}}) {
+        front.T(2).AttackTerritoryValue = value;
+        EXPECT_EQ(OpponentDeploymentGuesser::GetOpponentNeededDeployment(other, front.T(2)), needed) << value;
+    }
+}
+
+// Our 4 armies at 1 face the opponent's bonus of 2 and 3, worth 5, with 2 armies on each.
+TEST(SearchBotBonusValues, WeighTheBonusesAndPlanTheBest) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 5, {2, 3}).Bonus(2, 0, {4}).Bonus(3, 2, {1}));
+    Position position(game, StandingBuilder(game).Own(1, {1}, 4).Own(2, {2, 3}, 2));
+    BotMain& bot = position.Init();
+    BonusValueCalculator::CalculateBonusValues(bot, *bot.VisibleMap, *bot.VisibleMap);
+    const BotBonus& theirs = bot.VisibleMap->Bonus(BonusIDType(1));
+    // 15 x (10000 x 5 + 1000 x 2 seen + 100 x 1 of ours beside it - 4 defending + 3 x 3 idle + 0 of theirs beside).
+    EXPECT_EQ(theirs.AttackValue, 781'575);
+    EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(theirs), BonusPlan::Break);
+    const BotBonus& worthless = bot.VisibleMap->Bonus(BonusIDType(2));
+    EXPECT_EQ(std::tuple(worthless.AttackValue, worthless.DefenseValue, worthless.TakeOverValue,
+                         worthless.PreventTakeOverValue),
+              std::tuple(-1, -1, -1, -1));
+    EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(worthless), BonusPlan::None);
+    EXPECT_GT(bot.VisibleMap->Bonus(BonusIDType(3)).DefenseValue, 0) << "ours, with the opponent next door";
+    EXPECT_EQ(BonusValueCalculator::GetSortedBonusesAdjustedFactor(*bot.VisibleMap),
+              (BonusRefs{&bot.VisibleMap->Bonus(BonusIDType(1)), &bot.VisibleMap->Bonus(BonusIDType(3))}));
+
+    BotBonus& tied = bot.VisibleMap->Bonus(BonusIDType(2));
+    for (const auto& [values, plan] :
+         std::vector<std::pair<std::array<int, 4>, BonusPlan>>{{{7, 7, 7, 7}, BonusPlan::Break},
+                                                               {{6, 7, 7, 7}, BonusPlan::Defend},
+                                                               {{-1, -1, 0, -1}, BonusPlan::TakeOver},
+                                                               {{-1, -1, -1, 1}, BonusPlan::PreventTakeOver},
+                                                               {{-1, -1, -1, -1}, BonusPlan::None}}) {
+        std::tie(tied.AttackValue, tied.DefenseValue, tied.TakeOverValue, tied.PreventTakeOverValue) =
+            std::tuple(values[0], values[1], values[2], values[3]);
+        EXPECT_EQ(BonusValueCalculator::GetPlanForBonus(tied), plan) << values[0] << values[1];
+    }
+}
+
+// A bonus of one neutral territory next to ours, by its defenders and what it is worth.
+TEST(SearchBotBonusValues, LeaveOutOfExpansionTheBonusesTooDearForWhatTheyGive) {
+    for (const auto& [defenders, worth, category] : std::vector<std::tuple<int, int, int>>{{29, 10, 0},
+                                                                                           {28, 3, 0},
+                                                                                           {28, 4, 1},
+                                                                                           {19, 2, 0},
+                                                                                           {19, 3, 1},
+                                                                                           {15, 1, 0},
+                                                                                           {12, 2, 1},
+                                                                                           {11, 1, 1},
+                                                                                           {3, 0, 0}}) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, worth, {2}));
+        GameStanding standing = StandingBuilder(game).Own(1, {1}, 3).Own(2, {3}, 3);
+        standing.Territories.at(Tid(2)).NumArmies = Armies(defenders);
+        Position position(game, standing);
+        BotMain& bot = position.Init();
+        BonusExpansionValueCalculator::ClassifyBonuses(bot, *bot.VisibleMap, *bot.VisibleMap);
+        EXPECT_EQ(bot.VisibleMap->Bonus(BonusIDType(1)).ExpansionValueCategory, category) << defenders << " " << worth;
+    }
 }
 
 TEST(SearchBotEntry, CountsATeammatesCardOnceAndSkipsMissingOrders) {

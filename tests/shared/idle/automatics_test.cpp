@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/core/idle_clock.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -246,6 +247,44 @@ TEST_F(IdleAutomatics, AutoDraftWaitsItsHours) {
     session->Age = 3600 + 360;
     sp.DoAutoDraft(0.001);
     EXPECT_EQ(drafts, 2) << "at the bound, as soon as a draft is ready";
+}
+
+TEST_F(IdleAutomatics, AutoDigStartsTheCheapestDigItsShareOfMoneyPaysWhereTheLastIsDone) {
+    IdleLevelBuilder builder(MapBuilder::Line(4));
+    builder.Start(1).Start(2);
+    const auto site = [&](int terr, double cost) {
+        builder.Reward(terr).DigSite = KelvDigSite{{{KelvArtifactRarity::Rare, 1}}, TimeSpan::FromHours(1), cost};
+    };
+    site(1, 50);
+    site(2, 30);
+    site(3, 1);  // not the player's
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    std::vector<std::string> dug;
+    sp.AutoDigOpt = [&](const KelvDigSite&, const std::string& location, double) { dug.push_back(location); };
+    sp.Money = 100;
+    const auto run = [&] {
+        dug.clear();
+        sp.DoAutoDig(0.5, 0);
+        return dug;
+    };
+    EXPECT_THAT(run(), testing::ElementsAre("t2")) << "both within half the money; the cheaper first";
+    session->DigsStarted.insert("t2");
+    EXPECT_THAT(run(), testing::ElementsAre("t1"));
+    sp.Money = 99;
+    EXPECT_THAT(run(), testing::IsEmpty()) << "50 is more than half of 99";
+    sp.Money = 100;
+
+    player->ActiveDigSiteOpt =
+        KelvPlayerActiveDigSite{.DigCompleteAt = IdleClock::UtcNowST().Add(TimeSpan::FromHours(1))};
+    EXPECT_THAT(run(), testing::IsEmpty()) << "a dig under way";
+    clock.Advance(TimeSpan::FromHours(1));
+    EXPECT_THAT(run(), testing::ElementsAre("t1")) << "the dig is done and waits to be claimed";
+    player->AutoDig = false;
+    EXPECT_THAT(run(), testing::IsEmpty());
+    player->AutoDig = true;
+    session->ChallengeLevelID = KelvChallengeLevelIDType(1);
+    EXPECT_THAT(run(), testing::IsEmpty()) << "never in a challenge";
 }
 
 }  // namespace

@@ -166,6 +166,51 @@ TEST_F(IdlePlayerStep, AConquestGrantsItsRewardAndCompletesABonusOnce) {
     EXPECT_DOUBLE_EQ(static_cast<const KelvAssetMercenaryCamp&>(*sp.AssetsOwned.at("mercs")).NumArmiesLeft, 150);
 }
 
+TEST_F(IdlePlayerStep, AdvancementsRevealTheFirstOfEachKindBeyondTheBorder) {
+    using R = KelvResourceType;
+    IdleLevelBuilder builder(MapBuilder::Line(13));
+    builder.Start(1);
+    builder.Mine(3, "mine1", {{R::Copper, 1}}).MineIndex = 1;
+    builder.Mine(4, "mine2", {{R::Copper, 1}}).MineIndex = 2;
+    builder.MercenaryCamp(5, "dear", 5, 10);
+    builder.MercenaryCamp(6, "cheap", 2, 10);
+    builder.Recipe(7, KelvRecipe{R::CopperBar, {{R::Copper, 1}}, 5, true});
+    builder.Recipe(8, KelvRecipe{R::TinBar, {{R::Tin, 1}}, 5, true});
+    for (const int terr : {9, 10, 11}) {
+        builder.Reward(terr).Cache = KelvCache{.Money = 1};
+    }
+    builder.ArmyCamp(12, "camp");
+    auto session = builder.Build().Start(*player);
+    const KelvSessionPlayer& sp = session->SP();
+    const auto fogged = [&] {
+        std::vector<int> hidden;
+        for (int terr = 3; terr <= 13; ++terr) {
+            if (sp.IsFogged(TerritoryIDType(terr))) {
+                hidden.push_back(terr);
+            }
+        }
+        return hidden;
+    };
+    EXPECT_THAT(fogged(), testing::ElementsAre(3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13)) << "only the border is seen";
+    for (const KelvAPType type : {KelvAPType::CanSeeMines, KelvAPType::CanSeeMercenaryCamps, KelvAPType::CanSeeRecipes,
+                                  KelvAPType::CanSeeCaches}) {
+        player->AP[type] = KelvAP{.Value = 1};
+    }
+    // The first mine by its index, the cheapest camp, the first recipe along the level's order, and caches counted
+    // from nothing, so that a value of 1 shows two of them. An army camp is never revealed so.
+    EXPECT_THAT(fogged(), testing::ElementsAre(4, 5, 8, 11, 12, 13));
+}
+
+TEST_F(IdlePlayerStep, AnOpponentTakesTheColourOfItsNumberUnlessTheHumanHasIt) {
+    const auto built = IdleLevelBuilder(MapBuilder::Line(3)).Start(1).Build();
+    auto session = KelvSession::Start(PlayerIDType(1), built.Level, built.Map, *player, Rng(1),
+                                      {{PlayerIDType(-1003), KelvPlayer::Create(std::nullopt), {TerritoryIDType(3)}}});
+    const KelvSessionPlayer& opponent = *session->Players.at(PlayerIDType(-1003));
+    EXPECT_EQ(opponent.OpponentColor(GameColor::FromIndex(0)).Index, 3);
+    EXPECT_EQ(opponent.OpponentColor(GameColor::FromIndex(3)).Index, GameColor::BaseColors().back().Index);
+    EXPECT_THROW(session->SP().OpponentColor(GameColor::FromIndex(0)), AssertFailedException);
+}
+
 TEST(IdleStepStats, TheRatesOfResourcesHoldWhatTheStepMadeInTheOrderItMadeThem) {
     using R = KelvResourceType;
     KelvStats stats;

@@ -175,5 +175,17 @@ TEST_F(IdleSession, TheTutorialNeedsNoHealthCheckOthersReportTheirFaults) {
               "Age is negative\nWe conquered t2 but we don't own asset camp or it was duplicate\n");
 }
 
+TEST_F(IdleSession, ALogLineNamesTheAgeAndThenEachPlayerApart) {
+    const auto built = IdleLevelBuilder(MapBuilder::Line(3)).Start(1).Build();
+    auto session = KelvSession::Start(PlayerIDType(1), built.Level, built.Map, *player, Rng(1),
+                                      {{PlayerIDType(-1000), KelvPlayer::Create(std::nullopt), {TerritoryIDType(3)}}});
+    session->Age = 90;
+    session->SP().Money = 12.4;
+    EXPECT_EQ(session->ToString(),
+              "Session Age=00:01:30 "
+              "Player -30: Terrs=1/3 Money=12 perSec=0 Armies=0 perSec=0 Resources= Assets=  "
+              "Player -1000: Terrs=1/3 Money=0 perSec=0 Armies=0 perSec=0 Resources= Assets=");
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -81,6 +81,32 @@ end)");
     EXPECT_EQ(event.ModID, kModID);
 }
 
+// A mod's territory modification is the event's own until the event is added: what the mod writes to it after making
+// the event reaches the event, and what it writes after adding it does not reach the turn.
+TEST(ModHooks, AnEventTakesWhatItsModificationsBecomeUntilItIsAdded) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    local flood = Zk.TerritoryModification.Create(4)
+    local event = Zk.GameOrderEvent.Create(0, 'A flood', nil, {flood, flood})
+    flood.SetOwnerOpt = 1
+    flood.SetArmiesTo = 9
+    addOrder(event)
+    flood.SetArmiesTo = 2
+    local drought = Zk.TerritoryModification.Create(3)
+    local later = Zk.GameOrderEvent.Create(0, 'A drought', nil, {drought})
+    addOrder(later)
+    drought.SetArmiesTo = 1
+end)");
+    ServerGameSP game = Hosted();
+    const GameTurn& turn = PlayTurn(game, {});
+    EXPECT_EQ(Owners(game), "1:20 2:5 2:5 1:9");
+    EXPECT_THAT(Events(turn), ElementsAre("A flood", "A drought"));
+    const auto& flood = turn.Orders.at(turn.Orders.size() - 2)->As<GameOrderEvent>();
+    ASSERT_EQ(flood.TerritoryModifications.size(), 2u);
+    EXPECT_EQ(flood.TerritoryModifications[1].SetArmiesTo, 9) << "one modification named twice is taken in twice";
+    EXPECT_FALSE(turn.Orders.back()->As<GameOrderEvent>().TerritoryModifications.at(0).SetArmiesTo);
+}
+
 TEST(ModHooks, SkipOrdersAndAddOrdersThatGoWithThem) {
     LuaMod mod("Server_AdvanceTurn.lua", R"(
 function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)

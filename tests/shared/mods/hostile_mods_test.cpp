@@ -295,6 +295,11 @@ TEST(HostileMods, AListThatNamesOneObjectManyTimesIsCopiedAsManyTimes) {
          "local changes = {} for i = 1, 1000 do changes[i] = change end "
          "Zk.GameOrderEvent.Create(1, 'copies', nil, changes)",
          "The list of TerritoryModification is too large for the game to take"},
+        // The same modification made large only after the event was made of it, which takes it in when it is added.
+        {"local change = Zk.TerritoryModification.Create(1) local changes = {} for i = 1, 1000 do changes[i] = change "
+         "end local event = Zk.GameOrderEvent.Create(1, 'copies', nil, changes) "
+         "change.AddSpecialUnits = {unit, unit, unit, unit} addOrder(event)",
+         "The list of TerritoryModification is too large for the game to take"},
         {"Zk.Armies.Create(1, units)", "The list of SpecialUnit is too large for the game to take"},
         {"Zk.TerritoryModification.Create(1).AddSpecialUnits = units",
          "The list of SpecialUnit is too large for the game to take"},

@@ -233,6 +233,33 @@ const Sample kLoadTemplate("create/load-template", [](Driver& ui) {
     client.Settle();
 });
 
+/// The player's own templates, each with the icons of its settings.
+const Sample kLoadOwnTemplates("create/load-own-templates", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    std::vector<GameTemplateInfo> mine;
+    for (const auto& [name, fog] : {std::pair{"Foggy duel", GameFogLevel::VeryFoggy},
+                                    {"Open skies", GameFogLevel::NoFog},
+                                    {"Commanders at dawn", GameFogLevel::Foggy}}) {
+        GameTemplate settings = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+        settings.FogLevel = fog;
+        settings.Commanders = fog == GameFogLevel::Foggy;
+        GameTemplateInfo& info = mine.emplace_back();
+        info.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + static_cast<int>(mine.size()));
+        info.Name = name;
+        info.MapID = settings.MapID;
+        info.MapRevision = settings.MapRevision;
+        info.Category = TemplateCategoryType::PlayerOwnedSPE;
+        info.FogLevel = fog;
+        info.SettingsOpt = GameInfoSettings::Create(settings, nullptr);
+    }
+    LoadTemplateScene::Open(
+        client.Stack(), CreateMode::CustomSinglePlayerGame, [mine](auto cont) { cont(mine); },
+        [](const GameTemplate&, std::function<void()>) {});
+    ui.WaitUntil([&] { return client.Showing<LoadTemplateScene>() != nullptr; });
+    client.Settle();
+});
+
 const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7).CachedAvailableCoins = 1200;
@@ -273,6 +300,20 @@ const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
         .Answer(std::optional(GameInviteCode{.Code = "QX7-91", .MaxPlayers = 40}));
     client.Settle();
     screen.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*screen.PlayersModeCodeContainer);
+    client.Settle();
+});
+
+/// A multi-player game with a banked boot, scrolled to its boot row and what the bank gains.
+const Sample kBankedBoot("create/banked-boot", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.BankingBootTimes = 60;
+    settings.InitialBank = TimeSpan::FromHours(12);
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, &settings);
+    CreateGame& screen = client.Shown<CreateGame>();
+    screen.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*screen.BootSurrenderContainer);
     client.Settle();
 });
 

@@ -26,6 +26,8 @@ namespace {
 
 const Color kArmiesColor = Theme::kArmiesTone;
 const Color kMoneyColor = Theme::kMoneyTone;
+/// The column of a counter's figures, wide enough for a scaled amount such as "₳123.4567K".
+constexpr float kHoverValueWidth = 90;
 /// The sums and parts of the modifiers stand in one column, right-aligned, so that their figures line up.
 constexpr float kFigureWidth = 60;
 /// The modifiers' list is narrower than a medium dialog and scrolls past this height.
@@ -189,7 +191,7 @@ std::string MoneyHoverDialog::Heading() const {
 }
 
 std::function<void()> ArmiesHoverDialog::Make(Object& parent) {
-    return MakeData(*_root.SessionPlayer, parent, 90, false);
+    return MakeData(*_root.SessionPlayer, parent, kHoverValueWidth, false);
 }
 
 Object& ArmiesHoverDialog::Counter() const {
@@ -197,7 +199,7 @@ Object& ArmiesHoverDialog::Counter() const {
 }
 
 std::function<void()> MoneyHoverDialog::Make(Object& parent) {
-    return MakeData(*_root.SessionPlayer, parent, 90, false);
+    return MakeData(*_root.SessionPlayer, parent, kHoverValueWidth, false);
 }
 
 Object& MoneyHoverDialog::Counter() const {
@@ -227,7 +229,7 @@ void ModifierBreakdownDialog::Refresh() {
 std::string ModifierBreakdownDialog::PartText(const ModifierBreakdown& breakdown, double value) {
     switch (breakdown.Type) {
         case ModifierBreakdownType::Multiplied: return "x" + std::to_string(SharedUtility::Round(value * 100)) + "%";
-        case ModifierBreakdownType::RawSum: return "+" + ZkUtility::FormatFloat(value, 2);
+        case ModifierBreakdownType::RawSum: return "+" + SharedUtility::DoubleToString(value);
         case ModifierBreakdownType::PercentSum: return "+" + std::to_string(SharedUtility::Round(value * 100)) + "%";
     }
     throw std::logic_error("ModifierBreakdownType");
@@ -285,6 +287,11 @@ void KelvCounterDialogs::Install() {
         if (const KelvCounterHoverDialog* open = dialog.Get<KelvCounterHoverDialog>()) {
             open->Refresh();
         }
+    };
+    KelvSessionScene::DialogHooks().VictoryStats = [](const KelvSessionPlayer& player, Object& parent) {
+        // The figures are those of the moment the level was won.
+        MoneyHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
+        ArmiesHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
     };
     KelvSessionScene::DialogHooks().ModifierBreakdown = [](KelvSessionScene& root) -> Object* {
         return &ModifierBreakdownDialog::Open(root).Owner();

@@ -6,14 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "client/ui/utility/colors.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
@@ -112,10 +111,7 @@ void UndugDigSitesDialog::Build() {
         Object& row = AddRow(*Container);
         ButtonRef dig;
         PrimaryButton(dig, "Dig").AddTo(row);
-        Line(Utility::InTone(Theme::kMoneyTone,
-                             "￦" + LargeNumberFormatter::FormatNumber(entry.Reward.Cost, true, 2, 0)))
-            .Width(kCostWidth)
-            .AddTo(row);
+        Line(KelvPanelText::MoneyRichText(entry.Reward.Cost)).Width(kCostWidth).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         dig->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UndugDigSitesDialog.Dig");

@@ -6,6 +6,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -49,13 +50,8 @@ constexpr float kMortarDialogWidth = 420;
 constexpr Vector2 kNoticeChipSize{70, 30};
 constexpr float kChipRadius = 6;
 
-std::string MoneyRichText(double money) {
-    return Utility::InTone(Theme::kMoneyTone, "￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 0));
-}
-
-std::string ArmiesRichText(double armies) {
-    return Utility::InTone(Theme::kArmiesTone, "₳" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0));
-}
+using KelvPanelKit::ArmiesRichText;
+using KelvPanelKit::MoneyRichText;
 
 KelvAssetMortar* FindMortar(const KelvSessionScene& root, const std::string& id) {
     const auto& owned = root.SessionPlayer->AssetsOwned;

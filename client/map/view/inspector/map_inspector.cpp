@@ -1,13 +1,13 @@
 #include "client/map/view/inspector/map_inspector.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "client/map/view/inspector/map_inspector_arrow.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
@@ -26,7 +26,6 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/web/links.hpp"
-#include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
 
@@ -39,12 +38,6 @@ namespace {
 constexpr float kMainPictureSize = 56;
 constexpr float kRowPictureSize = 40;
 
-/// Between a territory's middle and the start of an arrow to a neighbour, in the drawing's units.
-constexpr float kOffset = 12;
-/// The arrows to neighbours are pure red, as in the map's own editor, so that they stand out from every fill.
-const int kArrowColor = Utility::MapColorOf(Theme::kInspectorArrow);
-constexpr float kGrowSeconds = 0.6f;
-constexpr float kFadeSeconds = 0.3f;
 constexpr float kPanelWidth = 300;
 /// The panel goes to the left of what it shows when there is less room than this to its right.
 constexpr float kRoomToTheRight = 250;
@@ -217,61 +210,19 @@ bool MapInspectorManager::IsOpen() const {
 }
 
 void MapInspectorManager::Deselect() {
-    // Fading arrows are already out of the list, and go when their fade ends.
-    for (auto& arrow : _arrows) {
-        arrow->SetAlpha(0);
-    }
-    _arrows.clear();
-    if (_animator) {
-        _animator->Destroy();
-    }
+    DestroyArrowsIfPresent();
     if (_overlay) {
         _overlay->Owner().Destroy();
     }
 }
 
-void MapInspectorManager::AddArrows(const TerritoryDetails& from) {
-    MapRenderVM& vm = _map.VM();
-    for (const auto& [to, connection] : from.ConnectedTo) {
-        for (const ArrowPath& whole : ArrowPath::AcrossBorder(vm, from.ID, to)) {
-            // The arrow starts a little way out of the territory's middle, on whole units of the drawing.
-            const PointVM start{whole.Origin.X + std::trunc(std::cos(whole.Angle) * kOffset),
-                                whole.Origin.Y + std::trunc(std::sin(whole.Angle) * kOffset)};
-            const PointVM end = whole.PointAt(whole.Length);
-            auto& arrow = *_arrows.emplace_back(
-                std::make_unique<BasicArrowVM>(vm, ArrowPath::Between(start, end), kArrowColor, from.ID, to));
-            arrow.SetAlpha(0);
-            arrow.DrawBasicArrow(0, arrow.Path.Length * 0.2f);
-            vm.AnimationsLayer.AddChild(arrow);
-        }
+void MapInspectorManager::DestroyArrowsIfPresent() {
+    // Those fading out leave the list at once, and go when their fade ends.
+    for (auto& arrow : _arrows) {
+        MapInspectorArrow::FadeOutAndDestroy(std::move(arrow));
     }
+    _arrows.clear();
 }
-
-/// Grows the arrows in, then removes itself.
-class InspectorArrowsGrowing final : public Component {
-public:
-    explicit InspectorArrowsGrowing(std::vector<BasicArrowVM*> arrows) : _arrows(std::move(arrows)) {}
-
-private:
-    void Update() override {
-        const double now = Owner().Stage().Time();
-        if (_start < 0) {
-            _start = now;
-        }
-        const float t = std::clamp(static_cast<float>((now - _start) / kGrowSeconds), 0.f, 1.f);
-        const float v = 1 - (1 - t) * (1 - t);
-        for (BasicArrowVM* arrow : _arrows) {
-            arrow->SetAlpha(std::min(v / 0.6f, 1.f) * 0.8f);
-            arrow->DrawBasicArrow(0, arrow->Path.Length * (0.2f + 0.8f * v));
-        }
-        if (t >= 1) {
-            Owner().Destroy();
-        }
-    }
-
-    std::vector<BasicArrowVM*> _arrows;
-    double _start = -1;
-};
 
 void MapInspectorManager::PlaceAndShow(MapInspectorModel model, const Rect& world) {
     const Vector2 centre = world.Center();
@@ -298,20 +249,22 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
     Deselect();
     const MapDetails& map = _map.VM().MapData();
     const TerritoryDetails& territory = map.Territories.at(territoryID);
-    AddArrows(territory);
-    std::vector<BasicArrowVM*> growing;
-    for (const auto& arrow : _arrows) {
-        growing.push_back(arrow.get());
+    for (const auto& [to, connection] : territory.ConnectedTo) {
+        _arrows.push_back(
+            std::make_unique<MapInspectorArrow>(_map, territory, map.Territories.at(to), connection.Wrap));
     }
-    _animator = Object::Create("InspectorArrows", &_map.Owner());
-    _animator->Add<InspectorArrowsGrowing>(std::move(growing));
 
     Snapshots& snapshots = _map.Snapshots();
-    std::vector<TerritoryIDType> pictured{territoryID};
-    for (const auto& [id, connection] : territory.ConnectedTo) {
-        pictured.push_back(id);
+    // While the pictures are being looked into, the panel draws only the one that it heads with, so that what the
+    // render left staged is that territory's.
+    const bool lookingIntoPictures = Snapshots::Debug();
+    if (!lookingIntoPictures) {
+        std::vector<TerritoryIDType> pictured{territoryID};
+        for (const auto& [id, connection] : territory.ConnectedTo) {
+            pictured.push_back(id);
+        }
+        snapshots.PreCache(pictured, territory.PartOfBonuses);
     }
-    snapshots.PreCache(pictured, territory.PartOfBonuses);
 
     MapInspectorModel model{.Main = PictureOf(snapshots.GetFromTerritory(territoryID)),
                             .Name = RichTextUtility::Literal(territory.Name),
@@ -323,25 +276,28 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
         model.WikipediaAddress = WikipediaSearch(territory.Name);
     }
     MapInspectorModel::Section connected{"Connected to", {}, "Nowhere"};
-    for (const auto& [id, connection] : territory.ConnectedTo) {
-        connected.Rows.push_back(
-            {PictureOf(snapshots.GetFromTerritory(id)), RichTextUtility::Literal(map.Territories.at(id).Name),
-             texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(id) : "", [select = texts.SelectTerritory, id] {
-                 if (select) {
-                     select(id);
-                 }
-             }});
-    }
     MapInspectorModel::Section bonuses{"Part of", {}, "No bonus"};
-    for (const BonusIDType id : territory.PartOfBonuses) {
-        const BonusDetails& bonus = map.Bonuses.at(id);
-        bonuses.Rows.push_back({PictureOf(snapshots.GetFromBonus(bonus)), RichTextUtility::Literal(bonus.Name),
-                                texts.BonusDescription ? texts.BonusDescription(id) : "",
-                                [select = texts.SelectBonus, &bonus] {
-                                    if (select) {
-                                        select(bonus);
-                                    }
-                                }});
+    if (!lookingIntoPictures) {
+        for (const auto& [id, connection] : territory.ConnectedTo) {
+            connected.Rows.push_back({PictureOf(snapshots.GetFromTerritory(id)),
+                                      RichTextUtility::Literal(map.Territories.at(id).Name),
+                                      texts.TerritoryArmyDetails ? texts.TerritoryArmyDetails(id) : "",
+                                      [select = texts.SelectTerritory, id] {
+                                          if (select) {
+                                              select(id);
+                                          }
+                                      }});
+        }
+        for (const BonusIDType id : territory.PartOfBonuses) {
+            const BonusDetails& bonus = map.Bonuses.at(id);
+            bonuses.Rows.push_back({PictureOf(snapshots.GetFromBonus(bonus)), RichTextUtility::Literal(bonus.Name),
+                                    texts.BonusDescription ? texts.BonusDescription(id) : "",
+                                    [select = texts.SelectBonus, &bonus] {
+                                        if (select) {
+                                            select(bonus);
+                                        }
+                                    }});
+        }
     }
     model.Sections = {std::move(connected), std::move(bonuses)};
     PlaceAndShow(std::move(model), _map.GetBoundsWorld(std::span(&territoryID, 1)));
@@ -352,8 +308,11 @@ void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTex
     const Stopwatch launching;
     const MapDetails& map = _map.VM().MapData();
     Snapshots& snapshots = _map.Snapshots();
-    const std::size_t pictured = std::min(bonus.Territories.size(), TerrLimitPerBonus);
-    snapshots.PreCache(std::span(bonus.Territories).first(pictured), std::span(&bonus.ID, 1));
+    const bool lookingIntoPictures = Snapshots::Debug();
+    if (!lookingIntoPictures) {
+        const std::size_t pictured = std::min(bonus.Territories.size(), TerrLimitPerBonus);
+        snapshots.PreCache(std::span(bonus.Territories).first(pictured), std::span(&bonus.ID, 1));
+    }
 
     const std::size_t count = bonus.Territories.size();
     MapInspectorModel model{.Main = PictureOf(snapshots.GetFromBonus(bonus)),
@@ -362,7 +321,7 @@ void MapInspectorManager::SelectBonus(const BonusDetails& bonus, MapInspectorTex
                             .Details = texts.BonusDescription ? texts.BonusDescription(bonus.ID) : "",
                             .WikipediaAddress = WikipediaSearch(bonus.Name)};
     MapInspectorModel::Section members{"Territories", {}, "None"};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < (lookingIntoPictures ? 0 : count); ++i) {
         const TerritoryIDType id = bonus.Territories[i];
         members.Rows.push_back({i < TerrLimitPerBonus ? PictureOf(snapshots.GetFromTerritory(id)) : Sprite{},
                                 RichTextUtility::Literal(map.Territories.at(id).Name),

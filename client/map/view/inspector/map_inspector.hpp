@@ -11,7 +11,7 @@
 
 namespace quorvel {
 
-class BasicArrowVM;
+class MapInspectorArrow;
 class MapInspectorOverlay;
 struct MapInspectorModel;
 class MapRenderRoot;
@@ -39,20 +39,21 @@ public:
     void SelectBonus(const BonusDetails& bonus, MapInspectorTexts texts);
     /// Fades the arrows out and closes the panel.
     void Deselect();
+    /// Fades the arrows out, leaving the panel.
+    void DestroyArrowsIfPresent();
     /// Closes the panel of every map view, whose pictures of neighbours are drawn anew when the edges change.
     static void DeselectEvery();
     bool IsOpen() const;
-    const std::vector<std::unique_ptr<BasicArrowVM>>& Arrows() const { return _arrows; }
+    /// One for each border of the territory inspected; those fading out are no longer here.
+    const std::vector<std::unique_ptr<MapInspectorArrow>>& Arrows() const { return _arrows; }
 
 private:
     void PlaceAndShow(MapInspectorModel model, const engine::Rect& world);
-    void AddArrows(const TerritoryDetails& from);
 
     MapRenderRoot& _map;
     engine::ObjectRef _canvasParent;
     engine::Handle<MapInspectorOverlay> _overlay;
-    std::vector<std::unique_ptr<BasicArrowVM>> _arrows;
-    engine::ObjectRef _animator;
+    std::vector<std::unique_ptr<MapInspectorArrow>> _arrows;
 };
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "client/map/view/inspector/map_inspector_arrow.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -60,7 +61,11 @@ MapInspectorArrow::MapInspectorArrow(MapRenderRoot& map, const TerritoryDetails&
     : From(from.ID), To(to.ID), _mapObject(map.Owner()) {
     MapRenderVM& vm = map.VM();
     std::vector<BasicArrowVM*> growing;
-    for (const ArrowPath& path : ArrowPath::AcrossBorder(vm, from.ID, to.ID, wrap)) {
+    for (const ArrowPath& whole : ArrowPath::AcrossBorder(vm, from.ID, to.ID, wrap)) {
+        // The arrow starts a little way out of the territory's middle, on whole units of the drawing.
+        const PointVM start{whole.Origin.X + std::trunc(std::cos(whole.Angle) * Offset),
+                            whole.Origin.Y + std::trunc(std::sin(whole.Angle) * Offset)};
+        const ArrowPath path = ArrowPath::Between(start, whole.PointAt(whole.Length));
         auto& part =
             *_parts.emplace_back(std::make_unique<BasicArrowVM>(vm, path, kInspectorArrowColor, from.ID, to.ID));
         part.SetAlpha(0);
@@ -72,7 +77,8 @@ MapInspectorArrow::MapInspectorArrow(MapRenderRoot& map, const TerritoryDetails&
     _animator->Add<ArrowTween>(kArrowGrowSeconds, [growing](float t) {
         const float eased = 1 - (1 - t) * (1 - t);
         for (BasicArrowVM* part : growing) {
-            part->SetAlpha(eased * kShownAlpha);
+            // Fully shown well before it has fully grown.
+            part->SetAlpha(std::min(eased / kArrowGrowSeconds, 1.f) * kShownAlpha);
             part->DrawBasicArrow(0, part->Path.Length * (kStartShare + (1 - kStartShare) * eased));
         }
     });
@@ -101,8 +107,9 @@ void MapInspectorArrow::FadeOutAndDestroy(std::unique_ptr<MapInspectorArrow> arr
     Object& holder = Object::Create("InspectorArrowFading", arrow->_mapObject.Get());
     holder.Add<FadingArrow>(std::move(arrow));
     holder.Add<ArrowTween>(kArrowFadeSeconds, [fading](float t) {
+        const float eased = 1 - (1 - t) * (1 - t);
         for (const auto& [part, from] : fading) {
-            part->SetAlpha(from * (1 - t));
+            part->SetAlpha(from * (1 - eased));
         }
     });
 }

@@ -21,6 +21,9 @@ public:
     MapInspectorArrow& operator=(const MapInspectorArrow&) = delete;
     ~MapInspectorArrow();
 
+    /// Between a territory's middle and the start of its arrow, in the drawing's units.
+    static constexpr float Offset = 12;
+
     const TerritoryIDType From;
     const TerritoryIDType To;
 

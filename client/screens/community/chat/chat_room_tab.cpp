@@ -5,6 +5,7 @@
 #include "client/chat/messages/chat_input_field.hpp"
 #include "client/chat/panel/chat_scroll.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/community.hpp"
@@ -64,6 +65,17 @@ void ChatRoomTab::Build() {
     SignUpBtn->Owner().SetActive(nameless);
     SendChatContainer->SetActive(!nameless);
     SignUpBtn->Clicked.Add(*this, [this] { SignUpClicked(); });
+    App().AppPausedOrExited.Add(*this, [this](const AppPause& pause) { AppPausedOrExited(pause); });
+}
+
+// An iPhone holds no socket open for an application in the background, so what was said meanwhile never came: the
+// room is read again, and what is shown already is passed over.
+void ChatRoomTab::AppPausedOrExited(const AppPause& pause) {
+    if (App().Profile.System != TargetSystem::IOS || !pause.Resumed || !_loaded || !_chatRoomID) {
+        return;
+    }
+    LoggingVM::Log("ChatRoomTab", "Getting new messages since app was inactive");
+    GetChatRoomMessages(false, {});
 }
 
 std::string ChatRoomTab::SubID() const {

@@ -13,6 +13,7 @@ namespace quorvel {
 
 class ChatRoom;
 class ChatRoomMessageControl;
+struct AppPause;
 struct ChatRoomMessage;
 struct GetChatRoomReturn;
 
@@ -63,6 +64,7 @@ private:
     void RemoveOldestMessage();
     void ImmediateScrollToBottomIfNearBottom();
     void ShowJoinAClan();
+    void AppPausedOrExited(const AppPause& pause);
     void SignUpClicked();
 
     StackRef _stack;

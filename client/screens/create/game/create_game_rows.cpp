@@ -11,6 +11,7 @@
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings_base.hpp"
+#include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 
 namespace quorvel::CreateGameRows {
 
@@ -96,6 +97,10 @@ std::string BootAndSurrender(const GameSettingsBase& settings) {
     }
     if (settings.BankingBootTimes && settings.InitialBank > TimeSpan::Zero) {
         lines.push_back("Initial Bank: " + SharedUtility::BootTimeFriendlyString(settings.InitialBank));
+    }
+    if (settings.BankingBootTimes.value_or(0) > 0) {
+        lines.push_back(
+            BankingBootSettingVM::ReceivesBankDescription(*settings.BankingBootTimes, settings.RealTimeGame));
     }
     if (!settings.InstantSurrender) {
         lines.emplace_back("Surrenders must be accepted");

@@ -18,6 +18,7 @@
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -267,7 +268,7 @@ Node CreateGame::TemplateSection() {
                                               SecondaryButton(SaveTemplateBtn, "Save").WithIcon("save").Small(),
                                               SecondaryButton(RenameTemplateBtn, "Rename").WithIcon("edit").Small(),
                                               SecondaryButton(DeleteTemplateBtn, "Delete").WithIcon("delete").Small()),
-                                         Row(Caption("Share it:"), Line(TemplateUrl, "").Grow())
+                                         Row(Caption("Share it:"), TextField(TemplateUrl).Grow())
                                              .Gap(Theme::kItemGap)
                                              .As(TemplateUrlContainer))
                                    .Gap(Theme::kItemGap))
@@ -339,6 +340,8 @@ void CreateGame::ListenToPlayers() {
 }
 
 void CreateGame::ListenToTemplates() {
+    TemplateUrl->SetReadOnly(true);
+    TemplateUrl->Owner().Add<CopyToClipboardOnSelect>();
     LoadTemplateBtn->Clicked.Add([this] { LoadTemplateClicked(); });
     SaveTemplateBtn->Clicked.Add([this] { SaveTemplateClicked(); });
     RenameTemplateBtn->Clicked.Add([this] { RenameTemplateClicked(); });
@@ -542,6 +545,11 @@ void CreateGame::NewTemplateLoaded() {
     _updatingCoins = true;
     const GameTemplate& settings = *BuildingSettings;
     try {
+        // A template names its players, which a mega game does not. A mega game is never free either, so it goes
+        // before the template's fee is shown.
+        if (PlayersModeMegaGame->IsOn()) {
+            PlayersModeInvite->SetIsOn(true);
+        }
         FreeToggle->SetIsOn(settings.CoinEntryFee == 0);
         if (settings.CoinEntryFee > 0) {
             EntryFeeBox->SetText(std::to_string(settings.CoinEntryFee));
@@ -552,10 +560,6 @@ void CreateGame::NewTemplateLoaded() {
         throw;
     }
     _updatingCoins = false;
-    // A template names its players, which a mega game does not.
-    if (PlayersModeMegaGame->IsOn()) {
-        PlayersModeInvite->SetIsOn(true);
-    }
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
@@ -609,8 +613,8 @@ void CreateGame::SetDirty(bool dirty) {
     TemplateUrlContainer->SetActive(owned);
     if (owned) {
         const bool multiPlayer = Mode == CreateMode::MultiPlayer || Mode == CreateMode::Tournament;
-        TemplateUrl->SetText(Literal(fmt::format("{}{}?TemplateID={}", ConfigurationVM::Settings().HttpRoot,
-                                                 multiPlayer ? "MultiPlayer" : "SinglePlayer", BuildingSettings->ID)));
+        TemplateUrl->SetText(fmt::format("{}{}?TemplateID={}", ConfigurationVM::Settings().HttpRoot,
+                                         multiPlayer ? "MultiPlayer" : "SinglePlayer", BuildingSettings->ID));
     }
 }
 
@@ -759,20 +763,27 @@ void CreateGame::LoadTemplateClicked() {
 }
 
 void CreateGame::ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen) {
-    auto loaded = std::make_shared<GameTemplate>(chosen.Clone());
-    MapDetailsCacheManager::TryGetMapWaiting(Stack(), "Getting map...", loaded->MapID,
-                                             Bind([this, loaded, closeScreen](std::shared_ptr<const MapDetails> map) {
-                                                 *BuildingSettings = loaded->Clone();
-                                                 _map = std::move(map);
-                                                 AddAIsIfNeeded(*_createVM);
-                                                 RefreshMap();
-                                                 RefreshAll();
-                                                 SetDirty(false);
-                                                 if (closeScreen) {
-                                                     closeScreen();
-                                                 }
-                                             }),
-                                             MapDetailsCacheManager::Raise);
+    GameTemplate loaded = chosen.Clone();
+    CreateVM::RevertObsoleteSettings(loaded);
+    // Nothing of the settings before stays: the players, the name and the message are the template's too.
+    _createVM->ApplyTemplate(
+        loaded, false, false, false, false, false, Bind([this, closeScreen](bool anythingReverted) {
+            // The view-model took the template into settings of its own, but the pages edit this screen's.
+            *BuildingSettings = _createVM->BuildingSettings->Clone();
+            _createVM->BuildingSettings = BuildingSettings;
+            _createVM->GetMap(Bind([this, closeScreen, anythingReverted](std::shared_ptr<const MapDetails> map) {
+                _map = std::move(map);
+                NewTemplateLoaded();
+                AddAIsIfNeeded(*_createVM);
+                RefreshMap();
+                RefreshAll();
+                // What the player may not use was taken out, so the settings are no longer the template's own.
+                SetDirty(anythingReverted);
+                if (closeScreen) {
+                    closeScreen();
+                }
+            }));
+        }));
 }
 
 void CreateGame::GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont) {
@@ -839,20 +850,21 @@ void CreateGame::BindMainScreen() {
         BuildingSettings->Name = Trim(GameNameBox->Text());
         BuildingSettings->PersonalMessage = Trim(PersonalMessageBox->Text());
     };
-    _mainVM->Init(*_createVM,
-                  {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
-                   .SetPersonalMessageOpt = {},
-                   // The view-model's own writes are no change of the player's.
-                   .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
-                   .SetPlayersOpt = {},
-                   .RefreshMap = [](const MapDetails&) {},
-                   // The game takes the form's place, so that going back from it does not lead to a second one.
-                   .ShowMultiPlayerGameOpt =
-                       [this](GameIDType gameID) {
-                           StackOf(Stack()).Swap(GetScene(),
-                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
-                       },
-                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+    _mainVM->Init(
+        *_createVM,
+        {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
+         .SetPersonalMessageOpt = [this](const std::optional<std::string>&,
+                                         const std::string& message) { PersonalMessageBox->SetTextSilently(message); },
+         // The view-model's own writes are no change of the player's.
+         .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
+         .SetPlayersOpt = {},
+         .RefreshMap = [](const MapDetails&) {},
+         // The game takes the form's place, so that going back from it does not lead to a second one.
+         .ShowMultiPlayerGameOpt =
+             [this](GameIDType gameID) {
+                 StackOf(Stack()).Swap(GetScene(), GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+             },
+         .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 
 }  // namespace quorvel

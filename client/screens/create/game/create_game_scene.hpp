@@ -76,7 +76,8 @@ public:
     engine::ButtonRef RenameTemplateBtn;
     engine::ButtonRef DeleteTemplateBtn;
     engine::ObjectRef TemplateUrlContainer;
-    engine::LabelRef TemplateUrl;
+    /// Read-only: selecting it copies the address.
+    engine::InputFieldRef TemplateUrl;
     engine::ImageRef MapThumbnail;
     engine::LabelRef MapNameLabel;
     engine::ButtonRef ViewMapBtn;

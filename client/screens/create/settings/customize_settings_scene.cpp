@@ -243,10 +243,7 @@ void CustomizeSettingsScene::Build() {
     _vm = std::make_unique<CustomizeSettingsScreenVM>(_create);
     std::vector<SettingVM*> hidden;
     for (SettingVM* setting : _vm->CreatePage(_category)) {
-        Object* control = CreateSettingControl(*setting);
-        if (!control) {
-            continue;
-        }
+        Object* control = &CreateSettingControl(*setting);
         _settings.push_back(setting);
         setting->InitSettingVMI(
             [this, setting, handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
@@ -273,14 +270,14 @@ void CustomizeSettingsScene::Build() {
     SubmitBtn->Clicked.Add([this] { SubmitClicked(); });
 }
 
-Object* CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
+Object& CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
     const ControlContext at{*MainContainer, Stack(), _create, _launchScenarioEditor};
     for (const ControlRow& row : ControlRows()) {
         if (Object* control = row(at, setting)) {
-            return control;
+            return *control;
         }
     }
-    return nullptr;
+    throw std::logic_error("Unexpected type: " + (setting.CreateInfo ? setting.CreateInfo->ID : std::string()));
 }
 
 void CustomizeSettingsScene::ApplyLockOverlay(Object& control, const SettingVM& setting) {

@@ -36,11 +36,12 @@ public:
     /// The settings that have a control on the page, in the table's order.
     const std::vector<SettingVM*>& Settings() const { return _settings; }
     void SubmitClicked();
+    /// The control of one setting on this page. A kind of setting that no page shows is a mistake in the table of
+    /// settings, and throws.
+    engine::Object& CreateSettingControl(SettingVM& setting);
 
 private:
     void Build() override;
-    /// Null for a kind of setting that has no control here.
-    engine::Object* CreateSettingControl(SettingVM& setting);
     void PopulateHiddenRow(const std::vector<SettingVM*>& hidden);
     /// Once for each setting shown although the player has not unlocked it.
     void ApplyLockOverlay(engine::Object& control, const SettingVM& setting);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -186,14 +187,22 @@ void LoadTemplateScene::ShowPage(int page) {
 Node LoadTemplateScene::TemplateRow(const GameTemplateInfo& info) {
     ImageRef thumbnail;
     ButtonRef load;
+    ObjectRef icons;
     std::string facts = ZkUtility::ToFriendlyStringGameFogLevel(info.FogLevel);
     if (info.HasTeams) {
         facts += " · Teams";
     }
     const Node row = ListRow(Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
-                             Titled(Literal(info.Name), facts), SecondaryButton(load, "Load"))
+                             Column(Titled(Literal(info.Name), facts), Wrap().Gap(Theme::kTightGap).As(icons))
+                                 .Gap(Theme::kTightGap)
+                                 .Grow(),
+                             SecondaryButton(load, "Load"))
                          .Named("LoadTemplateTemplate");
     ShowFogMapImage(*thumbnail, info.MapID, info.MapRevision);
+    const bool singlePlayer = _mode == CreateMode::CustomSinglePlayerGame || _mode == CreateMode::SinglePlayerLevel;
+    const std::vector<SettingIcon> shown = SettingsIcons::IconsOf(info, singlePlayer);
+    SettingsIcons::AddIcons(Stack(), *icons, shown, singlePlayer);
+    icons->SetActive(!shown.empty());
     load->Clicked.Add([this, info] { LoadClicked(info); });
     return row;
 }

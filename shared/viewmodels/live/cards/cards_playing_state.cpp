@@ -301,6 +301,11 @@ bool CardsPlayingState::IgnoreTerritoryClicks() const {
 }
 
 bool CardsPlayingState::SetTerritorySelection(TerritorySvgObjectVM& territory) {
+    // Of the panels that pick on the map, the gift's comes second, before the airlift's: a teammate's territory is
+    // marked for an airlift only while no gift is being chosen, since nothing of a teammate's can be given away.
+    if (GiftVM* gift = Open<GiftVM>(); gift && !Open<PickAbandonSpotVM>()) {
+        return gift->SetTerritorySelection(territory);
+    }
     bool taken = false;
     AnyOpen(Pickers, [&]<class Picker>(Picker& picker) {
         if constexpr (TakesTerritories<Picker>) {

@@ -107,12 +107,18 @@ void ChatSideVM::DoneLoadingMessages() {
         return;
     }
     const DateTime now = _links.GameDetails().ServerTime;
+    bool letGo = false;
     while (_callbacks.NumMessagesDisplayed() > MaxMessages) {
         if (now - _callbacks.OldestMessageDisplayed().Date < TimeSpan::FromMinutes(AlwaysKeepMinutes)) {
-            return;
+            break;
         }
         _callbacks.RemoveOldestMessage();
         LowestChatID = _callbacks.OldestMessageDisplayed().ID;
+        letGo = true;
+    }
+    // A game that had no chat when it was opened offers no older chat; once lines have been let go here, there is.
+    if (letGo) {
+        _gameChatVM->OfferOlderChat();
     }
 }
 
@@ -199,6 +205,12 @@ void GameChatVM::Init(StackRef stack, GameLinks& links, ChatSideVM& publicChat, 
         _callbacks.SetRetrieveButtonEnabled(false);
     }
     Refresh();
+}
+
+void GameChatVM::OfferOlderChat() {
+    if (_retrieveIsEnabled) {
+        _callbacks.SetRetrieveButtonEnabled(true);
+    }
 }
 
 void GameChatVM::Refresh() {

@@ -159,6 +159,10 @@ public:
     StackRef Stack() const { return _stack; }
 
 private:
+    friend class ChatSideVM;
+
+    /// Shows the button that downloads older chat, unless it has been used.
+    void OfferOlderChat();
     void EndRetrieveChat(bool teams, std::vector<GameMessage> messages);
 
     StackRef _stack;

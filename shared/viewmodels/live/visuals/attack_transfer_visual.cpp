@@ -287,7 +287,7 @@ void AttackTransferVisual::Arrive() {
     StopAnimating();
     Hide();
     if (result.IsAttack && result.IsSuccessful) {
-        FinishAfter(kPauseAfterCapture);
+        FinishAfter(kPauseAfterCapture, "AttackTransferVisual.ProcessTick");
     } else {
         Finish();
     }

@@ -68,7 +68,7 @@ public:
     explicit BombVisual(const Subject& subject) : CardLabelVisual("BombVisual", subject, "Bomb") {}
 
 private:
-    void Play(int) override { PlayStill(AudioVM::Sound::WatchBomb, 2000); }
+    void Play(int) override { PlayStill(AudioVM::Sound::WatchBomb, 2000, "BombVisual"); }
 };
 
 class DiplomacyVisual final : public MapVisual {
@@ -76,7 +76,7 @@ public:
     explicit DiplomacyVisual(const Subject& subject) : MapVisual("DiplomacyVisual", subject) {}
 
 private:
-    void Play(int) override { PlayStill(AudioVM::Sound::WatchDiplomacy, 3000); }
+    void Play(int) override { PlayStill(AudioVM::Sound::WatchDiplomacy, 3000, "DiplomacyVisual"); }
 };
 
 /// Takes the camera to what a reconnaissance card reveals.

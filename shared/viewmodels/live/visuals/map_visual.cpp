@@ -171,13 +171,13 @@ void MapVisual::AbortAnimation() {
 }
 
 void MapVisual::Play(int) {
-    PlayStill(SoundOf(*OrderRaw), 1000);
+    PlayStill(SoundOf(*OrderRaw), 1000, "MapVisual.BeginPlayAnimation");
 }
 
-void MapVisual::PlayStill(AudioVM::Sound sound, int milliseconds) {
+void MapVisual::PlayStill(AudioVM::Sound sound, int milliseconds, std::string timer) {
     AudioVM::Play(sound);
     FireStanding();
-    FinishAfter(milliseconds);
+    FinishAfter(milliseconds, std::move(timer));
 }
 
 void MapVisual::StartAnimating() {
@@ -207,8 +207,8 @@ void MapVisual::Finish() {
     }
 }
 
-void MapVisual::FinishAfter(int milliseconds) {
-    TimerVM::Delay(Name, milliseconds, _animation.Bind([this] { Finish(); }));
+void MapVisual::FinishAfter(int milliseconds, std::string timer) {
+    TimerVM::Delay(std::move(timer), milliseconds, _animation.Bind([this] { Finish(); }));
 }
 
 }  // namespace quorvel

@@ -79,7 +79,8 @@ protected:
 
     /// Starts the animation, which must come to a `Finish`. By default the effect shows at once, for a second.
     virtual void Play(int batchSize);
-    void PlayStill(AudioVM::Sound sound, int milliseconds);
+    /// `timer` labels the wait in error reports.
+    void PlayStill(AudioVM::Sound sound, int milliseconds, std::string timer);
     /// Has `Animate` called now and in every frame until `StopAnimating`.
     void StartAnimating();
     /// Gets the time since `StartAnimating` or `RestartClock`.
@@ -90,7 +91,7 @@ protected:
     virtual void AnimationStopped() {}
     /// Nothing may touch the visual after this.
     void Finish();
-    void FinishAfter(int milliseconds);
+    void FinishAfter(int milliseconds, std::string timer);
 
 private:
     void Tick() final;

@@ -1,16 +1,23 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/breakdowns/modifier_breakdown.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -54,6 +61,25 @@ TEST_F(ACounterReader, SeesMoreOfWhereTheArmiesCameFromWithTheStatisticsAdvancem
         armies.Destroy();
         money.Destroy();
     }
+}
+
+// The won level's statistics are the counters' own rows, money first, with the level's start even without the
+// Statistics advancement.
+TEST_F(ACounterReader, ReadsTheCountersRowsAgainWhenTheLevelIsWon) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_EQ(scene.SessionPlayer->Player().GetAdvancementValue(KelvAPType::Statistics), 0);
+    scene.WinLevel();
+    Settle();
+    const KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+    std::vector<std::string> labels;
+    for (const Object* row : victory.StatsContainer->Children()) {
+        ASSERT_EQ(row->Name(), "Row");
+        labels.push_back(row->Children().front()->Require<Label>().PlainText());
+    }
+    EXPECT_THAT(labels, testing::ElementsAre("Money:", "Money per second:", "Total money earned:", "Armies:",
+                                             "Armies per second:", "Total armies earned:", "Started this level:"));
+    EXPECT_TRUE(Ui.HasTextContaining(" ago"));
+    test::LookAtEachSize(*this, test::kBothSizes, "victory", "idle-victory-statistics", {.Rest = [this] { Settle(); }});
 }
 
 TEST_F(ACounterReader, SeesTheArmiesDialogWhileThePointerRestsOnTheCounter) {
@@ -128,6 +154,7 @@ TEST(ModifierPartText, ShowsEachKindAsItAddsUp) {
     EXPECT_EQ(ModifierBreakdownDialog::PartText(multiplied, 0.2), "x20%");
     EXPECT_EQ(ModifierBreakdownDialog::PartText(percent, 0.125), "+13%") << "halves go away from zero";
     EXPECT_EQ(ModifierBreakdownDialog::PartText(raw, 3), "+3");
+    EXPECT_EQ(ModifierBreakdownDialog::PartText(raw, 0.125), "+0.125") << "as the sum shows it, whole";
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
@@ -35,7 +39,7 @@ struct AnOwnerOfPowersAndDigSites : testing::Test, test::IdleLevelOpener {
         builder.Reward(Neighbours[0].GetValue()).Power = KelvPowerType::FreeCache;
         builder.Reward(Neighbours[1].GetValue()).Power = KelvPowerType::AdvanceTimeHour;
         builder.Reward(Neighbours[0].GetValue()).DigSite = KelvDigSite{.Cost = 500};
-        builder.Reward(Neighbours[1].GetValue()).DigSite = KelvDigSite{.Cost = 100};
+        builder.Reward(Neighbours[1].GetValue()).DigSite = KelvDigSite{.Cost = 2.5};
         Built = builder.Build();
         std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
         KelvSessionPlayer& player = *session->Players.begin()->second;
@@ -101,11 +105,17 @@ TEST_F(AnOwnerOfPowersAndDigSites, ListsDigSitesCheapestFirstAndOpensTheOneChose
     Settle();
     UndugDigSitesDialog& dialog = Shown<UndugDigSitesDialog>();
     ASSERT_EQ(dialog.DigButtons.size(), 2u);
+    // Money is written as everywhere in the Idle panels: a small sum keeps its part of a coin.
+    std::vector<std::string> cheapest;
+    for (const Label* label : dialog.DigButtons.front()->Owner().Parent()->GetAllInChildren<Label>()) {
+        cheapest.push_back(label->PlainText());
+    }
+    EXPECT_THAT(cheapest, testing::Contains("￦2.5"));
     Click(dialog.DigButtons.front());
     hook = saved;
     EXPECT_EQ(Showing<UndugDigSitesDialog>(), nullptr);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->first, 100);
+    EXPECT_EQ(opened->first, 2.5);
     EXPECT_EQ(opened->second, KelvRewardLocation::FromTerritory(Neighbours[1]));
 }
 

@@ -68,14 +68,15 @@ struct AMortarOwner : testing::Test, test::IdleLevelOpener {
 };
 
 TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
-    KelvSessionScene& scene = OpenWithMortar({100, 200, 300});
-    scene.SessionPlayer->Money = 50;
+    KelvSessionScene& scene = OpenWithMortar({2.5, 200, 300});
+    scene.SessionPlayer->Money = 2;
     scene.OpenMortarDialog(MortarOf(scene));
     Settle();
     MortarDialog& dialog = Shown<MortarDialog>();
     EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3");
-    EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable()) << "50 cannot pay 100";
+    EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable()) << "2 cannot pay 2.5";
     EXPECT_NE(dialog.LoadOrFireBtn->Text().find("Load for"), std::string::npos);
+    EXPECT_NE(dialog.LoadOrFireBtn->Text().find("2.5"), std::string::npos) << "money as every Idle panel writes it";
     EXPECT_FALSE(dialog.LoadProgressSlider->Owner().IsActiveSelf());
 
     scene.SessionPlayer->Money = 150;
@@ -91,7 +92,7 @@ TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
     Click(warp.CloseBtn);
     Settle();
     EXPECT_TRUE(MortarOf(scene).IsLoading());
-    EXPECT_DOUBLE_EQ(scene.SessionPlayer->Money, 50);
+    EXPECT_DOUBLE_EQ(scene.SessionPlayer->Money, 147.5);
     EXPECT_EQ(dialog.ShotsRemainingLabel->Text(), "Shots remaining: 3") << "the shot loading still counts";
     EXPECT_FALSE(dialog.LoadOrFireBtn->IsInteractable());
     EXPECT_THAT(dialog.LoadOrFireBtn->Text(), testing::StartsWith("Loading... (0.0"));

@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,25 @@ TEST_F(ARevisionCheck, ShowsTheBattleOnlyWhenUpToDateAndAfterTheContinuation) {
     Settle();
     EXPECT_EQ(shownDuringContinuation, std::optional(false)) << "the continuation runs before the indicator updates";
     EXPECT_TRUE(IndicatorShown(scene));
+}
+
+// Signed out, the device holds the only copy: nothing is asked of the server and no continuation runs, neither the
+// one for a current save nor the one for a failure.
+TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
+    KelvSessionScene& scene = Open();
+    SignIn::DoSignOut();
+    Settle();
+    ASSERT_FALSE(SignIn::IsSignedIn());
+    const std::vector<MessageType> before = Server.Pending();
+
+    int upToDate = 0;
+    int failed = 0;
+    scene.CheckRevision([&](const std::optional<std::string>&) { ++upToDate; }, [&] { ++failed; }, true);
+    Settle();
+    EXPECT_EQ(upToDate, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(Server.Pending(), before) << "no revision request";
+    EXPECT_FALSE(scene.CheckingRevision()) << "a later check is not refused as one already under way";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "client/map/view/inspector/map_inspector_arrow.hpp"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "client/map/view/map_render_root.hpp"
@@ -41,6 +43,21 @@ TEST_F(InspectorArrows, CrossTheMapsEdgeForAWrappingBorderAndGrowIn) {
         }
     }
     EXPECT_EQ(OnMap(), before) << "each went with its owner";
+}
+
+// An arrow leaves its territory a little way out of the middle, on whole units of the drawing, and ends on the
+// neighbour's middle.
+TEST_F(InspectorArrows, StartAWholeNumberOfUnitsOutOfTheMiddle) {
+    MapInspectorArrow arrow(stage->Map, Territory(1), Territory(7), TerritoryConnectionWrap::Normal);
+    const ArrowPath& path = arrow.Parts().front()->Path;
+    const PointVM from = MiddlePoint(Territory(1));
+    const PointVM to = MiddlePoint(Territory(7));
+    const double angle = std::atan2(to.Y - from.Y, to.X - from.X);
+    EXPECT_FLOAT_EQ(path.Origin.X, from.X + std::trunc(std::cos(angle) * MapInspectorArrow::Offset));
+    EXPECT_FLOAT_EQ(path.Origin.Y, from.Y + std::trunc(std::sin(angle) * MapInspectorArrow::Offset));
+    EXPECT_NE(path.Origin.Y, from.Y) << "a diagonal neighbour, so that both parts move";
+    EXPECT_NEAR(path.PointAt(path.Length).X, to.X, 1e-3);
+    EXPECT_NEAR(path.PointAt(path.Length).Y, to.Y, 1e-3);
 }
 
 TEST_F(InspectorArrows, FadeOutBeforeTheyGoAndGoWithTheMapIfThatGoesFirst) {

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "client/map/view/inspector/map_inspector_arrow.hpp"
 #include "client/map/view/map_camera.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/layout/layout_group.hpp"
 #include "engine/services/browser.hpp"
@@ -58,7 +60,7 @@ TEST_F(Inspector, ShowsATerritoryItsNeighboursAndArrowsToThem) {
     EXPECT_TRUE(ui.Has("Territory 1"));
     EXPECT_TRUE(ui.Has("2 armies")) << "a neighbour's details";
     EXPECT_EQ(inspector->Arrows().size(), map.Details->Territories.at(TerritoryIDType(2)).ConnectedTo.size());
-    EXPECT_GT(inspector->Arrows().front()->GetAlpha(), 0.7f) << "grown in";
+    EXPECT_GT(inspector->Arrows().front()->Parts().front()->GetAlpha(), 0.7f) << "grown in";
 
     ui.Click("Territory 1");
     EXPECT_THAT(selected, testing::ElementsAre(TerritoryIDType(1)));
@@ -70,12 +72,43 @@ TEST_F(Inspector, ShowsNamesFromTheMapAsTheyAre) {
     EXPECT_THAT(ui.Texts(), Contains(HasSubstr("Hold </noparse><b>fast")));
 }
 
-TEST_F(Inspector, ClosesWithItsButton) {
+// The arrows of what was inspected fade out where they are, whether the panel closes or another territory replaces
+// it, while the new territory's grow in.
+TEST_F(Inspector, ClosesWithItsButtonAndFadesTheArrowsOut) {
     Open(2);
+    const auto onMap = [this] { return stage->Map.VM().AnimationsLayer.Children().size(); };
+    const std::size_t borders = inspector->Arrows().size();
+    ASSERT_GT(borders, 0U);
     ui.Click("close");
     EXPECT_FALSE(inspector->IsOpen());
     EXPECT_TRUE(inspector->Arrows().empty());
     EXPECT_FALSE(ui.Has("Territory 2"));
+    ui.Advance(TimeSpan::FromMilliseconds(100));
+    EXPECT_EQ(onMap(), borders) << "still fading";
+    ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_EQ(onMap(), 0U);
+
+    Inspect(2);
+    inspector->SelectTerritory(TerritoryIDType(5), "", {});
+    const std::size_t replacing = inspector->Arrows().size();
+    ui.Advance(TimeSpan::FromMilliseconds(100));
+    EXPECT_EQ(onMap(), borders + replacing);
+    ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_EQ(onMap(), replacing);
+}
+
+// While the pictures are looked into, the panel draws no pictures but the one it heads with.
+TEST_F(Inspector, DrawsNoRowsWhileThePicturesAreLookedInto) {
+    Snapshots::Debug() = true;
+    Open(2);
+    EXPECT_TRUE(ui.Has("Territory 2"));
+    EXPECT_FALSE(ui.Has("Territory 1")) << "no neighbour's row";
+    EXPECT_TRUE(ui.Has("Nowhere"));
+    EXPECT_TRUE(ui.Has("No bonus"));
+    inspector->SelectBonus(map.Details->Bonuses.at(BonusIDType(1)), {});
+    ui.Settle();
+    EXPECT_TRUE(ui.Has("None"));
+    Snapshots::Debug() = false;
 }
 
 TEST_F(Inspector, LooksUpTerritoriesOfRealMapsAndEveryBonusOnWikipedia) {

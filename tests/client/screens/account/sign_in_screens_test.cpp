@@ -277,6 +277,46 @@ TEST_F(SigningIn, TheNamePromptChecksTheNameAndMakesASilentAccountThatCountsAsAS
     EXPECT_EQ(named, 1);
 }
 
+TEST_F(SigningIn, ASilentAccountIsNamedInPlaceAndBecomesTheFullAccountThatItSignsUpAs) {
+    const EncodedAuth silent = EncodedAuth::CreateSilent(PlayerIDType(5), "silent-token");
+    Player nameless = Ada(true);
+    nameless.Name.reset();
+    SignIn::DoSignIn(nameless, silent);
+    const auto sentAs = [](const auto& call) { return std::get<EncodedAuth>(*std::get<0>(call.Arguments)); };
+
+    // Its name is set on the server and the player read again before the prompt goes on, which is no sign-up.
+    int named = 0;
+    Open::PromptForNameAndColor(Stack(), "Test", "", [&] { ++named; });
+    Settle();
+    Fill(Shown<PromptForNameAndColorScene>().NameBox, " Ada ");
+    Click("Continue");
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::CreateSilentAccount)));
+    auto naming = Server.Take(Message::SilentNameAndColorAsync);
+    EXPECT_EQ(sentAs(naming), silent);
+    EXPECT_EQ(std::get<1>(naming.Arguments), "Ada");
+    EXPECT_EQ(std::get<2>(naming.Arguments), Shown<PromptForNameAndColorScene>().Color.Selected);
+    naming.Answer();
+    Settle();
+    EXPECT_EQ(named, 0) << "the player is read again first";
+    Server.Take(Message::SignInAsync).Answer(Welcome(Ada(true)));
+    AnswerTheRest();
+    EXPECT_EQ(named, 1);
+    EXPECT_TRUE(SignIn::IsSignedInSilent());
+    EXPECT_EQ(SceneName(), "Main Menu");
+
+    // Signing up turns this account into a full one instead of making another.
+    FilledSignUp("Ada", "correct horse");
+    Click("Sign up");
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::SignUp)));
+    auto converting = Server.Take(Message::SignUpSilentAsync);
+    EXPECT_EQ(sentAs(converting), silent);
+    EXPECT_EQ(std::get<1>(converting.Arguments), "ada@example.com");
+    converting.Answer(SignUpReturn{.AuthToken = "token-4", .PlayerInstance = Ada()});
+    AnswerTheRest();
+    EXPECT_EQ(AlertText(), "Welcome to Quorvel!");
+    EXPECT_TRUE(SignIn::IsSignedInFull());
+}
+
 TEST_F(SigningIn, AWarningWantsTheExactWordsAndASuspensionTakesOverForGood) {
     Player warned = Ada();
     warned.PendingWarningText = "<b>Be nice</b>";

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
@@ -287,6 +288,34 @@ TEST_F(ChatRoomScreen, AFailedFirstLoadIsTriedAgainAtTheNextOpening) {
     Server.Take(Message::GetChatRoomAsync).Answer(std::optional(room));
     Settle();
     EXPECT_THAT(Ids(Window().GlobalChat()), ElementsAre(1));
+}
+
+// An iPhone's socket sleeps with the application, so a room is read again, quietly, when it comes back; elsewhere the
+// socket brought what was said.
+TEST_F(ChatRoomScreen, OnAnIPhoneTheRoomIsReadAgainWhenTheApplicationComesBack) {
+    ChatRoomTab& tab = Open({Said(1, 2, "before")});
+    App().AppPausedOrExited.Raise({.Paused = true});
+    App().AppPausedOrExited.Raise({.Resumed = true});
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty()) << "a desktop's socket stays open";
+
+    App().Profile.System = TargetSystem::IOS;
+    App().AppPausedOrExited.Raise({.Paused = true});
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty()) << "only the return reads";
+    App().AppPausedOrExited.Raise({.Resumed = true});
+    GetChatRoomReturn room;
+    room.Messages = {Said(1, 2, "before"), Said(2, 3, "meanwhile")};
+    Server.Take(Message::GetChatRoomAsync).Answer(std::optional(room));
+    Settle();
+    EXPECT_THAT(Ids(tab), ElementsAre(1, 2));
+    EXPECT_FALSE(Ui.Has("Getting chat...")) << "no wait for what the player did not ask";
+
+    App().AppPausedOrExited.Raise({.Resumed = true});
+    Server.Take(Message::GetChatRoomAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_FALSE(Ui.Has("Okay")) << "a failed quiet read says nothing";
+    EXPECT_THAT(Ids(tab), ElementsAre(1, 2));
 }
 
 TEST_F(ChatRoomScreen, SendingShowsTheMessageAtOnceAndItsPushIsDropped) {

@@ -24,7 +24,9 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/messaging/server_info_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -155,6 +157,25 @@ TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
     Settle();
     EXPECT_TRUE(Ui.Has("OfflineNotice"));
     EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+// The strip names the site where the stream is shown: the one that the deployment names, else the stream's own.
+TEST_F(MapsOfTheWeek, TheLiveStreamStripNamesTheDeploymentsStreamingSiteElseTheStreamsOwn) {
+    ServerInfoVM::Get().Check({.LivestreamOpt = Livestream{.Link = "https://www.video.example/ada",
+                                                           .NumViewers = 7,
+                                                           .Started = TimeZk::UtcNow() - TimeSpan::FromMinutes(75),
+                                                           .StreamerName = "Ada",
+                                                           .StreamName = "Finals"},
+                               .LivestreamRev = 1});
+    Click("Community");
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    const auto& tab = Shown<CommunityTab>();
+    EXPECT_TRUE(tab.LivestreamContainer->IsActiveSelf());
+    EXPECT_EQ(tab.LivestreamLabel->PlainText(), "Ada streaming now on video.example");
+    EXPECT_THAT(tab.LivestreamLiveForLabel->PlainText(), testing::StartsWith("1:15:"));
+    Deployment().StreamingSiteName = "Quorvel TV";
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    EXPECT_EQ(tab.LivestreamLabel->PlainText(), "Ada streaming now on Quorvel TV");
 }
 
 TEST_F(MapsOfTheWeek, AFinishedWeekShowsItsVotesMostFirst) {

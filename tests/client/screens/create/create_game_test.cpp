@@ -26,6 +26,7 @@
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
+#include "engine/services/clipboard.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -55,6 +56,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -83,6 +85,22 @@ TEST(CreateGameRows, TheArmyRowNamesOnlyWhatIsTurnedOn) {
               "2 bonuses overridden");
     EXPECT_EQ(CreateGameRows::Cards(settings), "None");
     EXPECT_EQ(CreateGameRows::Prerequisites(settings), "None");
+}
+
+TEST(CreateGameRows, TheBootRowSaysWhatABankedBootGainsEachTurn) {
+    GameTemplate settings;
+    settings.DirectBootTime = TimeSpan::FromMinutes(3);
+    settings.AutoBootTime = TimeSpan::FromMinutes(3);
+    settings.InstantSurrender = true;
+    settings.RealTimeGame = true;
+    settings.BankingBootTimes = 30;
+    settings.InitialBank = TimeSpan::FromMinutes(2);
+    EXPECT_EQ(CreateGameRows::BootAndSurrender(settings),
+              "Direct boot: 3 minutes (auto)\nInitial Bank: 2 minutes\n"
+              "Receives 30 seconds per minute (added on turn advance)");
+    // Banking that is set but gains nothing says nothing of a gain.
+    settings.BankingBootTimes = 0;
+    EXPECT_EQ(CreateGameRows::BootAndSurrender(settings), "Direct boot: 3 minutes (auto)\nInitial Bank: 2 minutes");
 }
 
 struct CustomGame : testing::Test, test::TestClient {
@@ -176,6 +194,44 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
     EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
     EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
     EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
+}
+
+TEST_F(CustomGame, EverySettingOfEveryPageHasAControlAndOneThatNoPageShowsStopsThePage) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeArmyBtn);
+    CustomizeSettingsScene& page = *Showing<CustomizeSettingsScene>();
+    std::vector<std::unique_ptr<CreateVM>> creates;
+    std::vector<std::unique_ptr<CustomizeSettingsScreenVM>> pages;
+    for (const CreateMode mode : {CreateMode::MultiPlayer, CreateMode::CustomSinglePlayerGame,
+                                  CreateMode::SinglePlayerLevel, CreateMode::Tournament}) {
+        CreateVM& create = *creates.emplace_back(std::make_unique<CreateVM>());
+        create.Mode = mode;
+        create.Stack = Stack();
+        create.BuildingSettings = screen.BuildingSettings;
+        for (const CreateSettingInfoCategory category :
+             {CreateSettingInfoCategory::InitialDistribution, CreateSettingInfoCategory::Army,
+              CreateSettingInfoCategory::Card, CreateSettingInfoCategory::OpenSeats,
+              CreateSettingInfoCategory::BootSurrender, CreateSettingInfoCategory::Mods}) {
+            for (SettingVM* setting :
+                 pages.emplace_back(std::make_unique<CustomizeSettingsScreenVM>(create))->CreatePage(category)) {
+                EXPECT_NO_THROW(page.CreateSettingControl(*setting))
+                    << EnumName(mode) << " " << setting->CreateInfo->ID;
+            }
+        }
+    }
+    const std::vector<SettingVM*> pureSkill =
+        pages.emplace_back(std::make_unique<CustomizeSettingsScreenVM>(screen.Create()))
+            ->CreatePage(CreateSettingInfoCategory::PureSkill);
+    ASSERT_FALSE(pureSkill.empty());
+    try {
+        page.CreateSettingControl(*pureSkill.front());
+        ADD_FAILURE() << "the pure-skill row has no control on a page";
+    } catch (const std::logic_error& error) {
+        EXPECT_THAT(error.what(), testing::StartsWith("Unexpected type: "));
+    }
+    // The controls made here hold the view-models above, which go before the page would.
+    page.Close();
+    Settle();
 }
 
 TEST_F(CustomGame, TheModsRowNamesEachModOnceTheServerHasNamedIt) {
@@ -423,6 +479,8 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     EXPECT_FALSE(screen.TemplateCustomized);
     EXPECT_TRUE(screen.RenameTemplateBtn->Owner().IsActiveSelf());
     EXPECT_NE(screen.TemplateUrl->Text().find("SinglePlayer?TemplateID=55"), std::string::npos);
+    Click(screen.TemplateUrl);
+    EXPECT_EQ(engine::Clipboard::Text(), screen.TemplateUrl->Text()) << "selecting the address copies it";
 
     Click(screen.RenameTemplateBtn);
     save = Showing<SaveTemplateScene>();
@@ -510,6 +568,23 @@ TEST_F(LoadTemplates, WithoutTemplatesOfYourOwnTheBuiltInOnesAreShownAndTheFilte
 
     Fill(load.FilterBox, "");
     EXPECT_TRUE(Ui.Has("LoadTemplateTemplate"));
+}
+
+TEST_F(LoadTemplates, ARowShowsTheIconsOfItsTemplatesSettings) {
+    const GameTemplate& base = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GameTemplateInfo mine;
+    mine.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 3);
+    mine.Name = "Mine";
+    mine.MapID = base.MapID;
+    mine.Category = TemplateCategoryType::PlayerOwnedSPE;
+    mine.SettingsOpt = GameInfoSettings::Create(base, nullptr);
+    OpenLoadScreen(OpenCustomGame(), {mine});
+    const std::function<bool(const engine::Object&)> hasIcon = [&](const engine::Object& object) {
+        return object.Name().starts_with("Icon_") ||
+               std::ranges::any_of(object.Children(), [&](const engine::Object* child) { return hasIcon(*child); });
+    };
+    // Every template says at least how its territories are distributed.
+    EXPECT_TRUE(hasIcon(Ui.Find("LoadTemplateTemplate")));
 }
 
 TEST_F(LoadTemplates, YourTemplatesAreAskedForOnceAndACustomGameGoesOnWithoutThemOffline) {
@@ -686,6 +761,42 @@ TEST_F(Coins, AMegaGameNeedsThreeHundredCoinsIsNeverFreeToEnterAndShowsWhatItCos
     Click(screen.PlayersModeInvite);
     EXPECT_TRUE(screen.FreeToggleContainer->IsActiveSelf());
     EXPECT_EQ(screen.CoinStatusLabel->Text(), "");
+}
+
+TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDirectInvites) {
+    CreateGame& screen = OpenMultiPlayer(500);
+    Fill(screen.GameNameBox, "Before");
+    Click(screen.PlayersModeMegaGame);
+    ASSERT_TRUE(screen.PlayersModeMegaContainer->IsActiveSelf());
+
+    GameTemplate saved = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    saved.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 12);
+    saved.TemplateName = "Weekend cup";
+    saved.Name = "Weekend cup game";
+    saved.PersonalMessage = "Bring a friend";
+    saved.CoinEntryFee = 20;
+    saved.ExtraCoins = 5;
+    Click(screen.LoadTemplateBtn);
+    Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>{}));
+    Settle();
+    LoadTemplateScene& load = *Showing<LoadTemplateScene>();
+    GameTemplateInfo info;
+    info.ID = saved.ID;
+    load.LoadClicked(info);
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(saved.Clone()));
+    Settle();
+    Click("Yes");
+    Ui.WaitUntil([&] { return Showing<LoadTemplateScene>() == nullptr; });
+
+    EXPECT_TRUE(screen.PlayersModeInvite->IsOn());
+    EXPECT_TRUE(screen.PlayersModeInviteContainer->IsActiveSelf());
+    EXPECT_FALSE(screen.FreeToggle->IsOn());
+    EXPECT_EQ(screen.EntryFeeBox->Text(), "20");
+    EXPECT_EQ(screen.ExtraCoinsBox->Text(), "5");
+    EXPECT_EQ(screen.GameNameBox->Text(), "Weekend cup game");
+    EXPECT_EQ(screen.PersonalMessageBox->Text(), "Bring a friend");
+    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
 
 TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {

@@ -347,6 +347,12 @@ TEST_F(QuickmatchScreens, TheSelectionSavesOnlyAChoiceOfBothPacesAndFoldsThePace
     Click(screen.Rows()[1]->MainToggle);
     Click(screen.CloseBtn);
     EXPECT_THAT(AlertText(), Optional(HasSubstr("You must check at least one template")));
+    Press(engine::KeyCode::Escape);
+    Settle();
+    EXPECT_NE(Showing<TemplatesScene>(), nullptr) << "The first press closes the popup";
+    Press(engine::KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<TemplatesScene>(), nullptr) << "Only the close button insists on a template";
 }
 
 }  // namespace

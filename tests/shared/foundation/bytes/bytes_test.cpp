@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "shared/foundation/bytes/colors.hpp"
@@ -21,6 +22,8 @@ WebResponse Response(const std::string& body, std::optional<std::size_t> declare
 TEST(Hex, TakesEitherCaseAndNothingElse) {
     EXPECT_EQ(ByteArrayToHexString(Bytes{0x00, 0xAB, 0x0F}), "00AB0F");
     EXPECT_EQ(HexStringToByteArray("00ab0F"), (Bytes{0x00, 0xAB, 0x0F}));
+    EXPECT_THAT([] { HexStringToByteArray("00ABC"); },
+                testing::ThrowsMessage<FormatError>(testing::StrEq("Hex odd   5: 00ABC")));
     for (const char* text : {"00A", "0G", "0 ", "é", ":0", "@0"}) {
         EXPECT_THROW(HexStringToByteArray(text), FormatError) << text;
     }

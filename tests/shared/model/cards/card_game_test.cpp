@@ -73,6 +73,12 @@ TEST(CardGame, DescribesItsSettings) {
     EXPECT_THROW(CardGameReinforcement(4, 0, 1, 0, Mode{3}, 0, 5).Description(), std::runtime_error);
 }
 
+TEST(CardGame, RefusesEveryWriteOfItsNumberOfPieces) {
+    // The host's refusal, which the mod host does not count as the mod's own failure.
+    EXPECT_THAT([] { CardGame::ValidateModSet_NumPieces(); },
+                testing::ThrowsMessage<std::logic_error>("The method or operation is not implemented."));
+}
+
 TEST(CardGame, StaysInEffectFromADurationOfZero) {
     EXPECT_TRUE(CardGameDiplomacy(1, 0, 1, 0, 0).IsStoredInActiveOrders());
     EXPECT_FALSE(CardGameDiplomacy(1, 0, 1, 0, -1).IsStoredInActiveOrders());

@@ -4,6 +4,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/map/map_constants.hpp"
+#include "shared/model/map/thumber_main.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -62,6 +63,11 @@ TEST(MapDetails, OutlinesTakeTheFirstVisibleBonusColour) {
     map.Bonuses.at(Bid(2)).Color = {255, 1, 2, 3};
     EXPECT_EQ(map.StrokeColor(Tid(1)), (ColorZk{176, 176, 176, 255}));
     EXPECT_EQ(map.StrokeColor(Tid(2)), (ColorZk{1, 2, 3, 255}));
+    // The map's pictures outline each territory in the same colour.
+    EXPECT_EQ(ThumberMain::StrokeColor(&map, Tid(2)), (ColorZk{1, 2, 3, 255}));
+    EXPECT_THAT([] { ThumberMain::StrokeColor(nullptr, Tid(1)); },
+                ThrowsMessage<AssertFailedException>(testing::HasSubstr("map is null")));
+    EXPECT_THROW(ThumberMain::StrokeColor(&map, Tid(3)), std::out_of_range);
     EXPECT_EQ(map.CreateBonus().ID, Bid(6));
 }
 

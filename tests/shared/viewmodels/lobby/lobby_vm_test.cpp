@@ -9,6 +9,7 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/players/invited_address.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
@@ -257,6 +258,67 @@ TEST_F(Lobby, JoinsWithoutTheirColourWhereItLooksLikeOneTakenForTheServerToGiveO
     EXPECT_THAT(ColorChoices, IsEmpty()) << "nothing to pick: the server chooses";
     join.Answer(AcceptOpenSeatReturn{});
     AnswerRefresh(Game);
+}
+
+// An invited player whose colours are both taken picks one, which becomes their own colour only when they have none;
+// one whose colour the host locked in joins in it without being asked and without naming a colour.
+TEST_F(Lobby, AnInvitedPlayerWhoseColoursAreTakenPicksOneUnlessTheHostLockedItIn) {
+    Seat(7).State = GamePlayerState::Invited;
+    Player& me = SignIn::CurrentPlayer();
+    me.DefaultColor = Seat(8).Color;
+    me.AlternateColor = Seat(7).Color;
+    Open();
+    const auto pickAndJoin = [&](GameColor picked) {
+        VM.UserClickedJoinBtn();
+        ASSERT_FALSE(ColorChoices.empty());
+        EXPECT_THAT(ColorChoices.back(), testing::Not(testing::Contains(*Seat(8).Color)));
+        ChooseColor(picked);
+        const auto accept = Server.Take(Message::AcceptGameAsync);
+        EXPECT_EQ(std::get<2>(accept.Arguments), picked);
+        accept.Answer(false);
+        AnswerRefresh(Game);
+    };
+    pickAndJoin(GameColor::FromIndex(9));
+    EXPECT_THAT(Server.Pending(), IsEmpty()) << "they keep the colour of their own that they have";
+
+    me.DefaultColor.reset();
+    pickAndJoin(GameColor::FromIndex(10));
+    const auto remembered = Server.Take(Message::ChangeDefaultColorAsync);
+    EXPECT_EQ(std::get<1>(remembered.Arguments), GameColor::FromIndex(10));
+    EXPECT_EQ(std::get<2>(remembered.Arguments), std::nullopt);
+    remembered.Answer();
+    EXPECT_EQ(me.DefaultColor, GameColor::FromIndex(10));
+
+    me.DefaultColor = Seat(8).Color;
+    Seat(7).ColorLockedIn = true;
+    Links->UpdateGameReference(Game);
+    const std::size_t asked = ColorChoices.size();
+    VM.UserClickedJoinBtn();
+    EXPECT_EQ(ColorChoices.size(), asked);
+    const auto locked = Server.Take(Message::AcceptGameAsync);
+    EXPECT_EQ(std::get<2>(locked.Arguments), std::nullopt);
+    locked.Answer(false);
+    AnswerRefresh(Game);
+}
+
+// A game opened by an invite code has no open seats: the player takes one without a team, and none at all is left of
+// a public game whose last seat went while the player looked.
+TEST_F(Lobby, AGameOfInviteCodesIsJoinedWithoutATeamAndAGameWithoutSeatsNotAtAll) {
+    SignInAs(9).DefaultColor = GameColor::FromIndex(6);
+    Settings.GameInviteCode = "abc";
+    Open();
+    VM.UserClickedJoinBtn();
+    const auto seat = Server.Take(Message::AcceptOpenSeatAsync);
+    EXPECT_EQ(std::get<3>(seat.Arguments), NoTeam);
+    EXPECT_EQ(std::get<4>(seat.Arguments), std::nullopt) << "no slots outside a custom scenario";
+    seat.Answer(AcceptOpenSeatReturn{});
+    AnswerRefresh(Game);
+
+    Settings.GameInviteCode.reset();
+    Links->Settings = std::make_shared<GameSettings>(Settings);
+    VM.UserClickedJoinBtn();
+    EXPECT_THAT(Popups, ElementsAre("Oops! Sorry, the last open seat was just taken by someone else."));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
 }
 
 TEST_F(Lobby, OffersTheSpecialColoursThePlayerUnlockedThatNoOneInTheGameHolds) {

@@ -105,24 +105,32 @@ TEST_F(Players, ASinglePlayerGameShowsOnlyThePlayerAndTheAIs) {
 TEST_F(Players, FetchesTheFriendsOnceAndLooksUpTheRest) {
     ManagePlayersVM::ClearInviteListCache();
     Open(CreateMode::MultiPlayer,
-         {Invite("8"), Invite("9"), Invite("new@mail.example"), Invite(PlayerInvite::OpenSeat)});
+         {Invite("8"), Invite("9"), Invite("3"), Invite("new@mail.example"), Invite(PlayerInvite::OpenSeat)});
     PlayerInfo friendInfo;
     friendInfo.PlayerID = PlayerIDType(8);
     friendInfo.Name = "Bo";
     Server.Take(Message::GetFriendsAsync)
         .Answer(GetFriendsReturn{.Players = {friendInfo}, .ServerTime = TimeZk::UtcNow()});
     const auto search = Server.Take(Message::PlayerSearchByIDAsync);
-    EXPECT_THAT(std::get<1>(search.Arguments), ElementsAre(PlayerIDType(9)));
+    EXPECT_THAT(std::get<1>(search.Arguments), ElementsAre(PlayerIDType(9), PlayerIDType(3)))
+        << "Players are looked up in the template's order";
     PlayerSearchResult nine;
     nine.PlayerID = PlayerIDType(9);
     nine.Name = "Cy";
     search.Answer(PlayerSearchReturn{.Results = {nine}});
-    EXPECT_THAT(ShownStrings(),
+    EXPECT_THAT(ShownStrings(),  // 3 is not a player the server knows
                 ElementsAre("8@-1", "new@mail.example@-1", std::string(PlayerInvite::OpenSeat) + "@-1", "9@-1"));
     InviteScreenVM again(&Create, Manage.get());
     Advance();
     EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::PlayerSearchByID)) << "The friends were kept";
     Server.Take(Message::PlayerSearchByIDAsync).Answer(PlayerSearchReturn{});
+}
+
+TEST_F(Players, RefusesATemplateThatInvitesAPlayerTwice) {
+    ManagePlayersVM::ClearInviteListCache();
+    Open(CreateMode::MultiPlayer, {Invite("9"), Invite("9")});
+    EXPECT_ANY_THROW(Server.Take(Message::GetFriendsAsync).Answer(GetFriendsReturn{}));
+    EXPECT_TRUE(Shown.empty());
 }
 
 TEST_F(Players, KeepsTeamsFromZeroWithoutGaps) {

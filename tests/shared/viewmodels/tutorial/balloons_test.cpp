@@ -243,6 +243,8 @@ TEST_F(TutorialScript, PlaysThroughItsTurns) {
 
 TEST_F(TutorialScript, SurrenderPaths) {
     using enum BalloonStepEnum;
+    BalloonManager manager(nullptr, BuiltInTemplate::SurrenderTutorial, nullptr,
+                           [](BalloonManager&) { return std::vector<BalloonStep>{}; });
     auto names = [](const std::vector<BalloonStep>& steps) {
         std::vector<BalloonStepEnum> result;
         for (const BalloonStep& step : steps) {
@@ -250,15 +252,15 @@ TEST_F(TutorialScript, SurrenderPaths) {
         }
         return result;
     };
-    EXPECT_THAT(names(BalloonStepCreator::SurrenderSteps(R"({"logturns":0,"rt":false})")),
+    EXPECT_THAT(names(BalloonStepCreator::SurrenderSteps(manager, R"({"logturns":0,"rt":false})")),
                 ElementsAre(STIntro, STIntro, STIntro, STConclusion));
     EXPECT_TRUE(BalloonStepCreator::IsMultiDaySurrenderTutorial());
-    EXPECT_THAT(names(BalloonStepCreator::SurrenderSteps(R"({"logturns":0,"rt":true})")),
+    EXPECT_THAT(names(BalloonStepCreator::SurrenderSteps(manager, R"({"logturns":0,"rt":true})")),
                 ElementsAre(STIntro, STYourTerrs, STMenu, STSurrenderButton, STSurrenderAlert, STConclusion));
     EXPECT_FALSE(BalloonStepCreator::IsMultiDaySurrenderTutorial());
-    EXPECT_EQ(BalloonStepCreator::SurrenderSteps("not json").size(), 6u);
-    EXPECT_EQ(BalloonStepCreator::SurrenderSteps(std::nullopt).size(), 6u);
-    EXPECT_THROW(BalloonStepCreator::SurrenderSteps(R"({"rt":true})"), std::exception);
+    EXPECT_EQ(BalloonStepCreator::SurrenderSteps(manager, "not json").size(), 6u);
+    EXPECT_EQ(BalloonStepCreator::SurrenderSteps(manager, std::nullopt).size(), 6u);
+    EXPECT_THROW(BalloonStepCreator::SurrenderSteps(manager, R"({"rt":true})"), std::exception);
 
     for (const auto& [boots, percentage, seconds] :
          std::vector<std::tuple<int, int, std::optional<float>>>{{499, 40, std::nullopt},
@@ -267,6 +269,7 @@ TEST_F(TutorialScript, SurrenderPaths) {
                                                                  {1750, 30, 15.0f},
                                                                  {10000, 90, 20.0f}}) {
         const auto steps = BalloonStepCreator::SurrenderSteps(
+            manager,
             fmt::format(R"({{"logturns":3,"rt":true,"TimesBooted":{},"BootPercentage":{}}})", boots, percentage));
         const auto sleep = std::ranges::find(steps, STSleep, &BalloonStep::Name);
         if (!seconds) {
@@ -277,9 +280,41 @@ TEST_F(TutorialScript, SurrenderPaths) {
             EXPECT_EQ(steps.back().Name, STConclusion);
         }
     }
-    const auto practice = BalloonStepCreator::SurrenderSteps(R"({"logturns":0,"rt":true})");
+    const auto practice = BalloonStepCreator::SurrenderSteps(manager, R"({"logturns":0,"rt":true})");
     EXPECT_EQ(practice[3].Permissions->size(), 1u);
     EXPECT_FALSE(practice[2].TriggerTextOpt.has_value());
+}
+
+TEST_F(TutorialScript, SurrenderPracticeGoesBackToTheMenuWhenItIsLeft) {
+    using enum BalloonStepEnum;
+    BalloonManager::ResetStatics();
+    BalloonManager::Init([] { return true; }, {}, {}, {});
+    BalloonManager manager(nullptr, BuiltInTemplate::SurrenderTutorial, nullptr, [](BalloonManager& m) {
+        return BalloonStepCreator::SurrenderSteps(m, R"({"logturns":0,"rt":true})");
+    });
+    const auto at = [this, &manager] {
+        Advance(50);
+        return manager.ActiveStep()->Name;
+    };
+    manager.AdvanceToNextStep();
+    manager.AdvanceToNextStep();
+    ASSERT_EQ(at(), STMenu);
+    manager.Trigger(BalloonTrigger::OpenMenu);
+    ASSERT_EQ(at(), STSurrenderButton);
+    manager.Trigger(BalloonTrigger::CloseMenu);  // Closed without choosing Surrender.
+    EXPECT_EQ(at(), STMenu);
+
+    // The menu closes after the choice too; by then the confirmation's step is on its way and pays it no heed.
+    manager.Trigger(BalloonTrigger::OpenMenu);
+    manager.Trigger(BalloonTrigger::ClickedSurrender);
+    manager.Trigger(BalloonTrigger::CloseMenu);
+    ASSERT_EQ(at(), STSurrenderAlert);
+    manager.Trigger(BalloonTrigger::SurrenderPromptCancelled);
+    EXPECT_EQ(at(), STMenu);
+    manager.Trigger(BalloonTrigger::OpenMenu);
+    manager.Trigger(BalloonTrigger::ClickedSurrender);
+    manager.Trigger(BalloonTrigger::Surrendered);
+    EXPECT_EQ(at(), STConclusion);
 }
 
 }  // namespace

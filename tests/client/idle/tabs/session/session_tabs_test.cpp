@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
@@ -7,6 +9,7 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
+#include "client/map/view/inspector/map_inspector_arrow.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -92,8 +95,10 @@ TEST_F(IdleSessionTabs, ConnectionArrowsGrowToEveryNeighbourAndFadeAtTheNextInsp
         EXPECT_TRUE(home.ConnectedTo.contains(arrow->To)) << arrow->To.GetValue();
         EXPECT_EQ(arrow->FillColor(), 0xFF0000);
         EXPECT_NEAR(arrow->GetAlpha(), 0.8f, 1e-4);
-        EXPECT_NEAR(arrow->Path.Origin.X, from.X, 1e-3);
-        EXPECT_NEAR(arrow->Path.Origin.Y, from.Y, 1e-3);
+        // A little way out of the territory's middle, on whole units of the drawing.
+        const float out = std::hypot(arrow->Path.Origin.X - from.X, arrow->Path.Origin.Y - from.Y);
+        EXPECT_LE(out, MapInspectorArrow::Offset);
+        EXPECT_GT(out, MapInspectorArrow::Offset - 1.5f);
         EXPECT_NEAR(arrow->Shape().TailLength + arrow->Shape().HeadLength, arrow->Path.Length, 1e-2) << "full length";
     }
 
