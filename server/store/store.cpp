@@ -296,6 +296,9 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         } else {
             Migrate(migrations, [this](const std::function<void(Transaction&)>& step) { Write(step); });
         }
+        // A store on an older schema than this build's, which only a test of the steps opens, lacks the tables
+        // that what is kept is told through.
+        _migrated = migrations.size() >= SchemaMigrations().size();
     } catch (...) {
         StopWriter();
         throw;

@@ -382,7 +382,8 @@ private:
         template <class F>
         auto Run(F& work) {
             Transaction transaction = _connection->Begin(&_store._records);
-            transaction.KeepWith(&_store._kept, _keptFrom, _writing);
+            // The schema's steps keep and drop nothing: the tables that a drop writes may not be there yet.
+            transaction.KeepWith(_store._migrated ? &_store._kept : nullptr, _keptFrom, _writing);
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -500,6 +501,8 @@ private:
 
     RecordVersions _records;
     KeptReads _kept;
+    /// Whether the schema is this build's: set once its steps have run, and never on an older one.
+    std::atomic<bool> _migrated = false;
     std::filesystem::path _file;
     /// The PostgreSQL database's connection string; empty for a file.
     std::string _postgres;
