@@ -24,10 +24,10 @@ void WireCreate() {
         [](StackRef stack, CreateMode mode, const GameTemplate& from, bool customized, bool editTemplate) {
             CreateGame::Open(stack, mode, &from, customized, editTemplate);
         });
-    Open::CustomScenarioViewer.Fill(
-        [](StackRef stack, std::shared_ptr<const MapDetails> map, const CustomScenario& scenario) {
-            CustomScenarioViewer::Init(std::move(map), scenario, nullptr, stack);
-        });
+    Open::CustomScenarioViewer.Fill([](StackRef stack, std::shared_ptr<const MapDetails> map,
+                                       const CustomScenario& scenario, std::shared_ptr<const GameZk> gameOpt) {
+        CustomScenarioViewer::Init(std::move(map), scenario, std::move(gameOpt), stack);
+    });
 }
 
 }  // namespace quorvel::Wiring

@@ -106,7 +106,7 @@ constexpr double kLeastSecondsBetweenUserRefreshes = 1.0;
 constexpr double kOfflineNoticeAfterSeconds = 3.0;
 
 std::string GameName(const GameLinks& links) {
-    std::string name = links.Settings ? links.Settings->Name : std::string();
+    std::string name = links.Settings ? std::string(links.Settings->Name) : std::string();
     if (links.SinglePlayerGameOpt && links.SinglePlayerGameOpt->IsPublishing) {
         name = "PUBLISHING: " + name;
     }

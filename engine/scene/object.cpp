@@ -47,7 +47,14 @@ Object& Object::CreateUi(std::string name, Object* parent) {
     return Spawn(std::move(name), parent, true);
 }
 
+// A layout places only what has a rectangle, and a rectangle means nothing among world objects.
+void Object::CheckPlacement(std::string_view name, bool isUi, const Object* parent) {
+    Assert::Fatal(!parent || parent->IsUi() == isUi, "Child {} {} a layout rectangle", name,
+                  isUi ? "should not have" : "should have");
+}
+
 Object& Object::Spawn(std::string name, Object* parent, bool isUi) {
+    CheckPlacement(name, isUi, parent);
     engine::Stage& stage = engine::Stage::Current();
     Object& object = *stage._roots.emplace_back(new Object(stage, std::move(name), isUi));
     object.SetParent(parent);
@@ -105,6 +112,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
         return;
     }
     Assert::Fatal(!parent || (parent != this && !parent->IsInsideOf(*this)), "{} cannot be put inside itself", _name);
+    CheckPlacement(_name, IsUi(), parent);
 
     const Matrix4 world = worldPositionStays ? _transform->LocalToWorld() : Matrix4(1);
     Object* previous = _parent;

@@ -186,6 +186,7 @@ private:
 
     Object(engine::Stage& stage, std::string name, bool isUi);
     static Object& Spawn(std::string name, Object* parent, bool isUi);
+    static void CheckPlacement(std::string_view name, bool isUi, const Object* parent);
 
     template <class T>
     void Collect(std::vector<T*>& found, bool descend) const {

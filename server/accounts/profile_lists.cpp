@@ -77,7 +77,7 @@ struct TournamentLine {
 std::optional<TournamentLine> TournamentLineOf(Tournaments& tournaments, int tournamentID, PlayerIDType player) {
     try {
         const Tournament t = tournaments.Get(tournamentID);
-        TournamentLine line{.Name = t.Settings ? t.Settings->Name : std::string()};
+        TournamentLine line{.Name = t.Settings ? std::string(t.Settings->Name) : std::string()};
         if (const auto seat = t.Players.find(player); seat != t.Players.end()) {
             line.Place = seat->second.WinningRank;
         }

@@ -269,6 +269,7 @@ ServerCore::ServerCore(ServerOptions options)
               Options.Limits.HashBytesWaiting),
       Limits(Options.Limits),
       _handingOn(kDeliverers),
+      _replyShares(std::clamp<std::size_t>(static_cast<std::size_t>(UsableCores()), 1, kDeliverers)),
       _afterCommits(boost::asio::make_strand(_handingOn.get_executor())) {
     for (std::size_t i = 0; i < kDeliverers; ++i) {
         _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
@@ -606,7 +607,7 @@ void ServerCore::HandOnCommitted() {
         runAfterCommit = !_afterCommit.empty() && !std::exchange(_afterCommitPosted, true);
     }
     // Each reply goes to a socket of its own, in any order.
-    const std::size_t share = (replies.size() + kDeliverers - 1) / kDeliverers;
+    const std::size_t share = (replies.size() + _replyShares - 1) / _replyShares;
     for (std::size_t from = 0; from < replies.size(); from += share) {
         std::vector<std::function<void()>> some(
             std::make_move_iterator(replies.begin() + from),

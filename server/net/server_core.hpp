@@ -275,6 +275,9 @@ private:
     /// the reads and the turns queued on the workers: under a crowd those are thousands, and the turn that a commit
     /// played would reach its players only after all of them.
     boost::asio::thread_pool _handingOn;
+    /// The parts that a commit's replies are handed on in, one for each deliverer that has a core to run on: on fewer
+    /// cores, more parts only wake more threads to wait for the same core.
+    std::size_t _replyShares = 1;
     using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
     Strand _afterCommits;
     /// Hand sockets what the pushes after a commit gathered for them, several at once; each socket always on the

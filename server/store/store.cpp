@@ -731,10 +731,15 @@ void Store::EmptyTheLogIfLong() {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
+    const int usual = now < _shortLogUntil ? std::min(kShortLog, _longestLog) : _longestLog;
+    // The room left on the disk never allows fewer frames than half the reserve, so a log within both is left as it
+    // is without asking the system for the room, which had cost every commit a call of its own.
+    if (_logFrames <= std::min(usual, static_cast<int>(_reserveBytes / 2 / kFrameBytes))) {
+        return;
+    }
     // A log that grew by another quarter of its length since a try is tried again at once, so that writes faster than
     // the pause between tries cannot run it on without end.
-    const int longest =
-        std::min(now < _shortLogUntil ? std::min(kShortLog, _longestLog) : _longestLog, LogTheRoomAllows());
+    const int longest = std::min(usual, LogTheRoomAllows());
     if (_logFrames <= longest || (now < _nextRestart && _logFrames < _retryAtFrames)) {
         return;
     }

@@ -123,7 +123,11 @@ TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
     };
     ASSERT_EQ(only("SELECT count(*) FROM games"), 1);
     const GameIDType game(static_cast<int>(only("SELECT id FROM games")));
-    EXPECT_EQ(Client->Ask(Message::GetGameSettingsAsync, game).Require().Name, "Kept game");
+    const auto kept = Client->Ask(Message::GetGameSettingsAsync, game).Require();
+    EXPECT_EQ(kept.Name, "Kept game");
+    // Kept before a text could be null, the message is still the empty text that it was.
+    EXPECT_FALSE(kept.PersonalMessage.IsNull());
+    EXPECT_EQ(kept.PersonalMessage, std::string());
     EXPECT_EQ(Latest(ann, game).TurnNumber, 1);
     // The game goes on from where it was kept.
     for (const Account* who : {&ann, &bob}) {

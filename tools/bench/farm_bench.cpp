@@ -608,7 +608,9 @@ public:
                  weak = std::weak_ptr(send)](int k) {
             const std::int32_t number = ++_number;
             member.Paced[number] = Clock::now();
-            std::string packet = Packet(member, kind, number, round);
+            // Each write moves the time zone on by a minute, so that each changes the account and its commit has a
+            // page to sync: SQLite writes nothing for a row saved as it stands, and so syncs nothing.
+            std::string packet = Packet(member, kind, number, round + k);
             if (toFloor) {
                 bench::Send(member.Floor, std::move(packet));
             } else {

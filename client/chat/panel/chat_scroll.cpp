@@ -17,11 +17,15 @@ constexpr float kChatFollowDistance = 90;
 
 void ChatScrollFollow::IfNearBottom(engine::ScrollView& scroller) {
     const float pos = scroller.NormalizedPosition().y;
+    const float mainScrollerHeight = scroller.RectTransform().Size().y;
+    const float contentHeight = scroller.Content().RectTransform().Size().y;
     const float heightDiff = scroller.Range().y;
     const float distanceFromBottom = heightDiff * pos;
     const bool scroll = distanceFromBottom < kChatFollowDistance;
-    LoggingVM::Log("ChatTab", "ScrollToBottom pos={} heightDiff={} distanceFromBottom={} scroll={}", pos, heightDiff,
-                   distanceFromBottom, LoggingVM::Bool(scroll));
+    LoggingVM::Log("ChatTab",
+                   "ScrollToBottom pos={} mainScrollerHeight={} contentHeight={} heightDiff={} distanceFromBottom={} "
+                   "scroll={}",
+                   pos, mainScrollerHeight, contentHeight, heightDiff, distanceFromBottom, LoggingVM::Bool(scroll));
     if (scroll) {
         scroller.ScrollToBottom();
     }

@@ -23,6 +23,7 @@ using namespace engine;
 
 namespace {
 
+/// About a second of waiting for the panel to finish sliding open.
 constexpr int kFocusAttempts = 100;
 
 }  // namespace
@@ -137,7 +138,7 @@ void ChatTab::SetTextBoxFocus(int attempt) {
         }
         return;
     }
-    if (attempt < kFocusAttempts) {
+    if (attempt <= kFocusAttempts) {
         TimerVM::Delay("ChatTab", 10, Bind([this, attempt] { SetTextBoxFocus(attempt + 1); }));
     }
 }

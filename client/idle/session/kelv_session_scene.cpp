@@ -38,6 +38,7 @@
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_lines.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
@@ -402,6 +403,15 @@ void KelvSessionScene::SetUpBattle() {
             artifact->CooldownFinishedOpt.reset();
         }
     }
+    // The copy's artifacts keep the battle's time: the clock moved on by what the battle has simulated.
+    const auto simulated = [alive = Handle<KelvSessionScene>(*this)] {
+        return TimeSpan::FromSeconds(alive && alive->Session ? alive->Session->Age : 0);
+    };
+    _battlePlayerCopy->GetNowUtc = [simulated] { return IdleClock::UtcNow() + simulated(); };
+    _battlePlayerCopy->GetNowUtcST = [simulated] {
+        const ServerTime now = IdleClock::UtcNowST();
+        return ServerTime(now.IsServerTime(), now.Date() + simulated());
+    };
     SessionPlayer->PostDeserialize(*Session, *_battlePlayerCopy, KelvSession::LocalPlayerID);
     BattleTopLeft->SetActive(true);
     BattlePanel->SetActive(true);

@@ -9,6 +9,7 @@
 namespace quorvel {
 enum class CreateMode;
 class GameTemplate;
+class GameZk;
 struct CustomScenario;
 struct MapDetails;
 }  // namespace quorvel
@@ -23,7 +24,8 @@ inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateG
 inline constexpr Opener<CreateMode, const GameTemplate&, bool /*customized*/, bool /*editTemplate*/>
     CreateGameFromTemplate{"Creating a game"};
 
-inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&> CustomScenarioViewer{
-    "The scenario viewer"};
+/// With the game whose scenario it is, if there is one, so that each slot names its player.
+inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&, std::shared_ptr<const GameZk>>
+    CustomScenarioViewer{"The scenario viewer"};
 
 }  // namespace quorvel::Open

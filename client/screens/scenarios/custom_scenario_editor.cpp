@@ -108,7 +108,7 @@ Node CustomScenarioEditor::PanelNode() {
 
 void CustomScenarioEditor::Build() {
     Content(ScenarioMap::MapWithPanel(MapArea, PanelNode(), kPanelWidth, kPhonePanelHeight));
-    _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
+    _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack(), "CustomScenarioEditorWorldRoot");
     PmqExtenz::DisableLetters(*ArmiesBox);
     AddHotkeys();
     AddSpecialUnitBtn->Owner().SetActive(true);

@@ -56,7 +56,7 @@ void CustomScenarioViewer::Build() {
             .Named("Panel")
             .As(Panel);
     Content(ScenarioMap::MapWithPanel(MapArea, panel, kViewerPanelWidth, kViewerPhonePanelHeight));
-    _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
+    _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack(), "CustomScenarioViewerWorldRoot");
     for (const SlotType slot : Scenario.SlotsAvailable()) {
         ButtonRef button;
         LabelRef label;

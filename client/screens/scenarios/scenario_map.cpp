@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "client/map/view/army_number_atlas.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_in_scene.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/built_in_vision.hpp"
@@ -26,9 +27,12 @@ namespace quorvel {
 
 using namespace engine;
 
-ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
+ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack, const std::string& worldName) : _scene(scene) {
     // Changes of the panel leave the camera where the player put it.
-    _root = ShowMapInScene(area, scene, std::move(stack));
+    _root = ShowMapInScene(area, scene, std::move(stack), worldName);
+    MagnifyingButtonsContainer = Blank("MagnifyingButtons").Stretched().AddTo(area);
+    MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *_root);
+    _hasMagnifyingButtons = MagnifyingButtonsContainer->IsActiveSelf();
 }
 
 ScenarioMap::~ScenarioMap() {
@@ -80,6 +84,10 @@ void ScenarioMap::KeepBeside(const engine::Object& mapArea, const engine::Object
     // Until the panel has its place, the room that it leaves is not known.
     if (area.IsEmpty() || panel.IsEmpty()) {
         return;
+    }
+    // A phone held upright has the panel across the bottom corner where the zoom buttons stand.
+    if (_hasMagnifyingButtons && MagnifyingButtonsContainer) {
+        MagnifyingButtonsContainer->SetActive(!Utility::IsPhonePortrait());
     }
     Insets reserved;
     if (Utility::IsPhonePortrait()) {

@@ -27,8 +27,8 @@ struct MapDetails;
 /// with its armies and units. The editor and the viewer share it.
 class ScenarioMap {
 public:
-    /// `area` takes the pointer where the panel leaves the map showing.
-    ScenarioMap(engine::Object& area, Scene& scene, StackRef stack);
+    /// `area` takes the pointer where the panel leaves the map showing; the map is drawn under `worldName`.
+    ScenarioMap(engine::Object& area, Scene& scene, StackRef stack, const std::string& worldName = "World");
     ~ScenarioMap();
     ScenarioMap(const ScenarioMap&) = delete;
     ScenarioMap& operator=(const ScenarioMap&) = delete;
@@ -66,10 +66,14 @@ public:
     /// The unit's picture, cut from the army numbers' atlas.
     static engine::Sprite UnitPicture(const SpecialUnit& unit);
 
+    /// Holds the zoom buttons, for a mouse without a wheel; empty on a touch screen.
+    engine::ObjectRef MagnifyingButtonsContainer;
+
 private:
     engine::Handle<MapRenderRoot> _root;
     Scene& _scene;
     bool _fitted = false;
+    bool _hasMagnifyingButtons = false;
 };
 
 }  // namespace quorvel

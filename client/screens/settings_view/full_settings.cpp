@@ -184,10 +184,14 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
                  at.Plain("Custom Scenario").AddTo(at.Row);
                  return std::nullopt;
              }
-             Row(ActionButton(
-                     "Custom Scenario",
-                     [stack = at.Stack, map = std::make_shared<const MapDetails>(data.Map),
-                      scenario = *data.Settings.CustomScenario] { Open::CustomScenarioViewer(stack, map, scenario); }))
+             // The viewer keeps its own copy of the game, which shares the game's settings and map.
+             std::shared_ptr<const GameZk> gameOpt =
+                 data.GameDetailsOpt ? std::make_shared<const GameZk>(*data.GameDetailsOpt) : nullptr;
+             Row(ActionButton("Custom Scenario",
+                              [stack = at.Stack, map = std::make_shared<const MapDetails>(data.Map),
+                               scenario = *data.Settings.CustomScenario, gameOpt = std::move(gameOpt)] {
+                                  Open::CustomScenarioViewer(stack, map, scenario, gameOpt);
+                              }))
                  .Grow()
                  .AddTo(at.Row);
              return Notice(std::string(GameSettingInfo::CustomScenarioWarningText), Tone::Warning);

@@ -129,7 +129,7 @@ void ViewTournamentCustomScenario(StackRef stack, int tournamentID) {
         const auto settings = reply.Require().Tournament.value().Settings;
         Assert::Fatal(settings && settings->CustomScenario, "The tournament has no custom scenario");
         const auto show = [stack, settings](MapPtr map) {
-            Open::CustomScenarioViewer(stack, std::move(map), *settings->CustomScenario);
+            Open::CustomScenarioViewer(stack, std::move(map), *settings->CustomScenario, nullptr);
         };
         MapDetailsCacheManager::TryGetMapWaiting(stack, kWait, settings->MapID, show, MapDetailsCacheManager::Raise);
     };

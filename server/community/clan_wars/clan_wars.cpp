@@ -938,7 +938,7 @@ std::optional<GetClanWarClanReturn> ClanWars::ClanGames(int war, ClanIDType clan
         }
         if (!reply.TemplateNames.contains(game.TemplateID)) {
             const auto found = Templates(_db).Find(game.TemplateID);
-            reply.TemplateNames.emplace(game.TemplateID, found ? found->TemplateName : "Template");
+            reply.TemplateNames.emplace(game.TemplateID, found ? std::string(found->TemplateName) : "Template");
         }
         reply.Games.push_back(std::move(game));
     }

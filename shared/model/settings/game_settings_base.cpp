@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/records/nullable_text_field.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -177,7 +178,7 @@ void GameSettingsBase::FieldList(IO& io) {
     io("Mods", Mods, XmlOr(Dictionary<ModIDType, ModGame>()));
     io("MoveOrder", MoveOrder);
     io("MultiAttack", MultiAttack);
-    io("Name", Name, XmlOr(std::string()));
+    NullableTextField(io, "Name", Name);
     io("ReservedOpt", ReservedOpt, NoXml);
     io("NoSplit", NoSplit, XmlOr(false));
     io("NumberOfCardsToReceiveEachTurn", NumberOfCardsToReceiveEachTurn);
@@ -186,7 +187,8 @@ void GameSettingsBase::FieldList(IO& io) {
     io("OneArmyStandsGuard", OneArmyStandsGuard, XmlAs(kFlagOnByDefault), XmlOr(true));
     io("OpenSeatPrerequisites", OpenSeatPrerequisites, NoXml);
     io("OverriddenBonuses", OverriddenBonuses);
-    io("PersonalMessage", PersonalMessage, XmlOr(std::string()));
+    // A save that lacks the message has an empty one, while one that lacks the name has none.
+    NullableTextField(io, "PersonalMessage", PersonalMessage, XmlOr(std::string()));
     io("PrivateMessaging", PrivateMessaging, NoXml);
     io("RankedGame", RankedGame, NoXml);
     io("RealTimeGame", RealTimeGame, NoXml);

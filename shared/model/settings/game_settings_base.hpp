@@ -10,6 +10,7 @@
 #include "shared/foundation/core/clone_ptr.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/text/nullable_text.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/model/cards/card_game_fwd.hpp"
 #include "shared/model/game/game_enums.hpp"
@@ -32,9 +33,10 @@ public:
     static constexpr double DefaultDefensiveKillRatio = 0.7;
 
     MapIDType MapID;
-    std::string Name;
+    /// Null only where a file, a peer or a mod left it so; shown as empty.
+    NullableText Name;
     /// From the host to those invited.
-    std::string PersonalMessage;
+    NullableText PersonalMessage;
     bool RankedGame = true;
     bool PrivateMessaging = true;
     std::vector<OpenSeatPrerequisite> OpenSeatPrerequisites;

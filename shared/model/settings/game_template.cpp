@@ -5,6 +5,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/records/nullable_text_field.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -122,8 +123,8 @@ void GameTemplate::Fields(BinaryIO& io) {
     io("NumberOfFixedTeams", NumberOfFixedTeams);
     io("SinglePlayerLevelData", SinglePlayerLevelData);
     io("TemplateCategory", TemplateCategory);
-    io("TemplateDescription", TemplateDescription);
-    io("TemplateName", TemplateName);
+    NullableTextField(io, "TemplateDescription", TemplateDescription);
+    NullableTextField(io, "TemplateName", TemplateName);
     io("TemplateOwner", TemplateOwner);
     io("TemplateOwnerInfo", TemplateOwnerInfo);
     GameSettingsBase::Fields(io);

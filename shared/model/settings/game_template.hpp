@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/text/nullable_text.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/settings/game_settings_base.hpp"
 #include "shared/model/settings/player_invite.hpp"
@@ -26,8 +27,8 @@ public:
     static constexpr int MaxBuiltInTemplateID = 80'000;
 
     TemplateIDType ID = NonAssignedTemplateID;
-    std::string TemplateName;
-    std::string TemplateDescription;
+    NullableText TemplateName;
+    NullableText TemplateDescription;
     TemplateCategoryType TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
     std::optional<PlayerIDType> TemplateOwner;
     /// The revision of the map's drawing that it was made for.

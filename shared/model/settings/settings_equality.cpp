@@ -21,7 +21,7 @@ using Reason = std::optional<std::string>;
 template <class T>
 concept Quoted =
     std::is_arithmetic_v<T> || std::is_enum_v<T> || std::same_as<T, TimeSpan> || std::same_as<T, DateTime> ||
-    std::same_as<T, std::string> || std::same_as<T, std::optional<std::string>> || requires {
+    std::derived_from<T, std::string> || std::same_as<T, std::optional<std::string>> || requires {
     typename T::RawType;
 };
 

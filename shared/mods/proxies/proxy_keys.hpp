@@ -17,6 +17,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/records/fields.hpp"
+#include "shared/foundation/text/nullable_text.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
@@ -65,6 +66,9 @@ inline LuaValue ToLua(double value) {
 }
 inline LuaValue ToLua(const std::string& value) {
     return value;
+}
+inline LuaValue ToLua(const NullableText& value) {
+    return value.IsNull() ? LuaValue() : LuaValue(static_cast<const std::string&>(value));
 }
 inline LuaValue ToLua(const Guid& value) {
     return ExportToLua_Guid(value);

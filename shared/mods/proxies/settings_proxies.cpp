@@ -473,10 +473,11 @@ void SettingsField(ProxyKeys<GS>& keys, Dictionary<std::string, ProxyKeys<GS>::S
     keys = std::move(keys).Field(key, member);
     if (writable) {
         writers[key] = [member](GS& settings, const LuaValue& value, ProxyContext&) {
-            if constexpr (requires { typename Member::value_type; } && !std::is_same_v<Member, std::string>) {
+            if constexpr (std::is_same_v<Member, NullableText>) {
+                // Nil stores no text, which reads back as nil.
+                settings.*member = IsNil(value) ? NullableText::Null() : NullableText(ImportFromLua_String(value));
+            } else if constexpr (requires { typename Member::value_type; }) {
                 settings.*member = FromLuaOpt<typename Member::value_type>(value);
-            } else if constexpr (std::is_same_v<Member, std::string>) {
-                settings.*member = IsNil(value) ? std::string() : ImportFromLua_String(value);
             } else {
                 settings.*member = FromLua<Member>(value);
             }

@@ -288,7 +288,7 @@ void MainScreenVM::CreateGame5(const MapDetails& map) {
     start.GameInviteCode = create.GameInviteCodeOpt;
     if (create.Mode == CreateMode::CustomSinglePlayerGame) {
         start.Name = "Single-player game";
-        start.PersonalMessage.clear();
+        start.PersonalMessage = std::string();
     }
     if (create.Mode == CreateMode::Tournament) {
         const TournamentSettingsScreenVM& shape = *create.TournamentSettingsScreen();

@@ -95,7 +95,7 @@ void CreateLevel(StackRef stack, std::string_view levelName,
         return validationError("Please enter a level name");
     }
     level.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
-    level.PersonalMessage.clear();
+    level.PersonalMessage = std::string();
     level.SinglePlayerLevelData.emplace();
     level.InstantSurrender = false;
     level.OneArmyStandsGuard = false;

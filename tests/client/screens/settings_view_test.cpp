@@ -16,14 +16,18 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/game/player_info2.hpp"
+#include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/create_mode.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
@@ -415,6 +419,48 @@ TEST_F(FullSettings, ATemplateThatDiffersOnlyInItsNamesBootAndCoinsHasNotChanged
         Ui.WaitUntil([&] { return opened.size() == 1; });
         EXPECT_EQ(opened[0], CreateMode::MultiPlayer);
         opened.clear();
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+}
+
+// The viewer names the player of each slot, so the game goes with the scenario wherever there is one.
+TEST_F(FullSettings, OpenTheCustomScenarioWithTheGameWhoseSlotsItNames) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+    settings.SinglePlayer = false;
+    const auto map = test::PackagedMap(settings.MapID);
+    CustomScenario scenario(*map);
+    scenario.Territories.at(*Keys(map->Territories).begin()).Slot = SlotType(0);
+    settings.DistributionModeID = DistributionMode::CustomScenario;
+    settings.CustomScenario = scenario;
+    GameZk game = test::GameBuilder(*map).Player(1).Player(2);
+    game.Players.at(PlayerIDType(2)).Slot = SlotType(0);
+    std::vector<std::shared_ptr<const GameZk>> opened;
+    Open::CustomScenarioViewer.Fill(
+        [&](StackRef, std::shared_ptr<const MapDetails>, const CustomScenario&, std::shared_ptr<const GameZk> gameOpt) {
+            opened.push_back(std::move(gameOpt));
+        });
+
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        opened.clear();
+        Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map, &game));
+        Click("Custom Scenario");
+        ASSERT_EQ(opened.size(), 1u) << screen.Size.x;
+        ASSERT_NE(opened[0], nullptr) << "a game's settings open its scenario with the game";
+        EXPECT_EQ(opened[0]->Players.at(PlayerIDType(2)).Slot, SlotType(0));
+        const BonusDetails& bonus = *Values(map->Bonuses).begin();
+        EXPECT_EQ(opened[0]->BonusValue(bonus.ID), bonus.Amount) << "still linked to the game's settings and map";
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+
+        // Settings without a game, as of a game about to be made, open it alone.
+        Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map));
+        Click("Custom Scenario");
+        ASSERT_EQ(opened.size(), 2u) << screen.Size.x;
+        EXPECT_EQ(opened[1], nullptr);
         Showing<FullSettingsDialog>()->CloseDialog();
         Settle();
     }

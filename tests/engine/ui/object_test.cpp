@@ -133,6 +133,35 @@ TEST_F(SceneTree, ChildrenKeepTheirOrderAndCannotFormACycle) {
     EXPECT_THROW(root.SetParent(&c), AssertFailedException);
 }
 
+TEST_F(SceneTree, UiAndWorldObjectsDoNotMix) {
+    Object& panel = Object::CreateUi("panel");
+    Object& world = Object::Create("world");
+    Object& label = Object::CreateUi("label", &panel);
+    Object& mesh = Object::Create("mesh", &world);
+    const struct {
+        Object& Child;
+        Object& Parent;
+        const char* Error;
+    } cases[] = {
+        {label, world, "Child label should not have a layout rectangle"},
+        {mesh, panel, "Child mesh should have a layout rectangle"},
+    };
+    for (const auto& [child, parent, error] : cases) {
+        Object* const before = child.Parent();
+        EXPECT_THAT([&] { child.SetParent(&parent); },
+                    testing::ThrowsMessage<AssertFailedException>(testing::HasSubstr(error)));
+        EXPECT_EQ(child.Parent(), before) << error;
+    }
+    const std::size_t roots = TheStage.Roots().size();
+    EXPECT_THROW(Object::Create("new", &panel), AssertFailedException);
+    EXPECT_THROW(Object::CreateUi("new", &world), AssertFailedException);
+    EXPECT_EQ(TheStage.Roots().size(), roots) << "nothing is left behind";
+    // Either kind may stand alone as a root.
+    label.SetParent(nullptr);
+    mesh.SetParent(nullptr);
+    EXPECT_EQ(label.Parent(), nullptr);
+}
+
 TEST_F(SceneTree, PlacementComposesAndCanSurviveANewParent) {
     Object& parent = Object::Create("parent");
     parent.Transform().SetLocalPosition({10, 0, 0});

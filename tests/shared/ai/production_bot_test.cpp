@@ -14,6 +14,7 @@
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
+#include "shared/model/units/bosses.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -110,17 +111,20 @@ struct ExpansionTurn {
     const GameZk& Game;
     GameStanding Standing;
     Dictionary<PlayerIDType, PlayerIncome> Incomes;
+    std::vector<std::string> Directives;
     std::optional<Prod::BotState> Bot;
     std::optional<Prod::OrdersManager> Orders;
 
-    ExpansionTurn(const GameZk& game, GameStanding standing) : Game(game), Standing(std::move(standing)) {
+    ExpansionTurn(const GameZk& game, GameStanding standing, std::vector<std::string> directives = {})
+        : Game(game), Standing(std::move(standing)), Directives(std::move(directives)) {
         Incomes.emplace(Pid(1), game.Players.at(Pid(1)).Income(0, Standing));
         const BotView view{.Game = Game,
                            .Settings = Game.LinkedSettings(),
                            .Map = Game.LinkedMap(),
                            .PlayerID = Pid(1),
                            .Standing = Standing,
-                           .Incomes = Incomes};
+                           .Incomes = Incomes,
+                           .Directives = Directives};
         Bot.emplace(view, false);
         Orders.emplace(*Bot);
     }
@@ -137,6 +141,27 @@ struct ExpansionTurn {
     std::optional<int> AttackWith(int from, int to) {
         const auto* move = Orders->Book().FindMove(Tid(from), Tid(to));
         return move ? std::optional(move->NumArmies.NumArmies()) : std::nullopt;
+    }
+    /// The special units that a move carries, or nothing when there is no such move.
+    std::optional<std::vector<SpecialUnitKind>> UnitsWith(int from, int to) {
+        const auto* move = Orders->Book().FindMove(Tid(from), Tid(to));
+        if (!move) {
+            return std::nullopt;
+        }
+        std::vector<SpecialUnitKind> kinds;
+        for (const SpecialUnitPtr& unit : move->NumArmies.SpecialUnits()) {
+            kinds.push_back(unit->Kind());
+        }
+        return kinds;
+    }
+    std::vector<std::pair<int, int>> Moves() {
+        std::vector<std::pair<int, int>> moves;
+        for (const OrderPtr& order : Orders->Book().Orders()) {
+            if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
+                moves.emplace_back(move->From.GetValue(), move->To.GetValue());
+            }
+        }
+        return moves;
     }
 };
 
@@ -435,6 +460,119 @@ TEST(ProductionBot, LeftoverIncomeBacksAPlannedAttackOrElseGoesToTheFirstBorderN
         Prod::DeployRemaining(*turn.Bot, *turn.Orders, {}, expand);
         EXPECT_EQ(turn.DeployedOn(4), income);
         EXPECT_EQ(turn.DeployedOn(2), 0);
+    }
+}
+
+// 1 borders the opponent's 2 and 3 and our own 4, behind which lies 5. The commander on 1 stands with one army.
+TEST(ProductionBotSpecialUnits, ACommanderIsGuardedAndFleesWithItsArmiesOrWalksWhereADirectiveSends) {
+    const GameZk game = GameBuilder(MapBuilder().Connect(1, {2, 3, 4}).Connect(4, {5})).Player(1).AI(2);
+    const GameStanding standing =
+        StandingBuilder(game).Own(1, {1, 4, 5}, 1).Unit(1, Commander::Create(Pid(1))).Own(2, {2}, 6).Own(2, {3}, 4);
+    {
+        ExpansionTurn turn(game, standing);
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        // The neighbours attack with 6 + 4 against 1 + 7: two more armies make up the difference.
+        EXPECT_EQ(turn.DeployedOn(1), 2);
+        // 3 is weak enough to run to, but 4, away from the enemy, is safest; all of 1's armies go along.
+        EXPECT_EQ(turn.Moves(), (std::vector<std::pair<int, int>>{{1, 4}}));
+        EXPECT_EQ(turn.AttackWith(1, 4), 1 + 2);
+        EXPECT_EQ(turn.UnitsWith(1, 4), std::vector{SpecialUnitKind::Commander});
+    }
+    {
+        // A directive takes it one step along the shortest way each turn, with no guard deployed.
+        ExpansionTurn turn(game, standing, {"CommanderRunTo 5"});
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.DeployedOn(1), 0);
+        EXPECT_EQ(turn.AttackWith(1, 4), 1);
+        EXPECT_EQ(turn.UnitsWith(1, 4), std::vector{SpecialUnitKind::Commander});
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(1)));
+    }
+    {
+        // Once there it stays, and later stages leave its territory alone.
+        GameStanding arrived = StandingBuilder(game).Own(1, {1, 4, 5}, 1).Unit(5, Commander::Create(Pid(1)));
+        ExpansionTurn turn(game, arrived, {"CommanderRunTo 5"});
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_TRUE(turn.Moves().empty());
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(5)));
+    }
+    {
+        ExpansionTurn turn(game, standing, {"CommanderRunTo 5", "CommanderRunTo 4"});
+        EXPECT_ANY_THROW(Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders));
+    }
+}
+
+// A boss on 1 looks at its neighbours: 2 of the AI, 3 of a human, 4 neutral.
+TEST(ProductionBotSpecialUnits, ABossTramplesTheWeakestRankedNeighbourAndTakesNoArmiesAlong) {
+    const GameZk game = GameBuilder(MapBuilder().Connect(1, {2, 3, 4})).Player(1).AI(2).Player(3);
+    const struct {
+        int AIArmies, HumanArmies;
+        int Target;
+    } cases[] = {
+        {5, 5, 2},
+        // A defence of 300 is too much for a boss to throw itself at.
+        {300, 5, 3},
+        {300, 300, 4},
+    };
+    for (const auto& [aiArmies, humanArmies, target] : cases) {
+        const GameStanding standing = StandingBuilder(game)
+                                          .Own(1, {1}, 3)
+                                          .Unit(1, Boss1::Create(Pid(1)))
+                                          .Own(2, {2}, aiArmies)
+                                          .Own(3, {3}, humanArmies);
+        ExpansionTurn turn(game, standing);
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.Moves(), (std::vector<std::pair<int, int>>{{1, target}})) << target;
+        EXPECT_EQ(turn.AttackWith(1, target), 0) << target;
+        EXPECT_EQ(turn.UnitsWith(1, target), std::vector{SpecialUnitKind::Boss1}) << target;
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(target))) << target;
+    }
+}
+
+// The route 3 - 4 - 5 is a loop; 8 borders 4 and 5, 7 lies behind 8, and 9 is an island.
+TEST(ProductionBotSpecialUnits, ABossFollowsItsRouteAndHeadsForTheFurthestPointOfTheNearestOne) {
+    const GameZk game =
+        GameBuilder(MapBuilder().Connect(3, {4, 5}).Connect(4, {5, 8}).Connect(8, {5, 7}).Territory(9)).Player(1).AI(2);
+    const std::vector<std::string> route = {"BossRoute Chance=100 Weight=50 Name=Loop 3 4 5"};
+    const auto bossOn = [&](int territory) {
+        return StandingBuilder(game).Own(1, {territory}, 1).Unit(territory, Boss1::Create(Pid(1))).Build();
+    };
+    {
+        // From the last territory of the loop the route goes on to its first.
+        ExpansionTurn turn(game, bossOn(5), route);
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.Moves(), (std::vector<std::pair<int, int>>{{5, 3}}));
+        EXPECT_EQ(turn.UnitsWith(5, 3), std::vector{SpecialUnitKind::Boss1});
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(3)));
+    }
+    {
+        // Two steps off the route, of 4 and 5 it heads for 5, which comes later, and keeps 5 free, not the step.
+        ExpansionTurn turn(game, bossOn(7), route);
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.Moves(), (std::vector<std::pair<int, int>>{{7, 8}}));
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(5)));
+        EXPECT_FALSE(turn.Orders->Avoids(Tid(8)));
+    }
+    {
+        // With no chance to follow it, the route is left for an ordinary move.
+        ExpansionTurn turn(game, bossOn(7), {"BossRoute Chance=0 3 4 5"});
+        const ScopedRandomSeed seed(1);
+        Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.Moves(), (std::vector<std::pair<int, int>>{{7, 8}}));
+        EXPECT_TRUE(turn.Orders->Avoids(Tid(8)));
+        EXPECT_FALSE(turn.Orders->Avoids(Tid(5)));
+    }
+    {
+        ExpansionTurn turn(game, bossOn(9), route);
+        EXPECT_THROW(
+            {
+                try {
+                    Prod::MoveSpecialUnits(*turn.Bot, *turn.Orders);
+                } catch (const std::exception& error) {
+                    EXPECT_STREQ(error.what(), "Never found route territory");
+                    throw;
+                }
+            },
+            std::exception);
     }
 }
 

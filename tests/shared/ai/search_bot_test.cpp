@@ -389,6 +389,63 @@ TEST(SearchBotTasks, TakeTerritoriesOnlyWithinTheWholeBudget) {
     EXPECT_TRUE(TakeTerritoriesTaskCalculator::CalculateTakeTerritoriesTask(bot, 0, {}, DeploymentType::Normal, "t"));
 }
 
+// Both of ours border the target: the first in line, the one with more idle armies, takes the whole deployment.
+TEST(SearchBotTasks, AttackOnlyWhereTheExpectedKillsPayForTheLosses) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3).Connect(3, {1}));
+    struct Case {
+        int Front, Back, Target, MaxDeployment;
+        /// Armies of each attack in order, with its source; empty when there is no plan.
+        std::vector<std::pair<int, std::string>> Attacks;
+        int Deployed = 0;
+    };
+    const Case cases[] = {
+        // 1 idle army and 1 deployed make an attack of 2, which kills the lone defender for 0.7 losses.
+        {2, 1, 1, 1, {{2, "AttackTerritoriesTask1"}}, 1},
+        // Without a deployment only a territory whose idle armies attack with 2 or more goes.
+        {2, 3, 1, 0, {{2, "AttackTerritoriesTask2"}}},
+        {2, 2, 1, 0, {}},
+        // A deployment that no attack follows is no plan.
+        {1, 1, 1, 1, {}},
+        {6, 3, 1, 2, {{7, "AttackTerritoriesTask1"}, {2, "AttackTerritoriesTask2"}}, 2},
+        // 2 against 4 kill 1 and lose 2.
+        {3, 1, 4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string row =
+            fmt::format("{} and {} against {}, deploying {}", c.Front, c.Back, c.Target, c.MaxDeployment);
+        Position position(game, StandingBuilder(game).Own(1, {1}, c.Front).Own(1, {2}, c.Back).Own(2, {3}, c.Target));
+        BotMain& bot = position.Init();
+        const MovesPtr plan = AttackTerritoryTask::CalculateAttackTerritoryTask(bot, position.T(3), c.MaxDeployment);
+        if (c.Attacks.empty()) {
+            EXPECT_FALSE(plan) << row;
+            continue;
+        }
+        ASSERT_TRUE(plan) << row;
+        EXPECT_EQ(plan->GetTotalDeployment(), c.Deployed) << row;
+        std::vector<std::pair<int, std::string>> attacks;
+        for (const MovePtr& move : plan->AttackTransfers()) {
+            EXPECT_EQ(move->To, &position.T(3)) << row;
+            attacks.emplace_back(move->Armies.NumArmies(), move->Source);
+        }
+        EXPECT_EQ(attacks, c.Attacks) << row;
+    }
+}
+
+// 3 defenders need 5 attackers; 2 stand idle on the territory next door, so 3 must be deployed there.
+TEST(SearchBotTasks, BreakInOneHitOnlyWithinTheDeployment) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(3));
+    Position position(game, StandingBuilder(game).Own(1, {2}, 3).Own(2, {3}, 3));
+    BotMain& bot = position.Init();
+    EXPECT_FALSE(OneHitBreakTerritoryTask::CalculateBreakTerritoryTask(bot, position.T(3), 2, DeploymentType::Normal));
+    const MovesPtr plan =
+        OneHitBreakTerritoryTask::CalculateBreakTerritoryTask(bot, position.T(3), 3, DeploymentType::Normal);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->GetTotalDeployment(), 3);
+    ASSERT_EQ(plan->AttackTransfers().size(), 1u);
+    EXPECT_EQ(plan->AttackTransfers().front()->Armies.NumArmies(), 5);
+    EXPECT_EQ(plan->AttackTransfers().front()->Source, "OneHitBreakTerritoryTask");
+}
+
 TEST(SearchBotTasks, BreakForTheLargestAssumedDeploymentThatFits) {
     const GameZk game = TwoPlayers(MapBuilder::Line(3));
     Position position(game, StandingBuilder(game).Own(1, {1}, 1).Own(2, {2}, 2));

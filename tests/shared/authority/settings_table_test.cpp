@@ -431,6 +431,13 @@ TEST_F(SettingsTable, RealTimeGamesNeverHonourVacations) {
     EXPECT_FALSE(Settings.AllowVacations);
 }
 
+TEST_F(SettingsTable, AMessageThatIsNoTextBecomesAnEmptyOne) {
+    Settings.PersonalMessage = NullableText::Null();
+    EXPECT_EQ(Check("PersonalMessage"), kPasses);
+    EXPECT_FALSE(Settings.PersonalMessage.IsNull());
+    EXPECT_EQ(Settings.PersonalMessage, std::string());
+}
+
 struct Scenario : SettingsTable {
     Scenario() {
         Settings.DistributionModeID = DistributionMode::CustomScenario;

@@ -151,6 +151,40 @@ TEST_F(NewGame, ALevelPlacesItsUnitsAndDressesItsSeats) {
     EXPECT_EQ(game.RecordedWin, false);
 }
 
+TEST_F(NewGame, WaitsForNobodyAndNeverDressesAnAIAsTheHuman) {
+    Rules.RealTimeGame = true;
+    Rules.DirectBootTime = Rules.AutoBootTime = TimeSpan::FromMinutes(5);
+    UseScenario();
+    // The level asks for the very colour that the player has chosen, for an AI seated before the player.
+    Rules.SinglePlayerLevelData = {.SetColors = {{SlotType(1), 9}}};
+    LocalHost::Current().DefaultColor = [] { return GameColor{9}; };
+    const Invites invites{InSlot(kAI, 1), InSlot(kHuman, 0)};
+    for (const int seed : {1, 2, 3}) {
+        const ScopedRandomSeed chance(seed);
+        const ServerGameSP game = Create(invites);
+        EXPECT_EQ(game.Game.Players.at(Pid(2)).Color, GameColor{9});
+        EXPECT_NE(game.Game.Players.at(Pid(1)).Color, GameColor{9});
+        EXPECT_TRUE(game.Game.Players.at(Pid(1)).Color.has_value());
+        EXPECT_FALSE(game.Settings().RealTimeGame);
+        EXPECT_EQ(game.Settings().DirectBootTime, TimeSpan::FromHours(4));
+        EXPECT_EQ(game.Settings().AutoBootTime, TimeSpan::MaxValue);
+    }
+
+    const ServerGameSP game = Create(invites);
+    EXPECT_EQ(game.Game.Players.at(Pid(1)).DisplayName(), "AI 1");
+    EXPECT_THAT(game.ClientPlayers.at(Pid(1)).Email, testing::StartsWith("AI_1@"));
+    EXPECT_EQ(game.ClientPlayers.at(Pid(2)).Email, PlayerInvite::LocalNonSignedInPlayer);
+
+    // A game of the player's own making is no level: it has no win to record.
+    GameStartSettings mine = GameStartSettings::CreateFromTemplate(Rules, true);
+    mine.Name = "Mine";
+    const ServerGameSP custom =
+        ServerGameSP::CreateCustomGame(GameIDType(112), mine, invites, 0, std::make_shared<MapDetails>(Map), true);
+    EXPECT_TRUE(custom.IsCustomGame);
+    EXPECT_EQ(custom.RecordedWin, std::nullopt);
+    EXPECT_FALSE(game.IsCustomGame);
+}
+
 TEST_F(NewGame, PicksSnakeAndTheFirstGetsTheCommander) {
     Map = CreateGridMap({.Territories = 7});
     Rules.AutomaticTerritoryDistribution = false;

@@ -139,6 +139,12 @@ TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
         {"g.FogLevel = 4 print(tostring(g.FogLevel) .. ' ' .. tostring(g.HasAnySortOfFog))", "4 true"},
         {"g.ArmyCap = 2 g.ArmyCap = nil print(g.ArmyCap)", "nil"},
         {"g.Name = 5 print(type(g.Name) .. ' ' .. g.Name)", "string 5"},
+        {"g.Name = nil print(g.Name)", "nil"},
+        {"g.Name = '' print(type(g.Name) .. '[' .. g.Name .. ']')", "string[]"},
+        {"g.PersonalMessage = nil print(tostring(g.PersonalMessage) .. ' ' .. tostring(ro.PersonalMessage))",
+         "nil nil"},
+        {"g.PersonalMessage = '' print(type(g.PersonalMessage) .. '[' .. g.PersonalMessage .. ']')", "string[]"},
+        {"g.PersonalMessage = nil g.PersonalMessage = 'Hi' print(g.PersonalMessage)", "Hi"},
         {"g.CommerceArmyCostMultiplier = 2 print(g.CommerceGame)", "true"},
         {"g.CommerceArmyCostMultiplier = nil print(g.CommerceGame)", "false"},
         {"g.OffenseKillRate = 0.6 g.DefenseKillRate = 0.7 print(g.KillRatesAreModified)", "false"},
@@ -162,6 +168,13 @@ TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
     }
     EXPECT_EQ(checks.Settings->DirectBootTime, TimeSpan::FromSeconds(120));
     EXPECT_EQ(checks.Settings->FogLevel, GameFogLevel::Foggy);
+
+    // What the mod left is what the game stores: the name as no text, which shows as an empty one.
+    EXPECT_EQ(checks.Run("g.Name = nil"), "");
+    EXPECT_TRUE(checks.Settings->Name.IsNull());
+    EXPECT_EQ(checks.Settings->Name, std::string());
+    EXPECT_EQ(checks.Run("g.PersonalMessage = ''"), "");
+    EXPECT_FALSE(checks.Settings->PersonalMessage.IsNull());
 }
 
 // A scenario's territory tells a list that a mod took away from an empty one, and the game places no units there.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
@@ -143,7 +145,10 @@ const Sample kTechTree("idle/tab-tech-tree", [](Driver& ui) {
     Setup setup = Start(ui);
     auto& tree = ShowBody<KelvTabBodyTechTree>(setup);
     tree.Activated();
-    tree.SetNumUpgradesAvailable(1);
+    setup.Client.Settle();
+    // The line counts what the red borders show.
+    tree.SetNumUpgradesAvailable(static_cast<int>(std::ranges::count_if(
+        tree.Nodes(), [](const auto& node) { return node->Border->GetColor() == KelvTabBodyTech::kAffordable; })));
 });
 
 const Sample kTechDialog("idle/tech-dialog", [](Driver& ui) {

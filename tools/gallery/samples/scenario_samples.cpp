@@ -5,6 +5,8 @@
 #include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -12,6 +14,7 @@
 #include "shared/model/units/special_unit.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
+#include "tests/support/model/builders.hpp"
 #include "tools/gallery/sample.hpp"
 
 namespace quorvel::gallery {
@@ -81,7 +84,15 @@ const Sample kViewer("scenarios/viewer", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     test::InstallPackagedMaps();
     const auto map = DefaultMap();
-    CustomScenarioViewer::Init(map, FourSlots(*map), nullptr, client.Stack());
+    // The game of a lobby, whose players hold three of the four slots.
+    GameZk lobby = test::GameBuilder(*map).Player(1).Player(2).Player(3).State(GameState::WaitingForPlayers);
+    int slot = 0;
+    for (const char* name : {"Aurelia", "Bram", "Cosima"}) {
+        GamePlayer& player = lobby.Players.at(PlayerIDType(slot + 1));
+        player.Player.value().DisplayName = name;
+        player.Slot = SlotType(slot++);
+    }
+    CustomScenarioViewer::Init(map, FourSlots(*map), std::make_shared<const GameZk>(std::move(lobby)), client.Stack());
     ui.WaitUntil([&] { return client.Showing<CustomScenarioViewer>() != nullptr; });
     client.Settle();
     CustomScenarioViewer& viewer = client.Shown<CustomScenarioViewer>();

@@ -120,8 +120,10 @@ void SwipeAway::MouseDownUpdate(Vector2 screenPoint) {
             return;
         }
         const Vector2 delta(static_cast<float>(at.x - last.x), static_cast<float>(at.y - last.y));
-        Logging::Log("SwipeAway", "mousePos=({}, {}) mousePosInTexture=({}, {}) delta=({}, {}) percent={}",
-                     screenPoint.x, screenPoint.y, at.x, at.y, delta.x, delta.y, PercentOfGrainsMoved());
+        Logging::Log("SwipeAway",
+                     "mousePos=({}, {}) mousePosInRect=({}, {}) mousePosInTexture=({}, {}) delta=({}, {}) percent={}",
+                     screenPoint.x, screenPoint.y, local.x, local.y, at.x, at.y, delta.x, delta.y,
+                     PercentOfGrainsMoved());
         Rng& rng = RandomUtility::RandomGenerator();
         for (std::size_t i = 0; i < _sand.size(); ++i) {
             const Vector2 cell = _sand[i] ? _sand[i]->Position

@@ -301,6 +301,8 @@ void KelvTabBodyArmyCampRow::Build() {
             SecondaryButton(UpgradeBtn).Small().Named("UpgradeBtn"))));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
     UpgradeBtn->SetInteractable(!_root.ReadOnly());
+    // A bought upgrade plays its own sound, not the button's tick; so do the hospital and the Supercamp.
+    UpgradeBtn->IsSilent = true;
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     UpgradeInfo->Clicked.Add(*this, [this] { UpgradeInfoClicked(); });
     Refresh();
@@ -358,6 +360,7 @@ void KelvTabBodyArmyCampSuper::Build() {
                                       SecondaryButton(UpgradeBtn).Small().Named("SuperCampUpgradeBtn"))))
             .As(UnlockedContainer)));
     Node(*ArmiesPerSecondLabel).Tint(Theme::kText);
+    UpgradeBtn->IsSilent = true;
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     UpgradeInfo->Clicked.Add(*this, [this] {
         if (_upgradeDialog) {
@@ -419,6 +422,7 @@ void KelvTabBodyHospitalRow::Build() {
             IconButton(InfoBtn, "info").Small().Named("HospitalInfo"),
             SecondaryButton(UpgradeBtn).Small().Named("HospitalUpgradeBtn"))));
     Node(*EffectLabel).Tint(Theme::kText);
+    UpgradeBtn->IsSilent = true;
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
     InfoBtn->Clicked.Add(*this, [this] { InfoClicked(); });
     Refresh();

@@ -11,6 +11,7 @@
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/input/input_system.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -276,10 +277,26 @@ void KelvTabBodyTechDialog::Build() {
     }
     PmqExtenz::OnMouseDown(*this, [this] { MouseDown(); });
     if (_centerOn) {
-        ForceLayoutPass();
-        const Rect cell = _centerOn->RectTransform().ScreenRect();
-        // Beside the cell, on whichever side has room, so that the tree stays tappable.
-        PlaceAt({cell.XMax() + Theme::kItemGap, cell.Center().y}, {0, 0.5f});
+        PlaceClearOf(*_centerOn);
+    }
+}
+
+void KelvTabBodyTechDialog::PlaceClearOf(const Object& cell) {
+    // Never over the cell, which the second tap that buys must still reach: beside it where there is room, else
+    // above or below it, as on a phone.
+    ForceLayoutPass();
+    const Rect at = cell.RectTransform().ScreenRect();
+    const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
+    const Vector2 size = Owner().RectTransform().ScreenRect().Size();
+    const float gap = Theme::kItemGap * UIScale::CanvasScale();
+    if (at.XMax() + gap + size.x <= screen.XMax()) {
+        PlaceAt({at.XMax() + gap, at.Center().y}, {0, 0.5f});
+    } else if (at.X - gap - size.x >= screen.X) {
+        PlaceAt({at.X - gap, at.Center().y}, {1, 0.5f});
+    } else if (at.YMax() + gap + size.y <= screen.YMax()) {
+        PlaceAt({screen.Center().x, at.YMax() + gap}, {0.5f, 0});
+    } else {
+        PlaceAt({screen.Center().x, at.Y - gap}, {0.5f, 1});
     }
 }
 

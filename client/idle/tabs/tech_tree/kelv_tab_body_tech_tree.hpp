@@ -95,6 +95,7 @@ public:
 
 private:
     void Build() override;
+    void PlaceClearOf(const engine::Object& cell);
     void MouseDown();
 
     KelvPanelHost& _root;

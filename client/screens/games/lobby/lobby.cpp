@@ -381,7 +381,8 @@ void Lobby::AddRemovePlayersClicked() {
         Stack(), [fixedTeams] { return fixedTeams; },
         [stack = StackRef(Stack()), links](std::function<void(const CustomScenario&)>) {
             if (links->Settings->CustomScenario) {
-                Open::CustomScenarioViewer(stack, links->Map, *links->Settings->CustomScenario);
+                Open::CustomScenarioViewer(stack, links->Map, *links->Settings->CustomScenario,
+                                           links->SharedGameDetails());
             }
         },
         nullptr);

@@ -9,6 +9,9 @@ namespace {
 constexpr int kMaxPersonalMessageLength = 2048;
 
 Outcome PersonalMessageRule(GameSettingsBase& settings, const CheckComplianceArgs&) {
+    if (settings.PersonalMessage.IsNull()) {
+        settings.PersonalMessage = std::string();
+    }
     Require(Utf16Length(settings.PersonalMessage) <= kMaxPersonalMessageLength, ErrorTypes::StringTooLong);
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "engine/services/files.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
@@ -154,6 +155,21 @@ TEST_P(ABattlePlayersPopup, KeepsUpWithTheBattleBesideItsRowAndGivesWayToAnother
     EXPECT_EQ(KelvBattlePanelPlayerPopup::Open()->BP().PlayerID, PlayerIDType(3));
     EXPECT_EQ(scene.GenericContainer().GetAllInChildren<KelvBattlePanelPlayerPopup>().size(), 1u);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// The battle plays on a copy of the lasting player, whose artifacts keep the battle's time: the clock moved on by what
+// the battle has simulated. The lasting player keeps the plain clock.
+TEST_P(ABattlePlayersPopup, PlaysOnACopyOfThePlayerThatKeepsTheBattlesTime) {
+    KelvSessionScene& scene = OpenBattle();
+    const KelvPlayer& copy = scene.SessionPlayer->Player();
+    ASSERT_NE(&copy, &KelvPlayerVM::Current());
+
+    scene.Session->Age = 600;
+    const auto aheadBy = [](DateTime clock) { return (clock - IdleClock::UtcNow()).TotalSeconds(); };
+    EXPECT_NEAR(aheadBy(copy.GetNowUtc()), 600, 1);
+    EXPECT_NEAR(aheadBy(copy.GetNowUtcST().Date()), 600, 1);
+    EXPECT_TRUE(copy.GetNowUtcST().IsServerTime());
+    EXPECT_NEAR(aheadBy(KelvPlayerVM::Current().GetNowUtc()), 0, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ABattlePlayersPopup, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -123,6 +123,9 @@ TEST_F(KeptFiles, TheFirstReleasesDeviceOpensWithNothingLost) {
     const LocalGamePtr game = SavedSPE::TryLoadGame(*save, std::make_shared<const MapDetails>(Map));
     ASSERT_TRUE(game);
     EXPECT_EQ(game->Game.NumberOfTurns, 2);
+    // Saved before a text could be null, the level's name and message are still texts.
+    EXPECT_FALSE(game->Settings().Name.IsNull());
+    EXPECT_FALSE(game->Settings().PersonalMessage.IsNull());
     Game = game;
     PlayTurn();
     EXPECT_EQ(Game->Game.NumberOfTurns, 3);

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "client/screens/games/template_unlocked_dialog.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/scenarios/custom_scenario_viewer.hpp"
 #include "client/shell/notices/rules_dialog.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/notifications/tooltip.hpp"
@@ -23,16 +27,20 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -502,6 +510,41 @@ TEST_F(Lobbies, AGameWhoseChannelComesBackAfterAnOutageLoadsWhatWasMissedAtOnce)
     auto refresh = Server.Take(Message::GameRefreshAsync);
     EXPECT_TRUE(std::get<2>(refresh.Arguments)) << "the chat";
     EXPECT_TRUE(std::get<3>(refresh.Arguments)) << "and the rest";
+}
+
+// The scenario that the host looks at while dealing out its slots names the players who hold them already.
+TEST_F(Lobbies, TheSlotPickerShowsTheScenarioWithThePlayersWhoHoldItsSlots) {
+    const auto map = test::PackagedMap(MapConstants::TutorialMapID);
+    CustomScenario scenario(*map);
+    const auto first = Keys(map->Territories).begin();
+    scenario.Territories.at(*first).Slot = SlotType(0);
+    scenario.Territories.at(*std::next(first)).Slot = SlotType(1);
+    Settings->DistributionModeID = DistributionMode::CustomScenario;
+    Settings->CustomScenario = scenario;
+    Game.Players.at(PlayerIDType(7)).Slot = SlotType(0);
+    Game.Players.at(PlayerIDType(21)).Slot = SlotType(1);
+    Game.Players.at(PlayerIDType(23)).Slot = SlotType(1);
+
+    Lobby& lobby = OpenLobby();
+    Click(lobby.AddRemovePlayersBtn);
+    Server.Take(Message::GetFriendsAsync).Answer(std::optional(GetFriendsReturn()));
+    Ui.WaitUntil([&] { return Ui.Has("SlotBtn"); });
+    Click("SlotBtn");
+    Click("View Scenario");
+    Ui.WaitUntil([&] { return Showing<CustomScenarioViewer>() != nullptr; });
+    Settle();
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Settle();
+        CustomScenarioViewer& viewer = Shown<CustomScenarioViewer>();
+        ASSERT_NE(viewer.GameOpt, nullptr);
+        EXPECT_TRUE(Ui.HasTextContaining("Slot A: Player 7")) << screen.Size.x;
+        EXPECT_TRUE(Ui.HasTextContaining("Slot B: Player 21")) << "the first who holds the slot, before the AI";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << screen.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("lobby-scenario-{}.png", screen.Size.x));
+        }
+    }
 }
 
 TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {

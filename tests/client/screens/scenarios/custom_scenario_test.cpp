@@ -1,5 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/screens/scenarios/custom_scenario_viewer.hpp"
@@ -10,6 +13,7 @@
 #include "engine/controls/dropdown.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/platform/events.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -148,6 +152,27 @@ TEST_F(ScenarioScreens, ManyTerritoriesShowWhatTheyShareAndABonusTogglesItsOwn) 
     EXPECT_TRUE(editor.Selection().empty());
 }
 
+TEST_F(ScenarioScreens, HoldingShiftSelectsManyForAsLongAsItIsHeld) {
+    CustomScenarioEditor& editor = OpenEditor();
+    const TerritoryIDType first = InSight(editor, 0);
+    const TerritoryIDType second = InSight(editor, 1);
+    Ui.Send(engine::RawKey{.Key = KeyCode::Shift});
+    EXPECT_TRUE(editor.MultiSelectToggle->IsOn());
+    Tap(editor, first);
+    Tap(editor, second);
+    EXPECT_EQ(editor.Selection().size(), 2u);
+    editor.UnhandledClick({.Shift = true});
+    EXPECT_EQ(editor.Selection().size(), 2u) << "a tap on the sea with Shift held keeps the selection";
+    Tap(editor, first);
+    EXPECT_EQ(editor.Selection().size(), 1u) << "a second tap takes a territory out";
+
+    Ui.Send(engine::RawKey{.Key = KeyCode::Shift, .Down = false});
+    EXPECT_FALSE(editor.MultiSelectToggle->IsOn());
+    Tap(editor, first);
+    EXPECT_EQ(editor.Selection().size(), 1u);
+    EXPECT_TRUE(editor.Selection().contains(first));
+}
+
 TEST_F(ScenarioScreens, CopyToAllKeepsEveryTerritorysUnitsAndAskesFirst) {
     CustomScenarioEditor& editor = OpenEditor();
     const TerritoryIDType first = InSight(editor, 0);
@@ -266,6 +291,36 @@ TEST_F(ScenarioScreens, TheViewerListsTheSlotsInOrderWithThePlayersWhoStillHoldT
     EXPECT_EQ(withGame.SlotLabel(SlotType(2)), "Slot C: " + RichTextUtility::Literal("Cy"))
         << "a player who declined holds no slot";
     EXPECT_EQ(withGame.BonusText(bonus.ID), "1 army per turn") << "the game's own value of the bonus";
+}
+
+// A mouse without a wheel zooms the scenario's map with the buttons in its corner, which a phone held upright, where
+// the panel lies across that corner, goes without.
+TEST_F(ScenarioScreens, TheViewerZoomsByTheButtonsInTheCornerThatThePanelLeavesFree) {
+    CustomScenario scenario(*Map);
+    scenario.Territories.at(Nth(0)).Slot = SlotType(0);
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        CustomScenarioViewer::Init(Map, scenario, nullptr, Stack());
+        Ui.WaitUntil([this] { return Showing<CustomScenarioViewer>() != nullptr; });
+        Settle();
+        CustomScenarioViewer& viewer = *Showing<CustomScenarioViewer>();
+        const bool phone = screen.Size.x < screen.Size.y;
+        EXPECT_EQ(Ui.Has("PlusButton"), !phone) << screen.Size.x;
+        if (!phone) {
+            MapCamera& camera = viewer.Map().RootOpt()->MapCamera();
+            const float distance = camera.Distance();
+            Click("PlusButton");
+            EXPECT_LT(camera.Distance(), distance);
+            Click("MinusButton");
+            EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
+            const engine::Rect panel = viewer.Panel->RectTransform().ScreenRect();
+            const engine::Rect zoom = Ui.Find("PlusButton").RectTransform().ScreenRect();
+            EXPECT_GT(zoom.X, panel.XMax()) << "beside the panel, not under it";
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << screen.Size.x;
+        viewer.Close();
+        Settle();
+    }
 }
 
 }  // namespace

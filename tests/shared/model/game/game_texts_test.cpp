@@ -1,9 +1,13 @@
 #include "shared/model/game/game_texts.hpp"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/settings/settings_panel_category.hpp"
 
 namespace quorvel {
 namespace {
@@ -18,6 +22,26 @@ TEST(GameTexts, ShortTexts) {
     EXPECT_EQ(BonusLinkNameOfBonus("Nörth_America 2"), "NrthAmerica2");
     EXPECT_EQ(ToFriendlyStringGameFogLevel(GameFogLevel::ModerateFog), "Dense Fog");
     EXPECT_THROW(ToFriendlyStringGameFogLevel(GameFogLevel{9}), InvalidOperationException);
+}
+
+TEST(GameTexts, SectionsOfTheSettingsPanel) {
+    const std::tuple<SettingsPanelCategory, const char*, const char*> captions[] = {
+        {SettingsPanelCategory::Basic, "Basic Settings", "Basic"},
+        {SettingsPanelCategory::InitialDistribution, "Initial Territory Distribution Settings",
+         "Initial Territory Distribution"},
+        {SettingsPanelCategory::BootSurrender, "Boot / Surrender Settings", "Boot / Surrender"},
+        {SettingsPanelCategory::Cards, "Card Settings", "Cards"},
+        {SettingsPanelCategory::Army, "Army Settings", "Armies"},
+        {SettingsPanelCategory::Tournament, "Tournament Settings", "Tournament"},
+    };
+    for (const auto& [category, full, brief] : captions) {
+        EXPECT_EQ(ToFriendlyStringSettingsPanelCategory(category, true), full);
+        EXPECT_EQ(ToFriendlyStringSettingsPanelCategory(category, false), brief);
+    }
+    // The header is only ever shown in full, and mods name their own sections.
+    EXPECT_EQ(ToFriendlyStringSettingsPanelCategory(SettingsPanelCategory::Header, true), "Game Settings");
+    EXPECT_THROW(ToFriendlyStringSettingsPanelCategory(SettingsPanelCategory::Header, false), AssertFailedException);
+    EXPECT_THROW(ToFriendlyStringSettingsPanelCategory(SettingsPanelCategory::Mods, true), InvalidOperationException);
 }
 
 TEST(GameTexts, CoinsAreCounted) {

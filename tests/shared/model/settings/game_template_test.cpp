@@ -179,6 +179,8 @@ TEST(SettingsEquality, NamesTheFirstDifference) {
         {[](GameTemplate& t) { t.LuckModifier = 0.002; }, "one.LuckModifier (0) and two.LuckModifier (0.002)"},
         {[](GameTemplate& t) { t.FogLevel = GameFogLevel::NoFog; }, "one.FogLevel (Foggy) and two.FogLevel (NoFog)"},
         {[](GameTemplate& t) { t.ArmyCap = 0; }, "one.ArmyCap.HasValue (False) and two.ArmyCap.HasValue (True)"},
+        {[](GameTemplate& t) { t.TemplateDescription = NullableText::Null(); },
+         "one.TemplateDescription () and two.TemplateDescription ()"},
         {[](GameTemplate& t) { t.CustomScenario = CustomScenario(); },
          "one.CustomScenario and two.CustomScenario: Fields null inequality"},
         {[](GameTemplate& t) { t.InvitedPlayers.pop_back(); },
@@ -210,6 +212,8 @@ TEST(SettingsEquality, IgnoresOnlyWhatItIsToldTo) {
         Level(), LevelWith([](GameTemplate& t) { t.TemplateName = "x", t.InvitedPlayers.clear(); })));
     const std::pair<Change, IgnoredSettings> cases[] = {
         {[](GameTemplate& t) { t.PersonalMessage = "x"; }, {.NameAndPersonalMessage = true}},
+        // A name that is no text is not the empty one.
+        {[](GameTemplate& t) { t.Name = NullableText::Null(); }, {.NameAndPersonalMessage = true}},
         {[](GameTemplate& t) { t.RealTimeGame = true; }, {.BootTimeSettings = true}},
         {[](GameTemplate& t) { t.CoinEntryFee = 5; }, {.CoinSettings = true}},
     };

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/text/strings.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -129,6 +130,32 @@ TEST(SettingsBinary, Template) {
                "03 01 #2 00 00 ~5 #6  01 #2 01 01 '77' 01 #4 #1 01 01 'a@b' 00 #-1"
                " ~8 #9 #10 ~11 #12 00 03 01 'About' 01 'Mine' 01 #17 00" +
                    kTellingRules);
+
+    // A template's texts may be no text too.
+    saved.TemplateDescription = NullableText::Null();
+    saved.TemplateName = "";
+    ExpectWire(saved,
+               "03 01 #2 00 00 ~5 #6  01 #2 01 01 '77' 01 #4 #1 01 01 'a@b' 00 #-1"
+               " ~8 #9 #10 ~11 #12 00 03 00 01 00 01 #17 00" +
+                   kTellingRules);
+    EXPECT_TRUE(DeserializeBinaryHelper<GameTemplate>(SerializeBinaryHelper(saved)).TemplateDescription.IsNull());
+}
+
+TEST(SettingsBinary, ANameOrMessageThatIsNoTextTravelsAbsentAndReadsBackSo) {
+    const std::pair<NullableText, std::string> cases[] = {
+        {NullableText::Null(), "00"}, {NullableText(""), "01 00"}, {NullableText("Duel"), "01 'Duel'"}};
+    for (const auto& [text, wire] : cases) {
+        SCOPED_TRACE(wire);
+        auto start = WithTellingRules<GameStartSettings>();
+        start.Name = start.PersonalMessage = text;
+        const std::string rules = ReplaceAll(ReplaceAll(kTellingRules, "01 'Duel'", wire), "01 'Hi'", wire);
+        ExpectWire(start, "02 00 00 00 00" + rules);
+
+        const auto read = DeserializeBinaryHelper<GameStartSettings>(test::Hex("02 00 00 00 00" + rules));
+        EXPECT_EQ(read.Name.IsNull(), text.IsNull());
+        EXPECT_EQ(read.PersonalMessage.IsNull(), text.IsNull());
+        EXPECT_EQ(read.Name, text);
+    }
 }
 
 TEST(SettingsBinary, TheTokenDecidesTheKindAndMustSuitTheReader) {

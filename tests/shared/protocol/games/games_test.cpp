@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_lists.hpp"
+#include "shared/protocol/games/list_captions.hpp"
 #include "shared/protocol/games/list_filters.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/games/player_invite_queue.hpp"
@@ -92,6 +94,27 @@ TEST(GameLists, Texts) {
     for (const auto& [teams, text] : makeups) {
         EXPECT_EQ(CommonGame{.TeamIDs = std::vector<TeamIDType>(teams.begin(), teams.end())}.TeamMakeup(), text);
     }
+}
+
+// A filter kept in an old setting may have no caption any more: the error names the number.
+TEST(GameLists, CaptionsRefuseAValueWithoutOne) {
+    using namespace ZkUtility;
+    EXPECT_EQ(ToFriendlyStringFilterType(MyGamesFilterType::YourTurnOrPendingChat),
+              "Games where it is my turn or have unread chat messages + real time");
+    EXPECT_EQ(ToFriendlyStringTournamentFilterType(MyTournamentsFilterType::ActiveTournamentsIDidNotDecline),
+              "Active tournaments I did not decline");
+    const auto refusal = [](auto caption) {
+        try {
+            caption();
+        } catch (const InvalidOperationException& error) {
+            return std::string(error.what());
+        }
+        return std::string("no refusal");
+    };
+    EXPECT_EQ(refusal([] { ToFriendlyStringFilterType(MyGamesFilterType{6}); }), "Filter 6");
+    EXPECT_EQ(refusal([] { ToFriendlyStringSortType(MyGamesSort{9}); }), "Sort 9");
+    EXPECT_EQ(refusal([] { ToFriendlyStringTournamentFilterType(MyTournamentsFilterType{9}); }), "TournamentFilter");
+    EXPECT_EQ(refusal([] { ToFriendlyStringTournamentSortType(MyTournamentsSort{9}); }), "Sort");
 }
 
 TEST(PlayerInviteQueue, HandsOutEachInvitationOnce) {

@@ -6,6 +6,7 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
@@ -13,6 +14,7 @@
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
+#include "shared/singleplayer/saves/sections.hpp"
 #include "tests/support/authority/local_game.hpp"
 #include "tests/support/authority/random_bot.hpp"
 #include "tests/support/authority/soak.hpp"
@@ -23,6 +25,7 @@ namespace quorvel::test {
 namespace {
 
 using namespace SerializeSPEGame;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -162,6 +165,38 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
         EXPECT_THAT(SerializeBody(Load(Edited(kBody, from, to))), HasSubstr(written)) << to;
     }
     EXPECT_EQ(Listed(Edited(kHeader, "1700000000123", "638355968001230000")).DateSaved, Listed(kHeader).DateSaved);
+}
+
+TEST_F(SavedGame, LeavesOutANameOrMessageThatIsNoText) {
+    // A save keeps a null name as a missing one; a missing message is an empty one, so a null message comes back
+    // empty, the one thing that the form cannot tell apart.
+    const auto routine = [](SerializeHelper h, GameSettings& settings) { DoSettings(h, settings); };
+    struct Case {
+        NullableText Text;
+        const char* Written;  // both attributes, or nothing when both are left out
+        bool NameReadsNull;
+    };
+    const Case cases[] = {
+        {NullableText::Null(), nullptr, true},
+        {NullableText(""), R"(PersonalMessage="" CommerceArmyMultiplier="4" MapID="1" Name="")", false},
+        {NullableText("Duel"), R"(PersonalMessage="Duel" CommerceArmyMultiplier="4" MapID="1" Name="Duel")", false},
+    };
+    for (const auto& [text, written, nameReadsNull] : cases) {
+        SCOPED_TRACE(std::string(text));
+        GameSettings settings = Load(kBody).Settings();
+        settings.Name = settings.PersonalMessage = text;
+        const std::string xml = WriteXml("Settings", settings, routine);
+        if (written) {
+            EXPECT_THAT(xml, HasSubstr(written));
+        } else {
+            EXPECT_THAT(xml, AllOf(Not(HasSubstr(" Name=")), Not(HasSubstr("PersonalMessage="))));
+        }
+        const auto read = ReadXml<GameSettings>(xml, routine);
+        EXPECT_EQ(read.Name.IsNull(), nameReadsNull);
+        EXPECT_EQ(read.Name, std::string(text));
+        EXPECT_FALSE(read.PersonalMessage.IsNull());
+        EXPECT_EQ(read.PersonalMessage, std::string(text));
+    }
 }
 
 TEST_F(SavedGame, KeepsTheSettingsOfEveryKindOfCard) {

@@ -86,6 +86,20 @@ TEST_F(SettingRows, AMultiPlayerGameTellsWhereItComesFromAndItsPace) {
                             "Surrenders must be accepted: No", "AIs surrender when one human remains: No"));
 }
 
+TEST_F(SettingRows, AMessageIsShownOnlyWhenItHoldsText) {
+    Settings.StartedByInfo = std::make_shared<PlayerInfo2>(PlayerInfo2{.Name = "Ann"});
+    Settings.Name = NullableText::Null();
+    const std::pair<NullableText, bool> cases[] = {
+        {NullableText::Null(), false}, {NullableText(""), false}, {NullableText("Hello"), true}};
+    for (const auto& [message, shown] : cases) {
+        Settings.PersonalMessage = message;
+        const auto lines = Shown(Data, Category::Header);
+        EXPECT_THAT(lines, testing::Contains("Name: "));
+        EXPECT_EQ(std::ranges::count(lines, "Message from host: Hello"), shown ? 1 : 0) << message;
+        EXPECT_THAT(lines, testing::Not(testing::Contains("Message from host: ")));
+    }
+}
+
 TEST_F(SettingRows, AScenarioReplacesTheStartingArmies) {
     EXPECT_THAT(Shown(Data, Category::InitialDistribution),
                 IsSupersetOf({"Distribution mode: Full distribution", "Initial armies per player territory: 5",

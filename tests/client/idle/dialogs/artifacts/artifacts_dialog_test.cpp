@@ -102,6 +102,19 @@ TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedOutsideAfterCrossingTheGridGoes
     EXPECT_EQ(EquipChanges, 0);
 }
 
+TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedOnItsOwnSlotStaysWithoutAChange) {
+    const auto warp = Equipped(1, ID::Active_AdvanceTimeByMinutes, R::Rare);
+    KelvArtifactsDialog& dialog = Open();
+    DragTo(dialog, warp, SlotCenter(dialog, 1) + Vector2(12, -8));
+    EXPECT_EQ(Player().EquippedArtifacts[1], warp);
+    EXPECT_TRUE(Player().UnequippedArtifacts.empty());
+    EXPECT_EQ(EquipChanges, 0);
+    EXPECT_EQ(AlertText(), std::nullopt);
+    auto* card = dialog.EquippedCard[1]->GetInChildren<KelvDraggableArtifactCard>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Artifact(), warp);
+}
+
 TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedIntoTheGridIsUnequippedThere) {
     const auto warp = Equipped(0, ID::Active_AdvanceTimeByMinutes, R::Rare);
     const auto first = Unequipped(ID::MineProduction);

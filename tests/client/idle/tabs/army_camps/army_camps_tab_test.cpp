@@ -3,6 +3,7 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -70,6 +71,25 @@ TEST_F(ArmyCampsTab, ACampIsUpgradedByAClickUntilItsLastLevel) {
     EXPECT_EQ(Plain(*campB.UpgradeBtn), "(maxed)");
     EXPECT_FALSE(campB.UpgradeBtn->IsInteractable());
     EXPECT_FALSE(campB.UpgradeInfo->Owner().IsActiveSelf());
+}
+
+TEST_F(ArmyCampsTab, UpgradesPlayNoButtonTickWhileTheOtherButtonsDo) {
+    Root->Own({2, 3});
+    Player().Money = 1e6;
+    Player().SupercampLevel = 1;
+    KelvTabBodyArmyCamps& tab = ShowTab();
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
+    auto* hospital = tab.HospitalsContainer->GetInChildren<KelvTabBodyHospitalRow>();
+    ASSERT_NE(hospital, nullptr);
+    for (const ButtonRef* upgrade :
+         {&tab.Rows()[0]->UpgradeBtn, &hospital->UpgradeBtn, &tab.SuperCampRow->UpgradeBtn}) {
+        Click(*upgrade);
+    }
+    EXPECT_THAT(Root->Actions, ElementsAre("UpgradedArmyCamp", "UpgradedHospital", "UpgradeSuperCamp"));
+    EXPECT_EQ(ticks, 0) << "an upgrade plays its own sound, not the button's";
+    Click(hospital->InfoBtn);
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(ArmyCampsTab, AnUnaffordableUpgradeIsDisabledAndReadOnlySessionsUpgradeNothing) {

@@ -94,6 +94,28 @@ TEST_F(TechTree, TwoQuickTapsOnAnAffordableTechBuyIt) {
     EXPECT_FALSE(affordable->ResourcesContainer->IsActiveSelf());
 }
 
+TEST_F(TechTree, TheDialogLeavesItsCellInTheClearForTheSecondTapAtEitherSize) {
+    for (const engine::ScreenInfo& screen : {kDesktopScreen, kPhoneScreen}) {
+        Client.Ui.Resize(screen);
+        auto& tree = ShowBody<KelvTabBodyTechTree>();
+        tree.Activated();
+        Client.Settle();
+        for (const auto& node : tree.Nodes()) {
+            if (!node->CanSee()) {
+                continue;
+            }
+            // The driver refuses a tap on what something else covers.
+            Client.Ui.Click(node->ClickHandler);
+            Client.Settle();
+            ASSERT_NE(tree.OpenDialog(), nullptr) << screen.Size.x;
+            const engine::Rect dialog = tree.OpenDialog()->Owner().RectTransform().ScreenRect();
+            EXPECT_FALSE(dialog.Overlaps(node->Owner().RectTransform().ScreenRect())) << screen.Size.x;
+            Client.Ui.Click(tree.OpenDialog()->CloseBtn);
+            Client.Settle();
+        }
+    }
+}
+
 TEST_F(TechTree, APurchaseClickedBuysAndAnOwnedTechSaysSo) {
     auto& tree = ShowBody<KelvTabBodyTechTree>();
     tree.Activated();
