@@ -37,10 +37,12 @@ constexpr const char* kPersonalTables[] = {
 
 Account Accounts::FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
                               const Column& deleted, const Column& record, const Column& version) {
-    return {.Email = OptionalText(email),
-            .PasswordHash = OptionalText(passwordHash),
-            .Deleted = !deleted.isNull(),
-            .Player = FromStored<Player>(db, record.getSpan(), version)};
+    Account account{.Email = OptionalText(email),
+                    .PasswordHash = OptionalText(passwordHash),
+                    .Deleted = !deleted.isNull(),
+                    .Player = FromStored<Player>(db, record.getSpan(), version)};
+    account.AsRead = account.FoundByNow(db.Serial());
+    return account;
 }
 
 namespace {
@@ -195,13 +197,22 @@ bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
                        values) > 0;
 }
 
+namespace {
+
+/// What a save that may have written the columns that the account is found by drops: all that the account's own
+/// row holds, but not what its profile shows from other tables.
+constexpr auto kSavedRecordAndFoundBy =
+    static_cast<KeptReads::Change>(KeptReads::SignIns | KeptReads::Mail | KeptReads::Shown);
+
+}  // namespace
+
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     const std::int64_t id = player.ID.GetValue();
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
     // indexes over them, are written only when one of them changed, which the record's own update finds in the
-    // same statement. What shows the account goes from what the processes keep, and with those columns what signs
-    // it in and its mail.
+    // same statement. What shows the account goes from what the processes keep, unless it shows the account as it
+    // is saved, and with those columns what signs it in and its mail.
     if (_db.OnPostgres()) {
         // Both in one statement, whose count nothing waits for, so that it goes to the database with the next
         // statement of the write, or its commit: the record alone where the account is found as stored, every
@@ -220,15 +231,18 @@ void Accounts::Save(const Account& account) {
                         "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
                         where, kFoundBy),
             values);
-        // Which of the two ran is not waited for: what signs the account in and its mail go with what shows it.
-        _db.DropKept(player.ID);
+        // Which of the two ran is not waited for; but where this transaction read the account, and the columns that
+        // it is found by are as read, the record alone was written, and what shows it is all that may have changed.
+        // Otherwise what signs the account in and its mail go with what shows it.
+        const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
+        _db.DropKept(player.ID, asRead ? KeptReads::Shown : kSavedRecordAndFoundBy, ShownAs(account));
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {
-        _db.DropKept(player.ID, KeptReads::Shown);
+        _db.DropKept(player.ID, KeptReads::Shown, ShownAs(account));
         return;
     }
-    _db.DropKept(player.ID);
+    _db.DropKept(player.ID, kSavedRecordAndFoundBy, ShownAs(account));
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     std::vector<SqlValue> values = FoundByValues(account);

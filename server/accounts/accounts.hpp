@@ -35,7 +35,23 @@ struct Account {
     bool Deleted = false;
     quorvel::Player Player;  ///< Its `Silent` and `Name` are the account's.
 
+    /// What the account is found by as it was read from the store, and in which transaction (`Transaction::Serial`):
+    /// a save in the same transaction that leaves them changes neither what signs the account in nor its mail. Not
+    /// stored; absent for an account that was not read.
+    struct FoundBy {
+        std::uint64_t ReadIn = 0;
+        std::optional<std::string> Email, PasswordHash, Name;
+        int Tag = 0;
+        bool Silent = false;
+        bool Deleted = false;
+        bool operator==(const FoundBy&) const = default;
+    };
+    std::optional<FoundBy> AsRead;
+
     PlayerIDType ID() const { return Player.ID; }
+    FoundBy FoundByNow(std::uint64_t readIn) const {
+        return {readIn, Email, PasswordHash, Player.Name, Player.NameTag, Player.Silent, Deleted};
+    }
 };
 
 /// The accounts of the database, read and written inside one transaction.

@@ -71,7 +71,8 @@ constexpr std::string_view kFriendsSql =
     "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
 /// The list is kept while nothing that it shows changes: the player's friends, blocks and games, and the accounts,
-/// clans and last sight of everyone listed (`KeptReads`).
+/// clans and last sight of everyone listed (`KeptReads`). A save of a listed account that leaves what the list
+/// shows of it, such as a change of time zone, leaves the list.
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
     KeptReads* kept = who.Db.Kept();
@@ -82,12 +83,12 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
         }
     }
     const std::int64_t me = Id(who.ID);
-    std::vector<PlayerIDType> shown;
+    std::vector<KeptReads::Showing> shown;
     Rows rows = who.Db.Query(kFriendsSql, {me, std::int64_t{kMostPlayedWith}, me, me, me, me});
     while (rows.executeStep()) {
         const Account account = Accounts::FromColumns(who.Db, rows.getColumn(1), rows.getColumn(2), rows.getColumn(3),
                                                       rows.getColumn(4), rows.getColumn(5));
-        shown.push_back(account.Player.ID);
+        shown.emplace_back(account.Player.ID, ShownAs(account));
         if (account.Deleted) {
             continue;
         }

@@ -1,11 +1,16 @@
 #include "server/accounts/player_records.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "server/accounts/birthdays.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/levels/level_handlers.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/achievements/achievement_list.hpp"
 
 namespace quorvel::server {
 
@@ -52,6 +57,60 @@ PlayerInfo InfoOf(const Account& account) {
             .PlayerID = player.ID,
             .ProfileToken = player.ProfileToken,
             .Tag = player.NameTag};
+}
+
+FullProfileData ProfileOfRecord(const Player& player) {
+    return FullProfileData{.CountryDisplayOpt = player.CountryDisplay,
+                           .CountryOpt = player.Country,
+                           .ImageIncre = player.ProfileIncre,
+                           .Reserved = player.Reserved,
+                           .Level = player.Level,
+                           .ReservedDate = player.ReservedDate,
+                           .NameOpt = player.Name,
+                           .OnVacationUntil = player.OnVacationUntil,
+                           .PointsInLast30Days = player.PointsInLast30Days,
+                           .ProfileToken = player.ProfileToken,
+                           .ShowWinStats = player.ShowRankedStatistics,
+                           .SignedUpOn = player.Created,
+                           .SuspendedUntil = player.SuspendedUntil,
+                           .Tag = player.NameTag};
+}
+
+std::vector<AchievementEnum> EarnedAchievements(const Player& player) {
+    Player aged = player;
+    AddBirthdays(aged);
+    std::vector<AchievementEnum> earned;
+    for (const Achievement& achievement : AchievementList::All()) {
+        if (aged.Achievements.IsEnabled(achievement.Enum)) {
+            earned.push_back(achievement.Enum);
+        }
+    }
+    return earned;
+}
+
+KeptReads::ShownAs ShownAs(const Account& account) {
+    // A deleted account shows as nothing, which no shown entry is; a digest that a crafted name cannot make collide.
+    // Beside the entry of the lists, what its profile shows of the record: the achievements it stores (its
+    // birthdays come from its creation, which is shown), who invited it, its clan and whether it shows its
+    // single-player progress.
+    Bytes shown;
+    if (!account.Deleted) {
+        const Player& player = account.Player;
+        BinaryIO io = BinaryIO::Writer();
+        std::vector<AchievementEnum> stored;
+        for (const Achievement& achievement : AchievementList::All()) {
+            if (player.Achievements.IsEnabled(achievement.Enum)) {
+                stored.push_back(achievement.Enum);
+            }
+        }
+        io.Write(InfoOf(account), ProfileOfRecord(player), stored, player.InvitedBy, player.ClanID,
+                 player.ShowSPEStatistics);
+        shown = io.TakeBytes();
+    }
+    const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
+    KeptReads::ShownAs as = 0;
+    std::memcpy(&as, digest.data(), sizeof as);
+    return as;
 }
 
 PlayerSearchResult SearchResultOf(const Account& account) {

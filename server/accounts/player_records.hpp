@@ -8,6 +8,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
+#include "shared/protocol/players/profile.hpp"
 
 namespace quorvel::server {
 
@@ -23,6 +24,14 @@ void AddBirthdays(Player& player);
 
 /// What lists of players show of one.
 PlayerInfo InfoOf(const Account& account);
+/// What a player's full profile shows of the record alone, without its achievements; the other tables' parts and
+/// the time it is read at are filled in by the profile's read.
+FullProfileData ProfileOfRecord(const Player& player);
+/// The achievements that the player has earned, birthdays included, in the order of the list.
+std::vector<AchievementEnum> EarnedAchievements(const Player& player);
+/// A digest of what those lists and the account's profile show of the account, deleted or not: a save that leaves
+/// it as it was leaves what is kept that shows the account (`KeptReads::ShownAs`).
+KeptReads::ShownAs ShownAs(const Account& account);
 PlayerSearchResult SearchResultOf(const Account& account);
 /// A player as a line beside something they made or did shows them.
 PlayerInfo2 Info2Of(const Account& account);

@@ -64,16 +64,6 @@ Account Shown(Transaction& db, PlayerIDType player) {
     return std::move(*account);
 }
 
-std::vector<AchievementEnum> Earned(const Player& player) {
-    std::vector<AchievementEnum> earned;
-    for (const Achievement& achievement : AchievementList::All()) {
-        if (player.Achievements.IsEnabled(achievement.Enum)) {
-            earned.push_back(achievement.Enum);
-        }
-    }
-    return earned;
-}
-
 bool OnList(Transaction& db, std::string_view sql, PlayerIDType owner, PlayerIDType other) {
     return db.Integer(sql, {Id(owner), Id(other)}).has_value();
 }
@@ -107,37 +97,32 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
                    .Token = player.ProfileToken};
 }
 
-/// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists. The creator's
-/// number means the account that the operator named, as for the short profile.
-std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) {
+/// What a profile shows whoever reads it and whenever: the reader's lists and the times are added as it is answered.
+struct KeptProfile {
+    FullProfileData Profile;
+    /// What the achievements are made from, the stored ones and the birthdays, which the day of reading adds to.
+    Player Record;
+    std::optional<DateTime> Seen;
+};
+
+/// Reads the profile afresh, and keeps it while nothing that it shows changes (`KeptReads`): its account, that of
+/// who invited it, its sign-ins and last sight, and the tables that its statements above read, each of whose
+/// writers drops it. A profile that shows a coin-leaderboard season or a map is not kept: a season's standing moves
+/// with every player's coins and with the clock, and a map's line names its maker as the maker's account is now.
+KeptProfile ReadFullProfile(Visitor& who, PlayerIDType playerID) {
     Transaction& db = who.Db;
-    const PlayerIDType playerID = AccountMeant(db, named);
-    const std::optional<PlayerIDType> reader = who.ID;
-    ReadFullProfileAhead(db, playerID, reader);
     const Account account = Shown(db, playerID);
-    // The profile shows none of what the rest of the player's own record reads: its coins and its past games.
-    Player player = account.Player;
-    AddBirthdays(player);
+    const Player& player = account.Player;
     const ProfileText text = LoadProfileText(db, playerID);
 
-    FullProfileData profile{.Bio = text.Bio,
-                            .CountryDisplayOpt = player.CountryDisplay,
-                            .CountryOpt = player.Country,
-                            .ImageIncre = player.ProfileIncre,
-                            .Reserved = player.Reserved,
-                            .Level = player.Level,
-                            .ReservedDate = player.ReservedDate,
-                            .NameOpt = player.Name,
-                            .OnVacationUntil = player.OnVacationUntil,
-                            .PlayerSuppliedLink = text.Link,
-                            .PointsInLast30Days = player.PointsInLast30Days,
-                            .ProfileToken = player.ProfileToken,
-                            .ServerTime = TimeZk::Now(),
-                            .ShowWinStats = player.ShowRankedStatistics,
-                            .SignedUpOn = player.Created,
-                            .SuspendedUntil = player.SuspendedUntil,
-                            .Tag = player.NameTag,
-                            .Tagline = text.Tagline};
+    KeptProfile read{.Profile = ProfileOfRecord(player)};
+    read.Record.Achievements = player.Achievements;
+    read.Record.Created = player.Created;
+    read.Record.InvitedBy = player.InvitedBy;
+    FullProfileData& profile = read.Profile;
+    profile.Bio = text.Bio;
+    profile.PlayerSuppliedLink = text.Link;
+    profile.Tagline = text.Tagline;
     profile.RankedGameJson = RankedRecordJson(db, playerID);
     AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
@@ -145,33 +130,66 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     profile.CreatedMaps = std::move(maps.Created);
     profile.FavoritedMaps = std::move(maps.Favourites);
     profile.ClanOpt = Clans(db).ClanOf(player);
-    AddProfileLists(who.Request, db, player, profile);
-    profile.AchievementsUnlocked = Earned(player);
-    std::vector<Achievement> earned;
-    for (const AchievementEnum value : profile.AchievementsUnlocked) {
-        earned.push_back(*AchievementList::TryFromEnum(value));
-    }
-    profile.AchievementsPercentage = AchievementList::AchievementsPercentage(earned, player.InvitedBy.has_value());
+    const bool showsASeason = AddProfileLists(who.Request, db, player, profile);
+    std::vector<KeptReads::Showing> shows{{playerID, ShownAs(account)}};
     if (player.InvitedBy) {
-        if (const std::optional<Account> inviter = Accounts(db).Find(*player.InvitedBy); inviter && !inviter->Deleted) {
+        const std::optional<Account> inviter = Accounts(db).Find(*player.InvitedBy);
+        shows.emplace_back(*player.InvitedBy, inviter ? std::optional(ShownAs(*inviter)) : std::nullopt);
+        if (inviter && !inviter->Deleted) {
             profile.InvitedByID = inviter->ID();
             profile.InvitedByName = inviter->Player.Name;
             profile.InvitedByProfileToken = inviter->Player.ProfileToken;
             profile.InvitedByTag = inviter->Player.NameTag;
         }
     }
-    if (reader && *reader != playerID) {
-        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
-        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
-    }
-    if (const std::optional<DateTime> seen = LastSeenOf(db, playerID)) {
-        const DateTime now = TimeZk::UtcNow();
-        profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
-    }
+    read.Seen = LastSeenOf(db, playerID);
     Rows names = db.Query(kPastNamesSql, {Id(playerID)});
     while (names.executeStep()) {
         profile.PastNames.push_back(
             {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
+    }
+    if (KeptReads* kept = db.Kept();
+        kept && !showsASeason && profile.CreatedMaps.empty() && profile.FavoritedMaps.empty()) {
+        kept->Keep(playerID, KeptReads::Of::FullProfile, read, db.KeptFrom(), shows);
+    }
+    return read;
+}
+
+/// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists. The creator's
+/// number means the account that the operator named, as for the short profile.
+std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) {
+    Transaction& db = who.Db;
+    const PlayerIDType playerID = AccountMeant(db, named);
+    const std::optional<PlayerIDType> reader = who.ID;
+    const bool readersLists = reader && *reader != playerID;
+    KeptReads* kept = db.Kept();
+    std::shared_ptr<const KeptProfile> found =
+        kept ? kept->Find<KeptProfile>(playerID, KeptReads::Of::FullProfile) : nullptr;
+    if (found) {
+        if (readersLists) {
+            db.Ahead(kBlockedSql, {Id(*reader), Id(playerID)});
+            db.Ahead(kFavouriteSql, {Id(*reader), Id(playerID)});
+        }
+    } else {
+        ReadFullProfileAhead(db, playerID, reader);
+        found = std::make_shared<const KeptProfile>(ReadFullProfile(who, playerID));
+    }
+    FullProfileData profile = found->Profile;
+    profile.ServerTime = TimeZk::Now();
+    profile.AchievementsUnlocked = EarnedAchievements(found->Record);
+    std::vector<Achievement> earned;
+    for (const AchievementEnum value : profile.AchievementsUnlocked) {
+        earned.push_back(*AchievementList::TryFromEnum(value));
+    }
+    profile.AchievementsPercentage =
+        AchievementList::AchievementsPercentage(earned, found->Record.InvitedBy.has_value());
+    if (readersLists) {
+        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
+        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
+    }
+    if (found->Seen) {
+        const DateTime now = TimeZk::UtcNow();
+        profile.IdleFor = now > *found->Seen ? now - *found->Seen : TimeSpan();
     }
     return profile;
 }
@@ -259,9 +277,8 @@ void StoreProfileImage(Caller& who, const std::optional<CheckedImage>& image) {
 }
 
 std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType playerID) {
-    Player player = Shown(guest.Db, playerID).Player;
-    AddBirthdays(player);
-    return GetAchievementsReturn{.Achievements = Earned(player),
+    const Player player = Shown(guest.Db, playerID).Player;
+    return GetAchievementsReturn{.Achievements = EarnedAchievements(player),
                                  .InvitedByHasValue = player.InvitedBy.has_value(),
                                  .Name = player.Name.value_or("")};
 }

@@ -289,7 +289,7 @@ void ReadProfileListsAhead(Transaction& db, PlayerIDType player) {
     LevelProgress(db).OfAhead(player);
 }
 
-void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
+bool AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
     // The games in progress, the favourite games and tournaments and the coin-leaderboard seasons shown, in one
     // statement: a profile is read often, and on PostgreSQL each statement is a round trip.
@@ -325,6 +325,7 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
     if (player.ShowSPEStatistics) {
         profile.SPEDataOpt = LevelProgress(db).Of(id);
     }
+    return !seasonsShown.empty();
 }
 
 }  // namespace quorvel::server

@@ -31,8 +31,9 @@ void SetFavouriteTournament(Transaction& db, PlayerIDType player, int tournament
 std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, PlayerIDType other);
 
 /// Fills the profile's favourites, games in progress, levels made and, when its player shows it, their
-/// single-player progress.
-void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile);
+/// single-player progress. Tells whether it shows a coin-leaderboard season, whose standing moves with every
+/// player's coins and with the clock.
+bool AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile);
 /// Sends the reads of `AddProfileLists` that wait for none of each other's rows ahead (`Transaction::Ahead`).
 void ReadProfileListsAhead(Transaction& db, PlayerIDType player);
 

@@ -338,7 +338,7 @@ void PushRelay::Heard(PGconn* connection, const std::string& payload) {
             const std::size_t end = std::min(payload.find('\n', from), payload.size() - 1) + 1;
             if (const auto dropped = KeptReads::ReadDropNotice(std::string_view(payload).substr(from, end - from));
                 dropped && _kept) {
-                _kept->Drop(dropped->first, dropped->second);
+                _kept->Drop(dropped->Account, dropped->What, dropped->As);
             }
             from = end;
         }

@@ -1,7 +1,10 @@
 #include "server/store/kept_reads.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,7 +24,20 @@ void KeptReads::Trust(bool trusted) {
 }
 
 bool KeptReads::MayKeep(const Account* account, int kind, Epoch readFrom) const {
-    return _serving && _trusted && readFrom >= _floor && (!account || account->Dropped[kind] <= readFrom);
+    return _serving && _trusted && readFrom >= _floor &&
+           (kind != KindOf(Of::FullProfile) || readFrom >= _profilesFloor) &&
+           (!account || account->Dropped[kind] <= readFrom);
+}
+
+bool KeptReads::MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const {
+    // Every drop since the read told that the account is shown as the read saw it: whether the read saw it before
+    // those changes or after, it shows what the database holds once they are done, and an undone one changed
+    // nothing that it shows.
+    if (MayKeep(account, kShownKind, readFrom)) {
+        return true;
+    }
+    return MayKeep(nullptr, kShownKind, readFrom) && account && as && account->ShownNow == as &&
+           account->ShownOther <= readFrom;
 }
 
 std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest) const {
@@ -63,36 +79,42 @@ std::shared_ptr<const void> KeptReads::FindValue(PlayerIDType account, Of what) 
 }
 
 void KeptReads::KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
-                          const std::vector<PlayerIDType>& dependsOn) {
+                          const std::vector<Showing>& shows) {
     const std::unique_lock lock(_mutex);
     const auto found = _accounts.find(account.GetValue());
     if (!MayKeep(found == _accounts.end() ? nullptr : &found->second, KindOf(what), readFrom)) {
         return;
     }
-    for (const PlayerIDType other : dependsOn) {
-        const auto shown = _accounts.find(other.GetValue());
-        if (shown != _accounts.end() && !MayKeep(&shown->second, 2, readFrom)) {
+    for (const Showing& other : shows) {
+        const auto shown = _accounts.find(other.Account.GetValue());
+        if (shown != _accounts.end() && !MayShow(&shown->second, other.As, readFrom)) {
             return;
         }
     }
-    if (_accounts.size() + dependsOn.size() >= kMostKept) {
+    if (_accounts.size() + shows.size() >= kMostKept) {
         DropAllLocked();
         return;
     }
     _accounts[account.GetValue()].Values[static_cast<std::uint8_t>(what)] = std::move(value);
-    for (const PlayerIDType other : dependsOn) {
-        if (other != account) {
-            std::vector<int>& dependents = _accounts[other.GetValue()].Dependents;
-            if (std::ranges::find(dependents, account.GetValue()) == dependents.end()) {
-                dependents.push_back(account.GetValue());
-            }
-        }
+    for (const Showing& other : shows) {
+        // A value may show its own account, as a profile does.
+        _accounts[other.Account.GetValue()].Dependents.insert_or_assign(DependentKey(account.GetValue(), what),
+                                                                        other.As);
     }
 }
 
-void KeptReads::DropLocked(int account, Change change) {
+void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as) {
+    if (account == kEveryProfile) {
+        if (change & Profile) {
+            DropEveryProfileLocked();
+        }
+        return;
+    }
     Account& kept = _accounts[account];
     const Epoch now = ++_epoch;
+    // A save that tells how the account is shown now changes nothing else of what its profile shows; any other
+    // change of its sign-ins (its suspension among them) or of what shows it does.
+    const bool profile = (change & Profile) != 0 || ((change & (SignIns | Shown)) != 0 && !as);
     if (change & SignIns) {
         for (const std::string& digest : kept.Digests) {
             _signIns.erase(digest);
@@ -105,14 +127,39 @@ void KeptReads::DropLocked(int account, Change change) {
         kept.Dropped[1] = now;
     }
     if (change & Shown) {
-        kept.Values.erase(static_cast<std::uint8_t>(Of::FriendsList));
-        kept.Dropped[2] = now;
-        for (const int dependent : std::exchange(kept.Dependents, {})) {
-            if (const auto shows = _accounts.find(dependent); shows != _accounts.end()) {
-                shows->second.Values.erase(static_cast<std::uint8_t>(Of::FriendsList));
-            }
+        if (!as) {
+            // What the account's own list shows may have changed too: its friends, its blocks, its games.
+            kept.Values.erase(static_cast<std::uint8_t>(Of::FriendsList));
+            kept.Dropped[KindOf(Of::FriendsList)] = now;
+            kept.ShownOther = now;
+        } else if (kept.ShownNow != as) {
+            // The last drop before this one told otherwise, or nothing.
+            kept.ShownOther = kept.Dropped[kShownKind];
         }
+        kept.ShownNow = as;
+        kept.Dropped[kShownKind] = now;
+        std::erase_if(kept.Dependents, [&](const auto& dependent) {
+            if (as && dependent.second == as) {
+                return false;
+            }
+            const auto shows = _accounts.find(static_cast<int>(dependent.first >> 8));
+            if (shows != _accounts.end()) {
+                shows->second.Values.erase(static_cast<std::uint8_t>(dependent.first & 0xFF));
+            }
+            return true;
+        });
     }
+    if (profile) {
+        kept.Values.erase(static_cast<std::uint8_t>(Of::FullProfile));
+        kept.Dropped[KindOf(Of::FullProfile)] = now;
+    }
+}
+
+void KeptReads::DropEveryProfileLocked() {
+    for (auto& [id, account] : _accounts) {
+        account.Values.erase(static_cast<std::uint8_t>(Of::FullProfile));
+    }
+    _profilesFloor = ++_epoch;
 }
 
 void KeptReads::DropAllLocked() {
@@ -121,13 +168,47 @@ void KeptReads::DropAllLocked() {
     _floor = ++_epoch;
 }
 
-void KeptReads::Drop(PlayerIDType account, Change change) {
+bool KeptReads::WritesWhatProfilesShow(std::string_view sql) {
+    // What a full profile reads (server/accounts/profile_handlers.cpp) besides the account and its sign-ins, which
+    // drop by account, and the games and their members, whose one writer drops the profiles that a change of them
+    // shows in.
+    static constexpr std::array<std::string_view, 17> kShownTables{
+        "profiles",           "past_names",   "games_played",           "ranked_results",
+        "quickmatch_ratings", "ladder_teams", "map_families",           "designed_maps",
+        "map_feedback",       "clans",        "coin_leaderboard_shown", "templates",
+        "level_results",      "tournaments",  "favourite_games",        "favourite_tournaments",
+        "server_settings"};
+    const auto isWordLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // The table that follows each of the words that name a written one.
+    for (const std::string_view head : {"INTO ", "UPDATE ", "DELETE FROM "}) {
+        for (std::size_t at = sql.find(head); at != std::string_view::npos; at = sql.find(head, at + 1)) {
+            if (at > 0 && isWordLetter(sql[at - 1])) {
+                continue;
+            }
+            std::size_t from = at + head.size();
+            while (from < sql.size() && sql[from] == ' ') {
+                ++from;
+            }
+            std::size_t to = from;
+            while (to < sql.size() && isWordLetter(sql[to])) {
+                ++to;
+            }
+            const std::string_view table = sql.substr(from, to - from);
+            if (std::ranges::find(kShownTables, table) != kShownTables.end()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void KeptReads::Drop(PlayerIDType account, Change change, std::optional<ShownAs> as) {
     const std::unique_lock lock(_mutex);
     if (_accounts.size() >= kMostKept) {
         DropAllLocked();
         return;
     }
-    DropLocked(account.GetValue(), change);
+    DropLocked(account.GetValue(), change, as);
 }
 
 void KeptReads::DropAll() {
@@ -135,14 +216,14 @@ void KeptReads::DropAll() {
     DropAllLocked();
 }
 
-void KeptReads::DropAfterCommit(PlayerIDType account, Change change) {
-    Drop(account, change);
+void KeptReads::DropAfterCommit(PlayerIDType account, Change change, std::optional<ShownAs> as) {
+    Drop(account, change, as);
     const std::scoped_lock lock(_pendingMutex);
-    _pending.emplace_back(account.GetValue(), change);
+    _pending.emplace_back(account.GetValue(), change, as);
 }
 
 void KeptReads::CommitEnded() {
-    std::vector<std::pair<int, Change>> pending;
+    std::vector<std::tuple<int, Change, std::optional<ShownAs>>> pending;
     {
         const std::scoped_lock lock(_pendingMutex);
         pending.swap(_pending);
@@ -155,8 +236,8 @@ void KeptReads::CommitEnded() {
         DropAllLocked();
         return;
     }
-    for (const auto& [account, change] : pending) {
-        DropLocked(account, change);
+    for (const auto& [account, change, as] : pending) {
+        DropLocked(account, change, as);
     }
 }
 
@@ -179,7 +260,10 @@ constexpr std::string_view kDropNoticeHead = "- 0 k ";
 
 }  // namespace
 
-std::string KeptReads::DropNotice(PlayerIDType account, Change change) {
+std::string KeptReads::DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as) {
+    if (as) {
+        return fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change), *as);
+    }
     return fmt::format("{}{} {}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change));
 }
 
@@ -187,29 +271,46 @@ bool KeptReads::IsDropNotice(std::string_view payload) {
     return payload.starts_with(kDropNoticeHead);
 }
 
-std::optional<std::pair<PlayerIDType, KeptReads::Change>> KeptReads::ReadDropNotice(std::string_view payload) {
+std::optional<KeptReads::Dropped> KeptReads::ReadDropNotice(std::string_view payload) {
     if (!payload.starts_with(kDropNoticeHead) || !payload.ends_with('\n')) {
         return std::nullopt;
     }
-    const std::string_view words = payload.substr(kDropNoticeHead.size(), payload.size() - kDropNoticeHead.size() - 1);
-    const std::size_t space = words.find(' ');
-    if (space == std::string_view::npos) {
+    std::string_view words = payload.substr(kDropNoticeHead.size(), payload.size() - kDropNoticeHead.size() - 1);
+    // The account, the change and, for a change that tells how the account is shown now, that.
+    std::vector<std::string_view> parts;
+    while (parts.size() < 4) {
+        const std::size_t space = words.find(' ');
+        parts.push_back(words.substr(0, space));
+        if (space == std::string_view::npos) {
+            break;
+        }
+        words.remove_prefix(space + 1);
+    }
+    if (parts.size() < 2 || parts.size() > 3) {
         return std::nullopt;
     }
-    const auto number = [](std::string_view digits) -> std::optional<int> {
-        int value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const auto number = [](std::string_view digits, int base) -> std::optional<std::uint64_t> {
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
         if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
             return std::nullopt;
         }
         return value;
     };
-    const std::optional<int> id = number(words.substr(0, space));
-    const std::optional<int> change = number(words.substr(space + 1));
-    if (!id || !change || *change < 1 || *change > Everything) {
+    const std::optional<std::uint64_t> id = number(parts[0], 10);
+    const std::optional<std::uint64_t> change = number(parts[1], 10);
+    if (!id || *id > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) || !change || *change < 1 ||
+        *change > Everything) {
         return std::nullopt;
     }
-    return std::pair(PlayerIDType(*id), static_cast<Change>(*change));
+    Dropped dropped{.Account = PlayerIDType(static_cast<int>(*id)), .What = static_cast<Change>(*change)};
+    if (parts.size() == 3) {
+        dropped.As = number(parts[2], 16);
+        if (!dropped.As || !(dropped.What & Shown)) {
+            return std::nullopt;
+        }
+    }
+    return dropped;
 }
 
 std::size_t KeptReads::SignInsKept() const {

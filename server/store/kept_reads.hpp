@@ -8,6 +8,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,10 +53,34 @@ public:
     };
 
     /// What else is kept of an account, each a value of its own type.
-    enum class Of : std::uint8_t { UnreadMail, FriendsList };
-    /// What a change of an account drops: its sign-ins, its unread mail, or what shows the account (its own friends
-    /// list, and those of others that show it). A drop of one holds back no keep of the others.
-    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Everything = 7 };
+    enum class Of : std::uint8_t { UnreadMail, FriendsList, FullProfile };
+    /// What a change of an account drops: its sign-ins, its unread mail, what shows the account (its own friends
+    /// list and profile, and the lists of others that show it), or what its profile shows from elsewhere than its
+    /// account. A drop of one holds back no keep of the others; a profile goes with any of them but the mail.
+    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Profile = 8, Everything = 15 };
+    /// The account that a drop of `Profile` names for every account's profile, as a write of a table that any
+    /// profile may show (`Transaction::Execute`) drops them.
+    static constexpr int kEveryProfile = 0;
+
+    /// What the lists of others and the account's profile show of its account, as a digest (`ShownAs` of the
+    /// accounts). A save of the account tells it with its drop: what shows the account as it is now stays, and so does
+    /// the account's own list, which shows others. A drop of what shows an account that tells none drops every list
+    /// that shows it, its own and its profile.
+    using ShownAs = std::uint64_t;
+    /// An account that a kept value shows, and how, where the reader knows.
+    struct Showing {
+        // Implicit, so that a value that shows accounts without knowing how can name them alone.
+        Showing(PlayerIDType account, std::optional<ShownAs> as = std::nullopt) : Account(account), As(as) {}
+        PlayerIDType Account;
+        std::optional<ShownAs> As;
+    };
+    /// What a drop notice names.
+    struct Dropped {
+        PlayerIDType Account;
+        Change What = Everything;
+        std::optional<ShownAs> As;
+        bool operator==(const Dropped&) const = default;
+    };
 
     /// Whether this process keeps reads at all: a server does; a program that only writes, such as the operator's,
     /// keeps nothing and tells a server beside it on the same file of every change (`Transaction::DropKept`).
@@ -77,17 +102,20 @@ public:
         return std::static_pointer_cast<const T>(FindValue(account, what));
     }
     /// Keeps what a transaction stamped `readFrom` read for the account, unless the account, or any of the accounts
-    /// that the value shows (`dependsOn`), changed since; a later change of any of them drops it.
+    /// that the value shows (`shows`), changed since; a later change of any of them drops it. Of an account shown as
+    /// it was read, only a change of how it is shown counts: changes since that all told the same as the read saw
+    /// leave it as the read saw it.
     template <class T>
-    void Keep(PlayerIDType account, Of what, T value, Epoch readFrom, const std::vector<PlayerIDType>& dependsOn = {}) {
-        KeepValue(account, what, std::make_shared<const T>(std::move(value)), readFrom, dependsOn);
+    void Keep(PlayerIDType account, Of what, T value, Epoch readFrom, const std::vector<Showing>& shows = {}) {
+        KeepValue(account, what, std::make_shared<const T>(std::move(value)), readFrom, shows);
     }
 
-    /// Drops what the change bears on of the account, and refuses what reads that began before now read of it.
-    void Drop(PlayerIDType account, Change change = Everything);
+    /// Drops what the change bears on of the account, and refuses what reads that began before now read of it. A
+    /// drop of what shows it that tells how it is shown now (`as`) leaves what shows it so.
+    void Drop(PlayerIDType account, Change change = Everything, std::optional<ShownAs> as = std::nullopt);
     void DropAll();
     /// The store's writer, as a transaction's changes drop accounts: they are dropped again once the commit ends.
-    void DropAfterCommit(PlayerIDType account, Change change);
+    void DropAfterCommit(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
     /// The store's writer, once a commit ended, kept or undone.
     void CommitEnded();
     /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
@@ -96,10 +124,13 @@ public:
 
     /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
-    static std::string DropNotice(PlayerIDType account, Change change);
-    static std::optional<std::pair<PlayerIDType, Change>> ReadDropNotice(std::string_view payload);
+    static std::string DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
+    static std::optional<Dropped> ReadDropNotice(std::string_view payload);
     /// Whether a payload holds drop notices, a line each.
     static bool IsDropNotice(std::string_view payload);
+    /// Whether a statement writes a table that a player's full profile shows beside its account, its sign-ins and
+    /// its games, whose writers drop what they change themselves; a write of any of the others drops every profile.
+    static bool WritesWhatProfilesShow(std::string_view sql);
 
     /// For tests and the figures: sign-ins and values kept now.
     std::size_t SignInsKept() const;
@@ -109,19 +140,39 @@ private:
     struct Account {
         std::vector<std::string> Digests;
         std::unordered_map<std::uint8_t, std::shared_ptr<const void>> Values;
-        /// The accounts whose values show this one.
-        std::vector<int> Dependents;
-        /// When each kind of change last dropped it; 0 if never since the whole was.
-        Epoch Dropped[3] = {0, 0, 0};
+        /// The values that show this account, by their account and kind (`DependentKey`), and how they show it,
+        /// where they know.
+        std::unordered_map<std::uint64_t, std::optional<ShownAs>> Dependents;
+        /// When each kind of change last dropped it, 0 if never since the whole was: its sign-ins, its mail, what
+        /// shows it, its own list (what shows it, told without how it is shown) and its profile.
+        Epoch Dropped[5] = {0, 0, 0, 0, 0};
+        /// How the drops of what shows it since `ShownOther` told it is shown now, and the last that told otherwise
+        /// or nothing.
+        std::optional<ShownAs> ShownNow;
+        Epoch ShownOther = 0;
     };
-    static int KindOf(Of what) { return what == Of::UnreadMail ? 1 : 2; }
+    static constexpr int kShownKind = 2;
+    static int KindOf(Of what) {
+        switch (what) {
+            case Of::UnreadMail: return 1;
+            case Of::FriendsList: return 3;
+            case Of::FullProfile: return 4;
+        }
+        return 0;
+    }
+    static std::uint64_t DependentKey(int account, Of what) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(account)) << 8) | static_cast<std::uint8_t>(what);
+    }
     std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
     void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
-                   const std::vector<PlayerIDType>& dependsOn);
+                   const std::vector<Showing>& shows);
     /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
     bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
-    void DropLocked(int account, Change change);
+    /// Whether a read stamped `readFrom` that saw the account shown `as` may keep what shows it; under the lock.
+    bool MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const;
+    void DropLocked(int account, Change change, std::optional<ShownAs> as);
     void DropAllLocked();
+    void DropEveryProfileLocked();
 
     std::atomic<bool> _serving = false;
     std::atomic<Epoch> _epoch = 1;
@@ -129,12 +180,14 @@ private:
     bool _trusted = true;
     /// Reads stamped before it keep nothing: the moment of the last drop of everything.
     Epoch _floor = 0;
+    /// Profiles read before it keep nothing: the last drop of every profile.
+    Epoch _profilesFloor = 0;
     std::unordered_map<std::string, SignIn> _signIns;
     std::unordered_map<int, Account> _accounts;
     std::optional<std::int64_t> _outsideChanges;
 
     std::mutex _pendingMutex;
-    std::vector<std::pair<int, Change>> _pending;
+    std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;
 };
 
 }  // namespace quorvel::server

@@ -129,7 +129,20 @@ Rows::~Rows() {
     }
 }
 
+std::uint64_t Transaction::NextSerial() {
+    static std::atomic<std::uint64_t> last = 0;
+    return ++last;
+}
+
+void Transaction::NoteWrite(std::string_view sql) {
+    // Every profile goes with a write of what any profile may show of another table than the account's.
+    if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {
+        DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
+    }
+}
+
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
+    NoteWrite(sql);
     if (_postgres) {
         return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
     }
@@ -174,6 +187,7 @@ void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& value
 void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& values,
                         const std::function<void(Rows&)>& use) {
     if (_postgres) {
+        NoteWrite(sql);
         _postgres->Later(sql, values, [use](PostgresRows& got) {
             // The rows stay the session's; only a view of them is handed on.
             Rows rows(std::shared_ptr<PostgresRows>(&got, [](PostgresRows*) {}));
@@ -187,6 +201,7 @@ void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& value
 
 void Transaction::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
     if (_postgres) {
+        NoteWrite(sql);
         _postgres->ExecuteLater(sql, values);
         return;
     }
@@ -234,18 +249,18 @@ KeptReads* Transaction::Kept() {
     return _kept;
 }
 
-void Transaction::DropKept(PlayerIDType account, KeptReads::Change change) {
+void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as) {
     if (!_kept) {
         return;
     }
     if (_writing) {
-        _kept->DropAfterCommit(account, change);
+        _kept->DropAfterCommit(account, change, as);
     } else {
-        _kept->Drop(account, change);
+        _kept->Drop(account, change, as);
     }
     if (_postgres) {
         // Heard by every process on the database as the commit ends, and not at all if it is undone.
-        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change));
+        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change, as));
     } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
         Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
     }
@@ -281,6 +296,9 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         } else {
             Migrate(migrations, [this](const std::function<void(Transaction&)>& step) { Write(step); });
         }
+        // A store on an older schema than this build's, which only a test of the steps opens, lacks the tables
+        // that what is kept is told through.
+        _migrated = migrations.size() >= SchemaMigrations().size();
     } catch (...) {
         StopWriter();
         throw;

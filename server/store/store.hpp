@@ -208,22 +208,32 @@ public:
     KeptReads::Epoch KeptFrom() const { return _keptFrom; }
     /// Drops what is kept of the account, for a change of what a kept read shows: here at once and again once the
     /// commit ends, on the other processes of a PostgreSQL database as the commit reaches them, and on a SQLite file
-    /// that this process does not serve, for the server that does.
-    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything);
+    /// that this process does not serve, for the server that does. A change of the account that tells how it is
+    /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
+    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
+                  std::optional<KeptReads::ShownAs> as = std::nullopt);
     /// For the store: what the transaction looks into and drops, and since when.
     void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
         _kept = kept;
         _keptFrom = from;
         _writing = writing;
+        _serial = NextSerial();
     }
+    /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
+    std::uint64_t Serial() const { return _serial; }
 
 private:
+    /// Drops what a write statement may change of what is kept beyond what its writer drops itself.
+    void NoteWrite(std::string_view sql);
+    static std::uint64_t NextSerial();
+
     SQLite::Database* _db = nullptr;
     StatementCache* _cache = nullptr;
     PostgresSession* _postgres = nullptr;
     const RecordVersions* _records = nullptr;
     KeptReads* _kept = nullptr;
     KeptReads::Epoch _keptFrom = 0;
+    std::uint64_t _serial = 0;
     bool _writing = false;
     bool _looked = false;
     bool _toldTheFile = false;
@@ -372,7 +382,8 @@ private:
         template <class F>
         auto Run(F& work) {
             Transaction transaction = _connection->Begin(&_store._records);
-            transaction.KeepWith(&_store._kept, _keptFrom, _writing);
+            // The schema's steps keep and drop nothing: the tables that a drop writes may not be there yet.
+            transaction.KeepWith(_store._migrated ? &_store._kept : nullptr, _keptFrom, _writing);
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -490,6 +501,8 @@ private:
 
     RecordVersions _records;
     KeptReads _kept;
+    /// Whether the schema is this build's: set once its steps have run, and never on an older one.
+    std::atomic<bool> _migrated = false;
     std::filesystem::path _file;
     /// The PostgreSQL database's connection string; empty for a file.
     std::string _postgres;

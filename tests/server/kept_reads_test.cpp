@@ -1,18 +1,26 @@
 #include "server/store/kept_reads.hpp"
 
+#include <functional>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/player_records.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_hub.hpp"
 #include "server/operating/sanctions.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -109,11 +117,74 @@ TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAPro
 }
 
 TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne) {
+    using Dropped = KeptReads::Dropped;
     EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
-              std::pair(PlayerIDType(1234), KeptReads::Shown));
-    for (const std::string_view other : {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 9\n", "- 0 k 12 1",
-                                         "abc 3 p 12\nAAAA", "- 0 c 12 1\n"}) {
+              (Dropped{PlayerIDType(1234), KeptReads::Shown}));
+    EXPECT_EQ(KeptReads::ReadDropNotice(
+                  KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL)),
+              (Dropped{PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL}));
+    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(5), KeptReads::Shown, 0)),
+              (Dropped{PlayerIDType(5), KeptReads::Shown, 0}));
+    for (const std::string_view other :
+         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
+          "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
+          "- 0 k 12 4 10000000000000000\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
+    }
+}
+
+// A save of an account tells how the lists of others show it now: the lists that show it so stay, its own list,
+// which shows others, stays, and a read that raced the save keeps only what shows the account as the save left it.
+TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNothingElse) {
+    KeptReads kept;
+    kept.Serve(true);
+    const PlayerIDType ann(7);
+    const PlayerIDType bob(8);
+    const PlayerIDType cat(9);
+    constexpr KeptReads::ShownAs kBobAsHe = 11;
+    constexpr KeptReads::ShownAs kBobRenamed = 12;
+    const auto annsList = [&] { return kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr; };
+    const auto keepAnnsList = [&](KeptReads::Epoch from, KeptReads::ShownAs bobAs) {
+        kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, bobAs}, {cat}});
+    };
+
+    keepAnnsList(kept.Now(), kBobAsHe);
+    kept.Keep(bob, KeptReads::Of::FriendsList, 2, kept.Now(), {ann});
+    kept.DropAfterCommit(bob, KeptReads::Shown, kBobAsHe);
+    kept.CommitEnded();
+    EXPECT_TRUE(annsList()) << "a save that left Bob as Ann's list shows him";
+    EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList)) << "Bob's own list shows others";
+    kept.Drop(bob, KeptReads::Shown, kBobRenamed);
+    EXPECT_FALSE(annsList());
+    EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList));
+    // Cat, shown without knowing how, goes with any change of hers; so does a list whose owner's friends changed.
+    keepAnnsList(kept.Now(), kBobRenamed);
+    kept.Drop(cat, KeptReads::Shown, 5);
+    EXPECT_FALSE(annsList());
+    keepAnnsList(kept.Now(), kBobRenamed);
+    kept.Drop(ann, KeptReads::Shown);
+    EXPECT_FALSE(annsList());
+
+    // Reads that began before changes of Bob: kept only if every change since told him as the read saw him.
+    struct Race {
+        std::vector<std::optional<KeptReads::ShownAs>> Changes;
+        KeptReads::ShownAs Seen;
+        bool Kept;
+    };
+    for (const Race& race :
+         {Race{{kBobAsHe}, kBobAsHe, true}, Race{{kBobAsHe}, kBobRenamed, false},
+          Race{{kBobAsHe, kBobAsHe}, kBobAsHe, true}, Race{{kBobRenamed, kBobAsHe}, kBobAsHe, false},
+          Race{{kBobAsHe, std::nullopt}, kBobAsHe, false}, Race{{std::nullopt, kBobAsHe}, kBobAsHe, false}}) {
+        kept.Drop(ann, KeptReads::Shown);
+        kept.Drop(bob, KeptReads::Shown, kBobRenamed);
+        const KeptReads::Epoch before = kept.Now();
+        for (const std::optional<KeptReads::ShownAs> as : race.Changes) {
+            kept.DropAfterCommit(bob, KeptReads::Shown, as);
+            kept.CommitEnded();
+        }
+        keepAnnsList(before, race.Seen);
+        EXPECT_EQ(annsList(), race.Kept) << race.Changes.size() << " changes, the last told "
+                                         << race.Changes.back().value_or(0) << ", the read saw " << race.Seen;
     }
 }
 
@@ -335,6 +406,212 @@ TEST_F(KeptFriendsLists, EveryChangeOfWhatAFriendsListShowsShowsAtTheNextRead) {
     EXPECT_EQ(FriendsOf(ann), (Friends{{"Kitty", 0}, {"Bob", 1}}));
     ASSERT_FALSE(Client->Ask(Message::RemoveFromInviteListAsync, ann.Login(), cat.ID).Error);
     EXPECT_EQ(FriendsOf(ann), (Friends{{"Bob", 1}}));
+}
+
+// Each field that a friends list shows of a player it lists, changed by a save of the player's account: by the
+// server, and by a program beside it on the same file or database, whose change reaches the server as its commit
+// does, and on PostgreSQL another server process that keeps the list too. A save that shows the player as before,
+// such as a change of time zone, leaves the list kept.
+TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEveryShownChangeShowsAtTheNextRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    // Ann's list as a reader sees it: what it shows of Bob, less what other tables than his account hold.
+    const auto shownOn = [&](PostClient& client) -> std::optional<Bytes> {
+        std::vector<PlayerInfo> players = client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players;
+        if (players.empty()) {
+            return std::nullopt;
+        }
+        PlayerInfo& shown = players.at(0);
+        shown.ClanOpt.reset();
+        shown.LastSeen.reset();
+        shown.TimesPlayedWithYou = 0;
+        return SerializeBinaryHelper(shown);
+    };
+    const auto keptOnServer = [&] {
+        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+    };
+    ASSERT_TRUE(shownOn(*Client));
+    ASSERT_EQ(Read(bob.Login()), std::nullopt);
+    ASSERT_TRUE(keptOnServer()) << "the list is kept, or nothing here tests keeping";
+    ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, bob.Login(), 120).Error);
+    EXPECT_TRUE(keptOnServer()) << "a change of time zone changes nothing that the list shows";
+
+    server::Store beside = Beside();
+    using Change = std::function<void(server::Accounts&, server::Account&)>;
+    int round = 0;
+    const std::vector<std::pair<std::string_view, Change>> changes{
+        {"name", [&](server::Accounts& accounts,
+                     server::Account& account) { accounts.Rename(account, fmt::format("Bob{}", round)); }},
+        {"level", [](server::Accounts&, server::Account& account) { ++account.Player.Level; }},
+        {"colour", [&](server::Accounts&,
+                       server::Account& account) { account.Player.DefaultColor = GameColor::FromIndex(round); }},
+        {"tag", [](server::Accounts&, server::Account& account) { account.Player.NameTag += 100; }},
+        {"profile token", [](server::Accounts&, server::Account& account) { ++account.Player.ProfileToken; }},
+        {"vacation",
+         [&](server::Accounts&, server::Account& account) {
+             account.Player.OnVacationUntil = TimeZk::UtcNow() + TimeSpan::FromDays(1 + round);
+         }},
+        {"reserved", [](server::Accounts&, server::Account& account) { account.Player.Reserved ^= true; }},
+        {"signed up", [](server::Accounts&, server::Account& account) { account.Player.Silent ^= true; }},
+        {"deleted", [](server::Accounts&, server::Account& account) { account.Deleted ^= true; }}};
+    for (const auto& [what, change] : changes) {
+        for (const bool byTheServer : {true, false}) {
+            ++round;
+            SCOPED_TRACE(fmt::format("{} changed by {}", what, byTheServer ? "the server" : "a program beside it"));
+            ASSERT_TRUE(shownOn(*Client));
+            ASSERT_TRUE(keptOnServer());
+            if (toOther) {
+                ASSERT_TRUE(shownOn(*toOther));
+            }
+            std::optional<Bytes> expected;
+            (byTheServer ? Core().Db : beside).Write([&](server::Transaction& db) {
+                server::Accounts accounts(db);
+                server::Account account = accounts.Get(bob.ID);
+                change(accounts, account);
+                accounts.Save(account);
+                // As stored, which keeps a date to its whole milliseconds.
+                if (const server::Account saved = accounts.Get(bob.ID); !saved.Deleted) {
+                    expected = SerializeBinaryHelper(server::InfoOf(saved));
+                }
+            });
+            EXPECT_TRUE(WaitUntil([&] { return shownOn(*Client) == expected; }));
+            if (toOther) {
+                EXPECT_TRUE(WaitUntil([&] { return shownOn(*toOther) == expected; }));
+            }
+            if (!expected) {
+                // Nor does what signed him in.
+                EXPECT_TRUE(WaitUntil([&] { return Read(bob.Login()).has_value(); }));
+                // Back, so that the next change has a list to show it in.
+                beside.Write([&](server::Transaction& db) {
+                    server::Accounts accounts(db);
+                    server::Account account = accounts.Get(bob.ID);
+                    account.Deleted = false;
+                    accounts.Save(account);
+                });
+                ASSERT_TRUE(WaitUntil([&] { return shownOn(*Client).has_value(); }));
+            }
+        }
+    }
+}
+
+class KeptProfiles : public GamesTest {
+protected:
+    FullProfileData ProfileOf(const Account& who, const Account& reader) {
+        return Client->Ask(Message::GetFullProfileAsync, reader.Login(), who.ID).Require();
+    }
+    bool Kept(const Account& who) { return Core().Db.Kept().Find<void>(who.ID, KeptReads::Of::FullProfile) != nullptr; }
+    void Save(server::Store& store, const Account& who, const std::function<void(server::Account&)>& change) {
+        store.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            change(account);
+            accounts.Save(account);
+        });
+    }
+    void Save(const Account& who, const std::function<void(server::Account&)>& change) { Save(Core().Db, who, change); }
+};
+
+// Each kind of writer of what a full profile shows: a read keeps it, the write, and the next read shows the write.
+TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ProfileOf(ann, ann);
+    ASSERT_TRUE(Kept(ann)) << "the profile is kept, or nothing here tests keeping";
+    ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 90).Error);
+    EXPECT_TRUE(Kept(ann)) << "a change of time zone changes nothing that the profile shows";
+
+    // Her account, saved.
+    Save(ann, [](server::Account& account) { account.Player.Level = 7; });
+    EXPECT_EQ(ProfileOf(ann, ann).Level, 7);
+    // Its texts, in their own table.
+    ASSERT_FALSE(Client
+                     ->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional<std::string>("Hello"),
+                           std::optional<std::string>(), std::optional<std::string>(), false, false)
+                     .Error);
+    EXPECT_EQ(ProfileOf(ann, ann).Bio, "Hello");
+    // A game begun, from the games' own writer: invited to, then accepted.
+    const FullProfileData idle = ProfileOf(ann, ann);
+    ASSERT_TRUE(Kept(ann));
+    const GameIDType game = Create(bob, {InviteOf(bob), InviteOf(ann)});
+    ASSERT_EQ(ProfileOf(ann, ann).NumberOfGamesInMD, idle.NumberOfGamesInMD) << "an invitation is no game in progress";
+    ASSERT_TRUE(Kept(ann));
+    Accept(ann, game);
+    ASSERT_EQ(StateOf(ann, game), GameState::Playing);
+    const FullProfileData playing = ProfileOf(ann, ann);
+    EXPECT_EQ(playing.NumberOfGamesInMD + playing.NumberOfGamesInRT,
+              idle.NumberOfGamesInMD + idle.NumberOfGamesInRT + 1);
+    // A row of any other table that profiles show, written by a statement of its own.
+    ASSERT_TRUE(Kept(ann));
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    ASSERT_EQ(ProfileOf(ann, ann).PastNames.size(), 1U);
+    // The player who invited her, renamed.
+    Save(ann, [&](server::Account& account) { account.Player.InvitedBy = bob.ID; });
+    EXPECT_EQ(ProfileOf(ann, ann).InvitedByName, "Bob");
+    ASSERT_TRUE(Kept(ann));
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(bob.ID);
+        accounts.Rename(account, "Robert");
+        accounts.Save(account);
+    });
+    EXPECT_EQ(ProfileOf(ann, ann).InvitedByName, "Robert");
+    // What depends on who reads it, as that reader's lists are now.
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, false);
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, cat.Login(), ann.ID).Error);
+    EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, true);
+    EXPECT_EQ(ProfileOf(ann, ann).IsOnInviteList, std::nullopt);
+}
+
+// On PostgreSQL, another server process keeps the profile too and sees each change as its commit reaches it; a
+// program beside the server, on either store, changes what the server shows at its next read.
+TEST_F(KeptProfiles, AChangeByAnotherProgramOrProcessShowsThere) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto levelOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Level;
+    };
+    ASSERT_EQ(levelOn(*Client), 1);
+    ASSERT_TRUE(Kept(ann));
+    if (toOther) {
+        ASSERT_EQ(levelOn(*toOther), 1);
+    }
+    Save(ann, [](server::Account& account) { account.Player.Level = 3; });
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] { return levelOn(*toOther) == 3; }));
+    }
+    server::Store beside(TestStore(Data.Path() / "quorvel.db"));
+    ASSERT_EQ(levelOn(*Client), 3);
+    ASSERT_TRUE(Kept(ann));
+    Save(beside, ann, [](server::Account& account) { account.Player.Level = 4; });
+    EXPECT_TRUE(WaitUntil([&] { return levelOn(*Client) == 4; }));
+    beside.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        return Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().PastNames.size() == 1U;
+    }));
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return toOther->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().PastNames.size() == 1U;
+        }));
+    }
 }
 
 TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommitReachesIt) {

@@ -32,7 +32,8 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // (`Transaction::ExecuteLater`); a post reads the account and the room's time-outs and adds the message; and each
 // request asks for the unread mail, which the device's next check is due for, and which the process keeps as long
 // as nothing changes it: a read sends it ahead with its own statements once the sign-in is checked, and a write
-// with its release and its commit, after its own statements, whose changes it tells (`Transaction::Later`).
+// with its release and its commit, after its own statements, whose changes it tells (`Transaction::Later`). The
+// friends list and the full profile are kept as the sign-in and the mail are.
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -55,9 +56,11 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
                     EXPECT_FALSE(
                         socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
                 }),
-            RoundTripsOf(Core(), [&] {
-                EXPECT_EQ(socket.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size(), 2U);
-            })};
+            RoundTripsOf(
+                Core(),
+                [&] { EXPECT_EQ(socket.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size(), 2U); }),
+            RoundTripsOf(Core(),
+                         [&] { EXPECT_FALSE(socket.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Error); })};
     };
     // The first time, each connection also prepares the statements.
     requests(60);
@@ -66,16 +69,17 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // waits for, with the mail, the release, the notice that tells the other processes to drop what they keep of the
     // account, and the commit.
     EXPECT_LE(taken[0], 2);
-    // Every statement of the profile with the begin, since none waits for another's rows (its lists, the levels it
-    // published, its coin-leaderboard seasons and its single-player progress among them), and the sign-in and the
-    // mail read again, or kept.
-    EXPECT_LE(taken[1], 2);
+    // Nothing: the save before changed neither the columns that the account is found by, which it read in its own
+    // transaction, so that what signs it in and its mail stay kept, nor what the profile shows, which stays kept too.
+    EXPECT_EQ(taken[1], 0);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, then the mail with the
     // release and the commit.
     EXPECT_LE(taken[2], 5);
-    // The friends with their accounts and clans in one statement, with the begin and the sign-in if it is not kept;
-    // then nothing, since the list is kept until something that it shows changes.
-    EXPECT_LE(taken[3], 2);
+    // Nothing: the sign-in and the mail are kept again, and the list stays kept through a save of its owner's
+    // account, and of any that it shows, that leaves what it shows.
+    EXPECT_EQ(taken[3], 0);
+    // Nothing either: the profile is kept until something that it shows changes.
+    EXPECT_EQ(taken[4], 0);
 }
 
 }  // namespace

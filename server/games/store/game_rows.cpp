@@ -101,8 +101,45 @@ void GameRows::Put(const GameRow& row) {
         "INSERT INTO game_wakes (game, wake) VALUES (?, ?) ON CONFLICT (game) DO UPDATE SET wake = excluded.wake",
         {Id(info.GameID), Ticks(row.Wake)});
     // Most changes of a game change one seat or none, so only the members that changed are written: a turn's
-    // commits are written one after another by the store's one writer.
-    const std::vector<GameMember> before = Members(info.GameID);
+    // commits are written one after another by the store's one writer. The game's state and name as they were come
+    // with its members, for the profiles that show them.
+    std::vector<GameMember> readBefore;
+    std::optional<std::pair<int, std::string>> was;
+    {
+        Rows rows = _db.Query(
+            "SELECT m.account, m.state, m.team, m.waiting, m.seen_end, g.state, g.name FROM games g "
+            "LEFT JOIN game_members m ON m.game = g.id WHERE g.id = ? ORDER BY m.account",
+            {Id(info.GameID)});
+        while (rows.executeStep()) {
+            was.emplace(rows.getColumn(5).getInt(), rows.getColumn(6).getString());
+            if (!rows.getColumn(0).isNull()) {
+                readBefore.push_back({.Account = PlayerIDType(rows.getColumn(0).getInt()),
+                                      .State = static_cast<GamePlayerState>(rows.getColumn(1).getInt()),
+                                      .Team = TeamIDType(rows.getColumn(2).getInt()),
+                                      .Waiting = rows.getColumn(3).getInt() != 0,
+                                      .SeenEnd = rows.getColumn(4).getInt() != 0});
+            }
+        }
+    }
+    const std::vector<GameMember> before = std::move(readBefore);
+    // A profile counts its player's games in progress, by their pace, which a game keeps from its creation, and
+    // names the games that its player favours, any player who played in them.
+    if (was && was->second != info.Name) {
+        _db.DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
+    }
+    const bool stateChanged = !was || was->first != static_cast<int>(info.State);
+    for (const std::vector<GameMember>* members : {&before, &row.Members}) {
+        for (const GameMember& each : *members) {
+            const auto seat = [&](const std::vector<GameMember>& in) {
+                const auto found =
+                    std::ranges::find_if(in, [&](const GameMember& other) { return other.Account == each.Account; });
+                return found == in.end() ? std::nullopt : std::optional(found->State);
+            };
+            if (stateChanged || seat(before) != seat(row.Members)) {
+                _db.DropKept(each.Account, KeptReads::Profile);
+            }
+        }
+    }
     const auto same = [](const GameMember& one, const GameMember& other) {
         return one.Account == other.Account && one.State == other.State && one.Team == other.Team &&
                one.Waiting == other.Waiting && one.SeenEnd == other.SeenEnd;
@@ -141,6 +178,8 @@ void GameRows::Delete(GameIDType game) {
     for (const GameMember& member : Members(game)) {
         _db.DropKept(member.Account, KeptReads::Shown);
     }
+    // The profiles that name it among their player's favourites.
+    _db.DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
     for (const char* table :
          {"game_members", "game_turns", "game_email_invites", "game_chat", "game_chat_seen", "game_wakes"}) {
         _db.Execute(fmt::format("DELETE FROM {} WHERE game = ?", table), {Id(game)});
