@@ -76,16 +76,25 @@ FullProfileData ProfileOfRecord(const Player& player) {
                            .Tag = player.NameTag};
 }
 
+namespace {
+
+/// The achievements that the record holds, in the list's order.
+std::vector<AchievementEnum> StoredAchievements(const Player& player) {
+    std::vector<AchievementEnum> stored;
+    for (const Achievement& achievement : AchievementList::All()) {
+        if (player.Achievements.IsEnabled(achievement.Enum)) {
+            stored.push_back(achievement.Enum);
+        }
+    }
+    return stored;
+}
+
+}  // namespace
+
 std::vector<AchievementEnum> EarnedAchievements(const Player& player) {
     Player aged = player;
     AddBirthdays(aged);
-    std::vector<AchievementEnum> earned;
-    for (const Achievement& achievement : AchievementList::All()) {
-        if (aged.Achievements.IsEnabled(achievement.Enum)) {
-            earned.push_back(achievement.Enum);
-        }
-    }
-    return earned;
+    return StoredAchievements(aged);
 }
 
 KeptReads::ShownAs ShownAs(const Account& account) {
@@ -97,13 +106,7 @@ KeptReads::ShownAs ShownAs(const Account& account) {
     if (!account.Deleted) {
         const Player& player = account.Player;
         BinaryIO io = BinaryIO::Writer();
-        std::vector<AchievementEnum> stored;
-        for (const Achievement& achievement : AchievementList::All()) {
-            if (player.Achievements.IsEnabled(achievement.Enum)) {
-                stored.push_back(achievement.Enum);
-            }
-        }
-        io.Write(InfoOf(account), ProfileOfRecord(player), stored, player.InvitedBy, player.ClanID,
+        io.Write(InfoOf(account), ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
                  player.ShowSPEStatistics);
         shown = io.TakeBytes();
     }
