@@ -774,6 +774,12 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     Advance(700);
     Click(row);
     EXPECT_FALSE(Showing<OrderPanel>());
+    // With Shift held the second click only selects, and waits for a click of its own.
+    Ui.Send(RawKey{.Key = KeyCode::Shift});
+    Click(row);
+    Ui.Send(RawKey{.Key = KeyCode::Shift, .Down = false});
+    EXPECT_FALSE(Showing<OrderPanel>());
+    EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Double click detected")));
     Click(row);
     EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Double click detected"));
     ASSERT_TRUE(Showing<OrderPanel>());
