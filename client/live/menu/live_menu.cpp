@@ -1,5 +1,7 @@
 #include "client/live/menu/live_menu.hpp"
 
+#include <ranges>
+
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/live_screen.hpp"
@@ -154,16 +156,20 @@ void Open(Live& live) {
     const GameLinks& links = vm.Links;
     const StackRef stack = live.Stack();
     const bool building = vm.IsIn(LiveStateKind::BuildingTurn);
-    // First, an entry for each mod that offers a menu.
+    // First, an entry for each mod that offers a menu: the mod that the game added last stands at the top.
     const Node modEntries = Column();
     if (ClientModScripts* scripts = live.ModScripts()) {
+        std::vector<const Mod*> menus;
         for (const Mod& mod : Values(links.Mods)) {
             if (mod.HandlesHook(ModHook::Client_PresentMenuUI)) {
-                MenuItem(RichTextUtility::Literal("Mod: " + mod.Name),
-                         [scripts, modID = mod.ID] { scripts->MenuClicked(modID); })
-                    .WithIcon("extension")
-                    .AddTo(modEntries.Get());
+                menus.push_back(&mod);
             }
+        }
+        for (const Mod* mod : menus | std::views::reverse) {
+            MenuItem(RichTextUtility::Literal("Mod: " + mod->Name),
+                     [scripts, modID = mod->ID] { scripts->MenuClicked(modID); })
+                .WithIcon("extension")
+                .AddTo(modEntries.Get());
         }
     }
     live.MenuPopup = ShowMenu(
