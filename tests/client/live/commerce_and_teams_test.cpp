@@ -944,7 +944,7 @@ TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
     }
 }
 
-TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
+TEST_P(TurnBuildingAtEachSize, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     Open(level);
@@ -962,6 +962,16 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
     EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+    // It points at the deploy button, and leaves the player's territories to be clicked.
+    const Rect deploy =
+        Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Deploy->Owner().RectTransform().ScreenRect();
+    const Rect shown = Ui.Find("NotFullyDeployedDialog").RectTransform().ScreenRect();
+    EXPECT_GE(shown.Y, deploy.YMax());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-not-fully-deployed-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
 }
 
 TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
