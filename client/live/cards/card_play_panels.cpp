@@ -1,5 +1,6 @@
 #include "client/live/cards/card_play_panels.hpp"
 
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -253,11 +254,9 @@ void PlayAirliftCard::SetStep3() {
     PmqExtenz::SetSliderTicks(*Slider, true, 10, 16);
     _specialUnitBoxes.clear();
     ReplaceChildren(*SpecialUnitsContainer, {});
-    const PlayerNameFn names = _root.Links.PlayerNames();
     for (const SpecialUnitPtr& unit : units) {
         UnitBox& box = _specialUnitBoxes.emplace_back(UnitBox{.Unit = unit});
-        CheckBox(box.Box, RichTextUtility::Literal(unit->ReadableString(true, names, true)))
-            .AddTo(*SpecialUnitsContainer);
+        AttackTransferDialog::SpecialUnitCheckbox(_root, *unit, box.Box).AddTo(*SpecialUnitsContainer);
         box.Box->SetIsOnSilently(true);
     }
     SpecialUnitsContainer->SetActive(!_specialUnitBoxes.empty());

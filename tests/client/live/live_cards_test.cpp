@@ -36,6 +36,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/cards/cards_playing_state.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -397,10 +398,14 @@ TEST_P(LiveCardsAtEachSize, AnAirliftWithBothEndsChosenOffersItsArmiesOnANumbere
     OpenGame();
     const std::vector<TerritoryIDType> ours = Ours();
     ASSERT_GE(ours.size(), 2u);
-    // The armies deployed are there to be flown.
+    // The armies deployed are there to be flown, and so is the commander who stands with them.
     ClickOn(ours[0]);
     Fill(Screen()->Entry().Slider()->ArmiesBox, "5");
     Click("Done");
+    const auto commander = Commander::Create(Us());
+    for (GameStanding* standing : {&*VM().Links.Latest->LatestStanding, VM().BuildingTurn().BuildingStanding.get()}) {
+        standing->Territories.at(ours[0]).AddSpecialUnit(commander);
+    }
     PlayFromHand("Airlift Card");
     PlayAirliftCard* airlift = Showing<PlayAirliftCard>();
     ASSERT_NE(airlift, nullptr);
@@ -408,6 +413,12 @@ TEST_P(LiveCardsAtEachSize, AnAirliftWithBothEndsChosenOffersItsArmiesOnANumbere
     ClickOn(ours[1]);
     Settle();
     EXPECT_EQ(airlift->Slider->Max(), 5);
+    // The commander is offered as the attack dialog offers a unit: ticked, with its picture from the map.
+    const Object& unit = Ui.Find("SpecialUnitInATD");
+    EXPECT_TRUE(unit.IsInsideOf(*airlift->SpecialUnitsContainer));
+    ASSERT_NE(unit.GetInChildren<Image>(), nullptr);
+    EXPECT_TRUE(unit.GetInChildren<Image>()->Sprite().Source);
+    EXPECT_TRUE(unit.GetInChildren<Toggle>()->IsOn());
     ASSERT_TRUE(airlift->SliderContainer->IsActiveInHierarchy());
     const SliderTickMarks* marks = airlift->Slider->Owner().GetInChildren<SliderTickMarks>();
     ASSERT_NE(marks, nullptr);
