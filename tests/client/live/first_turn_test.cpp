@@ -12,6 +12,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "tests/support/app/online_game.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -20,12 +21,12 @@ namespace {
 using namespace engine;
 
 /// Ada has not begun her first turn: the server holds no standing for her until she does.
-struct AFirstTurn : testing::Test, test::TestApp {
+struct AFirstTurn : testing::TestWithParam<ScreenInfo>, test::TestApp {
     test::OnlineGame Game{*this};
     bool Begun = false;
     int Begins = 0;
 
-    AFirstTurn() {
+    AFirstTurn() : TestApp(GetParam()) {
         Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [this](auto&&...) {
             return LatestGameInfo{.LatestStanding = Begun ? std::optional(Game.Standing) : std::nullopt,
                                   .TurnNumber = Game.Game.NumberOfTurns};
@@ -40,11 +41,14 @@ struct AFirstTurn : testing::Test, test::TestApp {
     Live& Open() { return Game.Open(); }
 };
 
-TEST_F(AFirstTurn, IsBegunFromItsDialogWhichHoldsTheClockUntilThen) {
+TEST_P(AFirstTurn, IsBegunFromItsDialogWhichHoldsTheClockUntilThen) {
     Live& live = Open();
     ASSERT_TRUE(live.VM()->IsIn(LiveStateKind::BeginFirstTurn));
     BeginFirstTurnDialog* dialog = Showing<BeginFirstTurnDialog>();
     ASSERT_NE(dialog, nullptr);
+    Ui.WaitUntil([&live] { return !live.CurrentStatus->IsSliding(); });
+    Settle();
+    test::SaveAsShown(*this, "first-turn-begin");
     EXPECT_TRUE(Ui.HasTextContaining("The players who enter orders for the first turn the fastest will move first"));
     EXPECT_EQ(live.CurrentStatus->Shown(), &live.CurrentStatus->BeginFirstTurn->Owner());
     // The clock of the first turn sits in the dialog, which what closes the screen's windows leaves open.
@@ -72,6 +76,9 @@ TEST_F(AFirstTurn, IsBegunFromItsDialogWhichHoldsTheClockUntilThen) {
     Advance(600);
     EXPECT_TRUE(live.FirstTurnTimer->Owner().IsInsideOf(*live.TopBarPanel));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, AFirstTurn, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 }  // namespace
 }  // namespace quorvel
