@@ -106,6 +106,34 @@ TEST_P(ASpectator, WatchesTheTurnThatItHasNotSeenOnceAndIsThenShownTheGameAtRest
     EXPECT_TRUE(again.VM()->IsIn(LiveStateKind::Static));
 }
 
+/// Ada was eliminated in the last turn, which had no orders, before she had given any for the next.
+struct AnEliminatedPlayer : testing::Test, test::TestApp {
+    test::OnlineGame Game{*this};
+
+    AnEliminatedPlayer() {
+        GamePlayer& ada = Game.Game.Players.at(PlayerIDType(7));
+        ada.State = GamePlayerState::Eliminated;
+        ada.HasCommittedOrders = false;
+    }
+};
+
+TEST_F(AnEliminatedPlayer, IsPassedThroughTheBuildingStateToTheStaticOne) {
+    Live& live = Game.Open();
+    const std::vector<std::string> lines = Logging::GetBufferLines();
+    std::vector<std::string> changes;
+    for (const std::string& line : lines) {
+        if (const std::size_t at = line.find("LiveVM: Changing state from "); at != std::string::npos) {
+            changes.push_back(line.substr(at + 28));
+        }
+    }
+    EXPECT_THAT(changes, testing::ElementsAre("LiveState Loading to LiveState BuildingTurn",
+                                              "LiveState BuildingTurn to LiveState Static"));
+    EXPECT_TRUE(live.VM()->IsIn(LiveStateKind::Static));
+    Ui.WaitUntil([&live] { return !live.CurrentStatus->IsSliding(); });
+    Settle();
+    EXPECT_EQ(live.CurrentStatus->Shown(), &live.StaticCurrentStatus->Owner());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, ASpectator, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
