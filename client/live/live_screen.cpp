@@ -982,6 +982,11 @@ void Live::StateChanged() {
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
     ReturnTheCameraAfterAPlayback();
+    // A teammate's orders are chosen from the players' panel, which on a phone lies over the map that draws them.
+    if (_vm->IsIn(LiveStateKind::ViewingTeammateOrders) && RightColumn && Utility::IsPhone() &&
+        RightColumn->PlayersListExpanded()) {
+        RightColumn->PlayersListCollapseClicked();
+    }
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
