@@ -50,11 +50,11 @@ struct ATeamGame : testing::TestWithParam<ScreenInfo>, test::TestApp {
         }
         Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [this](auto&&...) {
             const OrderList plans{std::make_shared<GameOrderDeploy>(PlayerIDType(8), 3, Reinforced)};
-            return LatestGameInfo{
-                .LatestStanding = Game.Standing,
-                .TeammatesOrders = Dictionary<PlayerIDType, TeammateOrders>{
-                    {PlayerIDType(8), TeammateOrders{.OrderRevision = 1, .Orders = plans}}},
-                .TurnNumber = Game.Game.NumberOfTurns};
+            return LatestGameInfo{.LatestStanding = Game.Standing,
+                                  .TeammatesOrders =
+                                      Dictionary<PlayerIDType, TeammateOrders>{
+                                          {PlayerIDType(8), TeammateOrders{.OrderRevision = 1, .Orders = plans}}},
+                                  .TurnNumber = Game.Game.NumberOfTurns};
         });
     }
 
