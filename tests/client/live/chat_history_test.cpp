@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/panel/chat_dialog.hpp"
+#include "client/chat/panel/chat_panel.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/panels/current_status_container.hpp"
@@ -76,6 +78,37 @@ TEST_P(ChatOverTheTurns, ATurnsLineInTheOpenDrawerShowsThatTurnInTheHistoryInSig
     Game.Answer();
     Settle();
     EXPECT_EQ(history.Turn(), TurnCounter(2));
+}
+
+TEST_P(ChatOverTheTurns, ATurnsLineInTheChatsHistoryWindowClosesItAndShowsThatTurn) {
+    Live& live = Game.Open();
+    Click("Not now");
+    LiveVM& vm = *live.VM();
+    std::vector<GameMessage> older;
+    for (std::int64_t id = 1; id <= 4; ++id) {
+        older.push_back({.Date = Game.Game.ServerTime,
+                         .FromPlayerID = PlayerIDType(8),
+                         .ID = id,
+                         .Message = fmt::format("line {}", id),
+                         .TurnNumber = id <= 2 ? 0 : 1});
+    }
+    live.ChatDrawer->ChatPanel->LaunchChatDialog(false, older);
+    Settle();
+    ASSERT_NE(Showing<ChatDialog>(), nullptr);
+
+    Click("Turn 2");
+    Ui.WaitUntil([&] {
+        Game.Answer();
+        return vm.IsIn(LiveStateKind::History) && !live.CurrentStatus->IsSliding();
+    });
+    Settle();
+    EXPECT_EQ(Showing<ChatDialog>(), nullptr);
+    EXPECT_EQ(vm.History().Turn(), TurnCounter(2));
+    test::SaveAsShown(*this, "history-from-chat-window");
+    Click(live.HistoryCurrentStatus->NextTurnButton);
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(vm.History().Turn(), TurnCounter(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ChatOverTheTurns, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
