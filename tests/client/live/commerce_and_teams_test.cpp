@@ -56,6 +56,7 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -500,6 +501,28 @@ TEST_P(TurnBuildingAtEachSize, StepsBackFromCommittingToTheAttackPhaseAsItWasSho
     EXPECT_TRUE(status.DeploymentBalloon->IsOpenOrOpening());
 }
 
+TEST_P(TurnBuildingAtEachSize, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    Click("Attack/Transfer");
+    for (int commit = 0; commit < 2; ++commit) {
+        Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
+        Settle();
+        EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    }
+    int open = 0;
+    for (const Object* child : Screen()->GenericContainer().Children()) {
+        const NotFullyDeployedDialog* dialog = child->Get<NotFullyDeployedDialog>();
+        open += dialog && dialog->IsOpenOrOpening();
+    }
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
+    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "not-fully-deployed");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, TurnBuildingAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
@@ -830,26 +853,6 @@ TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
     for (const OrderRow& row : VM().OrdersList().ItemsList()) {
         EXPECT_FALSE(row->Selected()) << row->TextDescription();
     }
-}
-
-TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    Open(level);
-    Click("Attack/Transfer");
-    for (int commit = 0; commit < 2; ++commit) {
-        Click(Screen()->BuildingTurnCurrentStatus->CommitButton());
-        Settle();
-        EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
-    }
-    int open = 0;
-    for (const Object* child : Screen()->GenericContainer().Children()) {
-        const NotFullyDeployedDialog* dialog = child->Get<NotFullyDeployedDialog>();
-        open += dialog && dialog->IsOpenOrOpening();
-    }
-    EXPECT_EQ(open, 1);
-    EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
-    EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
 TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
