@@ -9,7 +9,9 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/picking_status.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/orders/placement_orders.hpp"
@@ -214,6 +216,91 @@ TEST_F(EndingATurn, AnInstantSurrenderBetweenTwoSaysOnlyWhatItAsks) {
     Open();
     OpenMenuItem();
     EXPECT_EQ(AlertText(), "Are you sure that you want to surrender?");
+}
+
+/// The same game while its territories are still being picked, three of them at least.
+struct APickingTurn : EndingATurn {
+    APickingTurn() { PickAtLeast(3); }
+
+    void PickAtLeast(int territories) {
+        auto settings = std::make_shared<GameSettings>(Game.Game.LinkedSettings().Clone());
+        settings->AutomaticTerritoryDistribution = false;
+        settings->LimitDistributionTerritories = territories;
+        Game.Game.LinkSettings(settings);
+        Game.Game.State = GameState::DistributingTerritories;
+        Game.Game.NumberOfTurns = -1;
+        for (auto it = Game.Standing.Territories.begin(); it != Game.Standing.Territories.end(); ++it) {
+            it.value().OwnerPlayerID = TerritoryStanding::AvailableForDistribution;
+        }
+    }
+
+    std::vector<TerritoryIDType> Pick(int count) {
+        std::vector<TerritoryIDType> picks;
+        OrderList orders;
+        for (const TerritoryIDType id : Keys(Game.Standing.Territories)) {
+            if (static_cast<int>(picks.size()) == count) {
+                break;
+            }
+            orders.push_back(std::make_shared<GameOrderPick>(kAda, id, static_cast<int>(picks.size())));
+            picks.push_back(id);
+        }
+        Building().LoadOrders(orders);
+        Settle();
+        return picks;
+    }
+
+    void ClickCommitPicks() { Click(Game.Screen().BuildingTurnCurrentStatus->PickingContainer->CommitBtn); }
+};
+
+TEST_F(APickingTurn, TooFewPicksAreRefusedWithTheLeastToPick) {
+    Open();
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    Pick(2);
+    EXPECT_FALSE(Building().CanCommit());
+    ClickCommitPicks();
+    EXPECT_EQ(AlertText(),
+              "You must pick at least 3 territories, but it is recommended you pick at least double that amount.");
+    Click("Okay");
+    Settle();
+    EXPECT_FALSE(Asked(MessageType::SendTerritoryPicks));
+}
+
+TEST_F(APickingTurn, OfOneTerritoryTheLeastIsSaidInTheSingular) {
+    PickAtLeast(1);
+    Open();
+    Pick(0);
+    ClickCommitPicks();
+    EXPECT_EQ(AlertText(),
+              "You must pick at least 1 territory, but it is recommended you pick at least double that amount.");
+}
+
+TEST_F(APickingTurn, PicksAreSentInTheOrderOfPreferenceAndARefusalIsExplainedWithoutARefresh) {
+    Open();
+    const std::vector<TerritoryIDType> picks = Pick(4);
+    EXPECT_TRUE(Building().CanCommit());
+    ClickCommitPicks();
+    EXPECT_EQ(WaitText(), "Sending territory picks...");
+    const auto refused = Game.Server.Take(Message::SendTerritoryPicksAsync);
+    EXPECT_EQ(std::get<2>(refused.Arguments), picks);
+    refused.Fail(ErrorTypes::NotEnoughPicks);
+    Settle();
+    EXPECT_EQ(WaitText(), std::nullopt);
+    EXPECT_EQ(AlertText(), "Please pick more territories and try again.");
+    EXPECT_FALSE(Asked(MessageType::GameRefresh));
+    Click("Okay");
+    Settle();
+
+    ClickCommitPicks();
+    const auto taken = Game.Server.Take(Message::SendTerritoryPicksAsync);
+    Game.Game.Players.at(kAda).HasCommittedOrders = true;
+    taken.Answer(true);
+    Settle();
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::Static));
+    EXPECT_EQ(VM().Links.Latest->ActivePicks, picks);
+    ExpectRefreshed();
+    EXPECT_EQ(AlertText(),
+              "This action has ended your vacation.  Welcome back!  You will become bootable in one hour, so make sure "
+              "to take your turns before then.");
 }
 
 /// The same game after 2,500 turns, whose past is downloaded when Ada steps back into it.
