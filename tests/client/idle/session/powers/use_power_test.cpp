@@ -25,6 +25,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -80,8 +81,10 @@ TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
             EXPECT_FALSE(Ui.HasTextContaining(asset->ID)) << asset->ID;
         }
     }
+    const test::SoundsHeard heard;
     Click(*options.front());
     Settle();
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
     EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);
     bool supercharged = false;
     for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {
