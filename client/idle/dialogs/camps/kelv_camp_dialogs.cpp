@@ -177,6 +177,8 @@ void KelvMercenaryCampDialog::Build() {
     ArmiesToPurchaseBox->ValueChanged.Add(*this, [this](const std::string& text) { BoxChanged(text); });
     Refresh(true);
     PmqExtenz::OnEnter(*ArmiesToPurchaseBox, [this] { PurchaseClicked(); });
+    // A purchase is heard by the sound of the armies bought, not by the button's tick.
+    PurchaseBtn->IsSilent = true;
     PurchaseBtn->Clicked.Add(*this, [this] { PurchaseClicked(); });
 }
 

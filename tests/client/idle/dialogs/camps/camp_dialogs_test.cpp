@@ -3,6 +3,7 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -83,7 +84,10 @@ TEST_F(CampDialogs, MercenariesAreBoughtByTypingAnAmountAndClickingPurchase) {
 
     const double armiesBefore = Player().Armies;
     Fill(dialog.ArmiesToPurchaseBox, "100");
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
     Click(dialog.PurchaseBtn);
+    EXPECT_EQ(ticks, 0) << "the purchase plays its own sound, not the button's";
     EXPECT_EQ(Player().Armies, armiesBefore + 100);
     EXPECT_EQ(Player().Money, 3799);
     EXPECT_EQ(Owned<KelvAssetMercenaryCamp>("Mercs").NumArmiesLeft, 2900);
@@ -121,6 +125,16 @@ TEST_F(CampDialogs, WithMoneyForAllOfThemTheAmountOfferedReadsAsTheAmountLeft) {
         EXPECT_EQ(camp.NumArmiesLeft, 0) << left;
         EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << left;
     }
+}
+
+TEST_F(CampDialogs, EnterInTheBoxBuysOnce) {
+    Player().Money = 3999;
+    KelvMercenaryCampDialog& dialog = OpenMercs();
+    const double armiesBefore = Player().Armies;
+    Fill(dialog.ArmiesToPurchaseBox, "100");
+    Press(KeyCode::Return);
+    EXPECT_EQ(Player().Armies, armiesBefore + 100) << "the box and the purchase button both answer Enter";
+    EXPECT_THAT(Root->Actions, ElementsAre("PurchasedMercenaries"));
 }
 
 TEST_F(CampDialogs, BadAmountsArePoppedUpAndBuyNothing) {
