@@ -120,7 +120,7 @@ void KelvMineOrCampUpgradeDialog::Build() {
 
 KelvHospitalUpgradeDialog::KelvHospitalUpgradeDialog(StackRef stack, KelvPanelHost& root,
                                                      const KelvAssetHospital& hospital)
-    : Dialog(stack), _root(root), _hospital(hospital) {}
+    : Dialog(stack), _root(root), _hospital(root.SessionPlayer(), hospital) {}
 
 std::string KelvHospitalUpgradeDialog::EffectText(double savedClose) {
     return "Retain " + Text::ArmiesRichText(savedClose) + " armies when territory is close, and " +
@@ -136,21 +136,30 @@ void KelvHospitalUpgradeDialog::Build() {
                               SharedUtility::TurnForFriendlyString(
                                   TimeSpan::FromSeconds(KelvAssetHospital::TicksToUpgrade), false, true, false, false) +
                               " to upgrade");
-    const int level = _hospital.HospitalLevel;
+    const KelvSessionPlayer& player = _root.SessionPlayer();
+    const KelvAssetHospital* hospital = _hospital.In(player);
+    if (!hospital) {
+        throw std::logic_error("Hospital not held");
+    }
+    const int level = hospital->HospitalLevel;
     LevelLabel1->SetText(fmt::format("L{}", level));
     LevelLabel2->SetText(fmt::format("L{}", level + 1));
-    const KelvSessionPlayer& player = _root.SessionPlayer();
-    Node(Paragraph(EffectText(_hospital.ArmiesSaved(player, true, level))).Centered()).AddTo(*Resources1);
-    Node(Paragraph(EffectText(_hospital.ArmiesSaved(player, true, level + 1))).Centered()).AddTo(*Resources2);
-    const bool hasNext = _hospital.CostToUpgrade(player).has_value();
+    Node(Paragraph(EffectText(hospital->ArmiesSaved(player, true, level))).Centered()).AddTo(*Resources1);
+    Node(Paragraph(EffectText(hospital->ArmiesSaved(player, true, level + 1))).Centered()).AddTo(*Resources2);
+    const bool hasNext = hospital->CostToUpgrade(player).has_value();
     UpgradesToContainer->SetActive(hasNext);
     ContainerAfter->SetActive(hasNext);
     FindBtn->Clicked.Add(*this, [this] { FindClicked(); });
 }
 
 void KelvHospitalUpgradeDialog::FindClicked() {
+    const KelvAssetHospital* hospital = _hospital.In(_root.SessionPlayer());
+    if (!hospital) {
+        CloseDialog();
+        return;
+    }
     for (const auto& [location, asset] : _root.Session().Level().AllAssetsWithLocations()) {
-        if (asset->ID == _hospital.ID) {
+        if (asset->ID == hospital->ID) {
             const KelvRewardLocation where(location);
             Assert::Fatal(where.IsTerritory(), "not terr");
             _root.LocateTerritory(where.TerritoryID());
@@ -162,7 +171,11 @@ void KelvHospitalUpgradeDialog::FindClicked() {
 // ---- Mercenary camp -----------------------------------------------------------------------------------------------
 
 KelvMercenaryCampDialog::KelvMercenaryCampDialog(StackRef stack, KelvPanelHost& root, KelvAssetMercenaryCamp& camp)
-    : Dialog(stack), _root(root), _camp(camp) {}
+    : Dialog(stack), _root(root), _camp(root.SessionPlayer(), camp) {}
+
+KelvAssetMercenaryCamp* KelvMercenaryCampDialog::Camp() const {
+    return _camp.In(_root.SessionPlayer());
+}
 
 void KelvMercenaryCampDialog::Build() {
     DialogWindow("Mercenary camp", Paragraph(StatsLabel),
@@ -170,8 +183,12 @@ void KelvMercenaryCampDialog::Build() {
                  FractionSlider(ArmiesToPurchaseSlider, 0, 1, 0),
                  Actions(Text::FigureButton(PurchaseBtn, "Purchase").Named("PurchaseBtn").Default()))
         .Width(Theme::kDialogWidth);
-    const double cost = _camp.ActualCostPerArmy(_root.SessionPlayer());
-    StatsLabel->SetText(Text::Armies(Compact(_camp.NumArmiesLeft)) + " available for purchase for " +
+    const KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        throw std::logic_error("Mercenary camp not held");
+    }
+    const double cost = camp->ActualCostPerArmy(_root.SessionPlayer());
+    StatsLabel->SetText(Text::Armies(Compact(camp->NumArmiesLeft)) + " available for purchase for " +
                         Text::Money(Compact(cost)) + " each");
     ArmiesToPurchaseSlider->ValueChanged.Add(*this, [this](float fraction) { SliderMoved(fraction); });
     ArmiesToPurchaseBox->ValueChanged.Add(*this, [this](const std::string& text) { BoxChanged(text); });
@@ -235,12 +252,17 @@ double KelvMercenaryCampDialog::LargestDisplayableAtMost(double limit) {
 }
 
 void KelvMercenaryCampDialog::Refresh(bool initing) {
+    const KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        CloseDialog();
+        return;
+    }
     const KelvSessionPlayer& player = _root.SessionPlayer();
-    const double cost = _camp.ActualCostPerArmy(player);
-    const double limit = std::min(player.Money / cost, _camp.NumArmiesLeft);
+    const double cost = camp->ActualCostPerArmy(player);
+    const double limit = std::min(player.Money / cost, camp->NumArmiesLeft);
     // With money for all that is left, the most offered is all of it, which reads as the camp's line does and is
     // bought to the last army; short of money, the most offered must not read as more than can be paid for.
-    _sliderMax = CanPayForAllLeft(cost) ? _camp.NumArmiesLeft : LargestDisplayableAtMost(limit);
+    _sliderMax = CanPayForAllLeft(cost) ? camp->NumArmiesLeft : LargestDisplayableAtMost(limit);
     if (initing) {
         ArmiesToPurchaseSlider->SetValue(1);
     }
@@ -251,7 +273,7 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
         return;
     }
     const double n = AdjustNumArmiesPurchasing(cost, *number);
-    if (n > _camp.NumArmiesLeft) {
+    if (n > camp->NumArmiesLeft) {
         PurchaseBtn->SetText("(camp doesn't have this many armies)");
         PurchaseBtn->SetInteractable(false);
         return;
@@ -261,20 +283,26 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
 }
 
 bool KelvMercenaryCampDialog::CanPayForAllLeft(double costPerArmy) const {
-    return _root.SessionPlayer().Money > _camp.NumArmiesLeft * costPerArmy;
+    const KelvAssetMercenaryCamp* camp = Camp();
+    return camp && _root.SessionPlayer().Money > camp->NumArmiesLeft * costPerArmy;
 }
 
 double KelvMercenaryCampDialog::AdjustNumArmiesPurchasing(double costPerArmy, double number) const {
-    const double left = _camp.NumArmiesLeft;
     if (!CanPayForAllLeft(costPerArmy)) {
         return number;
     }
+    const double left = Camp()->NumArmiesLeft;
     const bool atMaximum = ArmiesToPurchaseSlider && ArmiesToPurchaseSlider->Value() >= 1;
     return atMaximum || Compact(number) == Compact(left) ? left : number;
 }
 
 void KelvMercenaryCampDialog::PurchaseClicked() {
     Assert::Fatal(!_root.ReadOnly(), "Assert failed");
+    KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        CloseDialog();
+        return;
+    }
     const StackRef stack = _root.Stack();
     const auto number = Large::TryParse(ArmiesToPurchaseBox->Text());
     if (!number) {
@@ -282,7 +310,7 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
         return;
     }
     const KelvSessionPlayer& player = _root.SessionPlayer();
-    const double cost = _camp.ActualCostPerArmy(player);
+    const double cost = camp->ActualCostPerArmy(player);
     if (*number == 0) {
         return;
     }
@@ -292,7 +320,7 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
     }
     // What is left, as it reads, is what is left: "40K" buys the camp's 39,600.
     const double n = AdjustNumArmiesPurchasing(cost, *number);
-    if (n > _camp.NumArmiesLeft) {
+    if (n > camp->NumArmiesLeft) {
         AlertVM::DoPopup(stack, "The mercenary camp does not have that many armies remaining to purchase");
         return;
     }
@@ -300,8 +328,8 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
         AlertVM::DoPopup(stack, "Not enough money");
         return;
     }
-    _root.TakeAction("PurchasedMercenaries", [this, n] {
-        _camp.PurchaseArmies(_root.SessionPlayer(), n);
+    _root.TakeAction("PurchasedMercenaries", [this, camp, n] {
+        camp->PurchaseArmies(_root.SessionPlayer(), n);
         Audio::Play("Audio_KelvBuyArmies");
         CloseDialog();
     });

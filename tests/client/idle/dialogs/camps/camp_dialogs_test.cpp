@@ -184,6 +184,39 @@ TEST_F(CampDialogs, TheHospitalDialogComparesLevelsAndFindsTheHospital) {
     EXPECT_FALSE(last.UpgradesToContainer->IsActiveSelf());
 }
 
+// A battle may take a camp, a hospital or a market from the player while its dialog is open, which then closes at
+// its next refresh or click and neither buys from the lost camp nor points at the lost hospital.
+TEST_F(CampDialogs, ADialogOfAnAssetABattleTookClosesAndDoesNothing) {
+    Player().Money = 3999;
+    const auto take = [this](const std::string& id) {
+        std::shared_ptr<KelvAsset> taken = Player().AssetsOwned.at(id);
+        Player().AssetsOwned.erase(id);
+        return taken;
+    };
+    KelvMercenaryCampDialog& ticked = OpenMercs();
+    std::shared_ptr<KelvAsset> mercs = take("Mercs");
+    ticked.Refresh(false);
+    Settle();
+    EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << "the screen refreshes it after every tick";
+    Player().AssetsOwned["Mercs"] = mercs;
+
+    KelvMercenaryCampDialog& clicked = OpenMercs();
+    Fill(clicked.ArmiesToPurchaseBox, "100");
+    mercs = take("Mercs");
+    clicked.PurchaseClicked();
+    Settle();
+    EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr);
+    EXPECT_TRUE(Root->Actions.empty());
+    EXPECT_EQ(Player().Money, 3999);
+    EXPECT_EQ(dynamic_cast<KelvAssetMercenaryCamp&>(*mercs).NumArmiesLeft, 3000);
+
+    auto& hospital = Show<KelvHospitalUpgradeDialog>(*Root, Owned<KelvAssetHospital>("Hospital"));
+    const std::shared_ptr<KelvAsset> lost = take("Hospital");
+    Click(hospital.FindBtn);
+    EXPECT_THAT(Root->Asked, testing::Not(testing::Contains(HasSubstr("LocateTerritory"))));
+    EXPECT_EQ(Showing<KelvHospitalUpgradeDialog>(), nullptr);
+}
+
 TEST_F(CampDialogs, TheUpgradeDialogShowsACampsOutputNowAndAtTheNextLevel) {
     auto& camp = Owned<KelvAssetArmyCamp>("Camp A");
     auto& dialog = Show<KelvMineOrCampUpgradeDialog>(&camp, Player(), false);
