@@ -235,23 +235,24 @@ void KelvTabBodyIAPRow::UsePower() {
     });
 }
 
-KelvTabBodyIAPMultiLevelDialog::KelvTabBodyIAPMultiLevelDialog(StackRef stack,
+KelvTabBodyIAPMultiLevelDialog::KelvTabBodyIAPMultiLevelDialog(StackRef stack, LevelRowMaker makeRow,
                                                                std::function<void(const KelvLevelInfo&)> levelSelected)
-    : Dialog(stack), _levelSelected(std::move(levelSelected)) {}
+    : Dialog(stack), _makeRow(std::move(makeRow)), _levelSelected(std::move(levelSelected)) {}
 
 void KelvTabBodyIAPMultiLevelDialog::Build() {
-    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."), List().As(Rows));
+    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."),
+                 Column().Gap(Theme::kItemGap).As(Rows));
     const KelvPlayer& player = KelvPlayerVM::Current();
     for (const KelvLevelInfo& level : KelvLevelInfo::List(player.HasSuperAscended())) {
-        if (!player.IsLevelUnLocked(level.ID)) {
-            continue;
+        if (player.IsLevelUnLocked(level.ID)) {
+            _makeRow(*Rows, level, [self = Handle<KelvTabBodyIAPMultiLevelDialog>(*this)](const KelvLevelInfo& chosen) {
+                if (self) {
+                    const auto selected = self->_levelSelected;
+                    self->CloseDialog();
+                    selected(chosen);
+                }
+            });
         }
-        ButtonRef play;
-        Append(*Rows, {ListRow(Titled(RichTextUtility::Literal(level.Name)), SecondaryButton(play, "Play").Small())});
-        play->Clicked.Add(*this, [this, level] {
-            CloseDialog();
-            _levelSelected(level);
-        });
     }
 }
 
