@@ -4,6 +4,7 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -134,6 +135,8 @@ void KelvTabBodyIAPRow::Build() {
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                 .Radius(Theme::kPanelRadius)
                 .Background(Theme::kRaised));
+    // A maxed power's highlight throbs, so that a player sees which powers to use before more are wasted.
+    UseBtnHighlight->Add<ImagePulsate>().Init();
     if (_root.ReadOnly() || _root.IsBattle()) {
         UseBtn->SetInteractable(false);
     } else {
