@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -58,9 +59,9 @@ Node Columns(LabelRef& level1, LabelRef& level2, ObjectRef& now, ObjectRef& afte
 
 // ---- Mine or camp -------------------------------------------------------------------------------------------------
 
-KelvMineOrCampUpgradeDialog::KelvMineOrCampUpgradeDialog(StackRef stack, const KelvAsset* asset,
-                                                         const KelvSessionPlayer& sessionPlayer, bool isSuperCamp)
-    : Dialog(stack), _asset(asset), _sessionPlayer(sessionPlayer), _isSuperCamp(isSuperCamp) {}
+KelvMineOrCampUpgradeDialog::KelvMineOrCampUpgradeDialog(StackRef stack, KelvPanelHost& root, const KelvAsset* asset,
+                                                         bool isSuperCamp)
+    : Dialog(stack), _root(root), _asset(asset), _isSuperCamp(isSuperCamp) {}
 
 void KelvMineOrCampUpgradeDialog::Build() {
     const auto* mine = dynamic_cast<const KelvAssetMine*>(_asset);
@@ -68,7 +69,8 @@ void KelvMineOrCampUpgradeDialog::Build() {
     if (!_isSuperCamp && !mine && !camp) {
         throw std::runtime_error("Asset type");
     }
-    const int level = _isSuperCamp ? _sessionPlayer.SupercampLevel : _asset->Level();
+    const KelvSessionPlayer& sessionPlayer = _root.SessionPlayer();
+    const int level = _isSuperCamp ? sessionPlayer.SupercampLevel : _asset->Level();
     DialogWindow("Upgrade",
                  Row(Picture(MineIcon, Assets::GetSprite(IdlePictures::Glyph(StructureType::Mine)))
                          .Size(Theme::kLeadIconSize)
@@ -87,29 +89,26 @@ void KelvMineOrCampUpgradeDialog::Build() {
     LevelLabel1->SetText(fmt::format("L{}", level));
     LevelLabel2->SetText(fmt::format("L{}", level + 1));
     if (mine) {
-        // In ascending order of the resource types, at the level now and at the next.
+        // The mines tab's own figures, in ascending order of the resource types, at the level now and at the next;
+        // each is written once, as the dialog is a snapshot.
         std::vector<KelvResourceType> types;
         for (const auto& [type, share] : mine->Resources) {
             types.push_back(type);
         }
         std::ranges::sort(types);
         for (int column = 0; column < 2; ++column) {
+            Object& figures = column == 0 ? *Resources1 : *Resources2;
             for (const KelvResourceType type : types) {
-                const double perSecond = mine->ResourcesPerSec(_sessionPlayer, type, level + column, false);
-                Node(Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
-                             .Size(Theme::kIconSize)
-                             .Tint(IdlePictures::ResourceTint(type)),
-                         Column(Caption(KelvResource::Get(type).Name), Line(Compact(perSecond) + "/s")))
-                         .Gap(Theme::kTightGap)
-                         .Align(Alignment::MiddleCenter))
-                    .AddTo(column == 0 ? *Resources1 : *Resources2);
+                KelvTabBodyMineRow::CreateResourceLabel(_root, *mine, figures, type, level + column)();
+                // Under its level, as an army camp's figure stands.
+                Node(*figures.Children().back()).Hug(Placement::Center);
             }
         }
     } else {
         const double now =
-            _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(_sessionPlayer, 0);
-        const double next = _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level + 1)
-                                         : camp->ArmiesPerSecond(_sessionPlayer, 1);
+            _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(sessionPlayer, 0);
+        const double next =
+            _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level + 1) : camp->ArmiesPerSecond(sessionPlayer, 1);
         Node(Line(Text::Armies(Large::FormatNumber(now, false, 2, 1, false)) + " / sec").Centered()).AddTo(*Resources1);
         Node(Line(Text::Armies(Large::FormatNumber(next, false, 2, 1, false)) + " / sec").Centered())
             .AddTo(*Resources2);

@@ -18,9 +18,8 @@ class KelvSessionPlayer;
 /// An army camp's, the Supercamp's or a mine's output now beside its output after the next upgrade.
 class KelvMineOrCampUpgradeDialog final : public Dialog {
 public:
-    /// `asset` is a mine or an army camp, or null for the Supercamp.
-    KelvMineOrCampUpgradeDialog(StackRef stack, const KelvAsset* asset, const KelvSessionPlayer& sessionPlayer,
-                                bool isSuperCamp);
+    /// `asset` is a mine or an army camp of the session's player, or null for the Supercamp.
+    KelvMineOrCampUpgradeDialog(StackRef stack, KelvPanelHost& root, const KelvAsset* asset, bool isSuperCamp);
 
     engine::LabelRef NameLabel, LevelLabel1, LevelLabel2;
     engine::ImageRef MineIcon, ArmyCampIcon, SuperCampIcon;
@@ -29,8 +28,8 @@ public:
 private:
     void Build() override;
 
+    KelvPanelHost& _root;
     const KelvAsset* _asset;
-    const KelvSessionPlayer& _sessionPlayer;
     bool _isSuperCamp;
 };
 

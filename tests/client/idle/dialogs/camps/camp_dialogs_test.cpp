@@ -5,9 +5,13 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/label.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -217,9 +221,30 @@ TEST_F(CampDialogs, ADialogOfAnAssetABattleTookClosesAndDoesNothing) {
     EXPECT_EQ(Showing<KelvHospitalUpgradeDialog>(), nullptr);
 }
 
+TEST_F(CampDialogs, TheUpgradeDialogShowsAMinesOutputInTheMinesTabsOwnResourceFigures) {
+    Root->Own({5, 6, 7});
+    auto& mine = Owned<KelvAssetMine>("Mine");
+    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(*Root, &mine, false);
+    EXPECT_TRUE(dialog.MineIcon->Owner().IsActiveSelf());
+    const auto rateText = [&](int level) {
+        return LargeNumberFormatter::FormatNumber(
+                   mine.ResourcesPerSec(Player(), KelvResourceType::Copper, level, false), false, 2, 0, false) +
+               "/s";
+    };
+    Object* now = dialog.Resources1->Find("ResourceLabelContainer");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->RequireInChildren<Label>().Text(), rateText(mine.Level()));
+    Object* next = dialog.Resources2->Find("ResourceLabelContainer");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->RequireInChildren<Label>().Text(), rateText(mine.Level() + 1));
+    Click(*now);
+    EXPECT_TRUE(Ui.HasTextContaining(KelvResource::Get(KelvResourceType::Copper).Name + " per second"))
+        << "a tap names the resource, as it does on the mines tab";
+}
+
 TEST_F(CampDialogs, TheUpgradeDialogShowsACampsOutputNowAndAtTheNextLevel) {
     auto& camp = Owned<KelvAssetArmyCamp>("Camp A");
-    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(&camp, Player(), false);
+    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(*Root, &camp, false);
     EXPECT_EQ(dialog.NameLabel->Text(), "Camp A");
     EXPECT_EQ(dialog.LevelLabel1->Text(), "L1");
     EXPECT_EQ(dialog.LevelLabel2->Text(), "L2");
