@@ -857,24 +857,24 @@ void CreateGame::BindMainScreen() {
         BuildingSettings->Name = Trim(GameNameBox->Text());
         BuildingSettings->PersonalMessage = Trim(PersonalMessageBox->Text());
     };
-    _mainVM->Init(
-        *_createVM,
-        {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
-         .SetPersonalMessageOpt =
-             [this](const std::optional<std::string>& header, const std::string& message) {
-                 ShowPersonalMessageHeader(header);
-                 PersonalMessageBox->SetTextSilently(message);
-             },
-         // The view-model's own writes are no change of the player's.
-         .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
-         .SetPlayersOpt = {},
-         .RefreshMap = [](const MapDetails&) {},
-         // The game takes the form's place, so that going back from it does not lead to a second one.
-         .ShowMultiPlayerGameOpt =
-             [this](GameIDType gameID) {
-                 StackOf(Stack()).Swap(GetScene(), GameRoot::Create(Stack(), gameID, "Created a game", false, false));
-             },
-         .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+    _mainVM->Init(*_createVM,
+                  {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
+                   .SetPersonalMessageOpt =
+                       [this](const std::optional<std::string>& header, const std::string& message) {
+                           ShowPersonalMessageHeader(header);
+                           PersonalMessageBox->SetTextSilently(message);
+                       },
+                   // The view-model's own writes are no change of the player's.
+                   .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
+                   .SetPlayersOpt = {},
+                   .RefreshMap = [](const MapDetails&) {},
+                   // The game takes the form's place, so that going back from it does not lead to a second one.
+                   .ShowMultiPlayerGameOpt =
+                       [this](GameIDType gameID) {
+                           StackOf(Stack()).Swap(GetScene(),
+                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                       },
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 
 }  // namespace quorvel
