@@ -547,6 +547,24 @@ TEST_F(ChatPanelTest, ALongPressDuringTheFlashOfTheLastOneLeavesTheBubbleInItsSe
     EXPECT_EQ(Clipboard::Text(), "m1");
 }
 
+TEST_F(ChatPanelTest, TheSendersNamesStandInAColumnOfTheirOwnOnlyOnAWideScreen) {
+    const std::pair<ScreenInfo, bool> cases[] = {
+        {test::kDesktopScreen, true},
+        {{.Size = {640, 800}}, false},  // a narrow window of a desktop
+        {test::kPhoneScreen, false},
+    };
+    for (const auto& [screen, ample] : cases) {
+        Ui.Resize(screen);
+        Chat& chat = Build();
+        chat.VM().GotNewMessages({Said(1, 2)}, true, false, false);
+        Settle();
+        const ChatMessage& row = *PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>().at(0);
+        EXPECT_EQ(row.LeftCol->RectTransform().ScreenRect().Width == 220, ample) << screen.Size.x;
+        Stack().Pop();
+        Settle();
+    }
+}
+
 /// The chat as a player on a desktop or a phone has it open.
 struct ChatPanelAtEachSize : ChatPanelTest, testing::WithParamInterface<engine::ScreenInfo> {};
 
