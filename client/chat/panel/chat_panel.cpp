@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_tab.hpp"
-#include "client/platform/application/device.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/controls/button.hpp"
-#include "engine/platform/window.hpp"
-#include "engine/scene/stage.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -35,18 +32,6 @@ namespace {
 
 Node CountBadge(ObjectRef& holder, LabelRef& label) {
     return Badge({label, "0"}, Tone::Danger).As(holder).Hidden();
-}
-
-/// The names of the senders stand in a column of their own beside the messages only where the screen is wide: 700
-/// units across, counted along its short side on a device that turns, since the chat may be turned that way.
-bool ChatHasAmpleSpace() {
-    constexpr float kAmpleChatWidth = 700;
-    if (Utility::IsPhone()) {
-        return false;
-    }
-    const Vector2Int size = Stage::Current().Screen().Size;
-    const int width = Utility::CanRotate() ? std::min(size.x, size.y) : size.x;
-    return static_cast<float>(width) / UIScale::CanvasScale() >= kAmpleChatWidth;
 }
 
 }  // namespace
@@ -218,7 +203,7 @@ Chat& Chat::Init(ChatOwner owner) {
         RefreshTabNumbers();
         return *this;
     }
-    _ampleSpace = ChatHasAmpleSpace();
+    _ampleSpace = ChatMessage::HasAmpleSpace();
     _tabs = TabsContainer->Add<Tabs>();
     Tab& publicTab = PublicChatTab->Owner().Add<Tab>();
     Tab& teamTab = TeamChatTab->Owner().Add<Tab>();
