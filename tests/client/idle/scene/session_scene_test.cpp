@@ -538,6 +538,19 @@ TEST_F(AnIdleNewcomer, ARecordingShowsNeitherMagnifiersNorTerritoryNumbersNorADi
     EXPECT_FALSE(KelvPlayerVM::Current().ActiveDigSiteOpt);
 }
 
+TEST_F(AnIdleNewcomer, TheAccountMenuOffersASyncOnlyOfASessionThatHoldsItsPlaceOnTheDevice) {
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
+    KelvSessionScene& scene = OpenLevelOne();
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Sync"));
+    Press(KeyCode::Escape);
+    // As after a victory whose next level took the place.
+    scene.PersistInIndex.reset();
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Settings"));
+    EXPECT_THAT(Ui.Texts(), testing::Not(testing::Contains("Sync")));
+}
+
 TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     KelvSessionScene& scene = OpenLevelOne();
     Click(scene.Tabs->APBtn);
