@@ -185,9 +185,7 @@ void SettingsPanel::AddHost() {
                         {.GenericContainerOpt = _genericContainer.Get(),
                          .Prefix = "Created by: ",
                          .FontSize = 14,
-                         .AllowWrapping = true,
-                         // The compact record's `Reserved` is the host's membership.
-                         .IsMember = s.StartedByInfo->Reserved});
+                         .AllowWrapping = true});
 }
 
 void SettingsPanel::ViewFullSettingsClicked() {

@@ -192,6 +192,14 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
     Click(row.ReloadCodeBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("This mod has no local directory assigned."));
     Click("Okay");
+    // A folder that has gone is named as it was typed, markup and all.
+    const std::string gone = (Folder.Path() / "<b>gone</b>").string();
+    mod.LocalDirectory = gone;
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    Click(row.ReloadCodeBtn);
+    EXPECT_EQ(AlertText(), "The local directory does not exist: " + gone +
+                               "\nPlease check the path. You can change it with the edit button.");
+    Click("Okay");
 
     Click(Shown<ModDevelopmentDialog>().CreateNewModBtn);
     auto& create = Shown<CreateModDialog>();
