@@ -245,6 +245,18 @@ TEST_F(QuickmatchScreens, LeaderboardsPageByOffsetAndOfferOnlyTheCategoriesThePl
     Settle();
     EXPECT_EQ(screen.CategoryBtn->Text(), "Duel");
     EXPECT_EQ(screen.HeaderLabel->PlainText(), "Your rating: 1234.6");
+
+    // A category that fails to load leaves the one shown in force: its name stays on the button and its pages
+    // are the ones the pager asks for.
+    Click(screen.CategoryBtn);
+    Click("Global");
+    EXPECT_THROW(Server.Take(Message::GetQuickmatchLeaderboardsAsync).Fail(ErrorTypes::CouldNotConnect),
+                 ServerException);
+    Settle();
+    EXPECT_EQ(screen.CategoryBtn->Text(), "Duel");
+    Click("2");
+    EXPECT_EQ(Server.Take(Message::GetQuickmatchLeaderboardsAsync).Arguments,
+              std::tuple(std::string("Template 11"), 50, 50));
 }
 
 TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTakesNone) {
