@@ -177,6 +177,14 @@ void QuickmatchVotingTemplateScene::Build() {
     }
     ViewPlayersVotedBtn->Clicked.Add(*this, [this] { ViewPlayersClicked(); });
     ViewFullTemplateBtn->Clicked.Add(*this, [this] { ViewFullTemplateClicked(); });
+    // The back key reloads the list after a vote as the close button does, or it would offer votes already spent.
+    GetScene()->OverrideBackButtonOpt = [this] {
+        if (!_dirty) {
+            return true;
+        }
+        Close();
+        return false;
+    };
 }
 
 void QuickmatchVotingTemplateScene::ViewFullTemplateClicked() {

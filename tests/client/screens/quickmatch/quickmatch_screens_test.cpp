@@ -294,6 +294,17 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
     EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
     Settle();
+    // So does the back key, or the list would offer votes that the player has spent.
+    Click(*list.TemplatesYouVotedOnContainer->Children().front()->Find("ViewBtn"));
+    Click(Shown<QuickmatchVotingTemplateScene>().Vote1Btn);
+    Server.Take(Message::SetQuickmatchTemplateVotesAsync).Answer();
+    Settle();
+    Press(engine::KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<QuickmatchVotingTemplateScene>(), nullptr);
+    EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
+    Settle();
 
     PushScreen<QuickmatchVotingTemplateScene>(Stack(), pool.Templates[0], pool.TemplateInfos[0], std::nullopt, list);
     Settle();
