@@ -702,6 +702,19 @@ TEST_F(TournamentScreens, EachPlayersRowOpensTheirCard) {
     PushScreen<SelectTournamentTeamScene>(Stack(), t, [](TeamIDType) {});
     Settle();
     EXPECT_EQ(inspects(Shown<SelectTournamentTeamScene>().Owner()).size(), 3u);
+
+    // So does each player offered for invitation, to see who they are before inviting them.
+    TournamentInviteSearchScene& search = Push<TournamentInviteSearchScene>(std::make_shared<Tournament>(t));
+    Fill(search.PlayerNameInput, "Gus");
+    Click(search.SearchBtn);
+    Server.Take(Message::PlayerSearchAsync)
+        .Answer(PlayerSearchReturn{.Results = {{.CanJoinTournaments = true, .Name = "Gus", .PlayerID = Pid(8)}}});
+    Settle();
+    const std::vector<engine::Object*> found = inspects(search.Owner());
+    ASSERT_EQ(found.size(), 1u);
+    Click(*found[0]);
+    Settle();
+    EXPECT_NE(Showing<MiniProfile>(), nullptr);
 }
 
 class TournamentWizard : public TournamentScreens {
