@@ -8,6 +8,7 @@
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
 #include "client/screens/quickmatch/templates_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -76,6 +77,39 @@ TEST_F(QuickmatchScreens, SettingsThatComeForATabThatHasBegunToCloseOpenNothing)
         .Answer(std::optional(GetQuickmatchSettingsReturn{.Settings = Fresh(), .TemplatesInfo = {Info(11, "Duel")}}));
     Settle();
     EXPECT_EQ(Showing<QuickmatchScene>(), nullptr);
+}
+
+// A new player's introduction frames the play button and the multi-day switch and stands clear of both, at either
+// size, so that what it points at can be seen and tapped; closing it takes the frames away.
+TEST_F(QuickmatchScreens, TheIntroductionFramesWhatItPointsAtAndCoversNeither) {
+    const auto rectOf = [](const engine::Object& object) { return object.RectTransform().ScreenRect(); };
+    for (const auto size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        QuickmatchScene::Open(Stack());
+        Server.Take(Message::GetQuickmatchSettingsAsync)
+            .Answer(std::optional(GetQuickmatchSettingsReturn{
+                .JustCreated = true, .Settings = Fresh(), .TemplatesInfo = {Info(11, "Duel")}}));
+        Settle();
+        QuickmatchScene& screen = Shown<QuickmatchScene>();
+        QuickmatchIntroductionDialog* intro = Showing<QuickmatchIntroductionDialog>();
+        ASSERT_NE(intro, nullptr);
+        Advance(100);
+        Settle();
+        const engine::Rect dialog = rectOf(intro->Owner());
+        const engine::Object& multiDay = *screen.MultiDayToggle->Owner().Parent();
+        for (const engine::Object* framed : {&std::as_const(screen.PlayNowBtn->Owner()), &multiDay}) {
+            EXPECT_FALSE(dialog.Overlaps(rectOf(*framed))) << framed->Name();
+            EXPECT_GT(framed->Require<engine::Panel>().Style().BorderWidth, 0) << framed->Name();
+        }
+        EXPECT_TRUE(rectOf(Ui.Root()).Contains(dialog.Center()));
+        Click("Got it");
+        Settle();
+        EXPECT_EQ(Showing<QuickmatchIntroductionDialog>(), nullptr);
+        EXPECT_EQ(screen.MultiDayToggle->Owner().Parent()->Require<engine::Panel>().Style().BorderWidth, 0);
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(QuickmatchScreens, ChangesAreSavedLaterCutToTheirRangeAndAFailedSaveKeepsThemToSaveAgain) {
