@@ -279,7 +279,8 @@ void QuickmatchProposeScene::Build() {
     for (const GameTemplateInfo& mine : _templates) {
         ButtonRef edit, propose;
         TemplateRow(Stack(), mine, Fragment(),
-                    engine::Row(SecondaryButton(edit, "Edit").Small(), PrimaryButton(propose, "Propose").Small())
+                    engine::Row(SecondaryButton(edit, "Edit").Small().Named("EditBtn"),
+                                PrimaryButton(propose, "Propose").Small().Named("ProposeBtn"))
                         .Gap(Theme::kItemGap))
             .Named("QuickmatchProposeSceneTemplate")
             .AddTo(*TemplatesContainer);

@@ -353,7 +353,7 @@ TEST_F(QuickmatchScreens, AProposedMultiDayTemplateIsMadeRealTimeFirstWhenThePla
     Click(Shown<QuickmatchVotingScene>().ProposeTemplateBtn);
     Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector{Info(2000009, "Slow one")}));
     Settle();
-    Click("Propose");
+    Click("ProposeBtn");
     GameTemplate slow;
     slow.ID = TemplateIDType(2000009);
     slow.RealTimeGame = false;
