@@ -24,6 +24,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_enums.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
@@ -173,6 +174,13 @@ void AttackTransferDialog::Wire() {
     PmqExtenz::OnKey(
         *this, Stack(), KeyCode::C, [this] { ToggleCommanderIfPresent(); }, false);
     PmqExtenz::OnMouseUp(*this, [this] { OnMouseUpCB(); });
+    // A lesson that waits on this dialog goes back a step when it closes without the attack: after one entered,
+    // the lesson has already moved on.
+    OnClose.Add(*this, [this] {
+        if (!_vm.IsDisposed()) {
+            _vm.Trigger(BalloonTrigger::AttackAborted);
+        }
+    });
 }
 
 bool AttackTransferDialog::IsOpening() const {

@@ -414,6 +414,24 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     EXPECT_FALSE(VM().Links.IsFinished());
 }
 
+TEST_F(PlayedThrough, TheTutorialAsksAgainForTheSourceOfAnAttackThatWasCancelled) {
+    StartTheTutorialUpToItsFirstOrder();
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Past its opening, where Cancel would count as OK.
+    Advance(1000);
+    Click(dialog->CancelBtn);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    Balloon("First click Scandinavia.");
+    ClickOnShown(Named("Scandinavia"));
+    Balloon("Now click on Ukraine");
+    ClickOnShown(Named("Ukraine"));
+    Balloon("Click OK to confirm the order");
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+}
+
 TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     OpenLevel();
     PlayToWin(40);
