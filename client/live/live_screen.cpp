@@ -1110,6 +1110,10 @@ void Live::UserClickedRefresh() {
     _vm->Refresh(RefreshSource::UserClick);
 }
 
+void Live::Close() {
+    CloseGame(false);
+}
+
 void Live::CloseGame(bool closingDueToLoadFailure) {
     if (closingDueToLoadFailure) {
         LoggingVM::Log("Live", "CloseGame() called due to load failure, doing nothing.");
@@ -1121,7 +1125,7 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     ReportKelvArenaClosed();
     const Action pop = Owner().Token().Bind([this] {
         LoggingVM::Log("Live", "CloseGame() popping live");
-        Close();
+        Screen::Close();
     });
     // A player stuck on a level of the campaign may be offered to skip it on the way out.
     const std::optional<TemplateIDType> level = _options.Links->Settings->TemplateIDUsed;

@@ -169,6 +169,9 @@ public:
     /// Shows a player in another colour, on this device only, in this game from now on.
     void SetLocalColor(PlayerIDType playerID, GameColor color);
 
+    /// The back arrow leaves the game as every other way out does: through `CloseGame`.
+    void Close() override;
+
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
     void OpenHistoryDialog() override;

@@ -812,15 +812,21 @@ struct AFinishedGameOnAPhone : AFinishedGame {
     AFinishedGameOnAPhone() : AFinishedGame(test::kPhoneScreen) {}
 };
 
-/// The way back is the back button, which then rings, on any screen.
+/// The way back is the back button, which then rings, on any screen; leaving by it tells the Idle mode, which pays
+/// the arena's reward for a win.
 void PointsTheWayBackToTheArena(test::TestApp& app, Live& live) {
     ASSERT_TRUE(live.VM()->Links.IsFinished());
     EXPECT_TRUE(live.HighlightCloseBtn->IsActiveInHierarchy());
+    std::vector<GameIDType> closed;
+    GameRoot::Installed().KelvArenaClosed = [&closed](const GameLinks& links) { closed.push_back(links.GameID); };
+    const GameIDType game = live.VM()->Links.GameID;
     if (app.Ui.Has("Close")) {
         app.Click("Close");
     }
     app.Click(live.CloseBtn);
     EXPECT_EQ(app.Showing<Live>(), nullptr);
+    EXPECT_THAT(closed, testing::ElementsAre(game));
+    GameRoot::Installed().KelvArenaClosed = nullptr;
 }
 
 TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {
