@@ -886,6 +886,22 @@ TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
     EXPECT_EQ(armiesShown(), std::to_string(ours + 2));
 }
 
+TEST_F(TurnBuilding, TheStatisticsOpenedAgainReplaceTheOnesOpen) {
+    Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());
+    Open::GameStatistics(Stack(), VM(), false);
+    Settle();
+    // Moved aside for the map, the window no longer covers what opens it again.
+    Shown<StatisticsDialog>().StopBeingModal();
+    Open::GameStatistics(Stack(), VM(), true);
+    Settle();
+    int open = 0;
+    for (const Object* child : Screen()->GenericContainer().Children()) {
+        const StatisticsDialog* dialog = child->Get<StatisticsDialog>();
+        open += dialog && dialog->IsOpenOrOpening();
+    }
+    EXPECT_EQ(open, 1);
+}
+
 TEST_F(TurnBuilding, TheStatisticsSearchFollowsATypedNameOnceTypingPausesAndPointsTheMapAtIt) {
     Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());
     Open::GameStatistics(Stack(), VM(), false);
