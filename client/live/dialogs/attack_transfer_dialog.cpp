@@ -169,6 +169,8 @@ void AttackTransferDialog::Wire() {
         const Armies& defenders = _dialogVM.ToTS().NumArmies;
         Open::AttackAnalysis(Stack(), _vm, defenders.Fogged() ? 10 : defenders.DefensePower());
     });
+    // The order sounds its own attack.
+    OkayBtn->IsSilent = true;
     OkayBtn->Clicked.Add([this] { OkayClicked(); });
     CancelBtn->Clicked.Add([this] { CancelClicked(); });
     PmqExtenz::OnKey(

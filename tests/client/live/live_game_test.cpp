@@ -18,6 +18,8 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
@@ -1247,7 +1249,10 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
         ClickOn(pick);
     }
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 4u);
+    int ticks = 0;
+    Shell().ButtonTick.Add(Screen()->Owner(), [&ticks] { ++ticks; });
     Click("Commit picks");
+    EXPECT_EQ(ticks, 0) << "the picks sound their own commit";
     Ui.WaitUntil([this] { return !VM().Links.IsDistributing() && VM().IsIn(LiveStateKind::BuildingTurn); },
                  TimeSpan::FromSeconds(60));
     Settle();
@@ -1373,6 +1378,30 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_EQ(dialog->ArmiesBox->Selection(), (TextRange{0, dialog->ArmiesBox->Text().size()}));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(Ui.Has("OK"));
+}
+
+TEST_F(LiveGame, TheAttacksOkAndTheCommitPlayTheirOwnSoundsWithoutTheButtonsTick) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    int ticks = 0;
+    Shell().ButtonTick.Add(Screen()->Owner(), [&ticks] { ++ticks; });
+    Click(dialog->OkayBtn);
+    Settle();
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    EXPECT_EQ(ticks, 0) << "the order sounds its own attack";
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Inspect);
+    EXPECT_EQ(ticks, 1) << "the other buttons tick";
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->CommitBtn);
+    Settle();
+    EXPECT_EQ(ticks, 1) << "the commit sounds its own";
+    EXPECT_NE(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
 TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
