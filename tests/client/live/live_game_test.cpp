@@ -1404,6 +1404,66 @@ TEST_F(LiveGame, TheAttacksOkAndTheCommitPlayTheirOwnSoundsWithoutTheButtonsTick
     EXPECT_NE(VM().Links.GameDetails().NumberOfTurns, 0);
 }
 
+TEST_F(LiveGame, AClickWhereTheAttackOpenedConfirmsItThoughTheDialogTurnedAwayFromTheScreensCorner) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Near the top left corner the dialog opens below the pointer and to its right.
+    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    const Vector2 corner{area.X + 30, area.YMax() - 30};
+    Ui.Pointer(PointerPhase::Move, corner);
+    dialog->PositionAtPointer();
+    Settle();
+    ASSERT_TRUE(dialog->MagicSpot);
+    EXPECT_TRUE(dialog->MagicSpot->RectTransform().ScreenRect().Contains(corner));
+    const Rect shown = dialog->Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, corner.x - 1);
+    EXPECT_LE(shown.YMax(), corner.y + 1);
+    Advance(1000);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-at-the-corner.png");
+    }
+    Ui.ClickAt(corner);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
+}
+
+struct LiveGameOnAPhone : LiveGame {
+    LiveGameOnAPhone() : LiveGame(test::kPhoneScreen) {}
+};
+
+TEST_F(LiveGameOnAPhone, TheAttackDialogStandsAcrossTheScreenWithItsOkAsTheOnlyWayToConfirm) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    Ui.Pointer(PointerPhase::Move, {area.X + 30, area.YMax() - 30});
+    dialog->PositionAtPointer();
+    Settle();
+    EXPECT_FALSE(dialog->MagicSpot) << "no corner of it is under the finger";
+    const Rect shown = dialog->Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, area.X);
+    EXPECT_LE(shown.XMax(), area.XMax());
+    Advance(1000);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-at-the-corner-phone.png");
+    }
+    Click(dialog->OkayBtn);
+    Settle();
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
+}
+
 TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
