@@ -209,6 +209,9 @@ private:
     /// A playback flies from order to order; once it is over, the map goes back to where the player had it.
     void ReturnTheCameraAfterAPlayback();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
+    /// A key of the turn's phases, which works while the deployment slider's box takes the typing, as a box of whole
+    /// numbers takes no letters, but not in the other number boxes, whose dialogs a change of phase would close.
+    void AddPhaseHotkey(engine::KeyCode key, Action action);
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();

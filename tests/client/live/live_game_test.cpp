@@ -1165,6 +1165,32 @@ TEST_P(DeploymentSliderAtEachSize, SetsTheArmiesDeployedAndNoneDeletesTheOrder) 
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
 }
 
+TEST_P(DeploymentSliderAtEachSize, TakesTheNumberTypedAsItOpensAndLeavesThePhaseKeysToThePhases) {
+    OpenTheFogLevel();
+    if (Ui.Has("Play")) {
+        Click("Play");
+    }
+    const TerritoryIDType ours = OursBesideNeutral().first;
+    ClickOn(ours);
+    DeploymentSlider* slider = Screen()->Entry().Slider();
+    ASSERT_NE(slider, nullptr);
+    // With a keyboard at hand, as on every window of these tests, the number is typed at once.
+    ASSERT_TRUE(slider->ArmiesBox->HasFocus());
+    Ui.Type("3");
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("3 / {} armies deployed", Income())));
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("deployment-slider-typed-{}.png", GetParam().Size.x));
+    }
+    Press(KeyCode::A);
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().AttackTransfer.IsCurrent()) << "A moves on to attacking";
+    Press(KeyCode::Q);
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent()) << "and Q back";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, DeploymentSliderAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
