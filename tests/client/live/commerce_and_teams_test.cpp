@@ -195,11 +195,22 @@ TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(VM().BuildingTurn().Orders().front()->Order->Is<GameOrderPurchase>());
 
-    // The gold that is left buys the turn's armies.
+    // The gold that is left buys the turn's armies, and the gold on its button bounces at each.
     Click(Commerce().DoneBuildingCitiesBtn);
     EXPECT_FALSE(Commerce().IsBuildingCities());
     Click("Deploy");
-    for (int army = 0; army < left; ++army) {
+    ASSERT_GT(left, 0);
+    Advance(500);
+    const auto goldScale = [this] { return Commerce().GoldLabel->Owner().Transform().LocalScale().x; };
+    ASSERT_EQ(goldScale(), 1.f);
+    ClickOn(ours);
+    EXPECT_GT(goldScale(), 1.f) << "in the middle of its bounce";
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "commerce-gold-bouncing.png");
+    }
+    Advance(500);
+    EXPECT_EQ(goldScale(), 1.f);
+    for (int army = 1; army < left; ++army) {
         ClickOn(ours);
     }
     if (Ui.Has("Done")) {
