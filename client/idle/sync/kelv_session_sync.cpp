@@ -314,11 +314,16 @@ void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown) {
                 return std::nullopt;
             }
             const engine::Handle<KelvSessionScene> alive(*scene);
-            return TopRightControl::ExtraItem{.Text = "Sync", .Icon = "sync", .Action = [alive] {
-                                                  if (alive) {
-                                                      Sync(*alive.Get());
-                                                  }
-                                              }};
+            // A second sync waits a few seconds for the first.
+            return TopRightControl::ExtraItem{.Text = "Sync",
+                                              .Icon = "sync",
+                                              .Action =
+                                                  [alive] {
+                                                      if (alive) {
+                                                          Sync(*alive.Get());
+                                                      }
+                                                  },
+                                              .PauseMillisecondsOpt = 3000};
         });
 }
 

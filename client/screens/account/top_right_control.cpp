@@ -1,5 +1,7 @@
 #include "client/screens/account/top_right_control.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "client/platform/account/sign_in_utility.hpp"
@@ -17,8 +19,11 @@
 #include "engine/input/input_system.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/player_refresh.hpp"
@@ -35,6 +40,8 @@ struct ControlState {
     std::optional<Event<>> Blinking;
     Handle<Popup> DropOut;
     std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
+    /// By the entry's text, when it may be clicked again.
+    Dictionary<std::string, TimeSpan> PausedUntil;
 };
 
 ControlState& TopRightState() {
@@ -319,8 +326,31 @@ void TopRightControl::ShowMenu() {
         add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
     }
     for (const auto& extra : TopRightState().ExtraItems) {
-        if (std::optional<ExtraItem> entry = extra(stack)) {
+        std::optional<ExtraItem> entry = extra(stack);
+        if (!entry) {
+            continue;
+        }
+        if (!entry->PauseMillisecondsOpt) {
             add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
+            continue;
+        }
+        // The pause outlasts the menu, which closes on the click as on every other entry's.
+        ButtonRef button;
+        add(MenuItem(button, entry->Text).WithIcon(entry->Icon));
+        button->Clicked.Add(
+            *button, [text = entry->Text, pause = *entry->PauseMillisecondsOpt, action = std::move(entry->Action)] {
+                TopRightState().PausedUntil[text] = TimeZk::Monotonic() + TimeSpan::FromMilliseconds(pause);
+                action();
+            });
+        const auto paused = TopRightState().PausedUntil.find(entry->Text);
+        if (paused != TopRightState().PausedUntil.end() && paused->second > TimeZk::Monotonic()) {
+            button->SetInteractable(false);
+            const auto left = static_cast<int>(std::ceil((paused->second - TimeZk::Monotonic()).TotalMilliseconds()));
+            TimerVM::Delay(entry->Text, left, [button] {
+                if (button) {
+                    button->SetInteractable(true);
+                }
+            });
         }
     }
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));
