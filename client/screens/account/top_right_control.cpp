@@ -15,6 +15,7 @@
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/scene/stage.hpp"
@@ -59,14 +60,6 @@ std::string MenuCoinsText(const Player& player) {
 bool SomethingUnread() {
     const MessageExtrasVM& extras = MessageExtrasVM::Get();
     return extras.UnreadMailFlag || extras.UnackedInAppNotifications;
-}
-
-/// A path without "://" is on our own web site.
-std::string SiteAddress(const std::string& path) {
-    if (path.find("://") != std::string::npos) {
-        return path;
-    }
-    return ConfigurationVM::Settings().HttpRoot + (path.starts_with('/') ? path.substr(1) : path);
 }
 
 /// Closes the account menu once the pointer has gone well away to its left or below it.
@@ -288,11 +281,15 @@ void TopRightControl::ShowMenu() {
     const auto add = [&](Node node) { node.AddTo(menu.Get()); };
     const VantorAdmin& admin = VantorAdmin::Get();
     if (admin.Tier1) {
+        // The page opens in the browser and the menu stays, so that the other entries are still at hand.
         const bool tier2 = admin.Tier2.has_value();
-        add(item(tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1), "flag", [tier2] {
-            engine::Browser::Open(SiteAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
+        ButtonRef reports;
+        add(MenuToggle(reports, tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1))
+                .WithIcon("flag"));
+        reports->Clicked.Add(*reports, [tier2] {
+            engine::Browser::Open(FullAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
             VantorAdmin::Get().Clear();
-        }));
+        });
     }
     if (!player || SignIn::IsSignedInSilent()) {
         add(item("Sign in", "login", [&stack] { Open::SignInScreen(stack, {}); }));

@@ -11,6 +11,8 @@
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/screens/account/top_right_control.hpp"
+#include "client/shell/vantor_admin.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -404,6 +406,34 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 3 coins!"));
     ConfigurationVM::SetAutomatedTest(false);
+}
+
+TEST_F(Profiles, TheReportsWaitingShowBesideTheAccountAndTheirEntryOpensThemAndLeavesTheMenuOpen) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Settle();
+    TopRightControl& control = Shown<TopRightControl>();
+    VantorAdmin& admin = VantorAdmin::Get();
+    admin.Tier1 = 0;
+    admin.AdminRefresh.Raise();
+    Settle();
+    EXPECT_FALSE(control.AdminContainer->IsActiveSelf()) << "no count to show beside the account";
+    Click("AccountBtn");
+    Click("0 reports need attention!");
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre("https://play.example.org/Admin/Reports1"));
+    EXPECT_FALSE(admin.Tier1);
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Settings")) << "the menu stays open";
+    Press(engine::KeyCode::Escape);
+
+    admin.Tier1 = 4;
+    admin.Tier2 = 2;
+    admin.AdminRefresh.Raise();
+    Settle();
+    EXPECT_TRUE(control.AdminContainer->IsActiveSelf());
+    EXPECT_EQ(control.AdminLabel->Text(), "2");
+    Click("AccountBtn");
+    Click("Reports");
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre(testing::_, "https://play.example.org/Admin/Reports2"));
+    EXPECT_FALSE(control.AdminContainer->IsActiveSelf());
 }
 
 /// Ada's profile lists, at the desktop's size or the phone's.
