@@ -328,7 +328,9 @@ void KelvSessionScene::Init() {
     _impl->ShownMoney = SessionPlayer->Money;
     _impl->ShownArmies = SessionPlayer->Armies;
     // Escape and the back button close the newest balloon that the player may close before they leave the level.
-    GetScene()->OverrideBackButtonOpt = [this] { return !CloseNewestBalloon() && BeforeClosing(); };
+    // A window that the back key has not closed is one that must be answered first, such as an opened daily bonus
+    // door: the level stays under it.
+    GetScene()->OverrideBackButtonOpt = [this] { return !AWindowIsOpen() && !CloseNewestBalloon() && BeforeClosing(); };
     RedNumbers = std::make_unique<KelvSessionRedNumberManager>(*this);
     CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
@@ -744,6 +746,13 @@ bool KelvSessionScene::CloseNewestBalloon() {
     }
     (*newest)->Close();
     return true;
+}
+
+bool KelvSessionScene::AWindowIsOpen() const {
+    return std::ranges::any_of(GenericContainer().Children(), [](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog->IsModal && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
+    });
 }
 
 void KelvSessionScene::DismissAllBalloons() {

@@ -216,6 +216,8 @@ public:
     void DismissAllBalloons();
     /// Closes the balloon opened last of those that the player may close; false when there is none.
     bool CloseNewestBalloon();
+    /// Whether a window that holds the player until it is answered is open over the map (balloons stand beside it).
+    bool AWindowIsOpen() const;
     /// Whether the time away is being caught up or its dialog is open. What was found meanwhile is in the money and
     /// armies that the dialog tells of and in the tabs, rather than in a balloon each over the map.
     bool TellsOfTimeAway() const;

@@ -78,6 +78,36 @@ TEST_F(ADailyBonusTaker, HoldingTheMostOfAPowerIsOfferedToApplyIt) {
     EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
 }
 
+// Once a door is open its power is already counted against the day: the back key neither closes the dialog nor
+// leaves the level under it, and the power is still there to claim.
+TEST_F(ADailyBonusTaker, KeepsTheOpenedDoorThroughTheBackKey) {
+    KelvSessionScene& scene = OpenLaterLevel();
+    Click(scene.DailyBonusBtn);
+    KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    Click(dialog.Door3);
+    ASSERT_TRUE(dialog.Drawn());
+    const KelvPowerType power = *dialog.Drawn();
+    const int held = KelvPlayerVM::Current().Powers[power];
+
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_EQ(Showing<KelvSessionScene>(), &scene) << "the level stays";
+    ASSERT_EQ(Showing<KelvDailyBonusDialog>(), &dialog) << "the door stays open";
+    Click(dialog.ClaimBtn);
+    EXPECT_EQ(KelvPlayerVM::Current().Powers[power], held + 1);
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+
+    // Before a door is opened, the back key closes the dialog as its X does, and the level stays.
+    KelvPlayerVM::Current().LastDailyBonus.reset();
+    Advance(500);
+    Click(scene.DailyBonusBtn);
+    ASSERT_NE(Showing<KelvDailyBonusDialog>(), nullptr);
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+    EXPECT_EQ(Showing<KelvSessionScene>(), &scene);
+}
+
 TEST_F(ADailyBonusTaker, NeverSeesItInTheFirstLevel) {
     KelvSessionScene& scene = OpenLevelOne();
     Advance(500);
