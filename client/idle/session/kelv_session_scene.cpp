@@ -38,6 +38,7 @@
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_lines.hpp"
@@ -591,7 +592,15 @@ void KelvSessionScene::OpenMortarDialog(KelvAssetMortar& mortar) {
     if (ReadOnly()) {
         return;
     }
+    if (mortar.IsLoaded) {
+        OpenFireMortarDialog(mortar);
+        return;
+    }
     OpenThrough(*this, _impl->MortarDialog, State().Dialogs.Mortar, mortar);
+}
+
+void KelvSessionScene::OpenFireMortarDialog(KelvAssetMortar& mortar) {
+    OpenThrough(*this, _impl->FireMortarDialog, State().Dialogs.FireMortar, mortar);
 }
 
 void KelvSessionScene::OpenDigSiteDialog(const KelvDigSite& digSite, const std::string& location) {

@@ -179,7 +179,7 @@ void MortarDialog::LoadOrFireClicked() {
     if (mortar->IsLoaded) {
         KelvSessionScene& root = _root;
         CloseDialog();
-        MortarFireDialog::Open(root, *mortar);
+        root.OpenFireMortarDialog(*mortar);
         return;
     }
     // The money may have been spent since the button was last refreshed.
@@ -210,9 +210,6 @@ void MortarDialog::CheckFirstLoad() {
 }
 
 Object* MortarDialog::Open(KelvSessionScene& root, KelvAssetMortar& mortar) {
-    if (mortar.IsLoaded) {
-        return &MortarFireDialog::Open(root, mortar).Owner();
-    }
     return &ShowDialog<MortarDialog>(root.GenericContainer(), root.Stack(), root, mortar).Owner();
 }
 
@@ -460,6 +457,9 @@ void MortarFireDialog::OnDestroy() {
 void MortarDialog::Install() {
     KelvSessionScene::DialogHooks().Mortar = [](KelvSessionScene& root, KelvAssetMortar& mortar) {
         return Open(root, mortar);
+    };
+    KelvSessionScene::DialogHooks().FireMortar = [](KelvSessionScene& root, KelvAssetMortar& mortar) {
+        return &MortarFireDialog::Open(root, mortar).Owner();
     };
     KelvSessionScene::DialogHooks().RefreshMortar = [](Object& dialog) {
         if (MortarDialog* open = dialog.Get<MortarDialog>()) {

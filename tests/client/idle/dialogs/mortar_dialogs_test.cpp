@@ -178,6 +178,36 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
         << "the map's taps are no longer taken";
 }
 
+// However the fire dialog is reached, from the loading dialog's Fire! or from the mortar itself, one aims at a time.
+TEST_F(AMortarOwner, AimsFromOneFireDialogHoweverItWasOpened) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarDialog& dialog = Shown<MortarDialog>();
+    MortarOf(scene).IsLoaded = true;
+    dialog.Refresh();
+    Click(dialog.LoadOrFireBtn);
+    Settle();
+    EXPECT_EQ(Showing<MortarDialog>(), nullptr);
+    const MortarFireDialog* first = Showing<MortarFireDialog>();
+    ASSERT_NE(first, nullptr);
+
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    int open = 0;
+    for (const Object* child : scene.GenericContainer().Children()) {
+        if (const auto* fire = child->Get<MortarFireDialog>(); fire && fire->IsOpenOrOpening()) {
+            ++open;
+        }
+    }
+    EXPECT_EQ(open, 1) << "the second replaces the first";
+    MortarFireDialog& fire = Shown<MortarFireDialog>();
+    const TerritoryIDType target = Neighbour(scene);
+    TapTerritory(scene, target);
+    EXPECT_EQ(fire.Selected(), target);
+    EXPECT_TRUE(fire.FireBtn->IsInteractable());
+}
+
 TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     KelvSessionScene& scene = OpenWithMortar({100});
     MortarOf(scene).IsLoaded = true;
