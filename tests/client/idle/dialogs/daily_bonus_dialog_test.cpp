@@ -13,6 +13,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/driver/driver.hpp"
 
 namespace quorvel {
 namespace {
@@ -78,10 +79,33 @@ TEST_F(ADailyBonusTaker, HoldingTheMostOfAPowerIsOfferedToApplyIt) {
     EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
 }
 
+TEST_F(ADailyBonusTaker, NeverSeesItInTheFirstLevel) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(500);
+    EXPECT_FALSE(KelvDailyBonusDialog::IsAvailable(scene));
+    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+}
+
+TEST_F(ADailyBonusTaker, NeverSeesItInARecording) {
+    KelvSessionScene& scene = OpenLaterLevel();
+    ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+    scene.SetUpForRecording();
+    Advance(500);
+    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+}
+
+/// At the desktop's size and the phone's.
+struct ADailyBonusTakerAtEachSize : testing::TestWithParam<ScreenInfo>, test::IdleLevelOpener {
+    ADailyBonusTakerAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
+};
+
 // Once a door is open its power is already counted against the day: the back key neither closes the dialog nor
 // leaves the level under it, and the power is still there to claim.
-TEST_F(ADailyBonusTaker, KeepsTheOpenedDoorThroughTheBackKey) {
-    KelvSessionScene& scene = OpenLaterLevel();
+TEST_P(ADailyBonusTakerAtEachSize, KeepsTheOpenedDoorThroughTheBackKey) {
+    KelvSessionScene& scene = OpenLaterLevel(7);
     Click(scene.DailyBonusBtn);
     KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
     Click(dialog.Door3);
@@ -108,20 +132,8 @@ TEST_F(ADailyBonusTaker, KeepsTheOpenedDoorThroughTheBackKey) {
     EXPECT_EQ(Showing<KelvSessionScene>(), &scene);
 }
 
-TEST_F(ADailyBonusTaker, NeverSeesItInTheFirstLevel) {
-    KelvSessionScene& scene = OpenLevelOne();
-    Advance(500);
-    EXPECT_FALSE(KelvDailyBonusDialog::IsAvailable(scene));
-    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
-}
-
-TEST_F(ADailyBonusTaker, NeverSeesItInARecording) {
-    KelvSessionScene& scene = OpenLaterLevel();
-    ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
-    scene.SetUpForRecording();
-    Advance(500);
-    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
-}
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ADailyBonusTakerAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
 TEST(KelvDailyBonus, ComesBackAfterTwentyHours) {
     const DateTime now = TimeZk::Now();

@@ -18,6 +18,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/driver/driver.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -26,7 +27,7 @@ namespace {
 using namespace engine;
 
 /// A level on the first level's map whose starting territory holds a mortar.
-struct AMortarOwner : testing::Test, test::IdleLevelOpener {
+struct MortarLevel : test::IdleLevelOpener {
     KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts) {
         const KelvSessionScene& first = OpenLevelOne();
         const MapDetails map = first.Session->Map();
@@ -65,6 +66,16 @@ struct AMortarOwner : testing::Test, test::IdleLevelOpener {
     }
 
     TerritoryIDType Home{0};
+};
+
+struct AMortarOwner : testing::Test, MortarLevel {};
+
+/// At the desktop's size and the phone's.
+struct AMortarOwnerAtEachSize : testing::TestWithParam<ScreenInfo>, MortarLevel {
+    AMortarOwnerAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
 };
 
 TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
@@ -179,7 +190,7 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
 }
 
 // However the fire dialog is reached, from the loading dialog's Fire! or from the mortar itself, one aims at a time.
-TEST_F(AMortarOwner, AimsFromOneFireDialogHoweverItWasOpened) {
+TEST_P(AMortarOwnerAtEachSize, AimsFromOneFireDialogHoweverItWasOpened) {
     KelvSessionScene& scene = OpenWithMortar({100});
     scene.OpenMortarDialog(MortarOf(scene));
     Settle();
@@ -239,6 +250,9 @@ TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already fired")));
     EXPECT_DOUBLE_EQ(scene.Session->ActualTerritoryCost(other), cost);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AMortarOwnerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel
