@@ -219,6 +219,31 @@ TEST_P(AMortarOwnerAtEachSize, AimsFromOneFireDialogHoweverItWasOpened) {
     EXPECT_TRUE(fire.FireBtn->IsInteractable());
 }
 
+// The dialog takes its side of the screen, and the map moves so that every territory in reach shows beside it, where
+// the next tap can aim at it: on a phone the dialog stands over the lower half of the map.
+TEST_P(AMortarOwnerAtEachSize, ShowsEveryTerritoryInReachBesideTheFireDialog) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    MortarOf(scene).IsLoaded = true;
+    scene.OpenMortarDialog(MortarOf(scene));
+    Advance(1000);
+    Settle();
+    const MortarFireDialog& fire = Shown<MortarFireDialog>();
+    ASSERT_GT(fire.OddsShown(), 0);
+    const Rect dialog = fire.Owner().RectTransform().ScreenRect();
+    const Rect map = scene.GenericContainer().RectTransform().ScreenRect();
+    int inReach = 0;
+    for (const auto& [t, details] : scene.Session->Map().Territories) {
+        if (!fire.OddsLabelOf(t)) {
+            continue;
+        }
+        ++inReach;
+        const Vector2 at = scene.MapRender->MapCamera().SvgToCanvasWorld(details.MiddlePoint());
+        EXPECT_TRUE(map.Contains(at)) << details.Name << " is off the screen";
+        EXPECT_FALSE(dialog.Contains(at)) << details.Name << " is under the dialog";
+    }
+    EXPECT_EQ(inReach, fire.OddsShown());
+}
+
 TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     KelvSessionScene& scene = OpenWithMortar({100});
     MortarOf(scene).IsLoaded = true;
