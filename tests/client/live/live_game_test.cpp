@@ -334,6 +334,18 @@ struct PlayedThrough : LiveGame {
 
 /// Plays to win, by clicks on the map: each turn it enters the orders that the strongest production bot would give
 /// in the player's seat.
+TEST_F(PlayedThrough, TheMenusAutopilotWaitsWhileTheTutorialLeadsAndTheMenuStaysOpen) {
+    StartTheTutorialUpToItsFirstOrder();
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+    Balloon("click the Commit button");
+    Click(Screen()->MenuBtn);
+    Click("Autopilot");
+    Settle();
+    EXPECT_FALSE(Showing<AutopilotDialog>());
+    EXPECT_TRUE(Ui.Has("Analyze attack")) << "the menu is still open";
+}
+
 struct PlayedToWin : PlayedThrough {
     void PlayToWin(int mostTurns) { Player.PlayToWin(mostTurns); }
 };

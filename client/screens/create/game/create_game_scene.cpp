@@ -208,19 +208,19 @@ Node CreateGame::NameAndMessageSection() {
 }
 
 Node CreateGame::CoinSection() {
-    return Section("Coins",
-                   CardPanel(
-                       SwitchRow(FreeToggle, "Free game", "No entry fee; winners get no prize").As(FreeToggleContainer),
-                       Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
-                                                                 GameCoinStructure::MinEntryFee)
-                                                           .Grow(),
-                                                       NumberField(EntryFeeBox))
-                                                       .Gap(Theme::kItemGap)))
-                           .As(EntryFeeContainer),
-                       FormRow("Extra coins for the prize",
-                               Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox))
-                                   .Gap(Theme::kItemGap)),
-                       Paragraph(CoinStatusLabel, "")))
+    return Section(
+               "Coins",
+               CardPanel(SwitchRow(FreeToggle, "Free game", "No entry fee to join the game").As(FreeToggleContainer),
+                         Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
+                                                                   GameCoinStructure::MinEntryFee)
+                                                             .Grow(),
+                                                         NumberField(EntryFeeBox))
+                                                         .Gap(Theme::kItemGap)))
+                             .As(EntryFeeContainer),
+                         FormRow("Extra coins for the prize",
+                                 Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox))
+                                     .Gap(Theme::kItemGap)),
+                         Paragraph(CoinStatusLabel, "")))
         .As(CoinsSection);
 }
 
@@ -545,7 +545,7 @@ void CreateGame::NewTemplateLoaded() {
     _updatingCoins = true;
     const GameTemplate& settings = *BuildingSettings;
     try {
-        // A template names its players, which a mega game does not. A mega game is never free either, so it goes
+        // A template names its players, which a mega game does not. A mega game also takes no entry fee, so it goes
         // before the template's fee is shown.
         if (PlayersModeMegaGame->IsOn()) {
             PlayersModeInvite->SetIsOn(true);
@@ -563,7 +563,7 @@ void CreateGame::NewTemplateLoaded() {
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
-    // A mega game is never free to enter, and its own creation cost shows even when no coins are typed.
+    // A mega game takes no entry fee, and its own creation cost shows even when no coins are typed.
     const std::optional<int> megaPlayers =
         PlayersModeMegaGame->IsOn() ? SharedUtility::TryParseInt(MegaGamePlayersBox->Text()) : std::nullopt;
     FreeToggleContainer->SetActive(!megaPlayers);
