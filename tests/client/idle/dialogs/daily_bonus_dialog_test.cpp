@@ -4,6 +4,7 @@
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -31,7 +32,10 @@ TEST_F(ADailyBonusTaker, OpensADoorAndClaimsThePowerBehindIt) {
     ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
     Click(scene.DailyBonusBtn);
     KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
     Click(dialog.Door2);
+    EXPECT_EQ(ticks, 0) << "the door plays its own sound, not a button's";
     ASSERT_TRUE(dialog.Drawn());
     const KelvPowerType power = *dialog.Drawn();
     EXPECT_FALSE(dialog.Door2->Owner().IsActiveSelf());
