@@ -70,7 +70,7 @@ TEST_F(AnOwnerOfPowersAndDigSites, ClaimsAPowerFromTheListAndItLeavesTheList) {
     ASSERT_EQ(dialog.ClaimButtons.size(), 2u);
     // Time Warp's number is below Free Cache's, so it comes first.
     const int warps = player.Powers[KelvPowerType::AdvanceTimeHour];
-    Click(dialog.ClaimButtons.front());
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(dialog.ClaimButtons.front()); }), 1) << "a claim ticks once";
     EXPECT_EQ(player.Powers[KelvPowerType::AdvanceTimeHour], warps + 1);
     EXPECT_EQ(Showing<UnclaimedPowersDialog>(), nullptr);
 
@@ -111,7 +111,7 @@ TEST_F(AnOwnerOfPowersAndDigSites, ListsDigSitesCheapestFirstAndOpensTheOneChose
         cheapest.push_back(label->PlainText());
     }
     EXPECT_THAT(cheapest, testing::Contains("￦2.5"));
-    Click(dialog.DigButtons.front());
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(dialog.DigButtons.front()); }), 1) << "a dig ticks once";
     hook = saved;
     EXPECT_EQ(Showing<UndugDigSitesDialog>(), nullptr);
     ASSERT_TRUE(opened);

@@ -80,8 +80,7 @@ TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
             EXPECT_FALSE(Ui.HasTextContaining(asset->ID)) << asset->ID;
         }
     }
-    Click(*options.front());
-    Settle();
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(*options.front()); }), 1) << "a choice ticks once";
     EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);
     bool supercharged = false;
     for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {

@@ -134,6 +134,14 @@ TEST_F(IdleSessionTabs, ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
     EXPECT_EQ(row.QuantityLabel->Text(), "0 / " + std::to_string(KelvPlayerVM::Current().MaxPowersCanHold));
 }
 
+// A tab's button and the bar's close tick once, as every button does.
+TEST_F(IdleSessionTabs, ATabTapTicksOnce) {
+    KelvSessionScene& scene = OpenLevelOne();
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(scene.Tabs->IAPBtn); }), 1) << "opening a tab";
+    ASSERT_TRUE(scene.Tabs->CloseTabsBtn->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(scene.Tabs->CloseTabsBtn); }), 1) << "closing the bar";
+}
+
 TEST_F(IdleSessionTabs, LevelStatisticsOpenOverTheScreen) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvSessionBodies::OpenLevelStats(scene);
