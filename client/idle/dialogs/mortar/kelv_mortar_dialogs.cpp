@@ -58,8 +58,8 @@ constexpr float kReachFlightSeconds = 0.5f;
 /// its top this far down, clear of the zoom buttons' column and level with the top bar.
 constexpr float kBottomClearance = 56;
 constexpr float kRightSideTop = 110;
-/// The details of a target take this many lines at most, and are given them from the start, so that the dialog keeps
-/// its height, and the map beside it its targets, when one is picked.
+/// The details of a target take this many lines at most: the map beside the dialog leaves them room to grow into,
+/// so that no target goes under the dialog when one is picked.
 constexpr int kDetailsLines = 3;
 
 /// The middle of the map's territories, in the drawing's units.
@@ -257,6 +257,7 @@ MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAsset
     const Rect area = root.GenericContainer().RectTransform().ScreenRect();
     const float s = ScreenScale(root.GenericContainer());
     const Vector2 size = dialog.RectTransform().Size() * s;
+    const float growth = kDetailsLines * Theme::kBodyType.Size * Theme::kBodyType.LineHeight * s;
     const float margin = Theme::kPageMargin * s;
     const Object* topBar = root.Owner().Find("TopBar");
     const float top = topBar ? topBar->RectTransform().ScreenRect().Y - Theme::kItemGap * s : area.YMax();
@@ -275,10 +276,10 @@ MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAsset
         }
     } else if (reach && reach->Y > mapMiddle.Y) {
         dialog.PlaceAt({area.Center().x, top}, {0.5f, 1.f});
-        free = Rect::FromMinMax({area.X, bottom}, {area.XMax(), top - size.y});
+        free = Rect::FromMinMax({area.X, bottom}, {area.XMax(), top - size.y - growth});
     } else {
         dialog.PlaceAt({area.Center().x, area.YMin() + kBottomClearance * s}, {0.5f, 0.f});
-        free = Rect::FromMinMax({area.X, area.YMin() + kBottomClearance * s + size.y}, {area.XMax(), top});
+        free = Rect::FromMinMax({area.X, area.YMin() + kBottomClearance * s + size.y + growth}, {area.XMax(), top});
     }
     dialog.BringIntoView(free);
     Handle<MortarFireDialog> handle = dialog;
@@ -293,11 +294,10 @@ MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAsset
 }
 
 void MortarFireDialog::Build() {
-    DialogWindow(
-        "Fire the mortar", Caption("Tap a territory on the map to aim at it."), Line(SelectedTerritoryLabel, ""),
-        Paragraph(FireDetailsLabel, "").MinHeight(kDetailsLines * Theme::kBodyType.Size * Theme::kBodyType.LineHeight),
-        SwitchRow(ShowOddsToggle, "Show the odds to hit"),
-        Actions(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(FireBtn, "Fire!")))
+    DialogWindow("Fire the mortar", Caption("Tap a territory on the map to aim at it."),
+                 Line(SelectedTerritoryLabel, ""), Paragraph(FireDetailsLabel, ""),
+                 SwitchRow(ShowOddsToggle, "Show the odds to hit"),
+                 Actions(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(FireBtn, "Fire!")))
         .MaxWidth(kMortarDialogWidth);
     ShowOddsToggle->SetIsOnSilently(true);
     TerritoryClicked(std::nullopt);

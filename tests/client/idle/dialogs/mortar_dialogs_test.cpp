@@ -1,3 +1,6 @@
+#include <functional>
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/driver/driver.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
@@ -28,10 +32,13 @@ using namespace engine;
 
 /// A level on the first level's map whose starting territory holds a mortar.
 struct MortarLevel : test::IdleLevelOpener {
-    KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts) {
-        const KelvSessionScene& first = OpenLevelOne();
+    /// At the first level's start, or at the territory that `home` picks of the map; in place of a level shown.
+    KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts,
+                                     const std::function<TerritoryIDType(const MapDetails&)>& home = {}) {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        const KelvSessionScene& first = shown ? *shown : OpenLevelOne();
         const MapDetails map = first.Session->Map();
-        Home = *first.SessionPlayer->TerritoriesOwned().begin();
+        Home = home ? home(map) : *first.SessionPlayer->TerritoriesOwned().begin();
         test::IdleLevelBuilder builder(map);
         builder.Start(Home.GetValue());
         builder.ArmyCamp(Home.GetValue(), "camp");
@@ -220,28 +227,50 @@ TEST_P(AMortarOwnerAtEachSize, AimsFromOneFireDialogHoweverItWasOpened) {
 }
 
 // The dialog takes its side of the screen, and the map moves so that every territory in reach shows beside it, where
-// the next tap can aim at it: on a phone the dialog stands over the lower half of the map.
+// the next tap can aim at it: on a phone the dialog stood over the lower half of the map, and on either screen over
+// what lay across the sea. From the first level's start, at the left of the map, and from its easternmost territory.
 TEST_P(AMortarOwnerAtEachSize, ShowsEveryTerritoryInReachBesideTheFireDialog) {
-    KelvSessionScene& scene = OpenWithMortar({100});
-    MortarOf(scene).IsLoaded = true;
-    scene.OpenMortarDialog(MortarOf(scene));
-    Advance(1000);
-    Settle();
-    const MortarFireDialog& fire = Shown<MortarFireDialog>();
-    ASSERT_GT(fire.OddsShown(), 0);
-    const Rect dialog = fire.Owner().RectTransform().ScreenRect();
-    const Rect map = scene.GenericContainer().RectTransform().ScreenRect();
-    int inReach = 0;
-    for (const auto& [t, details] : scene.Session->Map().Territories) {
-        if (!fire.OddsLabelOf(t)) {
-            continue;
+    const std::function<TerritoryIDType(const MapDetails&)> easternmost = [](const MapDetails& map) {
+        std::optional<TerritoryIDType> found;
+        for (const auto& [t, details] : map.Territories) {
+            if (!found || details.MiddlePoint().X > map.Territory(*found).MiddlePoint().X) {
+                found = t;
+            }
         }
-        ++inReach;
-        const Vector2 at = scene.MapRender->MapCamera().SvgToCanvasWorld(details.MiddlePoint());
-        EXPECT_TRUE(map.Contains(at)) << details.Name << " is off the screen";
-        EXPECT_FALSE(dialog.Contains(at)) << details.Name << " is under the dialog";
+        return *found;
+    };
+    for (const auto& home : {std::function<TerritoryIDType(const MapDetails&)>(), easternmost}) {
+        KelvSessionScene& scene = OpenWithMortar({100}, home);
+        MortarOf(scene).IsLoaded = true;
+        scene.OpenMortarDialog(MortarOf(scene));
+        Advance(1000);
+        Settle();
+        MortarFireDialog& fire = Shown<MortarFireDialog>();
+        ASSERT_GT(fire.OddsShown(), 0);
+        // Checked as it opens, and again once a target's details have grown the dialog.
+        std::optional<TerritoryIDType> first;
+        for (const char* when : {"as it opens", "with a target picked"}) {
+            const Rect dialog = fire.Owner().RectTransform().ScreenRect();
+            const Rect map = scene.GenericContainer().RectTransform().ScreenRect();
+            int inReach = 0;
+            for (const auto& [t, details] : scene.Session->Map().Territories) {
+                if (!fire.OddsLabelOf(t)) {
+                    continue;
+                }
+                ++inReach;
+                first = first.value_or(t);
+                const Vector2 at = scene.MapRender->MapCamera().SvgToCanvasWorld(details.MiddlePoint());
+                EXPECT_TRUE(map.Contains(at)) << details.Name << " is off the screen " << when;
+                EXPECT_FALSE(dialog.Contains(at)) << details.Name << " is under the dialog " << when;
+            }
+            EXPECT_EQ(inReach, fire.OddsShown());
+            ASSERT_TRUE(first);
+            TapTerritory(scene, *first);
+            ASSERT_EQ(fire.Selected(), first);
+        }
+        test::SaveAsShown(*this, home ? "idle-mortar-fire-east" : "idle-mortar-fire-west");
+        Click(Shown<MortarFireDialog>().CancelBtn);
     }
-    EXPECT_EQ(inReach, fire.OddsShown());
 }
 
 TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
