@@ -114,7 +114,7 @@ TEST_P(ABattlePlayersPopup, KeepsUpWithTheBattleBesideItsRowAndGivesWayToAnother
     KelvSessionScene& scene = OpenBattle();
     KelvBattlePanel& panel = *KelvBattlePanel::Current();
     KelvBattlePanelPlayer& brannoc = *panel.GetPanel(PlayerIDType(2));
-    Click(brannoc.OpenBtn);
+    EXPECT_EQ(ButtonTicksDuring([&] { Click(brannoc.OpenBtn); }), 1) << "a row opens its popup with one tick";
     Settle();
     KelvBattlePanelPlayerPopup& popup = Shown<KelvBattlePanelPlayerPopup>();
     EXPECT_EQ(popup.TimesWasAttacked->Text(), "Times attacked by other players: 0");
