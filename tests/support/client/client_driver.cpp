@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "client/platform/logging/logging.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/wait_dialog.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
@@ -80,21 +79,6 @@ bool ClientDriver::IsInMotion() const {
            std::ranges::any_of(Controller().Owner().GetAllInChildren<Dialog>(), [](const Dialog* dialog) {
                return dialog->IsActiveAndEnabled() && dialog->IsAnimating();
            });
-}
-
-long ClientDriver::ButtonTicksDuring(const std::function<void()>& action) {
-    static int marks = 0;
-    const std::string mark = "Counting button ticks, mark " + std::to_string(++marks) + ".";
-    Logging::Log("Test", mark);
-    action();
-    const std::vector<std::string> lines = Logging::GetBufferLines();
-    const auto since = std::ranges::find_if(lines.rbegin(), lines.rend(), [&mark](const std::string& line) {
-        return line.find(mark) != std::string::npos;
-    });
-    Assert::Fatal(since != lines.rend(), "The log no longer holds the mark");
-    return std::count_if(lines.rbegin(), since, [](const std::string& line) {
-        return line.find("Playing Audio_ButtonTick") != std::string::npos;
-    });
 }
 
 }  // namespace quorvel::test

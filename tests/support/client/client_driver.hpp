@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -78,8 +77,6 @@ public:
 
     /// The name of the scene that is showing.
     std::string SceneName() const;
-    /// How many button ticks `action` makes the game play, sound on or off, as its log tells.
-    static long ButtonTicksDuring(const std::function<void()>& action);
     /// What the top scene's tab and page say to a player.
     std::string SceneTitle() const;
     /// The open alert's message, without its tags.

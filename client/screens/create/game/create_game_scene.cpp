@@ -202,7 +202,8 @@ Node CreateGame::NameAndMessageSection() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
     return Section({}, CardPanel(FormRow(level ? "Level Name" : "Game name", TextField(GameNameBox)),
                                  FormRow(level ? "Level Description" : "Personal message",
-                                         TextArea(PersonalMessageBox, "Optional", 2))))
+                                         TextArea(PersonalMessageBox, "Optional", 2)),
+                                 Caption({PersonalMessageHeaderLabel, ""}).Hidden(true)))
         .As(TopSectionContainer)
         .Hidden(Mode == CreateMode::CustomSinglePlayerGame);
 }
@@ -482,6 +483,12 @@ void CreateGame::RefreshPlayers() {
                                                         : std::string("No teams (ffa)"));
     ReplaceChildren(*MainScreenPlayers);
     _createVM->LoadInviteeNames(Bind([this] { PopulatePlayers(); }));
+    ShowPersonalMessageHeader(_mainVM->PersonalMessageHeaderOpt());
+}
+
+void CreateGame::ShowPersonalMessageHeader(const std::optional<std::string>& header) {
+    PersonalMessageHeaderLabel->SetText(header.value_or(""));
+    PersonalMessageHeaderLabel->Owner().SetActive(header.has_value());
 }
 
 void CreateGame::PopulatePlayers() {
@@ -850,21 +857,24 @@ void CreateGame::BindMainScreen() {
         BuildingSettings->Name = Trim(GameNameBox->Text());
         BuildingSettings->PersonalMessage = Trim(PersonalMessageBox->Text());
     };
-    _mainVM->Init(
-        *_createVM,
-        {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
-         .SetPersonalMessageOpt = [this](const std::optional<std::string>&,
-                                         const std::string& message) { PersonalMessageBox->SetTextSilently(message); },
-         // The view-model's own writes are no change of the player's.
-         .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
-         .SetPlayersOpt = {},
-         .RefreshMap = [](const MapDetails&) {},
-         // The game takes the form's place, so that going back from it does not lead to a second one.
-         .ShowMultiPlayerGameOpt =
-             [this](GameIDType gameID) {
-                 StackOf(Stack()).Swap(GetScene(), GameRoot::Create(Stack(), gameID, "Created a game", false, false));
-             },
-         .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+    _mainVM->Init(*_createVM,
+                  {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
+                   .SetPersonalMessageOpt =
+                       [this](const std::optional<std::string>& header, const std::string& message) {
+                           ShowPersonalMessageHeader(header);
+                           PersonalMessageBox->SetTextSilently(message);
+                       },
+                   // The view-model's own writes are no change of the player's.
+                   .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
+                   .SetPlayersOpt = {},
+                   .RefreshMap = [](const MapDetails&) {},
+                   // The game takes the form's place, so that going back from it does not lead to a second one.
+                   .ShowMultiPlayerGameOpt =
+                       [this](GameIDType gameID) {
+                           StackOf(Stack()).Swap(GetScene(),
+                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                       },
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 
 }  // namespace quorvel

@@ -17,6 +17,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -84,7 +85,11 @@ TEST_F(AnAdWatcher, WatchesAnAdForFourHoursOfFasterSmelting) {
     EXPECT_EQ(dialog.SmelterSpeedBtn->Text(), "20% Smelter Speed");
     EXPECT_EQ(dialog.ArmyCampProductionBtn->Text(), "20% Army Camp Production");
 
-    EXPECT_EQ(ButtonTicksDuring([&] { Click(dialog.SmelterSpeedBtn); }), 1) << "a boost ticks once";
+    {
+        const test::SoundsHeard heard;
+        Click(dialog.SmelterSpeedBtn);
+        EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "a boost ticks once";
+    }
     Ui.WaitUntil([&] { return Showing<KelvAdWatchDialog>() == nullptr; });
     Settle();
     KelvSessionPlayer& player = *scene.SessionPlayer;
@@ -136,6 +141,23 @@ TEST_F(AnAdWatcher, SeesThirtyPercentWithTheRewardOfLevel10010) {
     KelvPlayerVM::Current().RewardsEarned.insert("AdWatch10");
     Click(scene.ArmyCampProductionBtn);
     EXPECT_EQ(Shown<KelvAdWatchDialog>().CrafterSpeedBtn->Text(), "30% Crafter Speed");
+}
+
+TEST_F(AnAdWatcher, HearsOneTickForEachButton) {
+    KelvSessionScene& scene = Open(7);
+    Network->Rewards = false;
+    Click(scene.ArmyCampProductionBtn);
+    KelvAdWatchDialog& dialog = Shown<KelvAdWatchDialog>();
+    test::SoundsHeard heard;
+    for (const ButtonRef* boost :
+         {&dialog.ArmyCampProductionBtn, &dialog.OreProductionBtn, &dialog.SmelterSpeedBtn, &dialog.CrafterSpeedBtn}) {
+        Click(*boost);
+    }
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 4);
+    heard.Clear();
+    Click(dialog.CloseBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
+    EXPECT_EQ(Showing<KelvAdWatchDialog>(), nullptr);
 }
 
 TEST_F(AnAdWatcher, IsNotOfferedTheAdInTheFirstLevelOrWithoutAnAdvert) {

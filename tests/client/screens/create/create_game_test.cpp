@@ -1,5 +1,8 @@
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -1839,6 +1842,40 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
     ASSERT_EQ(AlertText(), std::nullopt);
     ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
     EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
+}
+
+TEST_F(Coins, AnInviteByEmailTellsUnderTheMessageThatItGoesWithTheInvitation) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenMultiPlayer(0);
+        EXPECT_FALSE(screen.PersonalMessageHeaderLabel->Owner().IsActiveInHierarchy()) << "invited by name only";
+        ManagePlayersVM::ClearInviteListCache();
+        Click(screen.ChangePlayersBtn);
+        Settle();
+        Server.Take(Message::GetFriendsAsync).Answer(std::optional(GetFriendsReturn()));
+        Settle();
+        PlayerSearchReturn you;
+        you.Results.push_back({.Name = "Ada", .PlayerID = PlayerIDType(7)});
+        Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(you));
+        Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+        Settle();
+        ManagePlayersScene& players = *Showing<ManagePlayersScene>();
+        Click(players.Tabs->Tab(4));
+        Fill(players.EmailBox, "corin@example.com");
+        Click(players.EmailBtn);
+        Click(players.OkayBtn);
+        Settle();
+        ASSERT_EQ(Showing<CreateGame>(), &screen);
+        EXPECT_TRUE(screen.PersonalMessageHeaderLabel->Owner().IsActiveInHierarchy()) << size.Size.x;
+        EXPECT_EQ(screen.PersonalMessageHeaderLabel->PlainText(),
+                  "You may enter a personal message to associate with this game.");
+        EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-email-invite-{}.png", size.Size.x));
+        }
+        screen.Close();
+        Settle();
+    }
 }
 
 }  // namespace

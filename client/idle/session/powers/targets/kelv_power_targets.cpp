@@ -65,7 +65,6 @@ Node AssetOption(const std::string& name, std::vector<Node> details, std::functi
 
 Node TargetOption(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
     Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccessFill, horizontal);
-    // The click ticks as every button's does.
     option.OnClick(std::move(onClick));
     return option;
 }

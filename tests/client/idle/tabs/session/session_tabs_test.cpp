@@ -23,6 +23,7 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -137,9 +138,13 @@ TEST_F(IdleSessionTabs, ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
 // A tab's button and the bar's close tick once, as every button does.
 TEST_F(IdleSessionTabs, ATabTapTicksOnce) {
     KelvSessionScene& scene = OpenLevelOne();
-    EXPECT_EQ(ButtonTicksDuring([&] { Click(scene.Tabs->IAPBtn); }), 1) << "opening a tab";
+    test::SoundsHeard heard;
+    Click(scene.Tabs->IAPBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "opening a tab";
     ASSERT_TRUE(scene.Tabs->CloseTabsBtn->Owner().IsActiveInHierarchy());
-    EXPECT_EQ(ButtonTicksDuring([&] { Click(scene.Tabs->CloseTabsBtn); }), 1) << "closing the bar";
+    heard.Clear();
+    Click(scene.Tabs->CloseTabsBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "closing the bar";
 }
 
 TEST_F(IdleSessionTabs, LevelStatisticsOpenOverTheScreen) {
