@@ -331,7 +331,7 @@ void KelvSessionScene::Init() {
     // Escape and the back button close the newest balloon that the player may close before they leave the level.
     // A window that the back key has not closed is one that must be answered first, such as an opened daily bonus
     // door: the level stays under it.
-    GetScene()->OverrideBackButtonOpt = [this] { return !AWindowIsOpen() && !CloseNewestBalloon() && BeforeClosing(); };
+    GetScene()->OverrideBackButtonOpt = [this] { return !CloseNewestBalloon() && !AWindowIsOpen() && BeforeClosing(); };
     RedNumbers = std::make_unique<KelvSessionRedNumberManager>(*this);
     CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
