@@ -789,6 +789,39 @@ TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
     EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
 }
 
+TEST_F(TournamentWizard, TheCoinStepAsksTheLeastFeeAgainWhenThePaceChanges) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    {
+        const auto asked = Server.Take(Message::OpenTournamentsStatusAsync);
+        EXPECT_FALSE(std::get<0>(asked.Arguments));
+        asked.Answer(0);
+    }
+    Settle();
+    EXPECT_TRUE(Wizard().FreeToggle->IsInteractable());
+    // Back to the pace, which real-time tournaments ask a fee of, and on to the coins again.
+    while (Wizard().ActiveStep() > 1) {
+        Wizard().BackButton();
+        Settle();
+    }
+    Click("RealTimeBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    {
+        const auto asked = Server.Take(Message::OpenTournamentsStatusAsync);
+        EXPECT_TRUE(std::get<0>(asked.Arguments));
+        asked.Answer(10);
+    }
+    Settle();
+    EXPECT_EQ(Wizard().EntryFeeSlider->Min(), 10);
+    EXPECT_FALSE(Wizard().FreeToggle->IsOn());
+    EXPECT_FALSE(Wizard().FreeToggle->IsInteractable());
+    EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen()->MinEntryFee(), 10);
+}
+
 TEST_F(TournamentWizard, APrivateRealTimeCupTakesItsTemplateBootAndStartAndOpensInTheWizardsPlace) {
     test::InstallPackagedMaps();
     GameTemplate cup = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
