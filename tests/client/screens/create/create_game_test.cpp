@@ -413,6 +413,33 @@ TEST_F(CustomGame, TheFogPageOffersTheLevelsThePlayerMayUseEachWithItsPicture) {
     }
 }
 
+TEST_F(CustomGame, AnArmyCapTypedOnTheArmyPageIsTheOneTheGameKeeps) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeArmyBtn);
+        auto* page = Showing<CustomizeSettingsScene>();
+        ASSERT_TRUE(page);
+        auto& cap = *page->Owner().GetAllInChildren<FloatingCheckBoxAndSliderSetting>().front();
+        Click(cap.Check);
+        Ui.Fill(cap.Box, "2.1");
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        Click(page->SubmitBtn);
+        ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+        // Ten armies of income cap at 21, as the player asked, not at 20.
+        EXPECT_EQ(screen.BuildingSettings->ArmyCap, 2.1) << size.Size.x;
+
+        Click(screen.ChangeArmyBtn);
+        page = Showing<CustomizeSettingsScene>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Owner().GetAllInChildren<FloatingCheckBoxAndSliderSetting>().front()->Box->Text(), "2.1");
+        Click(page->SubmitBtn);
+        EXPECT_EQ(screen.BuildingSettings->ArmyCap, 2.1) << "a cap left as it was is kept";
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeInitialDistributionBtn);
