@@ -119,9 +119,8 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
     std::vector<PlayerIDType> withNeutral = players;
     withNeutral.push_back(TerritoryStanding::NeutralPlayerID);
     StatisticsInput input;
-    input.Rows =
-        StatisticsPlayerData::Build(game, root.Standing().DisplayingStanding(), links.Settings->FogLevel, withNeutral,
-                                    ShowsPastTurn(root));
+    input.Rows = StatisticsPlayerData::Build(game, root.Standing().DisplayingStanding(), links.Settings->FogLevel,
+                                             withNeutral, ShowsPastTurn(root));
     const bool hasLuck =
         links.Settings->LuckModifier != 0 || links.Settings->RoundingMode != RoundingModeEnum::StraightRound;
     for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {

@@ -169,9 +169,9 @@ TEST(StatisticsRows, CountWhatTheViewerSees) {
     GameStanding standing =
         StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {3}, 6).Fog({2}, StandingFogLevel::OwnerOnly);
     standing.Territories.at(Tid(4)).OwnerPlayerID = TerritoryStanding::FogPlayerID;
-    const auto rows = StatisticsPlayerData::Build(
-        game, standing, GameFogLevel::NoFog, {PlayerIDType(1), PlayerIDType(2), TerritoryStanding::NeutralPlayerID},
-        false);
+    const auto rows =
+        StatisticsPlayerData::Build(game, standing, GameFogLevel::NoFog,
+                                    {PlayerIDType(1), PlayerIDType(2), TerritoryStanding::NeutralPlayerID}, false);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Name, "Player 1");
     // A territory whose armies are fogged counts, but not its armies; one whose owner is hidden counts for nobody.
