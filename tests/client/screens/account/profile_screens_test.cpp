@@ -379,7 +379,10 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::WaitingForSpin);
-    wheel.Spinner->StartSpin(10);
+    // A tap on the wheel spins it as a fling of 10 would: two turns more, over 5.8 seconds.
+    const engine::Rect face = wheel.Spinner->Owner().RectTransform().ScreenRect();
+    Ui.ClickAt({face.X + face.Width * 0.75f, face.Y + face.Height / 2});
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::StartedOfficialSpin);
     Advance(6000);
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::CompletedOfficialSpin);
     const float at = wheel.Spinner->CurrentRadians();
