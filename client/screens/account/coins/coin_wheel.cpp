@@ -356,13 +356,16 @@ void CoinWheelResultDialog::Build() {
                 .Hidden(!_result.Power))
             .Gap(Theme::kGroupGap),
         Actions(PrimaryButton(OkayBtn, "Okay")));
-    OkayBtn->Clicked.Add(*this, [this] {
-        const Action then = _okayClicked;
-        CloseDialog();
-        if (then) {
-            then();
-        }
-    });
+    OkayBtn->Clicked.Add(*this, [this] { OnBackButton(); });
+}
+
+bool CoinWheelResultDialog::OnBackButton() {
+    const Action then = _okayClicked;
+    CloseDialog();
+    if (then) {
+        then();
+    }
+    return true;
 }
 
 // The dialog.
@@ -573,6 +576,11 @@ void CoinWheelDialog::ShowResult(const SpinWheelReturn& result) {
 void CoinWheelDialog::NotNowBtnClicked() {
     Analytics::Track("CoinWheelDialog/NotNowBtnClicked");
     CloseDialog();
+}
+
+bool CoinWheelDialog::OnBackButton() {
+    NotNowBtnClicked();
+    return true;
 }
 
 }  // namespace quorvel

@@ -408,5 +408,36 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
     ConfigurationVM::SetAutomatedTest(false);
 }
 
+TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    Open::Help(Stack());
+    Settle();
+    const std::string beneath = SceneName();
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
+
+    // With the prize up, the back key closes both, as its Okay does.
+    CoinWheelDialog::ResetApp();
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Click(Shown<CoinWheelDialog>().SpinBtn);
+    Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr);
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
 }  // namespace
 }  // namespace quorvel
