@@ -411,6 +411,30 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
     ConfigurationVM::SetAutomatedTest(false);
 }
 
+TEST_F(Profiles, AFreeWheelTurnsBeforeAnyPrizeAndOnlyByAFling) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    CoinWheelSpinner& spinner = *Shown<CoinWheelDialog>().Spinner;
+    const engine::Rect face = spinner.Owner().RectTransform().ScreenRect();
+    const engine::Vector2 rim{face.X + face.Width * 0.75f, face.Y + face.Height / 2};
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::Started) << "no prize chosen, so the wheel stays";
+    spinner.FreeSpin = true;
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "a press frees it";
+    EXPECT_EQ(spinner.Velocity(), 0.f) << "but a tap does not spin it";
+    spinner.StartSpin(20);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::StartedOfficialSpin);
+    Advance(8000);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::CompletedOfficialSpin);
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "and again after a spin";
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
 TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
     ConfigurationVM::SetAutomatedTest(true);
     CoinWheelDialog::EnabledInAutomatedTests() = true;
