@@ -4,6 +4,7 @@
 #include "shared/ai/flow_bot/capture_costs.hpp"
 #include "shared/ai/flow_bot/malvik_bot.hpp"
 #include "shared/ai/flow_bot/map/bot_map.hpp"
+#include "shared/ai/flow_bot/move/turn_planner.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "tests/support/model/builders.hpp"
@@ -127,6 +128,45 @@ TEST(FlowBot, PricesEachVisibleTerritoryByWhatItWillHoldWhenAttacked) {
             {1, 0}, {2, 4}, {3, 12}, {4, c.CostOfFour}, {5, c.CostOfFive}};
         EXPECT_EQ(costs, expected) << c.LoneBonusReward << " " << c.AttackedFiveLastTurn;
     }
+}
+
+// Ours 1 (3 armies) faces the opponent's 2, alone in a bonus that it may already hold; ours 3 (1 army) faces the
+// neutral 4 of 4 armies, a bonus worth as much and scored a little higher. Each costs 4 at a kill rate of 1. The
+// neutral is funded first with all 4; the opponent's bonus is aimed at with the larger of three fifths of the 6
+// armies then left and one and a half times its cost, 6, of which 1 has 2 to spare and so gets 4. The 2 left over go
+// to the start of the best candidate.
+TEST(FlowBot, AimsHigherAtABonusThatAnOpponentMayHold) {
+    const GameZk game = GameBuilder(MapBuilder().Connect(1, {2, 3}).Connect(3, {4}).Bonus(1, 2, {2}).Bonus(2, 2, {4}))
+                            .AI(1)
+                            .AI(2)
+                            .Settings([](GameSettings& s) {
+                                s.OneArmyStandsGuard = true;
+                                s.OffenseKillRate = 1;
+                                s.MinimumArmyBonus = 5;
+                            });
+    const GameStanding standing = StandingBuilder(game).Own(1, {1}, 3).Own(2, {2}, 2).Own(1, {3}, 1).Own(0, {4}, 4);
+    Dictionary<PlayerIDType, PlayerIncome> incomes;
+    PlayerIncome income;
+    income.FreeArmies = 10;
+    incomes.emplace(Pid(1), income);
+    const BotView view{.Game = game,
+                       .Settings = game.LinkedSettings(),
+                       .Map = game.LinkedMap(),
+                       .PlayerID = Pid(1),
+                       .Standing = standing,
+                       .Incomes = incomes};
+    const Seat seat(view);
+    Malvik::OpponentModel model;
+    Malvik::TurnInformation turn(seat, model);
+    ASSERT_EQ(turn.Costs.at(Tid(2)), 4);
+    ASSERT_EQ(turn.Costs.at(Tid(4)), 4);
+
+    std::vector<std::pair<int, int>> deployed;
+    for (const auto& [id, armies] : Malvik::GetPlaceArmiesMoves(turn)) {
+        deployed.emplace_back(id.GetValue(), armies);
+    }
+    EXPECT_EQ(deployed, (std::vector<std::pair<int, int>>{{3, 4 + 2}, {1, 4}}));
+    EXPECT_EQ(turn.Map.Territories.at(Tid(1)).Armies, 3 + 4) << "the map plans the moves with what was deployed";
 }
 
 }  // namespace
