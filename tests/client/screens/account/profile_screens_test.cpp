@@ -382,7 +382,10 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::WaitingForSpin);
-    wheel.Spinner->StartSpin(10);
+    // A tap on the wheel spins it as a fling of 10 would: two turns more, over 5.8 seconds.
+    const engine::Rect face = wheel.Spinner->Owner().RectTransform().ScreenRect();
+    Ui.ClickAt({face.X + face.Width * 0.75f, face.Y + face.Height / 2});
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::StartedOfficialSpin);
     Advance(6000);
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::CompletedOfficialSpin);
     const float at = wheel.Spinner->CurrentRadians();
@@ -405,6 +408,61 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 3 coins!"));
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+TEST_F(Profiles, AFreeWheelTurnsBeforeAnyPrizeAndOnlyByAFling) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    CoinWheelSpinner& spinner = *Shown<CoinWheelDialog>().Spinner;
+    const engine::Rect face = spinner.Owner().RectTransform().ScreenRect();
+    const engine::Vector2 rim{face.X + face.Width * 0.75f, face.Y + face.Height / 2};
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::Started) << "no prize chosen, so the wheel stays";
+    spinner.FreeSpin = true;
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "a press frees it";
+    EXPECT_EQ(spinner.Velocity(), 0.f) << "but a tap does not spin it";
+    spinner.StartSpin(20);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::StartedOfficialSpin);
+    Advance(8000);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::CompletedOfficialSpin);
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "and again after a spin";
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    Open::Help(Stack());
+    Settle();
+    const std::string beneath = SceneName();
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
+
+    // With the prize up, the back key closes both, as its Okay does.
+    CoinWheelDialog::ResetApp();
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Click(Shown<CoinWheelDialog>().SpinBtn);
+    Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr);
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
     ConfigurationVM::SetAutomatedTest(false);
 }
 
