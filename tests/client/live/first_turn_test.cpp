@@ -1,7 +1,7 @@
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include "client/live/live_screen.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
