@@ -221,10 +221,14 @@ public:
     }
     /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
     std::uint64_t Serial() const { return _serial; }
+    /// Hands `see` the text of every statement that any transaction of the process runs from now on, until it is
+    /// given nothing: for the tests that hold what is kept to what a request reads.
+    static void SeeStatements(std::function<void(std::string_view sql)> see);
 
 private:
-    /// Drops what a write statement may change of what is kept beyond what its writer drops itself.
-    void NoteWrite(std::string_view sql);
+    /// Drops what a write statement may change of what is kept beyond what its writer drops itself, and shows the
+    /// statement to whoever looks (`SeeStatements`).
+    void NoteStatement(std::string_view sql);
     static std::uint64_t NextSerial();
 
     SQLite::Database* _db = nullptr;

@@ -1,8 +1,14 @@
 #include "server/store/kept_reads.hpp"
 
+#include <cctype>
 #include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
@@ -10,6 +16,7 @@
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_hub.hpp"
+#include "server/operating/operator_actions.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -571,6 +578,108 @@ TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
     ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, cat.Login(), ann.ID).Error);
     EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, true);
     EXPECT_EQ(ProfileOf(ann, ann).IsOnInviteList, std::nullopt);
+}
+
+// A suspension is kept in the player's record, which the profile shows, and beside it in the column that signs her
+// in; the operator's suspension and its lift show on her kept profile at once, from the server's store and from a
+// program beside it.
+TEST_F(KeptProfiles, ASuspensionAndItsLiftShowOnTheProfileAtOnce) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const auto suspendedUntil = [&] {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require().SuspendedUntil;
+    };
+    server::Store beside(TestStore(Data.Path() / "quorvel.db"));
+    for (server::Store* store : {&Core().Db, &beside}) {
+        SCOPED_TRACE(store == &beside ? "by a program beside the server" : "by the server's store");
+        ASSERT_FALSE(suspendedUntil() > TimeZk::Now());
+        ASSERT_TRUE(Kept(ann)) << "the profile is kept, or nothing here tests keeping";
+        const DateTime before = TimeZk::Now();
+        server::Suspend(*store, "ann@example.org", 3, "Spamming the chat");
+        EXPECT_TRUE(WaitUntil([&] { return suspendedUntil() > before + TimeSpan::FromDays(2); }));
+        // Read once more: the read that first sees a program's change keeps nothing.
+        suspendedUntil();
+        ASSERT_TRUE(Kept(ann));
+        server::LiftSuspension(*store, "ann@example.org");
+        EXPECT_TRUE(WaitUntil([&] { return !(suspendedUntil() > TimeZk::Now()); }));
+    }
+}
+
+/// The tables that statements read: each name after FROM or JOIN, less the names that a WITH clause gives.
+std::set<std::string> TablesRead(const std::vector<std::string>& statements) {
+    const auto isNameLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto namesAfter = [&](std::string_view sql, std::string_view word) {
+        std::vector<std::string> names;
+        for (std::size_t at = sql.find(word); at != std::string_view::npos; at = sql.find(word, at + 1)) {
+            if (at > 0 && isNameLetter(sql[at - 1])) {
+                continue;
+            }
+            std::size_t from = at + word.size();
+            std::size_t to = from;
+            while (to < sql.size() && isNameLetter(sql[to])) {
+                ++to;
+            }
+            if (to > from) {
+                names.emplace_back(sql.substr(from, to - from));
+            }
+        }
+        return names;
+    };
+    std::set<std::string> tables;
+    for (const std::string& sql : statements) {
+        std::set<std::string> named;
+        for (const std::string_view with : {"WITH ", ", "}) {
+            for (const std::string& name : namesAfter(sql, with)) {
+                if (sql.find(name + " AS (") != std::string::npos) {
+                    named.insert(name);
+                }
+            }
+        }
+        for (const std::string_view word : {"FROM ", "JOIN "}) {
+            for (const std::string& table : namesAfter(sql, word)) {
+                if (!named.contains(table)) {
+                    tables.insert(table);
+                }
+            }
+        }
+    }
+    return tables;
+}
+
+// What a kept profile shows comes from tables that either drop every profile at any write
+// (`KeptReads::WritesWhatProfilesShow`) or whose writers drop the profiles that they change themselves. A profile
+// that reads a table of neither kind would stay kept through a change of it: this fails for any such table.
+TEST_F(KeptProfiles, EveryTableThatAProfileReadsDropsItWhenWritten) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    // Her inviter, a game in progress and a past name, so that the profile reads what shows them.
+    Save(ann, [&](server::Account& account) { account.Player.InvitedBy = bob.ID; });
+    Accept(ann, Create(bob, {InviteOf(bob), InviteOf(ann)}));
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    Core().Db.Kept().DropAll();
+    std::vector<std::string> statements;
+    server::Transaction::SeeStatements([&](std::string_view sql) { statements.emplace_back(sql); });
+    // Read by a guest, so that only the profile's own statements run: no sign-in and no mail.
+    const FullProfileData profile = Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    server::Transaction::SeeStatements(nullptr);
+    ASSERT_EQ(profile.InvitedByName, "Bob");
+    ASSERT_TRUE(Kept(ann)) << "the profile is kept, or what it read would not matter";
+
+    // Each dropped by its writers: the accounts by every save and sign-in change of the player or her inviter
+    // (`Accounts::Save`, `Transaction::DropKept`), the tokens by a change of her sign-ins, the games and their
+    // members by the games' one writer (`GameRows::Put`, `GameRows::Delete`), and on SQLite the count of another
+    // program's changes, whose growth drops everything.
+    const std::set<std::string> droppedByTheirWriters{"accounts", "login_tokens", "games", "game_members",
+                                                      "outside_changes"};
+    const std::set<std::string> read = TablesRead(statements);
+    ASSERT_TRUE(read.contains("profiles") && read.contains("accounts")) << fmt::format("{}", fmt::join(read, ", "));
+    for (const std::string& table : read) {
+        EXPECT_TRUE(KeptReads::WritesWhatProfilesShow(fmt::format("UPDATE {} SET x = 1", table)) ||
+                    droppedByTheirWriters.contains(table))
+            << table << " is read by a profile and drops no kept profile when it is written";
+    }
 }
 
 // On PostgreSQL, another server process keeps the profile too and sees each change as its commit reaches it; a
