@@ -102,18 +102,27 @@ KeptReads::ShownAs ShownAs(const Account& account) {
     // Beside the entry of the lists, what its profile shows of the record: the achievements it stores (its
     // birthdays come from its creation, which is shown), who invited it, its clan and whether it shows its
     // single-player progress.
+    // A list shows the entry alone, so that a change that only a profile shows leaves the lists.
     Bytes shown;
+    Bytes listed;
     if (!account.Deleted) {
         const Player& player = account.Player;
+        const PlayerInfo entry = InfoOf(account);
         BinaryIO io = BinaryIO::Writer();
-        io.Write(InfoOf(account), ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
+        io.Write(entry, ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
                  player.ShowSPEStatistics);
         shown = io.TakeBytes();
+        BinaryIO list = BinaryIO::Writer();
+        list.Write(entry);
+        listed = list.TakeBytes();
     }
-    const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
-    KeptReads::ShownAs as = 0;
-    std::memcpy(&as, digest.data(), sizeof as);
-    return as;
+    const auto digestOf = [](const Bytes& bytes) {
+        const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::uint64_t value = 0;
+        std::memcpy(&value, digest.data(), sizeof value);
+        return value;
+    };
+    return {.Profile = digestOf(shown), .Listed = digestOf(listed)};
 }
 
 PlayerSearchResult SearchResultOf(const Account& account) {

@@ -62,11 +62,17 @@ public:
     /// profile may show (`Transaction::Execute`) drops them.
     static constexpr int kEveryProfile = 0;
 
-    /// What the lists of others and the account's profile show of its account, as a digest (`ShownAs` of the
-    /// accounts). A save of the account tells it with its drop: what shows the account as it is now stays, and so does
-    /// the account's own list, which shows others. A drop of what shows an account that tells none drops every list
-    /// that shows it, its own and its profile.
-    using ShownAs = std::uint64_t;
+    /// What the lists of others and the account's profile show of its account, as digests (`ShownAs` of the
+    /// accounts): what a profile shows, and what a list shows, its entry alone. A save of the account tells them with
+    /// its drop: what shows the account as it is now stays, a list whose entry is as it was through a change that only
+    /// a profile shows (an achievement, points), and so does the account's own list, which shows others. A drop of
+    /// what shows an account that tells none drops every list that shows it, its own and its profile.
+    struct ShownAs {
+        std::uint64_t Profile = 0;
+        /// Absent from the drops of a process that tells only the first, which drop every list that shows the account.
+        std::optional<std::uint64_t> Listed;
+        bool operator==(const ShownAs&) const = default;
+    };
     /// An account that a kept value shows, and how, where the reader knows.
     struct Showing {
         // Implicit, so that a value that shows accounts without knowing how can name them alone.
@@ -125,7 +131,9 @@ public:
     /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
     static std::string DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
-    static std::optional<Dropped> ReadDropNotice(std::string_view payload);
+    /// The drops of a payload of notices, a line or two each, or nothing if a line is not of their form, so that
+    /// what it would have dropped may not stay.
+    static std::optional<std::vector<Dropped>> ReadDropNotices(std::string_view payload);
     /// Whether a payload holds drop notices, a line each.
     static bool IsDropNotice(std::string_view payload);
     /// Whether a statement writes a table that a player's full profile shows beside its account, its sign-ins and
@@ -146,10 +154,11 @@ private:
         /// When each kind of change last dropped it, 0 if never since the whole was: its sign-ins, its mail, what
         /// shows it, its own list (what shows it, told without how it is shown) and its profile.
         Epoch Dropped[5] = {0, 0, 0, 0, 0};
-        /// How the drops of what shows it since `ShownOther` told it is shown now, and the last that told otherwise
-        /// or nothing.
+        /// How the drops of what shows it since `ShownOther` told that a profile shows it now, and the last that
+        /// told otherwise or nothing; and the same of how a list shows it, since `ListedOther`.
         std::optional<ShownAs> ShownNow;
         Epoch ShownOther = 0;
+        Epoch ListedOther = 0;
     };
     static constexpr int kShownKind = 2;
     static int KindOf(Of what) {
@@ -168,8 +177,12 @@ private:
                    const std::vector<Showing>& shows);
     /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
     bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
-    /// Whether a read stamped `readFrom` that saw the account shown `as` may keep what shows it; under the lock.
-    bool MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const;
+    /// Whether a value that saw an account shown `seen` shows it as a drop that tells `now` leaves it: a profile as
+    /// the profile's digest, a list as the list's.
+    static bool ShowsSo(Of what, const std::optional<ShownAs>& seen, const std::optional<ShownAs>& now);
+    /// Whether a read stamped `readFrom` that saw the account shown `as` may keep a value of the kind `what` that
+    /// shows it; under the lock.
+    bool MayShow(const Account* account, Of what, std::optional<ShownAs> as, Epoch readFrom) const;
     void DropLocked(int account, Change change, std::optional<ShownAs> as);
     void DropAllLocked();
     void DropEveryProfileLocked();

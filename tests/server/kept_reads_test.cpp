@@ -123,21 +123,72 @@ TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAPro
     EXPECT_TRUE(kept.OutsideChanges(5));
 }
 
-TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne) {
+// A drop notice names its account and change, and how the account is shown now where the drop knows: the
+// profile's digest on the drop's own line, the list's on a line before it, which a process of the build before passes
+// over (it drops every list that shows the account). A payload that holds anything else reads as none, so that the
+// process that hears it drops everything.
+TEST(KeptReadsRules, ADropNoticeNamesItsAccountChangeAndDigestsAndNothingElseReadsAsOne) {
     using Dropped = KeptReads::Dropped;
-    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
-              (Dropped{PlayerIDType(1234), KeptReads::Shown}));
-    EXPECT_EQ(KeptReads::ReadDropNotice(
-                  KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL)),
-              (Dropped{PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL}));
-    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(5), KeptReads::Shown, 0)),
-              (Dropped{PlayerIDType(5), KeptReads::Shown, 0}));
+    using Drops = std::vector<Dropped>;
+    const KeptReads::ShownAs both{.Profile = 0xFEDCBA9876543210ULL, .Listed = 0x12ab};
+    EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
+              (Drops{{PlayerIDType(1234), KeptReads::Shown}}));
+    EXPECT_EQ(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, both),
+              "- 0 k 1234 listed 12ab\n- 0 k 1234 15 fedcba9876543210\n");
+    EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, both) +
+                                         KeptReads::DropNotice(PlayerIDType(5), KeptReads::Mail)),
+              (Drops{{PlayerIDType(1234), KeptReads::Everything, both}, {PlayerIDType(5), KeptReads::Mail}}));
+    // As the build before tells it: the profile's digest alone.
+    EXPECT_EQ(KeptReads::ReadDropNotices("- 0 k 5 4 0\n"),
+              (Drops{{PlayerIDType(5), KeptReads::Shown, KeptReads::ShownAs{.Profile = 0}}}));
     for (const std::string_view other :
          {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
           "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
-          "- 0 k 12 4 10000000000000000\n"}) {
-        EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
+          "- 0 k 12 4 10000000000000000\n", "- 0 k 12 listed ab\n", "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
+          "- 0 k 12 listed ab\n- 0 k 12 4\n", "- 0 k 12 listed\n- 0 k 12 4 cd\n", "- 0 k 12 4\n- 0 k 13 x\n"}) {
+        EXPECT_FALSE(KeptReads::ReadDropNotices(other)) << other;
     }
+}
+
+// A change that only the profile shows, such as an achievement, leaves the lists that show the account, whose entry
+// is as it was, and drops the profiles that show it; a drop that tells only the profile's digest, as a process of the
+// build before sends, drops the lists too.
+TEST(KeptReadsRules, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowTheAccount) {
+    KeptReads kept;
+    kept.Serve(true);
+    const PlayerIDType ann(7);
+    const PlayerIDType bob(8);
+    const KeptReads::ShownAs bobAsHe{.Profile = 1, .Listed = 10};
+    const KeptReads::ShownAs bobWithAnAchievement{.Profile = 2, .Listed = 10};
+    const auto keep = [&](KeptReads::Epoch from, KeptReads::ShownAs seen) {
+        kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, seen}});
+        kept.Keep(bob, KeptReads::Of::FullProfile, 2, from, {{bob, seen}});
+    };
+    const auto keptNow = [&] {
+        return std::pair(kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr,
+                         kept.Find<int>(bob, KeptReads::Of::FullProfile) != nullptr);
+    };
+    keep(kept.Now(), bobAsHe);
+    kept.DropAfterCommit(bob, KeptReads::Shown, bobWithAnAchievement);
+    kept.CommitEnded();
+    EXPECT_EQ(keptNow(), std::pair(true, false));
+    kept.Drop(bob, KeptReads::Shown, KeptReads::ShownAs{.Profile = 2});
+    EXPECT_EQ(keptNow(), std::pair(false, false)) << "a drop that does not tell how a list shows him";
+
+    // Reads that raced the change: the list, which showed him as the change leaves him, is kept; the profile is
+    // not. After a drop that told no list's digest, neither is.
+    kept.Drop(bob, KeptReads::Shown, bobAsHe);
+    KeptReads::Epoch before = kept.Now();
+    kept.DropAfterCommit(bob, KeptReads::Shown, bobWithAnAchievement);
+    kept.CommitEnded();
+    keep(before, bobAsHe);
+    EXPECT_EQ(keptNow(), std::pair(true, false));
+    kept.Drop(ann, KeptReads::Shown);
+    before = kept.Now();
+    kept.Drop(bob, KeptReads::Shown, KeptReads::ShownAs{.Profile = 2});
+    kept.Drop(bob, KeptReads::Shown, bobWithAnAchievement);
+    keep(before, bobWithAnAchievement);
+    EXPECT_EQ(keptNow(), std::pair(false, true));
 }
 
 // A save of an account tells how the lists of others show it now: the lists that show it so stay, its own list,
@@ -148,8 +199,8 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
     const PlayerIDType ann(7);
     const PlayerIDType bob(8);
     const PlayerIDType cat(9);
-    constexpr KeptReads::ShownAs kBobAsHe = 11;
-    constexpr KeptReads::ShownAs kBobRenamed = 12;
+    constexpr KeptReads::ShownAs kBobAsHe{.Profile = 11, .Listed = 11};
+    constexpr KeptReads::ShownAs kBobRenamed{.Profile = 12, .Listed = 12};
     const auto annsList = [&] { return kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr; };
     const auto keepAnnsList = [&](KeptReads::Epoch from, KeptReads::ShownAs bobAs) {
         kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, bobAs}, {cat}});
@@ -166,7 +217,7 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
     EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList));
     // Cat, shown without knowing how, goes with any change of hers; so does a list whose owner's friends changed.
     keepAnnsList(kept.Now(), kBobRenamed);
-    kept.Drop(cat, KeptReads::Shown, 5);
+    kept.Drop(cat, KeptReads::Shown, KeptReads::ShownAs{.Profile = 5, .Listed = 5});
     EXPECT_FALSE(annsList());
     keepAnnsList(kept.Now(), kBobRenamed);
     kept.Drop(ann, KeptReads::Shown);
@@ -191,7 +242,8 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
         }
         keepAnnsList(before, race.Seen);
         EXPECT_EQ(annsList(), race.Kept) << race.Changes.size() << " changes, the last told "
-                                         << race.Changes.back().value_or(0) << ", the read saw " << race.Seen;
+                                         << race.Changes.back().value_or(KeptReads::ShownAs{}).Listed.value_or(0)
+                                         << ", the read saw " << *race.Seen.Listed;
     }
 }
 
@@ -504,6 +556,56 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
                 });
                 ASSERT_TRUE(WaitUntil([&] { return shownOn(*Client).has_value(); }));
             }
+        }
+    }
+}
+
+// A save that changes what only a profile shows of a player (her points of the last 30 days) leaves the friends
+// lists that show her, here and on another process of a PostgreSQL database, and shows on her profile at once on
+// both, whether the server or a program beside it saved it.
+TEST_F(KeptReadsOfAServer, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowThePlayerAndShowsOnHerProfile) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto pointsOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, Auth(), bob.ID).Require().PointsInLast30Days;
+    };
+    const auto listedOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size();
+    };
+    const auto listKept = [&] {
+        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+    };
+    server::Store beside = Beside();
+    int points = 0;
+    for (server::Store* store : {&Core().Db, &beside}) {
+        SCOPED_TRACE(store == &beside ? "saved by a program beside the server" : "saved by the server");
+        ASSERT_EQ(listedOn(*Client), 1U);
+        ASSERT_EQ(pointsOn(*Client), points);
+        if (toOther) {
+            ASSERT_EQ(listedOn(*toOther), 1U);
+            ASSERT_EQ(pointsOn(*toOther), points);
+        }
+        ASSERT_TRUE(listKept()) << "the list is kept, or nothing here tests keeping";
+        points += 40;
+        store->Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(bob.ID);
+            account.Player.PointsInLast30Days = points;
+            accounts.Save(account);
+        });
+        EXPECT_TRUE(WaitUntil([&] { return pointsOn(*Client) == points; }));
+        if (toOther) {
+            EXPECT_TRUE(WaitUntil([&] { return pointsOn(*toOther) == points; }));
+        }
+        if (store == &Core().Db) {
+            EXPECT_TRUE(listKept()) << "the list shows nothing that changed";
         }
     }
 }
