@@ -91,6 +91,12 @@ std::shared_ptr<const void> KeptReads::FindValue(PlayerIDType account, Of what) 
 void KeptReads::KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
                           const std::vector<Showing>& shows) {
     const std::unique_lock lock(_mutex);
+    KeepLocked(account.GetValue(), what, std::move(value), readFrom, shows);
+}
+
+void KeptReads::KeepLocked(int id, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                           const std::vector<Showing>& shows) {
+    const PlayerIDType account(id);
     const auto found = _accounts.find(account.GetValue());
     if (!MayKeep(found == _accounts.end() ? nullptr : &found->second, KindOf(what), readFrom)) {
         return;
@@ -241,13 +247,27 @@ void KeptReads::DropAfterCommit(PlayerIDType account, Change change, std::option
     _pending.emplace_back(account.GetValue(), change, as);
 }
 
-void KeptReads::CommitEnded() {
+std::size_t KeptReads::KeepsAfterCommit() {
+    const std::scoped_lock lock(_pendingMutex);
+    return _pendingKeeps.size();
+}
+
+void KeptReads::ForgetKeepsAfterCommit(std::size_t from) {
+    const std::scoped_lock lock(_pendingMutex);
+    if (from < _pendingKeeps.size()) {
+        _pendingKeeps.resize(from);
+    }
+}
+
+void KeptReads::CommitEnded(bool committed) {
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> pending;
+    std::vector<PendingKeep> keeps;
     {
         const std::scoped_lock lock(_pendingMutex);
         pending.swap(_pending);
+        keeps.swap(_pendingKeeps);
     }
-    if (pending.empty()) {
+    if (pending.empty() && keeps.empty()) {
         return;
     }
     const std::unique_lock lock(_mutex);
@@ -257,6 +277,10 @@ void KeptReads::CommitEnded() {
     }
     for (const auto& [account, change, as] : pending) {
         DropLocked(account, change, as);
+    }
+    // After the commit's drops, so that each keeps only if every drop since its stamp leaves what it shows.
+    for (PendingKeep& keep : committed ? keeps : std::vector<PendingKeep>()) {
+        KeepLocked(keep.Account, keep.What, std::move(keep.Value), keep.ReadFrom, keep.Shows);
     }
 }
 

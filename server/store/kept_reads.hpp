@@ -122,8 +122,20 @@ public:
     void DropAll();
     /// The store's writer, as a transaction's changes drop accounts: they are dropped again once the commit ends.
     void DropAfterCommit(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
-    /// The store's writer, once a commit ended, kept or undone.
-    void CommitEnded();
+    /// The store's writer, as a write finds what it changes of a kept value without reading it again, such as a save
+    /// of an account its profile: keeps it as `Keep` would once the commit has ended, and forgets it if the commit, or
+    /// the write (`ForgetKeepsAfterCommit`), is undone.
+    template <class T>
+    void KeepAfterCommit(PlayerIDType account, Of what, T value, Epoch readFrom, std::vector<Showing> shows) {
+        const std::scoped_lock lock(_pendingMutex);
+        _pendingKeeps.push_back(
+            {account.GetValue(), what, std::make_shared<const T>(std::move(value)), readFrom, std::move(shows)});
+    }
+    /// The keeps that wait for the commit, and those of a write undone inside it, from the count before it.
+    std::size_t KeepsAfterCommit();
+    void ForgetKeepsAfterCommit(std::size_t from);
+    /// The store's writer, once a commit ended, kept (`committed`) or undone.
+    void CommitEnded(bool committed = true);
     /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
     /// grew. False when the transaction's view is older than a count seen before, so that it may keep nothing.
     bool OutsideChanges(std::int64_t count);
@@ -175,6 +187,8 @@ private:
     std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
     void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
                    const std::vector<Showing>& shows);
+    void KeepLocked(int account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                    const std::vector<Showing>& shows);
     /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
     bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
     /// Whether a value that saw an account shown `seen` shows it as a drop that tells `now` leaves it: a profile as
@@ -199,8 +213,16 @@ private:
     std::unordered_map<int, Account> _accounts;
     std::optional<std::int64_t> _outsideChanges;
 
+    struct PendingKeep {
+        int Account;
+        Of What;
+        std::shared_ptr<const void> Value;
+        Epoch ReadFrom;
+        std::vector<Showing> Shows;
+    };
     std::mutex _pendingMutex;
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;
+    std::vector<PendingKeep> _pendingKeeps;
 };
 
 }  // namespace quorvel::server

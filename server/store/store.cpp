@@ -526,9 +526,12 @@ void SaveGamesInOrder(std::vector<Job*>& batch) {
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
     // Kept prepared, as every write of a batch passes through them.
     transaction.Execute("SAVEPOINT one_write");
+    const std::size_t keeps = transaction.KeepsAfterCommit();
     try {
         work(transaction);
     } catch (...) {
+        // What the write would have kept is not what the database holds.
+        transaction.ForgetKeepsAfterCommit(keeps);
         std::exception_ptr error = std::current_exception();
         if (!transaction.IsOpen() || transaction.MetAnother() || transaction.SentLaterFailure()) {
             // SQLite ended the whole transaction with the failure, as it may for a full disk, or the write met
@@ -981,9 +984,9 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 }
             };
             lease.Run(work);
-            _kept.CommitEnded();
+            _kept.CommitEnded(true);
         } catch (...) {
-            _kept.CommitEnded();
+            _kept.CommitEnded(false);
             // The transaction itself failed, so nothing of any of its writes was kept.
             taking = false;
             firstTry = false;

@@ -212,6 +212,22 @@ public:
     /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
     void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
                   std::optional<KeptReads::ShownAs> as = std::nullopt);
+    /// Keeps a value that a write of the transaction made without reading it again once the commit has ended
+    /// (`KeptReads::KeepAfterCommit`), stamped before the write's drops; forgotten if the write or its commit is
+    /// undone. Does nothing where the process keeps nothing.
+    template <class T>
+    void KeepAfterCommit(PlayerIDType account, KeptReads::Of what, T value, KeptReads::Epoch readFrom,
+                         std::vector<KeptReads::Showing> shows) {
+        if (_kept && _kept->Serving() && _writing) {
+            _kept->KeepAfterCommit(account, what, std::move(value), readFrom, std::move(shows));
+        }
+    }
+    std::size_t KeepsAfterCommit() { return _kept ? _kept->KeepsAfterCommit() : 0; }
+    void ForgetKeepsAfterCommit(std::size_t from) {
+        if (_kept) {
+            _kept->ForgetKeepsAfterCommit(from);
+        }
+    }
     /// For the store: what the transaction looks into and drops, and since when.
     void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
         _kept = kept;

@@ -1,8 +1,10 @@
 #include "server/store/kept_reads.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -680,6 +683,66 @@ TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
     ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, cat.Login(), ann.ID).Error);
     EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, true);
     EXPECT_EQ(ProfileOf(ann, ann).IsOnInviteList, std::nullopt);
+}
+
+// A save that changes only what the profile shows of the record, such as points or an achievement, keeps the
+// profile made from the record saved, with no read; a write undone after its save keeps nothing of it, and a save
+// beside a write of another table that the profile shows leaves it to be read afresh. Another process on PostgreSQL
+// reads it afresh as the commit's notice reaches it.
+TEST_F(KeptProfiles, ASaveOfWhatOnlyItShowsOfTheRecordKeepsTheProfileMadeFromTheRecordSaved) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto profileOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    };
+    ASSERT_EQ(profileOn(*Client).PointsInLast30Days, 0);
+    ASSERT_TRUE(Kept(ann));
+    if (toOther) {
+        ASSERT_EQ(profileOn(*toOther).PointsInLast30Days, 0);
+    }
+    Save(ann, [](server::Account& account) { account.Player.PointsInLast30Days = 40; });
+    EXPECT_TRUE(Kept(ann)) << "made from the record saved";
+    EXPECT_EQ(profileOn(*Client).PointsInLast30Days, 40);
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] { return profileOn(*toOther).PointsInLast30Days == 40; }));
+    }
+    Save(ann,
+         [](server::Account& account) { account.Player.Achievements.Enable(AchievementEnum::PlayedFromTwoPlatforms); });
+    EXPECT_TRUE(Kept(ann));
+    const std::vector<AchievementEnum> earned = profileOn(*Client).AchievementsUnlocked;
+    EXPECT_NE(std::ranges::find(earned, AchievementEnum::PlayedFromTwoPlatforms), earned.end());
+
+    EXPECT_ANY_THROW(Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ann.ID);
+        account.Player.PointsInLast30Days = 80;
+        accounts.Save(account);
+        throw std::runtime_error("undone");
+    }));
+    EXPECT_EQ(profileOn(*Client).PointsInLast30Days, 40) << "a write undone keeps nothing of its save";
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ann.ID);
+        account.Player.PointsInLast30Days = 90;
+        accounts.Save(account);
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    EXPECT_FALSE(Kept(ann)) << "a write of another table that it shows drops it";
+    const FullProfileData both = profileOn(*Client);
+    EXPECT_EQ(both.PointsInLast30Days, 90);
+    EXPECT_EQ(both.PastNames.size(), 1U);
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] {
+            const FullProfileData there = profileOn(*toOther);
+            return there.PointsInLast30Days == 90 && there.PastNames.size() == 1U;
+        }));
+    }
 }
 
 // A suspension is kept in the player's record, which the profile shows, and beside it in the column that signs her
