@@ -31,8 +31,7 @@ void WireIdleCampsAndAdvancements() {
         if (open) {
             open->CloseDialog();
         }
-        open = ShowDialog<KelvMineOrCampUpgradeDialog>(host.GenericContainer(), host.Stack(), &mine,
-                                                       host.SessionPlayer(), false);
+        open = ShowDialog<KelvMineOrCampUpgradeDialog>(host.GenericContainer(), host.Stack(), host, &mine, false);
     };
 }
 

@@ -982,6 +982,11 @@ void Live::StateChanged() {
     }
     OrdersList->ShowEditButtons(_vm->IsIn(LiveStateKind::BuildingTurn));
     ReturnTheCameraAfterAPlayback();
+    // A teammate's orders are chosen from the players' panel, which on a phone lies over the map that draws them.
+    if (_vm->IsIn(LiveStateKind::ViewingTeammateOrders) && RightColumn && Utility::IsPhone() &&
+        RightColumn->PlayersListExpanded()) {
+        RightColumn->PlayersListCollapseClicked();
+    }
     BuildingTurnCurrentStatus->PlayingContainer->SetCardsHeld(
         _options.Links->Settings->Cards.empty() ? std::nullopt : std::optional(WholeCardsHeld(*_vm)));
     // A star on the tab while a multi-player turn waits for this player's orders.
@@ -1008,7 +1013,11 @@ void Live::ReturnTheCameraAfterAPlayback() {
 }
 
 void Live::OpenHistoryDialog() {
-    // The history's panel is the status area's, which the state puts up as it is entered.
+    // The history's panel is the status area's, which the state puts up as it is entered. An open chat drawer that
+    // lies over it, as that of a turn's line followed into the history does, goes down so that the panel is seen.
+    if (ChatDrawer && ChatDrawer->IsOpen() && ChatCoversTheStatus()) {
+        ChatDrawer->CollapseButtonClicked();
+    }
 }
 
 void Live::SetCycleIndicator(const std::optional<std::string>& label) {
@@ -1190,15 +1199,18 @@ void Live::KeepTheBalloonsClearOfTheChat() {
     if (!BuildingTurnCurrentStatus) {
         return;
     }
-    // The bars' buttons stand on the status panel's top edge, and their balloons over it: once the drawer reaches
-    // that edge it would cover them.
-    bool over = false;
-    if (ChatDrawer->IsShown() && CurrentStatus->Owner().IsActiveInHierarchy()) {
-        const Rect drawer = ChatDrawer->Owner().RectTransform().ScreenRect();
-        const Rect status = CurrentStatus->Owner().RectTransform().ScreenRect();
-        over = drawer.X < status.XMax() && drawer.XMax() > status.X && drawer.YMax() > status.YMax() - 1;
+    // The bars' buttons stand on the status panel's top edge, and their balloons over it.
+    BuildingTurnCurrentStatus->SetChatOverBar(ChatCoversTheStatus());
+}
+
+bool Live::ChatCoversTheStatus() const {
+    // Once the drawer reaches the status panel's top edge it covers the panel.
+    if (!ChatDrawer || !ChatDrawer->IsShown() || !CurrentStatus || !CurrentStatus->Owner().IsActiveInHierarchy()) {
+        return false;
     }
-    BuildingTurnCurrentStatus->SetChatOverBar(over);
+    const Rect drawer = ChatDrawer->Owner().RectTransform().ScreenRect();
+    const Rect status = CurrentStatus->Owner().RectTransform().ScreenRect();
+    return drawer.X < status.XMax() && drawer.XMax() > status.X && drawer.YMax() > status.YMax() - 1;
 }
 
 void Live::LateUpdate() {

@@ -224,6 +224,8 @@ private:
     void KeepTheRightColumnClearOfTheFoot();
     /// The open chat drawer holds the turn bar's balloons back while it covers the bar's buttons.
     void KeepTheBalloonsClearOfTheChat();
+    /// The open chat drawer reaches over the status panel.
+    bool ChatCoversTheStatus() const;
     void OnDestroy() override;
 
     LiveOptions _options;

@@ -2,6 +2,7 @@
 
 #include "client/chat/messages/chat_bubble.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
+#include "client/chat/panel/chat_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -173,9 +174,14 @@ void ChatTurnSeperator::SetColor(Color color) {
 }
 
 void ChatTurnSeperator::ViewInHistory() {
-    if (_liveOpt) {
-        _liveOpt->History().LaunchHistory(_turnNumber - 1);
+    if (!_liveOpt) {
+        return;
     }
+    // The window of older chat that holds the line would stand over the turn it leads to.
+    if (ChatDialog* window = Owner().GetInParents<ChatDialog>()) {
+        window->CloseDialog();
+    }
+    _liveOpt->History().LaunchHistory(_turnNumber - 1);
 }
 
 }  // namespace quorvel

@@ -152,7 +152,7 @@ void MiniProfile::AddAll(StackRef stack, PlayerIDType playerID, const PlayerInfo
     Assert::Fatal(player != nullptr, "player is null");
     if (options.GenericContainerOpt) {
         AddMiniProfileButton(stack, row, *options.GenericContainerOpt, playerID, player->Name, player->Level,
-                             options.IsMember, player->ClanOpt);
+                             player->Reserved, player->ClanOpt);
     }
     if (options.IncludeLevel && player->Level > 0) {
         AddLevelLabel(row, player->Level, options.FontSize);
@@ -176,7 +176,8 @@ void MiniProfile::AddAll(StackRef stack, PlayerIDType playerID, const PlayerInfo
     if (options.Bold) {
         label.SetWeight(FontWeight::Bold);
     }
-    if (options.IsMember) {
+    // The server's member mark travels with the player's record.
+    if (player->Reserved) {
         AddMemberIcon(row);
     }
     if (ConfigurationVM::Settings().IsPlayerBlacklisted(playerID)) {
@@ -250,7 +251,7 @@ Object* MiniProfile::AddClanIcon(StackRef stack, ClanIDType clanID, const std::s
     ImageRef icon;
     Object& made = AddTo(
         row, Picture(icon).Size(kIconSize).Named("ClanIcon").OnClick([stack, clanID] { Open::Clan(stack, clanID); }));
-    Utility::SetTooltip(made, "Clan: " + clanName);
+    Utility::SetTooltip(made, "Clan: " + RichTextUtility::Literal(clanName));
     ImageUtility::SetSpriteFromUrl(
         *icon, Clan::IconUrlFromIncre(ConfigurationVM::Settings().DynamicCDNHttpRoot, clanID, iconIncre));
     return &made;

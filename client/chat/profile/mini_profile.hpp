@@ -50,8 +50,6 @@ public:
         bool AllowWrapping = false;
         bool IncludeClan = true;
         bool Bold = false;
-        /// The server marks the player as a member.
-        bool IsMember = false;
     };
     static void AddAll(StackRef stack, PlayerIDType playerID, const PlayerInfo2* player, engine::Object& row,
                        const LineOptions& options);

@@ -7,7 +7,6 @@
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -148,7 +147,6 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
     _root = &root;
     SetPreferredHeight(0);
     CloseTabsBtn->Clicked.Add(*this, [this] {
-        Audio::PlayButtonTick("KelvTabs.Close");
         if (_isOpen) {
             OpenOrClose(false);
         }
@@ -158,10 +156,7 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
     // The pages are laid out at an opening height from the start, so that none is squeezed while the panel is shut.
     BottomTabContents->Owner().RectTransform().Place(kVertical, 0, ComputedOpenSize());
     for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
-        ButtonOf(index)->Clicked.Add(*this, [this, index] {
-            Audio::PlayButtonTick("KelvTabs.Tab");
-            SetActive(index);
-        });
+        ButtonOf(index)->Clicked.Add(*this, [this, index] { SetActive(index); });
     }
     DebugBtn->Owner().SetActive(KelvMain::DebugMode());
     DebugBar->SetActive(KelvMain::DebugMode());

@@ -1,12 +1,15 @@
 #include "client/live/cards/card_play_panels.hpp"
 
+#include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -144,7 +147,9 @@ void PlayAirliftCard::Build() {
           Column(Paragraph(InfoLine, std::string(Step1Text)).Named("InfoLine"),
                  end("From", FromTerritoryImage, FromTerritoryName, FromTerritoryArmies, SelectSourceBtn),
                  end("To", ToTerritoryImage, ToTerritoryName, ToTerritoryArmies, SelectDestinationBtn),
-                 Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox)),
+                 // Room below the slider for the numbers of its scale, whose ends stand out a little beyond it.
+                 Column(Row(SliderBar(Slider, 0, 1, 0).Share(), NumberField(ArmiesBox))
+                            .Padding({Theme::kItemGap, 0, 0, SliderTickMarks::kHeight}),
                         Column().Gap(Theme::kItemGap).As(SpecialUnitsContainer))
                      .Gap(Theme::kItemGap)
                      .As(SliderContainer))
@@ -246,13 +251,12 @@ void PlayAirliftCard::SetStep3() {
         ArmiesBox->SetTextSilently(std::to_string(offered));
         Slider->SetValueSilently(static_cast<float>(offered));
     });
+    PmqExtenz::SetSliderTicks(*Slider, true, 10, 16);
     _specialUnitBoxes.clear();
     ReplaceChildren(*SpecialUnitsContainer, {});
-    const PlayerNameFn names = _root.Links.PlayerNames();
     for (const SpecialUnitPtr& unit : units) {
         UnitBox& box = _specialUnitBoxes.emplace_back(UnitBox{.Unit = unit});
-        CheckBox(box.Box, RichTextUtility::Literal(unit->ReadableString(true, names, true)))
-            .AddTo(*SpecialUnitsContainer);
+        AttackTransferDialog::SpecialUnitCheckbox(_root, *unit, box.Box).AddTo(*SpecialUnitsContainer);
         box.Box->SetIsOnSilently(true);
     }
     SpecialUnitsContainer->SetActive(!_specialUnitBoxes.empty());

@@ -320,13 +320,8 @@ void AttackTransferDialog::SetAvailableArmies(int maximum, const SpecialUnitList
     ReplaceChildren(*SpecialUnitsContainer, {});
     const PlayerNameFn names = _vm.Links.PlayerNames();
     for (const SpecialUnitPtr& unit : units) {
-        std::string text = unit->ReadableString(true, names, true);
-        UnitBox& box = _units.emplace_back(UnitBox{.Unit = unit, .Text = text});
-        ImageRef picture;
-        Row(Picture(picture), CheckBox(box.Box, RichTextUtility::Literal(text)).Share())
-            .Named("SpecialUnitInATD")
-            .AddTo(*SpecialUnitsContainer);
-        ShowUnitPicture(*picture, *unit);
+        UnitBox& box = _units.emplace_back(UnitBox{.Unit = unit, .Text = unit->ReadableString(true, names, true)});
+        SpecialUnitCheckbox(_vm, *unit, box.Box).AddTo(*SpecialUnitsContainer);
         box.Box->SetIsOnSilently(tickedUnits.contains(unit->ID));
         box.Box->ValueChanged.Add([this](bool) { UnitsChanged(); });
     }
@@ -334,16 +329,22 @@ void AttackTransferDialog::SetAvailableArmies(int maximum, const SpecialUnitList
     RefreshSliderTicks();
 }
 
-void AttackTransferDialog::ShowUnitPicture(Image& image, const SpecialUnit& unit) {
+Node AttackTransferDialog::SpecialUnitCheckbox(const LiveVM& vm, const SpecialUnit& unit, ToggleRef& box) {
+    ImageRef image;
+    const Node row =
+        Row(Picture(image),
+            CheckBox(box, RichTextUtility::Literal(unit.ReadableString(true, vm.Links.PlayerNames(), true))).Share())
+            .Named("SpecialUnitInATD");
     // As the map draws the unit, 28 high and as wide as that makes it.
     constexpr float kHeight = 28;
     const ArmyNumberTextureCoords& picture = ArmyNumberTextureCoords::GetForSpecialUnit(unit);
     const float width = picture.DimensionsKnown ? picture.WidthAtHeight(kHeight) : 20;
-    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, width);
-    image.Owner().GetOrAdd<LayoutElement>().SetFixed(kVertical, kHeight);
-    image.SetFit(ImageFit::Contain);
+    image->Owner().GetOrAdd<LayoutElement>().SetFixed(kHorizontal, width);
+    image->Owner().GetOrAdd<LayoutElement>().SetFixed(kVertical, kHeight);
+    image->SetFit(ImageFit::Contain);
     // A mod's picture comes from the pages that the map's numbers draw it from.
-    ArmyNumbersExtenz::AssignToRawImage(picture, image);
+    ArmyNumbersExtenz::AssignToRawImage(picture, *image);
+    return row;
 }
 
 void AttackTransferDialog::UnitsChanged() {

@@ -21,6 +21,10 @@ public:
     /// For so long after it opens, Cancel counts as OK and territories take no clicks.
     static constexpr double kOpeningSeconds = 0.5;
 
+    /// A special unit that may go with the armies: its picture as the map draws it, and a box that says whether it
+    /// goes. The airlift's panel lists its units with it too.
+    static engine::Node SpecialUnitCheckbox(const LiveVM& vm, const SpecialUnit& unit, engine::ToggleRef& box);
+
     /// Without a drawn map the territories have no pictures.
     AttackTransferDialog(StackRef stack, LiveVM& vm, MapRenderRoot* mapOpt, TerritorySvgObjectVM& from,
                          TerritorySvgObjectVM& to, AttackTransferDialogVMTeamAttack teamAttack);
@@ -92,7 +96,6 @@ private:
     void Wire();
     void ShowSettingsControls();
     void UnitsChanged();
-    void ShowUnitPicture(engine::Image& image, const SpecialUnit& unit);
     void RefreshSliderTicks();
     void OnMouseUpCB();
     /// Runs a write to the dialog's own controls without echoing it to the view-model.

@@ -105,10 +105,9 @@ void OrderEntry::LaunchAttackTeammateDialog(std::function<void(AttackTransferDia
                                             const TerritoryDetails& to) {
     auto& dialog =
         MakeDialog<AttackTeammatesDialog>(_live.GenericContainer(), _live.Stack(), to.Name, std::move(launchDialog));
-    if (const std::optional<Vector2> point = _live.Map().ScreenPointOf(to.ID)) {
-        PlaceBeside(dialog, *point);
-    }
     dialog.StartDialog();
+    // Beside the pointer that chose the target; its size is known once it shows.
+    PlaceBeside(dialog, Input().MousePosition());
 }
 
 void OrderEntry::LaunchDiplomacyDialog(std::function<void()> continueWithAttack, const DiplomacyWarning& warning) {
@@ -118,6 +117,7 @@ void OrderEntry::LaunchDiplomacyDialog(std::function<void()> continueWithAttack,
                                     DiplomacyDialog::HeaderFor(warning.CardPlayedBy, warning.OtherPlayerName, until),
                                     std::move(continueWithAttack));
     dialog.StartDialog();
+    PlaceBeside(dialog, Input().MousePosition());
 }
 
 bool OrderEntry::CloseAll() {

@@ -1,6 +1,7 @@
 #include "client/live/dialogs/turn_dialogs.hpp"
 
 #include "client/ui/screen_kit.hpp"
+#include "engine/layout/layout_pass.hpp"
 
 namespace quorvel {
 
@@ -14,8 +15,19 @@ constexpr float kTurnGap = 12;
 }  // namespace
 
 void PlaceBeside(Dialog& dialog, Vector2 screenPoint) {
-    // The dialog keeps itself in sight; the point stays clear of its nearer corner.
-    dialog.PlaceAt({screenPoint.x + kTurnGap, screenPoint.y + kTurnGap}, {0.f, 0.f});
+    // Above the point where there is room for the whole dialog, and below it where there is not, so that the
+    // territory it asks about stays in sight; sideways the dialog keeps itself on the screen.
+    ForceLayoutPass();
+    const Object& parent = *dialog.Owner().Parent();
+    const Rect area = parent.RectTransform().ScreenRect();
+    const float scale = area.Width / std::max(1.f, parent.RectTransform().Width());
+    const float height = MeasureOf(dialog.Owner(), kVertical).Preferred * scale;
+    const float gap = kTurnGap * scale;
+    if (screenPoint.y + gap + height <= area.YMax()) {
+        dialog.PlaceAt({screenPoint.x + gap, screenPoint.y + gap}, {0.f, 0.f});
+    } else {
+        dialog.PlaceAt({screenPoint.x + gap, screenPoint.y - gap}, {0.f, 1.f});
+    }
 }
 
 AttackTeammatesDialog::AttackTeammatesDialog(StackRef stack, std::string targetName,
@@ -47,7 +59,9 @@ void AttackTeammatesDialog::Build() {
 }
 
 DiplomacyDialog::DiplomacyDialog(StackRef stack, std::string header, std::function<void()> continueWithAttack)
-    : Dialog(std::move(stack)), _header(std::move(header)), _continue(std::move(continueWithAttack)) {}
+    : Dialog(std::move(stack)), _header(std::move(header)), _continue(std::move(continueWithAttack)) {
+    SetPosition = false;
+}
 
 std::string DiplomacyDialog::HeaderFor(const std::string& playedBy, const std::string& otherName, int untilTurn) {
     return fmt::format(

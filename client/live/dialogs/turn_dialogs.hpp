@@ -70,7 +70,8 @@ private:
     bool _overDeployed;
 };
 
-/// Puts a small dialog beside a point of the screen: above and to its left, or where there is room.
+/// Puts a small dialog that has started beside a point of the screen: above it and to its right, or below it where
+/// there is no room above.
 void PlaceBeside(Dialog& dialog, engine::Vector2 screenPoint);
 
 }  // namespace quorvel

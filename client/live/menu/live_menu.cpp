@@ -1,5 +1,7 @@
 #include "client/live/menu/live_menu.hpp"
 
+#include <ranges>
+
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/live_screen.hpp"
@@ -48,11 +50,25 @@ bool HasTeammates(const GameLinks& links) {
            });
 }
 
-/// A running tutorial flashes its hint instead.
-void AutopilotClicked(LiveVM& vm, StackRef stack) {
-    if (!vm.TutorialIsActive(true)) {
-        Open::Autopilot(stack, vm);
+/// A running tutorial flashes its hint instead. Tells whether the autopilot was opened.
+bool AutopilotClicked(LiveVM& vm, StackRef stack) {
+    if (vm.TutorialIsActive(true)) {
+        return false;
     }
+    Open::Autopilot(stack, vm);
+    return true;
+}
+
+/// While a tutorial leads, the menu stays open under the hint that flashes; otherwise it closes behind the autopilot.
+Node AutopilotEntry(Live& live, LiveVM& vm) {
+    ButtonRef entry;
+    const Node item = MenuToggle(entry, "Autopilot").WithIcon("smart_toy");
+    entry->Clicked.Add([&live, &vm] {
+        if (AutopilotClicked(vm, live.Stack()) && live.MenuPopup) {
+            live.MenuPopup->Close();
+        }
+    });
+    return item;
 }
 
 /// Checked in every frame while the menu is open, but not while tests drive the pointer.
@@ -154,16 +170,20 @@ void Open(Live& live) {
     const GameLinks& links = vm.Links;
     const StackRef stack = live.Stack();
     const bool building = vm.IsIn(LiveStateKind::BuildingTurn);
-    // First, an entry for each mod that offers a menu.
+    // First, an entry for each mod that offers a menu: the mod that the game added last stands at the top.
     const Node modEntries = Column();
     if (ClientModScripts* scripts = live.ModScripts()) {
+        std::vector<const Mod*> menus;
         for (const Mod& mod : Values(links.Mods)) {
             if (mod.HandlesHook(ModHook::Client_PresentMenuUI)) {
-                MenuItem(RichTextUtility::Literal("Mod: " + mod.Name),
-                         [scripts, modID = mod.ID] { scripts->MenuClicked(modID); })
-                    .WithIcon("extension")
-                    .AddTo(modEntries.Get());
+                menus.push_back(&mod);
             }
+        }
+        for (const Mod* mod : menus | std::views::reverse) {
+            MenuItem(RichTextUtility::Literal("Mod: " + mod->Name),
+                     [scripts, modID = mod->ID] { scripts->MenuClicked(modID); })
+                .WithIcon("extension")
+                .AddTo(modEntries.Get());
         }
     }
     live.MenuPopup = ShowMenu(
@@ -173,9 +193,7 @@ void Open(Live& live) {
          MenuItem("Statistics", [&vm, stack] { Open::GameStatistics(stack, vm, false); })
              .WithIcon("bar_chart")
              .Hidden(!ShowStatisticsButton()),
-         MenuItem("Autopilot", [&vm, stack] { AutopilotClicked(vm, stack); })
-             .WithIcon("smart_toy")
-             .Hidden(!ShowAutopilotButton(live)),
+         AutopilotEntry(live, vm).Hidden(!ShowAutopilotButton(live)),
          MenuItem("Game settings", [&live] { live.OpenViewGameSettingsDialog(); }).WithIcon("tune"),
          MenuItem("History", [&vm] { vm.History().FirstTurnClick(); })
              .WithIcon("history")

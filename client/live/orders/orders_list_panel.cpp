@@ -119,8 +119,7 @@ void OrdersListPanel::Rebuild() {
             .AddTo(*RowsContainer);
         shown.Button->Clicked.Add([this, weak = std::weak_ptr(row)] {
             if (const OrderRow clicked = weak.lock(); clicked && _vm) {
-                _vm->OrdersList().ItemClicked(clicked,
-                                              ModifierKeys{.Ctrl = Utility::CtrlDown(), .Shift = Utility::ShiftDown()});
+                RowClicked(clicked);
             }
         });
         row->Changed.Add(*this, [this, weak = std::weak_ptr(row)] {
@@ -188,16 +187,37 @@ void OrdersListPanel::OpenOrderManipPanel(const OrderRow& row) {
         return;
     }
     if (!_vm->IsIn(LiveStateKind::BuildingTurn)) {
-        if (_doubleClickRow.lock() != row) {
-            return BeginDoubleClick(row);
-        }
-        LoggingVM::Log("OrdersListItem", "Double click detected ({})", row->TextDescription());
-        _doubleClickRow.reset();
+        return BeginDoubleClick(row);
     }
+    ShowPanel(*shown);
+}
+
+void OrdersListPanel::RowClicked(const OrderRow& row) {
+    const std::string text = row->TextDescription();
+    LoggingVM::Log("OrdersListItem", "OnPointerClick ({})", text);
+    const ModifierKeys keys{.Ctrl = Utility::CtrlDown(), .Shift = Utility::ShiftDown()};
+    // The second click of a double click opens the panel and does nothing else; with Ctrl or Shift held it is a
+    // click that selects, like any other.
+    if (_doubleClickRow.lock() == row && !keys.Ctrl && !keys.Shift) {
+        LoggingVM::Log("OrdersListItem", "Double click detected ({})", text);
+        _doubleClickRow.reset();
+        for (Shown& each : _rows) {
+            if (each.Row == row && each.Button) {
+                CloseOrderManipPanelIfOpen();
+                ShowPanel(each);
+                break;
+            }
+        }
+        return;
+    }
+    _vm->OrdersList().ItemClicked(row, keys);
+}
+
+void OrdersListPanel::ShowPanel(Shown& shown) {
     // Beside the row, on the map's side of the list, or below it where there is no room beside it.
-    OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, row);
-    const Rect at = shown->Button->Owner().RectTransform().ScreenRect();
-    if (at.X - 8 >= OrderPanel::kWidth * at.Height / std::max(1.f, shown->Button->Owner().RectTransform().Height())) {
+    OrderPanel& panel = MakeDialog<OrderPanel>(GenericContainerOf(_vm->Stack), _vm->Stack, *_vm, shown.Row);
+    const Rect at = shown.Button->Owner().RectTransform().ScreenRect();
+    if (at.X - 8 >= OrderPanel::kWidth * at.Height / std::max(1.f, shown.Button->Owner().RectTransform().Height())) {
         panel.PlaceAt({at.X - 8, at.Y + at.Height / 2}, {1.f, 0.5f});
     } else {
         panel.PlaceAt({at.X + at.Width / 2, at.Y - 8}, {0.5f, 1.f});

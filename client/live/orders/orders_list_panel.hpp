@@ -52,6 +52,8 @@ private:
     };
 
     void Build() override;
+    void RowClicked(const OrderRow& row);
+    void ShowPanel(Shown& shown);
     void Rebuild();
     void Paint(Shown& shown);
     void RefreshCount();

@@ -201,7 +201,8 @@ const Snapshot& Snapshots::AddSnaphotToCache(Dictionary<Key, Snapshot>& cache, K
     LoggingVM::Log("Snapshots",
                    "Added snapshot {} to cache.  texID={} exists={} texturesCount={} territoriesCount={} "
                    "bonusesCount={}",
-                   key, texID, exists, _snapshotsCache.size(), _territoriesCache.size(), _bonusesCache.size());
+                   key, texID, exists ? "True" : "False", _snapshotsCache.size(), _territoriesCache.size(),
+                   _bonusesCache.size());
     return added;
 }
 

@@ -85,8 +85,7 @@ void LeaderboardsScene::Build() {
 }
 
 void LeaderboardsScene::Refresh(const std::string& category, int offset) {
-    CategoryBtn->SetText(
-        QuickmatchRatingCategory::ReadableString(category, [this](TemplateIDType id) { return TemplateName(id); }));
+    // The button names the category shown, which changes only once its page is in.
     Message::GetQuickmatchLeaderboardsAsync(
         category, offset, NumPerPage,
         WaitDialogVM::During(Stack(), "Getting leaderboards...", "GetQuickmatchLeaderboards",
@@ -134,7 +133,8 @@ void LeaderboardsScene::CategoryClicked() {
         options.push_back(PromptFromList::CreateButton(
             QuickmatchRatingCategory::ReadableString(category, [this](TemplateIDType id) { return TemplateName(id); }),
             std::nullopt, Bind([this, category] {
-                _category.clear();
+                // The pager is made anew for the new category's total; until its page is in, the old one pages on.
+                _pagerShown = false;
                 Refresh(category, 0);
             }),
             color));

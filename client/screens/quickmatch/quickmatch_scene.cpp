@@ -11,6 +11,8 @@
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
 #include "client/screens/quickmatch/templates_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
@@ -33,6 +35,8 @@ constexpr std::string_view kArea = "QuickmatchScene";
 
 /// The frames of the introduction are drawn a little outside what they point at.
 constexpr float kFrameWidth = 3;
+/// How often the introduction looks again where the controls that it points at are.
+constexpr double kIntroductionFollowSeconds = 0.05;
 
 int AvailableCoins() {
     const Player* player = SignIn::CurrentPlayerOpt();
@@ -103,15 +107,14 @@ void QuickmatchScene::Build() {
 
 Node QuickmatchScene::Lead() {
     return CardPanel(
-               Row(IconTile("bolt", Tone::Warning),
-                   Column(Subheading("Real-time game"),
-                          Caption("Play a fast game now against players of your level, on one of your templates."))
-                       .Gap(Theme::kTightGap)
-                       .Grow(),
-                   PrimaryButton(PlayNowBtn, "Play now").WithIcon("play_arrow").Default())
-                   .Gap(Theme::kItemGap),
-               Paragraph({WinsLabel, ""}).Hidden())
-        .As(QuickmatchIntroductionDialogAnchor);
+        Row(IconTile("bolt", Tone::Warning),
+            Column(Subheading("Real-time game"),
+                   Caption("Play a fast game now against players of your level, on one of your templates."))
+                .Gap(Theme::kTightGap)
+                .Grow(),
+            PrimaryButton(PlayNowBtn, "Play now").WithIcon("play_arrow").Default())
+            .Gap(Theme::kItemGap),
+        Paragraph({WinsLabel, ""}).Hidden());
 }
 
 Node QuickmatchScene::MultiDaySection() {
@@ -123,7 +126,8 @@ Node QuickmatchScene::MultiDaySection() {
                                  Row(SliderBar(MultiDaySlider, 1, QuickmatchSaves::kMostMultiDayGames, 1).Grow(),
                                      NumberField(MultiDayBox))
                                      .Gap(Theme::kItemGap)))
-                      .As(MultiDaySliderAndBoxContainer)));
+                      .As(MultiDaySliderAndBoxContainer))
+            .As(QuickmatchIntroductionDialogAnchor));
 }
 
 Node QuickmatchScene::CoinSection() {
@@ -308,7 +312,31 @@ void QuickmatchIntroductionDialog::Build() {
                  Actions(PrimaryButton("Got it", [this] { Close(); })))
         .Width(Theme::kMediumDialogWidth);
     Frame(_parent.PlayNowBtn->Owner(), true);
-    Frame(_parent.MultiDayToggle->Owner(), true);
+    Frame(MultiDayFrame(), true);
+    // It stands below what it points at, never over it, and follows the screen as it is laid out and resized.
+    SetPosition = false;
+    PmqExtenz::StartInterval(*this, kIntroductionFollowSeconds, [this] {
+        FollowAnchor();
+        return true;
+    });
+}
+
+Object& QuickmatchIntroductionDialog::MultiDayFrame() const {
+    // The card around the switch, whose margin keeps the frame off the switch's words.
+    Object& row = _parent.MultiDayToggle->Owner();
+    return row.Parent() ? *row.Parent() : row;
+}
+
+void QuickmatchIntroductionDialog::FollowAnchor() {
+    if (!_parent.QuickmatchIntroductionDialogAnchor || !Owner().Parent()) {
+        return;
+    }
+    const Rect anchor = _parent.QuickmatchIntroductionDialogAnchor->RectTransform().ScreenRect();
+    const Vector2 place{anchor.Center().x, anchor.Y - Theme::kItemGap * UIScale::CanvasScale()};
+    if (_placedAt != place) {
+        _placedAt = place;
+        PlaceAt(place, {0.5f, 1});
+    }
 }
 
 void QuickmatchIntroductionDialog::Frame(Object& target, bool on) {
@@ -320,7 +348,7 @@ void QuickmatchIntroductionDialog::Close() {
         Frame(_parent.PlayNowBtn->Owner(), false);
     }
     if (_parent.MultiDayToggle) {
-        Frame(_parent.MultiDayToggle->Owner(), false);
+        Frame(MultiDayFrame(), false);
     }
     Dialog::Close();
 }

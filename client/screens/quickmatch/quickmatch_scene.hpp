@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
@@ -64,8 +65,12 @@ public:
 private:
     void Build() override;
     void Frame(engine::Object& target, bool on);
+    engine::Object& MultiDayFrame() const;
+    /// Just below the multi-day section, which holds the second of the controls it points at.
+    void FollowAnchor();
 
     QuickmatchScene& _parent;
+    std::optional<engine::Vector2> _placedAt;
 };
 
 }  // namespace quorvel

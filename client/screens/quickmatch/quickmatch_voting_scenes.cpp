@@ -177,6 +177,14 @@ void QuickmatchVotingTemplateScene::Build() {
     }
     ViewPlayersVotedBtn->Clicked.Add(*this, [this] { ViewPlayersClicked(); });
     ViewFullTemplateBtn->Clicked.Add(*this, [this] { ViewFullTemplateClicked(); });
+    // The back key reloads the list after a vote as the close button does, or it would offer votes already spent.
+    GetScene()->OverrideBackButtonOpt = [this] {
+        if (!_dirty) {
+            return true;
+        }
+        Close();
+        return false;
+    };
 }
 
 void QuickmatchVotingTemplateScene::ViewFullTemplateClicked() {
@@ -271,7 +279,8 @@ void QuickmatchProposeScene::Build() {
     for (const GameTemplateInfo& mine : _templates) {
         ButtonRef edit, propose;
         TemplateRow(Stack(), mine, Fragment(),
-                    engine::Row(SecondaryButton(edit, "Edit").Small(), PrimaryButton(propose, "Propose").Small())
+                    engine::Row(SecondaryButton(edit, "Edit").Small().Named("EditBtn"),
+                                PrimaryButton(propose, "Propose").Small().Named("ProposeBtn"))
                         .Gap(Theme::kItemGap))
             .Named("QuickmatchProposeSceneTemplate")
             .AddTo(*TemplatesContainer);

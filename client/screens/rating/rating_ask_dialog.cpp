@@ -147,12 +147,14 @@ std::string RateUsDialog::StoreUrl() {
 }
 
 void RateUsDialog::Build() {
-    DialogFrame("Thank you!", {},
-                Paragraph(fmt::format("We're glad you like {}! Would you rate it in the store? It helps other players "
-                                      "find the game.",
-                                      AppName())),
-                Actions(GhostButton(NoBtn, "No, thanks"), SecondaryButton(RemindMeLaterBtn, "Remind me later"),
-                        PrimaryButton(RateNowBtn, "Rate now")));
+    DialogFrame(
+        "Thank you!", {},
+        Paragraph(fmt::format("We're glad you like {}! Would you rate it in the store? It helps other players "
+                              "find the game.",
+                              AppName())),
+        // The back key asks again later, as the dialog has no X: it is reported like the button.
+        Actions(GhostButton(NoBtn, "No, thanks"), SecondaryButton(RemindMeLaterBtn, "Remind me later").Cancels(),
+                PrimaryButton(RateNowBtn, "Rate now")));
     NoBtn->Clicked.Add(*this, [this] {
         RatingAskDialog::Report(RatingAskResult::Selected5StarsButDeclinedToRate, _stars);
         CloseDialog();

@@ -137,10 +137,11 @@ void SettingsPanel::Build() {
         Column(Row(Picture(MapImage)
                        .Size(kPanelMapWidth, kPanelMapWidth / Theme::kThumbnailAspect)
                        .Radius(Theme::kControlRadius),
-                   Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
+                   // Beside the map a phone leaves little room: the names wrap rather than lose their ends.
+                   Column(Paragraph({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
                               .Hidden(templateName == "Custom"),
                           Wrap().Gap(Theme::kTightGap).As(CreatorContainer).Hidden(!host),
-                          Line({MapName, "Map: " + RichTextUtility::Literal(mapName)}),
+                          Paragraph({MapName, "Map: " + RichTextUtility::Literal(mapName)}),
                           Caption({CoinsLabel, coins ? fmt::format("Entry fee: {}.  Prize: {}",
                                                                    Coins(game->CoinEntryFee), Coins(game->CoinPrize))
                                                      : std::string()})
@@ -185,9 +186,7 @@ void SettingsPanel::AddHost() {
                         {.GenericContainerOpt = _genericContainer.Get(),
                          .Prefix = "Created by: ",
                          .FontSize = 14,
-                         .AllowWrapping = true,
-                         // The compact record's `Reserved` is the host's membership.
-                         .IsMember = s.StartedByInfo->Reserved});
+                         .AllowWrapping = true});
 }
 
 void SettingsPanel::ViewFullSettingsClicked() {

@@ -346,24 +346,33 @@ void CreateTournamentScene::SettingsSubmit() {
             return LaunchCoinSettingsStep();
         }
         // A private tournament has no coins: a coin step from an earlier public pass goes.
-        if (_coinStep) {
-            _coinVM->Reset();
-            _coinStep->Destroy();
-            _coinStep = nullptr;
-            _coinVM.reset();
-        }
+        DropCoinStep();
         LaunchTemplateStep();
     }));
 }
 
 // Coins.
 
+void CreateTournamentScene::DropCoinStep() {
+    if (_coinStep) {
+        _coinVM->Reset();
+        _coinStep->Destroy();
+        _coinStep = nullptr;
+        _coinVM.reset();
+    }
+}
+
 void CreateTournamentScene::LaunchCoinSettingsStep() {
+    // The least entry fee is the server's for one pace: after the pace has changed, it is asked again.
+    if (_coinStep && _coinStepRealTime != RealTime()) {
+        DropCoinStep();
+    }
     if (_coinStep) {
         UpdateStatus();
         ShowStep(*_coinStep);
         return;
     }
+    _coinStepRealTime = RealTime();
     _coinStep = &AddStep(StepPage(
         "Coins", "What joining costs, and what you add to the prizes.",
         Column(SwitchRow(FreeToggle, "Free to join").Named("FreeToggle"),

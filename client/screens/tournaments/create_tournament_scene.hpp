@@ -77,6 +77,7 @@ public:
     void LaunchTypeStep();
     void LaunchSettingsStep(TournamentType type);
     void LaunchCoinSettingsStep();
+    void DropCoinStep();
     void LaunchTemplateStep();
     void LaunchBootTimeStep();
     void LaunchStartTimeStep();
@@ -143,6 +144,8 @@ private:
     engine::Object* _typeStep = nullptr;
     engine::Object* _settingsStep = nullptr;
     engine::Object* _coinStep = nullptr;
+    /// The pace whose least entry fee the coin step shows.
+    bool _coinStepRealTime = false;
     engine::Object* _templateStep = nullptr;
     engine::Object* _bootStep = nullptr;
     engine::Object* _startStep = nullptr;

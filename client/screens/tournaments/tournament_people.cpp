@@ -453,7 +453,9 @@ void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, O
             Caption({status, ""}).Named("StatusLabel"), PrimaryButton(invite, "Invite").Small().Named("InviteBtn"))
         .Named("TournamentInvitePlayer")
         .AddTo(container);
-    MiniProfile::AddAll(screen.Stack(), id, &player, *profile, {.AllowWrapping = true});
+    // The inspect button opens the player's card over this screen, to see who they are before inviting them.
+    MiniProfile::AddAll(screen.Stack(), id, &player, *profile,
+                        {.GenericContainerOpt = &screen.GenericContainer(), .AllowWrapping = true});
     if (tourn->Players.contains(id)) {
         invite->Owner().SetActive(false);
         status->SetText("(already invited)");

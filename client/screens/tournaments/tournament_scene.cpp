@@ -77,7 +77,7 @@ std::optional<std::string> TeamsText(const Tournament& t) {
 }  // namespace
 
 TournamentScene::TournamentScene(StackRef stack, Tournament tourn)
-    : Screen(stack, "Tournament"), _tourn(std::move(tourn)) {}
+    : Screen(stack, "Tournament"), _shared(std::make_shared<Tournament>(std::move(tourn))), _tourn(*_shared) {}
 
 TournamentScene::~TournamentScene() = default;
 
@@ -207,7 +207,7 @@ void TournamentScene::BracketClicked() {
 }
 
 void TournamentScene::ForwardInvitesClicked() {
-    PushScreen<TournamentForwardInvitesScene>(Stack(), std::make_shared<Tournament>(_tourn));
+    PushScreen<TournamentForwardInvitesScene>(Stack(), _shared);
 }
 
 void TournamentScene::InitInfoLabels(const Tournament& t) {

@@ -68,7 +68,9 @@ private:
     void ForwardInvitesClicked();
     void InitInfoLabels(const Tournament& t);
 
-    Tournament _tourn;
+    /// One record for the page and the invitation screens opened from it, which add the players they invite.
+    std::shared_ptr<Tournament> _shared;
+    Tournament& _tourn;
     std::unique_ptr<SocketSubscription> _following;
     bool _deleting = false;
 };

@@ -158,8 +158,10 @@ Node PromptFromList::CreateRadioButton(Out<Toggle> member, std::string text,
 
 PromptForStringDialog& PromptForStringDialog::Init(StackRef stack, std::string header, int maxLength,
                                                    std::string initialText,
-                                                   std::function<bool(const std::string&)> submit) {
-    auto& dialog = ShowDialog<PromptForStringDialog>(GenericContainerOf(stack), stack, std::move(header));
+                                                   std::function<bool(const std::string&)> submit,
+                                                   Object* containerOpt) {
+    auto& dialog = ShowDialog<PromptForStringDialog>(containerOpt ? *containerOpt : GenericContainerOf(stack), stack,
+                                                     std::move(header));
     dialog._submit = std::move(submit);
     dialog.Box->SetCharacterLimit(maxLength);
     dialog.Box->SetTextSilently(initialText);

@@ -62,8 +62,11 @@ public:
     engine::ButtonRef OkayBtn;
     engine::ButtonRef CancelBtn;
 
+    /// Over the screen that is showing, or in the given layer, such as that of the dialogs that stay open, when it
+    /// is asked for from one of those.
     static PromptForStringDialog& Init(StackRef stack, std::string header, int maxLength, std::string initialText,
-                                       std::function<bool(const std::string&)> submit);
+                                       std::function<bool(const std::string&)> submit,
+                                       engine::Object* containerOpt = nullptr);
 
 private:
     void Build() override;

@@ -1,12 +1,38 @@
 #include "shared/foundation/numbers/numeric.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 
 namespace quorvel::SharedUtility {
+
+std::optional<float> ToFloat(std::optional<double> value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    // A finite double beyond the range of float has no float to be cast to; NaN and the infinities have.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isfinite(*value) ? std::clamp(*value, -kLargest, kLargest) : *value);
+}
+
+std::optional<double> ToDouble(std::optional<float> value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(*value)) {
+        return static_cast<double>(*value);
+    }
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), *value);
+    double exact = 0;
+    std::from_chars(text.data(), written.ptr, exact);
+    return exact;
+}
 
 bool ApproximatelyEqual(double one, double two) {
     return std::abs(two - one) < 0.001;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace quorvel::SharedUtility {
@@ -19,6 +20,13 @@ template <class Number>
 constexpr bool IsBetweenOrEqual(Number value, Number firstBound, Number secondBound) {
     return value >= std::min(firstBound, secondBound) && value <= std::max(firstBound, secondBound);
 }
+
+/// A setting held in double precision, for a control that works in single precision: the nearest float, stopping at
+/// the largest ones; absent stays absent.
+std::optional<float> ToFloat(std::optional<double> value);
+/// Back from such a control as the number that it shows, the shortest decimal that reads as the same float: 2.1f
+/// gives 2.1, where a cast gives 2.0999999046325684, which caps an income of 10 at 20 armies, not 21.
+std::optional<double> ToDouble(std::optional<float> value);
 
 /// Less than 0.001 apart.
 bool ApproximatelyEqual(double one, double two);

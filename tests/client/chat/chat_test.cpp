@@ -707,19 +707,25 @@ TEST_F(MiniProfileTest, APlayersLineNamesThemLiterallyWithTheirTagAndOnlyWhatThe
     Object& row = Ui.Show(Row());
     const PlayerInfo2 player{.Name = "<b>Bo</b></noparse>",
                              .Tag = 12,
+                             .Reserved = true,
                              .Level = 0,
                              .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "C", .IconIncre = 0}};
-    MiniProfile::AddAll(Stack(), Pid(9), &player, row, {.IncludeTag = true, .IsMember = true});
+    MiniProfile::AddAll(Stack(), Pid(9), &player, row, {.IncludeTag = true});
     std::vector<std::string> names;
     for (const Object* child : row.Children()) {
         names.push_back(child->Name());
     }
-    // No level for level 0, no clan icon without an icon; the name, then the member mark.
+    // No level for level 0, no clan icon without an icon; the name, then the member mark that the server set on the
+    // player's record.
     EXPECT_THAT(names, ElementsAre("Unnamed", "MemberIcon"));
     EXPECT_EQ(row.Children().front()->Require<Label>().PlainText(), "<b>Bo</b></noparse>#12");
 
     EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, false), nullptr);
     EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, true)->Name(), "empty");
+    // A clan's name, in its icon's hint, is the players' own text.
+    const Object* clan = MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "<b>C</b>", 2, row, false);
+    ASSERT_NE(clan, nullptr);
+    EXPECT_EQ(Ui.Show(Line(clan->Require<TooltipTrigger>().Text)).Require<Label>().PlainText(), "Clan: <b>C</b>");
     EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::nullopt, std::nullopt, row), nullptr);
 }
 

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include "client/ui/utility/assets.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
@@ -35,9 +39,11 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -48,6 +54,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/viewing_teammate_orders_state.hpp"
 #include "shared/viewmodels/live/visuals/map_visual.hpp"
@@ -57,6 +64,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/model/card_builders.hpp"
 
 namespace quorvel {
 namespace {
@@ -500,6 +508,104 @@ TEST_P(TurnBuildingAtEachSize, StepsBackFromCommittingToTheAttackPhaseAsItWasSho
     EXPECT_TRUE(status.DeploymentBalloon->IsOpenOrOpening());
 }
 
+TEST_P(TurnBuildingAtEachSize, ATeammatesTerritoryAndOneThatDiplomacyProtectsAskBeforeTheAttackDialog) {
+    GameTemplate level = TeamLevel();
+    // A diplomacy card, which nobody holds yet.
+    const CardGames every = test::EveryCardInHand();
+    const CardIDType diplomacy = CardType::Diplomacy.CardID;
+    level.Cards = CardGames{{diplomacy, every.at(diplomacy)}};
+    level.Cards.at(diplomacy)->InitialPieces = 0;
+    Open(level);
+    const GamePlayer& us = VM().Links.RequireUs();
+    std::optional<PlayerIDType> mate;
+    std::optional<PlayerIDType> foe;
+    for (const GamePlayer& player : Values(VM().Links.GameDetails().Players)) {
+        if (player.ID() != us.ID()) {
+            (player.Team == us.Team ? mate : foe) = player.ID();
+        }
+    }
+    ASSERT_TRUE(mate && foe);
+    // Two neighbours of one of ours, handed to the teammate and to an opponent where the player sees them.
+    const TerritoryIDType ours = OneOf(Us());
+    const std::vector<TerritoryIDType> next = SharedUtility::ToVector(Keys(Map().Territories.at(ours).ConnectedTo));
+    ASSERT_GE(next.size(), 2u);
+    for (const auto& [id, owner] : {std::pair(next[0], *mate), std::pair(next[1], *foe)}) {
+        for (GameStanding* standing :
+             {&*VM().Links.Latest->LatestStanding, VM().BuildingTurn().BuildingStanding.get()}) {
+            TerritoryStanding& territory = standing->Territories.at(id);
+            territory.OwnerPlayerID = owner;
+            territory.NumArmies = Armies(3);
+            territory.FogLevel = StandingFogLevel::Visible;
+        }
+    }
+    VM().Standing().FireUpdateTerritories({next[0], next[1]}, true);
+    const std::optional toMate = std::pair(ours, next[0]);
+    const std::optional toFoe = std::pair(ours, next[1]);
+    const auto screenshot = [this](const std::string& name) {
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) /
+                              fmt::format("{}-{}x{}.png", name, GetParam().Size.x, GetParam().Size.y));
+        }
+    };
+    const auto ask = [&](std::pair<TerritoryIDType, TerritoryIDType> move) {
+        ClickOn(move.first);
+        ClickOn(move.second);
+        Settle();
+    };
+    // A question about a target stands beside the pointer that chose it, clear of the target itself.
+    const auto besideThePointer = [](const Dialog& dialog) {
+        const Vector2 pointer = engine::Input().MousePosition();
+        const Rect shown = dialog.Owner().RectTransform().ScreenRect();
+        EXPECT_FALSE(shown.Contains(pointer));
+        EXPECT_LT(std::min(std::abs(shown.Y - pointer.y), std::abs(shown.YMax() - pointer.y)), 40.f);
+    };
+    Click("Attack/Transfer");
+
+    // The teammate's: Cancel orders nothing, Attack and Transfer open the dialog with the box ticked or not.
+    const std::string mateName = Map().Territories.at(toMate->second).Name;
+    ask(*toMate);
+    ASSERT_TRUE(Showing<AttackTeammatesDialog>());
+    EXPECT_TRUE(Ui.HasTextContaining(mateName + " is owned by your teammate.  Do you want to attack your teammate or "
+                                                "transfer to them?"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    besideThePointer(*Showing<AttackTeammatesDialog>());
+    screenshot("live-attack-teammates");
+    Click(Showing<AttackTeammatesDialog>()->CancelBtn);
+    Settle();
+    EXPECT_FALSE(Showing<AttackTeammatesDialog>());
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_TRUE(VM().BuildingTurn().Orders().empty());
+    for (const bool attack : {true, false}) {
+        ask(*toMate);
+        ASSERT_TRUE(Showing<AttackTeammatesDialog>());
+        Click(attack ? Showing<AttackTeammatesDialog>()->AttackBtn : Showing<AttackTeammatesDialog>()->TransferBtn);
+        Settle();
+        ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+        EXPECT_EQ(Screen()->Entry().AttackDialog()->GetAttackTeammatesBox(), attack);
+        Screen()->Entry().CloseAttackDialogIfOpen();
+        Settle();
+    }
+
+    // An opponent whom a diplomacy card protects: the warning names both players and the card's last turn.
+    ActiveCard peace{.ExpiresAfterTurn = 3,
+                     .Card = std::make_shared<GameOrderPlayCardDiplomacy>(CardInstanceIDType(), *foe, us.ID(), *foe)};
+    const int until = peace.ExpiresAfterTurnForDisplay(*VM().Links.Settings);
+    VM().Links.Latest->LatestStanding->ActiveCards.push_back(peace);
+    ask(*toFoe);
+    ASSERT_TRUE(Showing<DiplomacyDialog>());
+    EXPECT_TRUE(Ui.HasTextContaining(
+        fmt::format("Due to the diplomacy card that was played by {}, you cannot attack {} until turn {}.",
+                    VM().Links.PlayerName(*foe), VM().Links.PlayerName(*foe), until)));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    besideThePointer(*Showing<DiplomacyDialog>());
+    screenshot("live-diplomacy-warning");
+    Click(Showing<DiplomacyDialog>()->AttackBtn);
+    Settle();
+    EXPECT_FALSE(Showing<DiplomacyDialog>());
+    ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+    screenshot("live-diplomacy-attack");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, TurnBuildingAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
@@ -774,6 +880,12 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     Advance(700);
     Click(row);
     EXPECT_FALSE(Showing<OrderPanel>());
+    // With Shift held the second click only selects, and waits for a click of its own.
+    Ui.Send(RawKey{.Key = KeyCode::Shift});
+    Click(row);
+    Ui.Send(RawKey{.Key = KeyCode::Shift, .Down = false});
+    EXPECT_FALSE(Showing<OrderPanel>());
+    EXPECT_THAT(Logging::GetBuffer(), testing::Not(testing::HasSubstr("Double click detected")));
     Click(row);
     EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("Double click detected"));
     ASSERT_TRUE(Showing<OrderPanel>());
@@ -832,7 +944,7 @@ TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
     }
 }
 
-TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
+TEST_P(TurnBuildingAtEachSize, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     Open(level);
@@ -850,6 +962,16 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
     EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+    // It points at the deploy button, and leaves the player's territories to be clicked.
+    const Rect deploy =
+        Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Deploy->Owner().RectTransform().ScreenRect();
+    const Rect shown = Ui.Find("NotFullyDeployedDialog").RectTransform().ScreenRect();
+    EXPECT_GE(shown.Y, deploy.YMax());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-not-fully-deployed-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
 }
 
 TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/ui/cards/card_render.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
@@ -32,6 +36,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/cards/cards_playing_state.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -285,6 +290,14 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     ClickOn(ours[0]);
     ClickOn(ours[1]);
     EXPECT_TRUE(airlift->SliderContainer->IsActiveInHierarchy());
+    // The whole free amount is offered, and the scale under the slider is numbered up to it.
+    const int offered = static_cast<int>(airlift->Slider->Max());
+    EXPECT_EQ(airlift->ArmiesBox->Text(), std::to_string(offered));
+    Settle();
+    const SliderTickMarks* marks = airlift->Slider->Owner().GetInChildren<SliderTickMarks>();
+    ASSERT_NE(marks, nullptr);
+    ASSERT_FALSE(marks->Ticks().empty());
+    EXPECT_EQ(marks->Ticks().back().Value, offered);
     Fill(airlift->ArmiesBox, "2");
     Click(airlift->SubmitBtn);
     ASSERT_EQ(OrdersOf<GameOrderPlayCardAirlift>(), 1);
@@ -378,6 +391,52 @@ TEST_P(LiveCardsAtEachSize, ACardsDialogOffersNoHelpLinkThatLeadsNowhere) {
     EXPECT_FALSE(play->WikiBtn->Owner().IsActiveInHierarchy());
     EXPECT_FALSE(Ui.Has("How it works"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// Both ends chosen, the airlift's panel offers the armies on a numbered scale and stays clear of the map's middle.
+TEST_P(LiveCardsAtEachSize, AnAirliftWithBothEndsChosenOffersItsArmiesOnANumberedScale) {
+    OpenGame();
+    const std::vector<TerritoryIDType> ours = Ours();
+    ASSERT_GE(ours.size(), 2u);
+    // The armies deployed are there to be flown, and so is the commander who stands with them.
+    ClickOn(ours[0]);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "5");
+    Click("Done");
+    const auto commander = Commander::Create(Us());
+    for (GameStanding* standing : {&*VM().Links.Latest->LatestStanding, VM().BuildingTurn().BuildingStanding.get()}) {
+        standing->Territories.at(ours[0]).AddSpecialUnit(commander);
+    }
+    PlayFromHand("Airlift Card");
+    PlayAirliftCard* airlift = Showing<PlayAirliftCard>();
+    ASSERT_NE(airlift, nullptr);
+    ClickOn(ours[0]);
+    ClickOn(ours[1]);
+    Settle();
+    EXPECT_EQ(airlift->Slider->Max(), 5);
+    // The commander is offered as the attack dialog offers a unit: ticked, with its picture from the map.
+    const Object& unit = Ui.Find("SpecialUnitInATD");
+    EXPECT_TRUE(unit.IsInsideOf(*airlift->SpecialUnitsContainer));
+    ASSERT_NE(unit.GetInChildren<Image>(), nullptr);
+    EXPECT_TRUE(unit.GetInChildren<Image>()->Sprite().Source);
+    EXPECT_TRUE(unit.GetInChildren<Toggle>()->IsOn());
+    ASSERT_TRUE(airlift->SliderContainer->IsActiveInHierarchy());
+    const SliderTickMarks* marks = airlift->Slider->Owner().GetInChildren<SliderTickMarks>();
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(marks->Ticks().back().Value, static_cast<int>(airlift->Slider->Max()));
+    // The numbers of the scale are in sight, above the buttons.
+    const Rect play = airlift->SubmitBtn->Owner().RectTransform().ScreenRect();
+    for (const auto& tick : marks->Ticks()) {
+        if (tick.Labelled) {
+            const Rect label = Ui.Find(tick.Name).RectTransform().ScreenRect();
+            EXPECT_GE(label.Y, play.YMax()) << tick.Name;
+        }
+    }
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-airlift-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, LiveCardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

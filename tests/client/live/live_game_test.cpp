@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ranges>
 #include <tuple>
 
 #include <gmock/gmock.h>
@@ -51,6 +52,7 @@
 #include "engine/world/camera.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -79,6 +81,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -334,6 +337,18 @@ struct PlayedThrough : LiveGame {
 
 /// Plays to win, by clicks on the map: each turn it enters the orders that the strongest production bot would give
 /// in the player's seat.
+TEST_F(PlayedThrough, TheMenusAutopilotWaitsWhileTheTutorialLeadsAndTheMenuStaysOpen) {
+    StartTheTutorialUpToItsFirstOrder();
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+    Balloon("click the Commit button");
+    Click(Screen()->MenuBtn);
+    Click("Autopilot");
+    Settle();
+    EXPECT_FALSE(Showing<AutopilotDialog>());
+    EXPECT_TRUE(Ui.Has("Analyze attack")) << "the menu is still open";
+}
+
 struct PlayedToWin : PlayedThrough {
     void PlayToWin(int mostTurns) { Player.PlayToWin(mostTurns); }
 };
@@ -1245,6 +1260,87 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
     EXPECT_EQ(dealt, 2);
     EXPECT_TRUE(Ui.HasTextContaining("Turn 1"));
 }
+
+/// A level that deals the territories its players pick, with its history opened at those picks.
+struct PicksInTheHistory : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    PicksInTheHistory() : LiveGame(GetParam()) {}
+};
+
+TEST_P(PicksInTheHistory, ShowThePlayersPicksInTheirOrderAndTheFirstTurnStepsBackToThem) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    std::vector<TerritoryIDType> picks;
+    for (const TerritorySvgObjectVM* territory : Values(VM().MapRender.Territories())) {
+        if (territory->CurrentlyFilledForPlayerID == TerritoryStanding::AvailableForDistribution && picks.size() < 4) {
+            picks.push_back(territory->TerritoryID);
+        }
+    }
+    if (VM().BalloonsActive()) {
+        Ui.WaitUntil([this] { return Ui.Has("Play"); });
+        Click("Play");
+        Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+        Settle();
+    }
+    for (const TerritoryIDType pick : std::views::reverse(picks)) {
+        ClickOn(pick);
+    }
+    Click("Commit picks");
+    Ui.WaitUntil([this] { return !VM().Links.IsDistributing() && VM().IsIn(LiveStateKind::BuildingTurn); },
+                 TimeSpan::FromSeconds(60));
+    Settle();
+
+    Press(KeyCode::G);
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::History); });
+    PanelsAtRest();
+    HistoryState& history = VM().History();
+    HistoryCurrentStatus& panel = *Screen()->HistoryCurrentStatus;
+    EXPECT_TRUE(Ui.Has("History: Territory Distribution"));
+    ASSERT_TRUE(history.IsDisplayingPicks());
+    // The player's own picks, ranked as they were clicked, each drawn on the map though none is selected.
+    std::vector<TerritoryIDType> shown;
+    for (const OrderRow& row : history.DisplayingOrders()) {
+        const auto& pick = row->Order->As<GameOrderPick>();
+        EXPECT_EQ(pick.PlayerID, VM().Links.RequireUs().ID());
+        EXPECT_EQ(pick.PickIndex, std::ssize(shown));
+        EXPECT_FALSE(row->Selected());
+        EXPECT_TRUE(row->VisualIsCreated());
+        shown.push_back(pick.TerritoryID);
+    }
+    EXPECT_EQ(shown, std::vector(picks.rbegin(), picks.rend()));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), picks.size());
+    ASSERT_TRUE(panel.ViewPicksButton->Owner().IsActiveInHierarchy());
+    test::SaveAsShown(*this, "history-picks");
+
+    // Whoever's picks the player may see are offered; clearing them empties the list.
+    Click(panel.ViewPicksButton);
+    for (const GamePlayer* player : history.PlayersWhosePicksWeCanAccess()) {
+        EXPECT_TRUE(Ui.HasTextContaining(player->DisplayName())) << player->DisplayName();
+    }
+    test::SaveAsShown(*this, "history-picks-chooser");
+    Click("Clear all");
+    Settle();
+    EXPECT_TRUE(history.DisplayingOrders().empty());
+
+    // Order by order, the picks lead to the start of the game and on to the first turn, and back.
+    Click(panel.NextOrderButton);
+    EXPECT_TRUE(Ui.Has("History: Game Start"));
+    Click(panel.NextOrderButton);
+    EXPECT_EQ(history.Turn(), TurnCounter(1));
+    EXPECT_EQ(history.OrdersApplied(), 0);
+    Click(panel.PrevOrderButton);
+    EXPECT_TRUE(Ui.Has("History: Game Start"));
+    Click(panel.PrevOrderButton);
+    ASSERT_TRUE(history.IsDisplayingPicks());
+    EXPECT_EQ(std::ssize(history.DisplayingOrders()), std::ssize(picks));
+    Click(panel.PrevOrderButton);
+    EXPECT_TRUE(history.IsDisplayingPicks());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, PicksInTheHistory, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndThenPlays) {
     // Levels 4 and 7 deal the territories that their players pick; a bot asked for orders then has nothing to deploy

@@ -113,6 +113,21 @@ TEST_F(LiveModHooks, OnlyModsWithTheHookRefreshAndAWaitPostponesOnce) {
     EXPECT_EQ(Ran.size(), 2u);
 }
 
+TEST_F(LiveModHooks, TheMenuListsTheEntryOfTheModAddedLastAtItsTop) {
+    Live& live = Open();
+    for (const char* name : {"Signals", "Beacons!"}) {
+        const Mod mod = WithFiles(name, {"Client_PresentMenuUI.lua"});
+        live.VM()->Links.Mods.emplace(mod.ID, mod);
+    }
+    live.FireModRefreshEvent();
+    Settle();
+    Click(live.MenuBtn);
+    const engine::Rect signals = Ui.Find("Mod: Signals").RectTransform().ScreenRect();
+    const engine::Rect beacons = Ui.Find("Mod: Beacons!").RectTransform().ScreenRect();
+    EXPECT_GT(beacons.Y, signals.Y);
+    EXPECT_GT(signals.Y, Ui.Find("Analyze attack").RectTransform().ScreenRect().Y);
+}
+
 /// A game on this device with the development mod "signal_fires" of the tests' assets, read from its folder as the
 /// simulator reads a mod, and played through the screen.
 struct AModdedGame : testing::Test, test::TestApp {

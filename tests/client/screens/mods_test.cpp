@@ -283,6 +283,34 @@ TEST_F(Rating, ReportsEveryWayOutOfTheDialogs) {
     EXPECT_EQ(Outcome(), std::pair(RatingAskResult::SubmittedStarsAndContact, std::optional(1)));
 }
 
+/// A screen for the dialogs to stand over, which the back key must leave where it is.
+class RatedScreen final : public Screen {
+public:
+    explicit RatedScreen(StackRef stack) : Screen(stack, "Rated") {}
+
+private:
+    void Build() override { ScreenPage(engine::Paragraph("Beneath the dialogs")); }
+};
+
+// The back key is a way out of each dialog too: it closes the dialog on top and reports it as the dialog's gentlest
+// button would, and the screen beneath stays.
+TEST_F(Rating, TheBackKeyClosesTheDialogOnTopAndReportsItButNotTheScreenBeneath) {
+    SignInAs(1000, "Ada");
+    Skip(TimeSpan::FromSeconds(11));
+    Push<RatedScreen>();
+    for (const auto& [stars, outcome] : {std::pair{5, RatingAskResult::Submitted5StarsClickedRemindLater},
+                                         {2, RatingAskResult::SubmittedStarsButClosedContact}}) {
+        ChooseStars(stars);
+        Settle();
+        Press(engine::KeyCode::Escape);
+        Settle();
+        EXPECT_EQ(Showing<RateUsDialog>(), nullptr) << stars;
+        EXPECT_EQ(Showing<GiveFeedbakDialog>(), nullptr) << stars;
+        EXPECT_EQ(Outcome(), std::pair(outcome, std::optional(stars))) << stars;
+        EXPECT_NE(Showing<RatedScreen>(), nullptr) << stars;
+    }
+}
+
 TEST(GiveFeedbakDialog, ApologisesForFewStarsAndCountsThem) {
     EXPECT_EQ(GiveFeedbakDialog::Header(1, false),
               "I'm sorry to hear that. I'd love to hear from you.  How could Quorvel be better?");

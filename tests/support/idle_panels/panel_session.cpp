@@ -49,7 +49,7 @@ engine::Object& PanelSession::GenericContainer() const {
 }
 
 bool PanelSession::TakeAction(const std::string& actionID, const std::function<void()>& action) {
-    if (IsReadOnly) {
+    if (IsReadOnly || RefusesActions) {
         return false;
     }
     Actions.push_back(actionID);

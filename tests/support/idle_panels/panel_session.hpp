@@ -28,6 +28,8 @@ public:
     std::shared_ptr<KelvSession> SessionPtr;
     bool IsReadOnly = false;
     bool Battle = false;
+    /// As a battle does between its action cycles: every action is refused.
+    bool RefusesActions = false;
     std::optional<int> Index = 0;
     /// The names of the actions taken, in order.
     std::vector<std::string> Actions;

@@ -188,14 +188,13 @@ const Sample kHospitalUpgrade("idle/hospital-upgrade", [](Driver& ui) {
 
 const Sample kCampUpgrade("idle/camp-upgrade", [](Driver& ui) {
     IdleFixture idle(ui);
-    idle.Client.Show<KelvMineOrCampUpgradeDialog>(&idle.Owned<KelvAssetArmyCamp>("Camp A"), idle.Root->SessionPlayer(),
-                                                  false);
+    idle.Client.Show<KelvMineOrCampUpgradeDialog>(*idle.Root, &idle.Owned<KelvAssetArmyCamp>("Camp A"), false);
 });
 
 const Sample kMineUpgrade("idle/mine-upgrade", [](Driver& ui) {
     IdleFixture idle(ui);
-    idle.Client.Show<KelvMineOrCampUpgradeDialog>(idle.Root->SessionPlayer().AssetsOwned.at("Mine").get(),
-                                                  idle.Root->SessionPlayer(), false);
+    idle.Client.Show<KelvMineOrCampUpgradeDialog>(*idle.Root, idle.Root->SessionPlayer().AssetsOwned.at("Mine").get(),
+                                                  false);
 });
 
 const Sample kHospitalList("idle/artifact-hospital-list", [](Driver& ui) {

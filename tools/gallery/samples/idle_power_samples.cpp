@@ -3,10 +3,12 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/powers/kelv_use_power.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -34,6 +36,15 @@ const Sample kArmyCampList("idle/power-army-camp-list", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenLevelOne(game);
     KelvUsePower::UsePower(scene.Stack(), 1, scene, KelvPowerType::SuperchargeArmyCamp5m, [] {});
+    game.Advance(1000);
+});
+
+// Multi Level, for a player who has won the first levels: the menu's rows of the levels that may be started.
+const Sample kMultiLevelList("idle/power-multi-level", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvPlayerVM::Current().HighestLevelWon = KelvLevelIDType(30);
+    KelvUsePower::UsePower(scene.Stack(), 1, scene, KelvPowerType::MultiLevel, [] {});
     game.Advance(1000);
 });
 

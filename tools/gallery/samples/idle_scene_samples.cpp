@@ -3,6 +3,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/session_bodies/kelv_session_bodies.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -137,6 +138,13 @@ const Sample kChallenges("idle/main-menu-challenges", [](Driver& ui) {
     game.Click(scene.CloseBtn);
     game.Settle();
     game.Click(game.Shown<KelvMainMenu>().ChallengesBtn);
+    game.Settle();
+});
+
+// The statistics of the level being played, opened from the advancements tab, with the player's record of each level.
+const Sample kLevelStatsInSession("idle/level-stats-in-session", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionBodies::OpenLevelStats(OpenLevelOne(game));
     game.Settle();
 });
 

@@ -79,7 +79,7 @@ const Sample kCreateModFromRepository("mods/development-create-repository", [](D
 });
 
 /// The edit dialog of one of the sample mods.
-void EditSampleMod(Driver& ui, std::size_t which) {
+TestApp& EditSampleMod(Driver& ui, std::size_t which) {
     Developer developer(ui);
     Open::ModDevelopment(developer.Game.Stack());
     developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
@@ -87,10 +87,17 @@ void EditSampleMod(Driver& ui, std::size_t which) {
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
     developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[which]));
     developer.Game.Settle();
+    return developer.Game;
 }
 
 const Sample kEditMod("mods/development-edit", [](Driver& ui) { EditSampleMod(ui, 1); });
 const Sample kEditPublishedMod("mods/development-edit-published", [](Driver& ui) { EditSampleMod(ui, 0); });
+
+/// The new name is asked for over the edit dialog that asks for it.
+const Sample kRenameMod("mods/development-rename", [](Driver& ui) {
+    TestApp& game = EditSampleMod(ui, 1);
+    game.Click(game.Shown<EditModDialog>().RenameBtn);
+});
 
 const Sample kRequestPublic("mods/development-request-public", [](Driver& ui) {
     Developer developer(ui);

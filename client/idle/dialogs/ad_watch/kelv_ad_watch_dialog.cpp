@@ -5,7 +5,6 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -92,10 +91,7 @@ void KelvAdWatchDialog::Build() {
                                                     {&SmelterSpeedBtn, Boost::SmelterSpeed},
                                                     {&CrafterSpeedBtn, Boost::CrafterSpeed}};
     for (const auto& [button, boost] : buttons) {
-        (*button)->Clicked.Add(*this, [this, boost] {
-            Audio::PlayButtonTick("KelvAdWatchDialog");
-            BoostClicked(boost);
-        });
+        (*button)->Clicked.Add(*this, [this, boost] { BoostClicked(boost); });
     }
 }
 

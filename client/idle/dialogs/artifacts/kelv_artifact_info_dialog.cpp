@@ -76,6 +76,9 @@ void KelvArtifactInfoDialog::Build() {
         _swipe = &SwipeAwaySand->Add<SwipeAway>();
         _failsafeEndAt = TimeZk::UtcNow() + TimeSpan::FromSeconds(kFailsafeSeconds);
         DoneBtn->SetInteractable(false);
+    } else {
+        // It may be moved aside, though not while its sand is swept: the sweep would drag it instead.
+        MakeDraggable();
     }
     DoneBtn->Clicked.Add(*this, [this] { Close(); });
     UpgradeBtn->Clicked.Add(*this, [this] { UpgradeClicked(); });
@@ -111,6 +114,7 @@ void KelvArtifactInfoDialog::EndSwipe() {
     SwipeAwaySand->SetActive(false);
     DescriptionLabel->Owner().SetActive(true);
     _swipe = nullptr;
+    MakeDraggable();
 }
 
 void KelvArtifactInfoDialog::UpgradeClicked() {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -58,9 +59,9 @@ Node Columns(LabelRef& level1, LabelRef& level2, ObjectRef& now, ObjectRef& afte
 
 // ---- Mine or camp -------------------------------------------------------------------------------------------------
 
-KelvMineOrCampUpgradeDialog::KelvMineOrCampUpgradeDialog(StackRef stack, const KelvAsset* asset,
-                                                         const KelvSessionPlayer& sessionPlayer, bool isSuperCamp)
-    : Dialog(stack), _asset(asset), _sessionPlayer(sessionPlayer), _isSuperCamp(isSuperCamp) {}
+KelvMineOrCampUpgradeDialog::KelvMineOrCampUpgradeDialog(StackRef stack, KelvPanelHost& root, const KelvAsset* asset,
+                                                         bool isSuperCamp)
+    : Dialog(stack), _root(root), _asset(asset), _isSuperCamp(isSuperCamp) {}
 
 void KelvMineOrCampUpgradeDialog::Build() {
     const auto* mine = dynamic_cast<const KelvAssetMine*>(_asset);
@@ -68,7 +69,8 @@ void KelvMineOrCampUpgradeDialog::Build() {
     if (!_isSuperCamp && !mine && !camp) {
         throw std::runtime_error("Asset type");
     }
-    const int level = _isSuperCamp ? _sessionPlayer.SupercampLevel : _asset->Level();
+    const KelvSessionPlayer& sessionPlayer = _root.SessionPlayer();
+    const int level = _isSuperCamp ? sessionPlayer.SupercampLevel : _asset->Level();
     DialogWindow("Upgrade",
                  Row(Picture(MineIcon, Assets::GetSprite(IdlePictures::Glyph(StructureType::Mine)))
                          .Size(Theme::kLeadIconSize)
@@ -87,29 +89,26 @@ void KelvMineOrCampUpgradeDialog::Build() {
     LevelLabel1->SetText(fmt::format("L{}", level));
     LevelLabel2->SetText(fmt::format("L{}", level + 1));
     if (mine) {
-        // In ascending order of the resource types, at the level now and at the next.
+        // The mines tab's own figures, in ascending order of the resource types, at the level now and at the next;
+        // each is written once, as the dialog is a snapshot.
         std::vector<KelvResourceType> types;
         for (const auto& [type, share] : mine->Resources) {
             types.push_back(type);
         }
         std::ranges::sort(types);
         for (int column = 0; column < 2; ++column) {
+            Object& figures = column == 0 ? *Resources1 : *Resources2;
             for (const KelvResourceType type : types) {
-                const double perSecond = mine->ResourcesPerSec(_sessionPlayer, type, level + column, false);
-                Node(Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
-                             .Size(Theme::kIconSize)
-                             .Tint(IdlePictures::ResourceTint(type)),
-                         Column(Caption(KelvResource::Get(type).Name), Line(Compact(perSecond) + "/s")))
-                         .Gap(Theme::kTightGap)
-                         .Align(Alignment::MiddleCenter))
-                    .AddTo(column == 0 ? *Resources1 : *Resources2);
+                KelvTabBodyMineRow::CreateResourceLabel(_root, *mine, figures, type, level + column)();
+                // Under its level, as an army camp's figure stands.
+                Node(*figures.Children().back()).Hug(Placement::Center);
             }
         }
     } else {
         const double now =
-            _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(_sessionPlayer, 0);
-        const double next = _isSuperCamp ? _sessionPlayer.SuperCampArmiesPerSecond(level + 1)
-                                         : camp->ArmiesPerSecond(_sessionPlayer, 1);
+            _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(sessionPlayer, 0);
+        const double next =
+            _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level + 1) : camp->ArmiesPerSecond(sessionPlayer, 1);
         Node(Line(Text::Armies(Large::FormatNumber(now, false, 2, 1, false)) + " / sec").Centered()).AddTo(*Resources1);
         Node(Line(Text::Armies(Large::FormatNumber(next, false, 2, 1, false)) + " / sec").Centered())
             .AddTo(*Resources2);
@@ -120,7 +119,7 @@ void KelvMineOrCampUpgradeDialog::Build() {
 
 KelvHospitalUpgradeDialog::KelvHospitalUpgradeDialog(StackRef stack, KelvPanelHost& root,
                                                      const KelvAssetHospital& hospital)
-    : Dialog(stack), _root(root), _hospital(hospital) {}
+    : Dialog(stack), _root(root), _hospital(root.SessionPlayer(), hospital) {}
 
 std::string KelvHospitalUpgradeDialog::EffectText(double savedClose) {
     return "Retain " + Text::ArmiesRichText(savedClose) + " armies when territory is close, and " +
@@ -136,21 +135,30 @@ void KelvHospitalUpgradeDialog::Build() {
                               SharedUtility::TurnForFriendlyString(
                                   TimeSpan::FromSeconds(KelvAssetHospital::TicksToUpgrade), false, true, false, false) +
                               " to upgrade");
-    const int level = _hospital.HospitalLevel;
+    const KelvSessionPlayer& player = _root.SessionPlayer();
+    const KelvAssetHospital* hospital = _hospital.In(player);
+    if (!hospital) {
+        throw std::logic_error("Hospital not held");
+    }
+    const int level = hospital->HospitalLevel;
     LevelLabel1->SetText(fmt::format("L{}", level));
     LevelLabel2->SetText(fmt::format("L{}", level + 1));
-    const KelvSessionPlayer& player = _root.SessionPlayer();
-    Node(Paragraph(EffectText(_hospital.ArmiesSaved(player, true, level))).Centered()).AddTo(*Resources1);
-    Node(Paragraph(EffectText(_hospital.ArmiesSaved(player, true, level + 1))).Centered()).AddTo(*Resources2);
-    const bool hasNext = _hospital.CostToUpgrade(player).has_value();
+    Node(Paragraph(EffectText(hospital->ArmiesSaved(player, true, level))).Centered()).AddTo(*Resources1);
+    Node(Paragraph(EffectText(hospital->ArmiesSaved(player, true, level + 1))).Centered()).AddTo(*Resources2);
+    const bool hasNext = hospital->CostToUpgrade(player).has_value();
     UpgradesToContainer->SetActive(hasNext);
     ContainerAfter->SetActive(hasNext);
     FindBtn->Clicked.Add(*this, [this] { FindClicked(); });
 }
 
 void KelvHospitalUpgradeDialog::FindClicked() {
+    const KelvAssetHospital* hospital = _hospital.In(_root.SessionPlayer());
+    if (!hospital) {
+        CloseDialog();
+        return;
+    }
     for (const auto& [location, asset] : _root.Session().Level().AllAssetsWithLocations()) {
-        if (asset->ID == _hospital.ID) {
+        if (asset->ID == hospital->ID) {
             const KelvRewardLocation where(location);
             Assert::Fatal(where.IsTerritory(), "not terr");
             _root.LocateTerritory(where.TerritoryID());
@@ -162,7 +170,11 @@ void KelvHospitalUpgradeDialog::FindClicked() {
 // ---- Mercenary camp -----------------------------------------------------------------------------------------------
 
 KelvMercenaryCampDialog::KelvMercenaryCampDialog(StackRef stack, KelvPanelHost& root, KelvAssetMercenaryCamp& camp)
-    : Dialog(stack), _root(root), _camp(camp) {}
+    : Dialog(stack), _root(root), _camp(root.SessionPlayer(), camp) {}
+
+KelvAssetMercenaryCamp* KelvMercenaryCampDialog::Camp() const {
+    return _camp.In(_root.SessionPlayer());
+}
 
 void KelvMercenaryCampDialog::Build() {
     DialogWindow("Mercenary camp", Paragraph(StatsLabel),
@@ -170,13 +182,19 @@ void KelvMercenaryCampDialog::Build() {
                  FractionSlider(ArmiesToPurchaseSlider, 0, 1, 0),
                  Actions(Text::FigureButton(PurchaseBtn, "Purchase").Named("PurchaseBtn").Default()))
         .Width(Theme::kDialogWidth);
-    const double cost = _camp.ActualCostPerArmy(_root.SessionPlayer());
-    StatsLabel->SetText(Text::Armies(Compact(_camp.NumArmiesLeft)) + " available for purchase for " +
+    const KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        throw std::logic_error("Mercenary camp not held");
+    }
+    const double cost = camp->ActualCostPerArmy(_root.SessionPlayer());
+    StatsLabel->SetText(Text::Armies(Compact(camp->NumArmiesLeft)) + " available for purchase for " +
                         Text::Money(Compact(cost)) + " each");
     ArmiesToPurchaseSlider->ValueChanged.Add(*this, [this](float fraction) { SliderMoved(fraction); });
     ArmiesToPurchaseBox->ValueChanged.Add(*this, [this](const std::string& text) { BoxChanged(text); });
     Refresh(true);
     PmqExtenz::OnEnter(*ArmiesToPurchaseBox, [this] { PurchaseClicked(); });
+    // A purchase is heard by the sound of the armies bought, not by the button's tick.
+    PurchaseBtn->IsSilent = true;
     PurchaseBtn->Clicked.Add(*this, [this] { PurchaseClicked(); });
 }
 
@@ -233,12 +251,17 @@ double KelvMercenaryCampDialog::LargestDisplayableAtMost(double limit) {
 }
 
 void KelvMercenaryCampDialog::Refresh(bool initing) {
+    const KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        CloseDialog();
+        return;
+    }
     const KelvSessionPlayer& player = _root.SessionPlayer();
-    const double cost = _camp.ActualCostPerArmy(player);
-    const double limit = std::min(player.Money / cost, _camp.NumArmiesLeft);
+    const double cost = camp->ActualCostPerArmy(player);
+    const double limit = std::min(player.Money / cost, camp->NumArmiesLeft);
     // With money for all that is left, the most offered is all of it, which reads as the camp's line does and is
     // bought to the last army; short of money, the most offered must not read as more than can be paid for.
-    _sliderMax = CanPayForAllLeft(cost) ? _camp.NumArmiesLeft : LargestDisplayableAtMost(limit);
+    _sliderMax = CanPayForAllLeft(cost) ? camp->NumArmiesLeft : LargestDisplayableAtMost(limit);
     if (initing) {
         ArmiesToPurchaseSlider->SetValue(1);
     }
@@ -249,7 +272,7 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
         return;
     }
     const double n = AdjustNumArmiesPurchasing(cost, *number);
-    if (n > _camp.NumArmiesLeft) {
+    if (n > camp->NumArmiesLeft) {
         PurchaseBtn->SetText("(camp doesn't have this many armies)");
         PurchaseBtn->SetInteractable(false);
         return;
@@ -259,20 +282,26 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
 }
 
 bool KelvMercenaryCampDialog::CanPayForAllLeft(double costPerArmy) const {
-    return _root.SessionPlayer().Money > _camp.NumArmiesLeft * costPerArmy;
+    const KelvAssetMercenaryCamp* camp = Camp();
+    return camp && _root.SessionPlayer().Money > camp->NumArmiesLeft * costPerArmy;
 }
 
 double KelvMercenaryCampDialog::AdjustNumArmiesPurchasing(double costPerArmy, double number) const {
-    const double left = _camp.NumArmiesLeft;
     if (!CanPayForAllLeft(costPerArmy)) {
         return number;
     }
+    const double left = Camp()->NumArmiesLeft;
     const bool atMaximum = ArmiesToPurchaseSlider && ArmiesToPurchaseSlider->Value() >= 1;
     return atMaximum || Compact(number) == Compact(left) ? left : number;
 }
 
 void KelvMercenaryCampDialog::PurchaseClicked() {
     Assert::Fatal(!_root.ReadOnly(), "Assert failed");
+    KelvAssetMercenaryCamp* camp = Camp();
+    if (!camp) {
+        CloseDialog();
+        return;
+    }
     const StackRef stack = _root.Stack();
     const auto number = Large::TryParse(ArmiesToPurchaseBox->Text());
     if (!number) {
@@ -280,7 +309,7 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
         return;
     }
     const KelvSessionPlayer& player = _root.SessionPlayer();
-    const double cost = _camp.ActualCostPerArmy(player);
+    const double cost = camp->ActualCostPerArmy(player);
     if (*number == 0) {
         return;
     }
@@ -290,7 +319,7 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
     }
     // What is left, as it reads, is what is left: "40K" buys the camp's 39,600.
     const double n = AdjustNumArmiesPurchasing(cost, *number);
-    if (n > _camp.NumArmiesLeft) {
+    if (n > camp->NumArmiesLeft) {
         AlertVM::DoPopup(stack, "The mercenary camp does not have that many armies remaining to purchase");
         return;
     }
@@ -298,8 +327,8 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
         AlertVM::DoPopup(stack, "Not enough money");
         return;
     }
-    _root.TakeAction("PurchasedMercenaries", [this, n] {
-        _camp.PurchaseArmies(_root.SessionPlayer(), n);
+    _root.TakeAction("PurchasedMercenaries", [this, camp, n] {
+        camp->PurchaseArmies(_root.SessionPlayer(), n);
         Audio::Play("Audio_KelvBuyArmies");
         CloseDialog();
     });

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/refs.hpp"
 
@@ -17,9 +18,8 @@ class KelvSessionPlayer;
 /// An army camp's, the Supercamp's or a mine's output now beside its output after the next upgrade.
 class KelvMineOrCampUpgradeDialog final : public Dialog {
 public:
-    /// `asset` is a mine or an army camp, or null for the Supercamp.
-    KelvMineOrCampUpgradeDialog(StackRef stack, const KelvAsset* asset, const KelvSessionPlayer& sessionPlayer,
-                                bool isSuperCamp);
+    /// `asset` is a mine or an army camp of the session's player, or null for the Supercamp.
+    KelvMineOrCampUpgradeDialog(StackRef stack, KelvPanelHost& root, const KelvAsset* asset, bool isSuperCamp);
 
     engine::LabelRef NameLabel, LevelLabel1, LevelLabel2;
     engine::ImageRef MineIcon, ArmyCampIcon, SuperCampIcon;
@@ -28,8 +28,8 @@ public:
 private:
     void Build() override;
 
+    KelvPanelHost& _root;
     const KelvAsset* _asset;
-    const KelvSessionPlayer& _sessionPlayer;
     bool _isSuperCamp;
 };
 
@@ -50,7 +50,7 @@ private:
     void FindClicked();
 
     KelvPanelHost& _root;
-    const KelvAssetHospital& _hospital;
+    const HeldAsset<KelvAssetHospital> _hospital;
 };
 
 /// Buys armies from a mercenary camp, with a number box and a slider that follow each other.
@@ -63,7 +63,8 @@ public:
     engine::SliderRef ArmiesToPurchaseSlider;
     engine::ButtonRef PurchaseBtn;
 
-    /// The purchase line follows the player's money; the session screen calls it after every tick.
+    /// The purchase line follows the player's money; the session screen calls it after every tick. A camp that the
+    /// player no longer holds (a battle took it) closes the dialog.
     void Refresh(bool initing);
     void PurchaseClicked();
     /// The most the slider offers: the largest amount that the box can show that is not above the limit.
@@ -83,9 +84,11 @@ private:
     void Build() override;
     void SliderMoved(float fraction);
     void BoxChanged(const std::string& text);
+    /// The camp while the player holds it.
+    KelvAssetMercenaryCamp* Camp() const;
 
     KelvPanelHost& _root;
-    KelvAssetMercenaryCamp& _camp;
+    const HeldAsset<KelvAssetMercenaryCamp> _camp;
     double _sliderMax = 0;
     bool _linking = false;
 };

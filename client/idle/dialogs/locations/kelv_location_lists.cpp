@@ -8,7 +8,6 @@
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -86,7 +85,6 @@ void UnclaimedPowersDialog::Build() {
         Line(KelvPower::Name(entry.Reward)).Width(kPowerNameWidth).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         claim->Clicked.Add(*this, [this, entry] {
-            Audio::PlayButtonTick("UnclaimedPowersDialog.Claim");
             if (_root.ClaimPower(KelvRewardLocation(entry.Location), KelvPower::Name(entry.Reward))) {
                 CloseDialog();
             }
@@ -114,7 +112,6 @@ void UndugDigSitesDialog::Build() {
         Line(KelvPanelText::MoneyRichText(entry.Reward.Cost)).Width(kCostWidth).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         dig->Clicked.Add(*this, [this, entry] {
-            Audio::PlayButtonTick("UndugDigSitesDialog.Dig");
             KelvSessionScene& root = _root;
             CloseDialog();
             root.OpenDigSiteDialog(entry.Reward, entry.Location);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/layout/fitters.hpp"
@@ -134,10 +133,7 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
         // A balloon that only points lets taps through to what lies beneath, so the player can do what it asks.
         Owner().GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     } else {
-        CloseBtn->Clicked.Add(*this, [this] {
-            Audio::Play("Audio_ButtonTick");
-            Close();
-        });
+        CloseBtn->Clicked.Add(*this, [this] { Close(); });
         // A tap anywhere on the balloon closes it too.
         Owner().GetOrAdd<Button>().Clicked.Add(*this, [this] { Close(); });
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/powers/targets/kelv_power_targets.hpp"
@@ -173,8 +174,12 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             if (auto* open = MultiLevelDialog().Get()) {
                 open->CloseDialog();
             }
+            auto menuRow = [stack](Object& rows, const KelvLevelInfo& level,
+                                   std::function<void(const KelvLevelInfo&)> selected) {
+                CreateView<KelvMainMenuRow>(&rows, stack, level, std::move(selected));
+            };
             auto& dialog = ShowDialog<KelvTabBodyIAPMultiLevelDialog>(
-                root.GenericContainer(), stack, [stack, spend](const KelvLevelInfo& chosen) {
+                root.GenericContainer(), stack, menuRow, [stack, spend](const KelvLevelInfo& chosen) {
                     Message::GetServerTimeAsync(WaitDialogVM::During(
                         stack, "Starting level...", "MultiLevel",
                         [stack, spend, level = chosen](Reply<DateTime> reply) {

@@ -88,13 +88,14 @@ struct ArtifactUse {
     bool Dropped() const { return !Slot || Slot->Busy(); }
     std::string Percent() const { return ZkUtility::FormatFloat(Value * 100, 2); }
 
-    /// Changes the session as one action, then lets the slot follow up, then runs `more`.
-    void Act(const std::string& actionID, std::function<void(const ArtifactUse&)> act,
+    /// Changes the session as one action, then lets the slot follow up, then runs `more`. Returns whether the choice
+    /// is done with: the action ran or was dropped, rather than refused (a battle allows one action at a time).
+    bool Act(const std::string& actionID, std::function<void(const ArtifactUse&)> act,
              std::function<void(const ArtifactUse&)> more = {}) const {
         if (Dropped()) {
-            return;
+            return true;
         }
-        Root.TakeAction(actionID, [use = *this, act = std::move(act), more = std::move(more)] {
+        return Root.TakeAction(actionID, [use = *this, act = std::move(act), more = std::move(more)] {
             act(use);
             if (use.Slot) {
                 use.Slot->PostUse();
@@ -131,8 +132,8 @@ void PickTerritory(const ArtifactUse& use, const std::string& text, const std::s
             if (fits && !fits(use, terr)) {
                 return false;
             }
-            use.Act(actionID, [act, terr](const ArtifactUse& u) { act(u, terr); });
-            return true;
+            // A refused action leaves the dialog for another try.
+            return use.Act(actionID, [act, terr](const ArtifactUse& u) { act(u, terr); });
         });
 }
 

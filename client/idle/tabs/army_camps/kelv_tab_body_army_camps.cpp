@@ -339,8 +339,7 @@ void KelvTabBodyArmyCampRow::UpgradeInfoClicked() {
     if (open) {
         open->CloseDialog();
     }
-    open = ShowDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), _camp.get(),
-                                                   _root.SessionPlayer(), false);
+    open = ShowDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), _root, _camp.get(), false);
 }
 
 // ---- Supercamp ----------------------------------------------------------------------------------------------------
@@ -366,8 +365,8 @@ void KelvTabBodyArmyCampSuper::Build() {
         if (_upgradeDialog) {
             _upgradeDialog->CloseDialog();
         }
-        _upgradeDialog = ShowDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), nullptr,
-                                                                 _root.SessionPlayer(), true);
+        _upgradeDialog =
+            ShowDialog<KelvMineOrCampUpgradeDialog>(_root.GenericContainer(), _root.Stack(), _root, nullptr, true);
     });
     if (_root.SessionPlayer().SupercampLevel > 0 && _root.ShowSuperCamp()) {
         Refresh();

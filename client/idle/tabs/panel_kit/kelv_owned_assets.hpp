@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
 namespace quorvel {
@@ -29,5 +31,31 @@ std::vector<std::shared_ptr<Asset>> OwnedAssets(const KelvSessionPlayer& player,
         owned, {}, [&orderKey](const std::shared_ptr<Asset>& asset) { return std::invoke(orderKey, *asset); });
     return owned;
 }
+
+/// An asset that a dialog works on for as long as it is open, which a battle may take from the player meanwhile, and
+/// which another session does not hold: it reads as null once the player no longer holds that very asset.
+template <class Asset>
+class HeldAsset {
+public:
+    HeldAsset(const KelvSessionPlayer& player, const Asset& asset) : _id(asset.ID) {
+        if (const auto found = player.AssetsOwned.find(_id);
+            found != player.AssetsOwned.end() && found->second.get() == &asset) {
+            _held = found->second;
+        }
+    }
+
+    Asset* In(const KelvSessionPlayer& player) const {
+        const std::shared_ptr<KelvAsset> held = _held.lock();
+        const auto found = player.AssetsOwned.find(_id);
+        if (!held || found == player.AssetsOwned.end() || found->second != held) {
+            return nullptr;
+        }
+        return dynamic_cast<Asset*>(held.get());
+    }
+
+private:
+    std::string _id;
+    std::weak_ptr<KelvAsset> _held;
+};
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -134,6 +135,8 @@ void KelvTabBodyIAPRow::Build() {
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                 .Radius(Theme::kPanelRadius)
                 .Background(Theme::kRaised));
+    // A maxed power's highlight throbs, so that a player sees which powers to use before more are wasted.
+    UseBtnHighlight->Add<ImagePulsate>().Init();
     if (_root.ReadOnly() || _root.IsBattle()) {
         UseBtn->SetInteractable(false);
     } else {
@@ -235,23 +238,24 @@ void KelvTabBodyIAPRow::UsePower() {
     });
 }
 
-KelvTabBodyIAPMultiLevelDialog::KelvTabBodyIAPMultiLevelDialog(StackRef stack,
+KelvTabBodyIAPMultiLevelDialog::KelvTabBodyIAPMultiLevelDialog(StackRef stack, LevelRowMaker makeRow,
                                                                std::function<void(const KelvLevelInfo&)> levelSelected)
-    : Dialog(stack), _levelSelected(std::move(levelSelected)) {}
+    : Dialog(stack), _makeRow(std::move(makeRow)), _levelSelected(std::move(levelSelected)) {}
 
 void KelvTabBodyIAPMultiLevelDialog::Build() {
-    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."), List().As(Rows));
+    DialogWindow("Choose a level", Caption("Multi Level starts another level beside this one."),
+                 Column().Gap(Theme::kItemGap).As(Rows));
     const KelvPlayer& player = KelvPlayerVM::Current();
     for (const KelvLevelInfo& level : KelvLevelInfo::List(player.HasSuperAscended())) {
-        if (!player.IsLevelUnLocked(level.ID)) {
-            continue;
+        if (player.IsLevelUnLocked(level.ID)) {
+            _makeRow(*Rows, level, [self = Handle<KelvTabBodyIAPMultiLevelDialog>(*this)](const KelvLevelInfo& chosen) {
+                if (self) {
+                    const auto selected = self->_levelSelected;
+                    self->CloseDialog();
+                    selected(chosen);
+                }
+            });
         }
-        ButtonRef play;
-        Append(*Rows, {ListRow(Titled(RichTextUtility::Literal(level.Name)), SecondaryButton(play, "Play").Small())});
-        play->Clicked.Add(*this, [this, level] {
-            CloseDialog();
-            _levelSelected(level);
-        });
     }
 }
 

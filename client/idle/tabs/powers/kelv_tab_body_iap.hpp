@@ -76,13 +76,19 @@ private:
 /// The levels to which the Multi Level power can take the player.
 class KelvTabBodyIAPMultiLevelDialog final : public Dialog {
 public:
-    KelvTabBodyIAPMultiLevelDialog(StackRef stack, std::function<void(const KelvLevelInfo&)> levelSelected);
+    /// Puts a level's row in the list, the Idle menu's own, whose Play hands the level to `selected`.
+    using LevelRowMaker = std::function<void(engine::Object& rows, const KelvLevelInfo& level,
+                                             std::function<void(const KelvLevelInfo&)> selected)>;
+
+    KelvTabBodyIAPMultiLevelDialog(StackRef stack, LevelRowMaker makeRow,
+                                   std::function<void(const KelvLevelInfo&)> levelSelected);
 
     engine::ObjectRef Rows;
 
 private:
     void Build() override;
 
+    LevelRowMaker _makeRow;
     std::function<void(const KelvLevelInfo&)> _levelSelected;
 };
 

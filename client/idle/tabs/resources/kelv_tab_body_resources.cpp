@@ -251,6 +251,10 @@ void KelvTabBodyResources::MarketRemoved(const KelvAssetMarket& market) {
         return;
     }
     if (found->second) {
+        // Its dialog buys from the market, which the player no longer holds.
+        if (KelvMarketDialog* dialog = found->second->Dialog()) {
+            dialog->CloseDialog();
+        }
         found->second->Owner().Destroy();
     }
     _markets.erase(found);
@@ -349,13 +353,21 @@ void KelvTabBodyMarketRow::Refresh() {
 }
 
 KelvMarketDialog::KelvMarketDialog(StackRef stack, KelvPanelHost& root, KelvAssetMarket& market)
-    : Dialog(stack), _root(root), _market(market) {}
+    : Dialog(stack), _root(root), _market(root.SessionPlayer(), market) {}
 
 KelvMarketDialog::~KelvMarketDialog() = default;
 
+KelvAssetMarket* KelvMarketDialog::Market() const {
+    return _market.In(_root.SessionPlayer());
+}
+
 void KelvMarketDialog::Build() {
+    KelvAssetMarket* market = Market();
+    if (!market) {
+        throw std::logic_error("Market not held");
+    }
     DialogWindow(
-        RichTextUtility::Literal(KelvAssetTitle(_market, _root.Session())),
+        RichTextUtility::Literal(KelvAssetTitle(*market, _root.Session())),
         Caption("Choose what to buy. Every purchase raises this market's prices.").As(SelectResourceContainer),
         Column().Gap(Theme::kTightGap).As(Resources),
         Column(Row(Row().As(IconContainer), Line(NameLabel).Grow()).Gap(Theme::kItemGap),
@@ -366,8 +378,8 @@ void KelvMarketDialog::Build() {
             .As(PurchaseContainer),
         Actions(KelvPanelKit::SpendButton(PurchaseBtn, "Purchase").Named("PurchaseBtn")))
         .Width(Theme::kDialogWidth);
-    for (const KelvResourceType type : _market.ResourceTypesAvailable()) {
-        _rows[type] = CreateView<KelvMarketDialogRow>(Resources.Get(), _root, type, _market,
+    for (const KelvResourceType type : market->ResourceTypesAvailable()) {
+        _rows[type] = CreateView<KelvMarketDialogRow>(Resources.Get(), _root, type, *market,
                                                       [this](KelvResourceType chosen) { SelectResource(chosen); });
     }
     NumToBuyBox->Submitted.Add(*this, [this](const std::string&) { PurchaseClicked(); });
@@ -398,12 +410,17 @@ void KelvMarketDialog::SelectResource(KelvResourceType type) {
 }
 
 void KelvMarketDialog::Refresh() {
+    const KelvAssetMarket* market = Market();
+    if (!market) {
+        CloseDialog();
+        return;
+    }
     if (!_selected) {
         return;
     }
     const KelvSessionPlayer& sp = _root.SessionPlayer();
     const KelvSession& session = _root.Session();
-    const double afford = _market.MaxCanAfford(session, *_selected, sp.Money);
+    const double afford = market->MaxCanAfford(session, *_selected, sp.Money);
     if (afford < 1) {
         PurchaseBtn->SetText("(cannot afford any)");
         FootnoteBelowPurchaseBtnLabel->SetText({});
@@ -420,14 +437,14 @@ void KelvMarketDialog::Refresh() {
             return;
         }
         if (n >= 1) {
-            const double cost = _market.CostToPurchase(session, *_selected, n);
+            const double cost = market->CostToPurchase(session, *_selected, n);
             PurchaseBtn->SetInteractable(true);
             PurchaseBtn->SetText("Purchase " + FormatNumber(n, true, 2, 0, false) + " for " +
                                  KelvPanelKit::MoneyRichText(cost));
             FootnoteBelowPurchaseBtnLabel->SetText(
                 "Cost each = " + KelvPanelKit::MoneyRichText(cost / n) + " Sell Price = " +
                 KelvPanelKit::MoneyRichText(sp.ActualSellPrice(*_selected, false)) + "\nMarket prices would increase " +
-                ZkUtility::FormatFloat(_market.MultiplierRaisedBy(session, *_selected, n) * 100, 2) + "%");
+                ZkUtility::FormatFloat(market->MultiplierRaisedBy(session, *_selected, n) * 100, 2) + "%");
             return;
         }
     }
@@ -436,6 +453,11 @@ void KelvMarketDialog::Refresh() {
 }
 
 void KelvMarketDialog::PurchaseClicked() {
+    KelvAssetMarket* market = Market();
+    if (!market) {
+        CloseDialog();
+        return;
+    }
     if (!_selected) {
         return;
     }
@@ -445,12 +467,12 @@ void KelvMarketDialog::PurchaseClicked() {
     }
     const KelvResourceType selected = *_selected;
     const double toBuy =
-        std::floor(std::min(*parsed, _market.MaxCanAfford(_root.Session(), selected, _root.SessionPlayer().Money)));
+        std::floor(std::min(*parsed, market->MaxCanAfford(_root.Session(), selected, _root.SessionPlayer().Money)));
     if (toBuy < 1) {
         return;
     }
-    _root.TakeAction("PurchasedFromMarket", [this, selected, toBuy] {
-        _market.PurchaseItem(_root.SessionPlayer(), selected, toBuy);
+    _root.TakeAction("PurchasedFromMarket", [this, market, selected, toBuy] {
+        market->PurchaseItem(_root.SessionPlayer(), selected, toBuy);
         Refresh();
         _root.MoneyBurst(PurchaseBtn->Owner());
         _root.PlayMoneyAudio();
@@ -460,7 +482,7 @@ void KelvMarketDialog::PurchaseClicked() {
             }
         }
         if (KelvTabBodyResources* items = _root.ItemsTabBody()) {
-            items->RefreshMarketResourceCosts(_market);
+            items->RefreshMarketResourceCosts(*market);
         }
     });
 }

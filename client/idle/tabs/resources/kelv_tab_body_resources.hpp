@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -127,7 +128,7 @@ private:
 
 class KelvMarketDialogRow;
 
-/// Buys goods from a market; each purchase raises its prices.
+/// Buys goods from a market; each purchase raises its prices. It closes once the player no longer holds the market.
 class KelvMarketDialog final : public Dialog {
 public:
     KelvMarketDialog(StackRef stack, KelvPanelHost& root, KelvAssetMarket& market);
@@ -146,9 +147,11 @@ public:
 
 private:
     void Build() override;
+    /// The market while the player holds it.
+    KelvAssetMarket* Market() const;
 
     KelvPanelHost& _root;
-    KelvAssetMarket& _market;
+    const HeldAsset<KelvAssetMarket> _market;
     std::unique_ptr<SliderDouble> _sliderDouble;
     Dictionary<KelvResourceType, engine::Handle<KelvMarketDialogRow>> _rows;
     std::optional<KelvResourceType> _selected;

@@ -37,12 +37,23 @@ constexpr float kProfitsHeight = 460;
 
 struct SmelterSlots {
     Handle<KelvSwitchRecipeDialog> SwitchDialog;
+    /// The row whose building the open switch dialog chooses for.
+    Handle<KelvTabBodySmelterOrCrafterRow> SwitchFor;
     /// Where each kind's switch dialog was scrolled when a recipe was last chosen: smelters true, crafters false.
     Dictionary<bool, float> LastScrollPosition;
 };
 
 SmelterSlots& Slots() {
     return RunState<SmelterSlots>();
+}
+
+/// A switch dialog chooses for its row's building, and goes with the row: a battle took the building, or another
+/// session is shown.
+void CloseSwitchDialogOf(const KelvTabBodySmelterOrCrafterRow* row) {
+    SmelterSlots& slots = Slots();
+    if (slots.SwitchDialog && (!slots.SwitchFor || slots.SwitchFor.Get() == row)) {
+        slots.SwitchDialog->CloseDialog();
+    }
 }
 
 std::vector<std::shared_ptr<KelvAssetSmelterOrCrafter>> Owned(const KelvSessionPlayer& sp) {
@@ -93,6 +104,9 @@ void KelvTabBodySmeltersAndCrafters::Build() {
 }
 
 void KelvTabBodySmeltersAndCrafters::ResetToSession() {
+    for (const auto& [id, row] : _existing) {
+        CloseSwitchDialogOf(row.Get());
+    }
     _existing.clear();
     SmeltersContainer->DestroyChildren();
     CraftersContainer->DestroyChildren();
@@ -119,6 +133,9 @@ void KelvTabBodySmeltersAndCrafters::NewSmelterOrCrafterAdded(KelvAssetSmelterOr
 }
 
 void KelvTabBodySmeltersAndCrafters::SmelterOrCrafterRemoved(const KelvAssetSmelterOrCrafter& asset) {
+    if (const auto found = _existing.find(asset.ID); found != _existing.end() && found->second) {
+        CloseSwitchDialogOf(found->second.Get());
+    }
     KelvAssetRows::Remove(_existing, asset.ID);
 }
 
@@ -244,14 +261,20 @@ void KelvTabBodySmelterOrCrafterRow::SwitchRecipeClicked() {
     if (KelvSwitchRecipeDialog* open = SwitchDialog()) {
         open->CloseDialog();
     }
-    auto choose = [this](const KelvRecipe* recipeOrNone) {
-        _root.TakeAction("SwitchedRecipe", [this, recipeOrNone] {
-            _asset.SetRecipe(_root.SessionPlayer(), recipeOrNone);
+    auto choose = [self = Handle<KelvTabBodySmelterOrCrafterRow>(*this)](const KelvRecipe* recipeOrNone) {
+        if (!self) {
+            return;
+        }
+        self->_root.TakeAction("SwitchedRecipe", [self, recipeOrNone] {
+            if (self) {
+                self->_asset.SetRecipe(self->_root.SessionPlayer(), recipeOrNone);
+            }
             if (KelvSwitchRecipeDialog* open = SwitchDialog()) {
                 open->CloseDialog();
             }
         });
     };
+    Slots().SwitchFor = *this;
     Slots().SwitchDialog = ShowDialog<KelvSwitchRecipeDialog>(_root.GenericContainer(), _root.Stack(), _root,
                                                               _asset.IsSmelter, _asset.Producing.has_value(), choose);
 }

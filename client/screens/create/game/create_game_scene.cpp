@@ -202,25 +202,26 @@ Node CreateGame::NameAndMessageSection() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
     return Section({}, CardPanel(FormRow(level ? "Level Name" : "Game name", TextField(GameNameBox)),
                                  FormRow(level ? "Level Description" : "Personal message",
-                                         TextArea(PersonalMessageBox, "Optional", 2))))
+                                         TextArea(PersonalMessageBox, "Optional", 2)),
+                                 Caption({PersonalMessageHeaderLabel, ""}).Hidden(true)))
         .As(TopSectionContainer)
         .Hidden(Mode == CreateMode::CustomSinglePlayerGame);
 }
 
 Node CreateGame::CoinSection() {
-    return Section("Coins",
-                   CardPanel(
-                       SwitchRow(FreeToggle, "Free game", "No entry fee; winners get no prize").As(FreeToggleContainer),
-                       Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
-                                                                 GameCoinStructure::MinEntryFee)
-                                                           .Grow(),
-                                                       NumberField(EntryFeeBox))
-                                                       .Gap(Theme::kItemGap)))
-                           .As(EntryFeeContainer),
-                       FormRow("Extra coins for the prize",
-                               Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox))
-                                   .Gap(Theme::kItemGap)),
-                       Paragraph(CoinStatusLabel, "")))
+    return Section(
+               "Coins",
+               CardPanel(SwitchRow(FreeToggle, "Free game", "No entry fee to join the game").As(FreeToggleContainer),
+                         Column(FormRow("Entry fee", Row(SliderBar(EntryFeeSlider, GameCoinStructure::MinEntryFee,
+                                                                   GameCoinStructure::MinEntryFee)
+                                                             .Grow(),
+                                                         NumberField(EntryFeeBox))
+                                                         .Gap(Theme::kItemGap)))
+                             .As(EntryFeeContainer),
+                         FormRow("Extra coins for the prize",
+                                 Row(SliderBar(ExtraCoinsSlider, 0, 100).Grow(), NumberField(ExtraCoinsBox))
+                                     .Gap(Theme::kItemGap)),
+                         Paragraph(CoinStatusLabel, "")))
         .As(CoinsSection);
 }
 
@@ -482,6 +483,12 @@ void CreateGame::RefreshPlayers() {
                                                         : std::string("No teams (ffa)"));
     ReplaceChildren(*MainScreenPlayers);
     _createVM->LoadInviteeNames(Bind([this] { PopulatePlayers(); }));
+    ShowPersonalMessageHeader(_mainVM->PersonalMessageHeaderOpt());
+}
+
+void CreateGame::ShowPersonalMessageHeader(const std::optional<std::string>& header) {
+    PersonalMessageHeaderLabel->SetText(header.value_or(""));
+    PersonalMessageHeaderLabel->Owner().SetActive(header.has_value());
 }
 
 void CreateGame::PopulatePlayers() {
@@ -545,7 +552,7 @@ void CreateGame::NewTemplateLoaded() {
     _updatingCoins = true;
     const GameTemplate& settings = *BuildingSettings;
     try {
-        // A template names its players, which a mega game does not. A mega game is never free either, so it goes
+        // A template names its players, which a mega game does not. A mega game also takes no entry fee, so it goes
         // before the template's fee is shown.
         if (PlayersModeMegaGame->IsOn()) {
             PlayersModeInvite->SetIsOn(true);
@@ -563,7 +570,7 @@ void CreateGame::NewTemplateLoaded() {
 }
 
 void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
-    // A mega game is never free to enter, and its own creation cost shows even when no coins are typed.
+    // A mega game takes no entry fee, and its own creation cost shows even when no coins are typed.
     const std::optional<int> megaPlayers =
         PlayersModeMegaGame->IsOn() ? SharedUtility::TryParseInt(MegaGamePlayersBox->Text()) : std::nullopt;
     FreeToggleContainer->SetActive(!megaPlayers);
@@ -850,21 +857,24 @@ void CreateGame::BindMainScreen() {
         BuildingSettings->Name = Trim(GameNameBox->Text());
         BuildingSettings->PersonalMessage = Trim(PersonalMessageBox->Text());
     };
-    _mainVM->Init(
-        *_createVM,
-        {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
-         .SetPersonalMessageOpt = [this](const std::optional<std::string>&,
-                                         const std::string& message) { PersonalMessageBox->SetTextSilently(message); },
-         // The view-model's own writes are no change of the player's.
-         .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
-         .SetPlayersOpt = {},
-         .RefreshMap = [](const MapDetails&) {},
-         // The game takes the form's place, so that going back from it does not lead to a second one.
-         .ShowMultiPlayerGameOpt =
-             [this](GameIDType gameID) {
-                 StackOf(Stack()).Swap(GetScene(), GameRoot::Create(Stack(), gameID, "Created a game", false, false));
-             },
-         .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+    _mainVM->Init(*_createVM,
+                  {.SetGameNameVisible = [this](bool visible) { TopSectionContainer->SetActive(visible); },
+                   .SetPersonalMessageOpt =
+                       [this](const std::optional<std::string>& header, const std::string& message) {
+                           ShowPersonalMessageHeader(header);
+                           PersonalMessageBox->SetTextSilently(message);
+                       },
+                   // The view-model's own writes are no change of the player's.
+                   .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
+                   .SetPlayersOpt = {},
+                   .RefreshMap = [](const MapDetails&) {},
+                   // The game takes the form's place, so that going back from it does not lead to a second one.
+                   .ShowMultiPlayerGameOpt =
+                       [this](GameIDType gameID) {
+                           StackOf(Stack()).Swap(GetScene(),
+                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                       },
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 
 }  // namespace quorvel

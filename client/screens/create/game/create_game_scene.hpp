@@ -44,6 +44,8 @@ public:
     engine::ObjectRef TopSectionContainer;
     engine::InputFieldRef GameNameBox;
     engine::InputFieldRef PersonalMessageBox;
+    /// Under the message: that it goes to the players invited by e-mail, while there are any.
+    engine::LabelRef PersonalMessageHeaderLabel;
     engine::ObjectRef CoinsSection;
     /// The free game's switch and its labels, hidden for a mega game.
     engine::ObjectRef FreeToggleContainer;
@@ -108,6 +110,7 @@ public:
     /// Lists the invites by team, once the names of the players are known.
     void RefreshPlayers();
     void PopulatePlayers();
+    void ShowPersonalMessageHeader(const std::optional<std::string>& header);
     void SetDirty(bool dirty);
     /// Writes the coin boxes, then runs every check of the create before the game is started or sent.
     void CreateGameClicked();

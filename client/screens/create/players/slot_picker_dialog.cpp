@@ -33,7 +33,8 @@ void SlotPickerDialog::Build() {
     CancelBtn->Clicked.Add([this] { Close(); });
     if (_viewScenario) {
         ViewScenarioBtn->Clicked.Add([this] {
-            _viewScenario([this](const CustomScenario& changed) {
+            // The scenario's screen may hand its save back after this dialog has gone.
+            _viewScenario(Bind([this](const CustomScenario& changed) {
                 std::vector<Object*> old;
                 for (Object* child : MainContainer->Children()) {
                     if (child->Name().starts_with("Slot_")) {
@@ -44,7 +45,7 @@ void SlotPickerDialog::Build() {
                     child->Destroy();
                 }
                 AddSlots(changed.SlotsAvailable());
-            });
+            }));
         });
     }
     AddSlots(_slots);

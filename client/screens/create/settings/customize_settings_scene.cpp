@@ -21,6 +21,7 @@
 #include "engine/services/browser.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -108,15 +109,9 @@ const std::vector<ControlRow>& ControlRows() {
             auto& control = Make<FloatingCheckBoxAndSliderSetting>(
                 at.Container, at.Stack, vm.CreateInfo->Name, vm.CheckLabel,
                 SliderRange<double>{vm.SliderLabel, vm.Minimum, vm.Maximum, vm.DefaultSliderValue}, Wiki(vm.WikiLink));
-            vm.InitVMI(
-                [&control]() -> std::optional<float> {
-                    const std::optional<double> value = control.GetState();
-                    return value ? std::optional(static_cast<float>(*value)) : std::nullopt;
-                },
-                [&control](std::optional<float> value) {
-                    control.SetState(value ? std::optional<double>(*value) : std::nullopt);
-                },
-                [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
+            vm.InitVMI([&control] { return SharedUtility::ToFloat(control.GetState()); },
+                       [&control](std::optional<float> value) { control.SetState(SharedUtility::ToDouble(value)); },
+                       [&control](StackRef, bool showAlerts) { return control.Validate(showAlerts); });
             return control.Owner();
         }),
         ControlFor<DropDownSettingVM>([](const ControlContext& at, DropDownSettingVM& vm) -> Object& {

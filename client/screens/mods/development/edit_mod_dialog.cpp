@@ -287,22 +287,25 @@ void EditModDialog::SetState(ModApprovedStatus newState) {
                              })));
 }
 
+// The prompts of this dialog open in the layer of the dialogs that stay open, which this one is in: over the
+// screen, they would lie beneath it.
 void EditModDialog::ChangeLocalDirClicked() {
     const auto entry = TableEntry(_mod.ID);
-    PromptForStringDialog::Init(Stack(), "Enter the local path for this mod:", 2048,
-                                entry ? entry->LocalDirectory.value_or("") : "",
-                                [this, alive = Token()](const std::string& folder) {
-                                    if (!alive.Alive()) {
-                                        return true;
-                                    }
-                                    std::error_code error;
-                                    if (!std::filesystem::is_directory(folder, error)) {
-                                        AlertVM::DoPopup(Stack(), "That directory does not exist");
-                                        return false;
-                                    }
-                                    SetLocalDirectory(folder);
-                                    return true;
-                                });
+    PromptForStringDialog::Init(
+        Stack(), "Enter the local path for this mod:", 2048, entry ? entry->LocalDirectory.value_or("") : "",
+        [this, alive = Token()](const std::string& folder) {
+            if (!alive.Alive()) {
+                return true;
+            }
+            std::error_code error;
+            if (!std::filesystem::is_directory(folder, error)) {
+                AlertVM::DoPopup(Stack(), "That directory does not exist");
+                return false;
+            }
+            SetLocalDirectory(folder);
+            return true;
+        },
+        &ControllerOf(Stack()).PersistantDialogs());
 }
 
 void EditModDialog::SetLocalDirectory(const std::string& folder) {
@@ -321,7 +324,8 @@ void EditModDialog::SetLocalDirectory(const std::string& folder) {
 
 void EditModDialog::RenameClicked() {
     PromptForStringDialog::Init(
-        Stack(), "Enter a new name for this mod", 50, _mod.Name, [this, alive = Token()](const std::string& name) {
+        Stack(), "Enter a new name for this mod", 50, _mod.Name,
+        [this, alive = Token()](const std::string& name) {
             if (!alive.Alive()) {
                 return true;
             }
@@ -336,7 +340,8 @@ void EditModDialog::RenameClicked() {
                                                              }
                                                          })));
             return true;
-        });
+        },
+        &ControllerOf(Stack()).PersistantDialogs());
 }
 
 void EditModDialog::DeleteClicked() {

@@ -335,7 +335,7 @@ void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited, bool pu
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        AlertVM::DoPopup(_stack, "The local directory does not exist: " + folder +
+        AlertVM::DoPopup(_stack, "The local directory does not exist: " + RichTextUtility::Literal(folder) +
                                      "\nPlease check the path. You can change it with the edit button.");
         return;
     }

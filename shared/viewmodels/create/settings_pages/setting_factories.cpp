@@ -4,6 +4,7 @@
 #include "shared/authority/setup/settings_table/row_support.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
@@ -134,13 +135,13 @@ Factory ArmyCap() {
         return std::make_unique<FloatingCheckBoxAndSliderVM>(
             row, "Army Cap", "Army Cap", "Player's total army counts will cap at their income times this number", 1.0f,
             40.0f, 25.0f,
-            SettingAccess<std::optional<float>>{[](const GameTemplate& t) {
-                                                    return t.ArmyCap ? std::optional(static_cast<float>(*t.ArmyCap))
-                                                                     : std::nullopt;
-                                                },
+            SettingAccess<std::optional<float>>{[](const GameTemplate& t) { return SharedUtility::ToFloat(t.ArmyCap); },
                                                 [](GameTemplate& t, std::optional<float> v) {
-                                                    t.ArmyCap =
-                                                        v ? std::optional(static_cast<double>(*v)) : std::nullopt;
+                                                    // A cap with more digits than single precision holds stays as it is
+                                                    // unless the player moved it.
+                                                    if (SharedUtility::ToFloat(t.ArmyCap) != v) {
+                                                        t.ArmyCap = SharedUtility::ToDouble(v);
+                                                    }
                                                 }},
             [](StackRef stack, bool showAlerts, std::optional<float> value) {
                 if (value && *value < 1) {

@@ -17,6 +17,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -136,6 +137,23 @@ TEST_F(AnAdWatcher, SeesThirtyPercentWithTheRewardOfLevel10010) {
     KelvPlayerVM::Current().RewardsEarned.insert("AdWatch10");
     Click(scene.ArmyCampProductionBtn);
     EXPECT_EQ(Shown<KelvAdWatchDialog>().CrafterSpeedBtn->Text(), "30% Crafter Speed");
+}
+
+TEST_F(AnAdWatcher, HearsOneTickForEachButton) {
+    KelvSessionScene& scene = Open(7);
+    Network->Rewards = false;
+    Click(scene.ArmyCampProductionBtn);
+    KelvAdWatchDialog& dialog = Shown<KelvAdWatchDialog>();
+    test::SoundsHeard heard;
+    for (const ButtonRef* boost :
+         {&dialog.ArmyCampProductionBtn, &dialog.OreProductionBtn, &dialog.SmelterSpeedBtn, &dialog.CrafterSpeedBtn}) {
+        Click(*boost);
+    }
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 4);
+    heard.Clear();
+    Click(dialog.CloseBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
+    EXPECT_EQ(Showing<KelvAdWatchDialog>(), nullptr);
 }
 
 TEST_F(AnAdWatcher, IsNotOfferedTheAdInTheFirstLevelOrWithoutAnAdvert) {

@@ -16,6 +16,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -70,7 +71,9 @@ TEST_F(AnOwnerOfPowersAndDigSites, ClaimsAPowerFromTheListAndItLeavesTheList) {
     ASSERT_EQ(dialog.ClaimButtons.size(), 2u);
     // Time Warp's number is below Free Cache's, so it comes first.
     const int warps = player.Powers[KelvPowerType::AdvanceTimeHour];
+    const test::SoundsHeard heard;
     Click(dialog.ClaimButtons.front());
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
     EXPECT_EQ(player.Powers[KelvPowerType::AdvanceTimeHour], warps + 1);
     EXPECT_EQ(Showing<UnclaimedPowersDialog>(), nullptr);
 
@@ -111,8 +114,10 @@ TEST_F(AnOwnerOfPowersAndDigSites, ListsDigSitesCheapestFirstAndOpensTheOneChose
         cheapest.push_back(label->PlainText());
     }
     EXPECT_THAT(cheapest, testing::Contains("￦2.5"));
+    const test::SoundsHeard heard;
     Click(dialog.DigButtons.front());
     hook = saved;
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
     EXPECT_EQ(Showing<UndugDigSitesDialog>(), nullptr);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->first, 2.5);

@@ -48,6 +48,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -325,9 +326,11 @@ TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
     EXPECT_FALSE(tabs.MinesBar->IsActiveInHierarchy());
     EXPECT_FALSE(tabs.SmeltersBar->IsActiveInHierarchy());
     const float reserveClosed = scene.GetScene()->ReservedSpace.Bottom;
+    test::SoundsHeard heard;
 
     Click(tabs.ArmyCampsBtn);
     Advance(300);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
     EXPECT_TRUE(tabs.ArmyCampTabIsOpenAndVisible());
     EXPECT_FLOAT_EQ(tabs.CurrentHeight(), tabs.ComputedOpenSize());
     EXPECT_TRUE(tabs.ArmyCampsBtnSelected->IsActiveInHierarchy());
@@ -338,6 +341,7 @@ TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
     EXPECT_TRUE(tabs.IsOpen()) << "the button of the tab in view never closes the panel";
 
     Click(tabs.CloseTabsBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 3) << "each tap ticks once";
     EXPECT_FALSE(tabs.ArmyCampTabIsOpenAndVisible()) << "closing counts from the moment it starts";
     Advance(300);
     EXPECT_EQ(tabs.CurrentHeight(), 0);

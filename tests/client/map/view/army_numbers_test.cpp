@@ -225,5 +225,18 @@ TEST(ArmyNumberMesh, HoldsAtMost65000Vertices) {
     parent.Destroy();
 }
 
+// The base glyph width grows with the camera's distance from the map, within its bounds, unless the map fixes it.
+TEST(ArmyNumberManager, TheBaseWidthFollowsTheCameraBetweenItsBounds) {
+    struct Case {
+        float CameraZ;
+        bool Fixed;
+        float Width;
+    };
+    for (const Case& c : {Case{-10, false, 0.10164443f}, Case{-30, false, 0.25f}, Case{-1, false, 0.052f},
+                          Case{-30, true, 0.08216f}, Case{-1, true, 0.08216f}}) {
+        EXPECT_FLOAT_EQ(ArmyNumberManager::CharWidth(c.CameraZ, c.Fixed), c.Width) << c.CameraZ << " " << c.Fixed;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::test

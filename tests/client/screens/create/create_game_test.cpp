@@ -1,5 +1,8 @@
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/create/players/slot_picker_dialog.hpp"
 #include "client/screens/create/settings/card_settings_control.hpp"
 #include "client/screens/create/settings/custom_scenario_setting.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
@@ -404,6 +408,33 @@ TEST_F(CustomGame, TheFogPageOffersTheLevelsThePlayerMayUseEachWithItsPicture) {
         EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
         Click(page.SubmitBtn);
         EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::VeryFoggy);
+        screen.Close();
+        Settle();
+    }
+}
+
+TEST_F(CustomGame, AnArmyCapTypedOnTheArmyPageIsTheOneTheGameKeeps) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeArmyBtn);
+        auto* page = Showing<CustomizeSettingsScene>();
+        ASSERT_TRUE(page);
+        auto& cap = *page->Owner().GetAllInChildren<FloatingCheckBoxAndSliderSetting>().front();
+        Click(cap.Check);
+        Ui.Fill(cap.Box, "2.1");
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        Click(page->SubmitBtn);
+        ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
+        // Ten armies of income cap at 21, as the player asked, not at 20.
+        EXPECT_EQ(screen.BuildingSettings->ArmyCap, 2.1) << size.Size.x;
+
+        Click(screen.ChangeArmyBtn);
+        page = Showing<CustomizeSettingsScene>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Owner().GetAllInChildren<FloatingCheckBoxAndSliderSetting>().front()->Box->Text(), "2.1");
+        Click(page->SubmitBtn);
+        EXPECT_EQ(screen.BuildingSettings->ArmyCap, 2.1) << "a cap left as it was is kept";
         screen.Close();
         Settle();
     }
@@ -1310,6 +1341,35 @@ struct Players : CustomGame {
         return *Showing<ManagePlayersScene>();
     }
 
+    /// A level on a scenario of two slots, you in slot B and an AI in slot A, open on the create screen.
+    CreateGame& OpenTwoSlotLevel(GameTemplate& level) {
+        level = Default().Clone();
+        level.SinglePlayerLevelData.emplace();
+        level.AutomaticTerritoryDistribution = true;
+        level.DistributionModeID = DistributionMode::CustomScenario;
+        CustomScenario scenario;
+        scenario.Populate(1, 0, 5);
+        scenario.Populate(2, 1, 5);
+        level.CustomScenario = std::move(scenario);
+        level.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Slot = SlotType(1)},
+                                {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(0)}};
+        EXPECT_TRUE(level.UsesSlots());
+        CreateGame::Open(Stack(), CreateMode::SinglePlayerLevel, &level, false, false);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        return *Showing<CreateGame>();
+    }
+
+    static std::vector<std::string> SlotButtons(const SlotPickerDialog& picker) {
+        std::vector<std::string> names;
+        for (const engine::Object* child : picker.MainContainer->Children()) {
+            if (!child->IsDestroyed() && child->Name().starts_with("Slot_")) {
+                names.push_back(child->Name());
+            }
+        }
+        return names;
+    }
+
     static int AIs(const std::vector<PlayerInvite>& invites) {
         return static_cast<int>(std::ranges::count(invites, PlayerInvite::AIPlayer, &PlayerInvite::InviteString));
     }
@@ -1467,22 +1527,8 @@ namespace quorvel {
 namespace {
 
 TEST_F(Players, ALevelsSlotsAreKeptDealtAndDressedFromTheScene) {
-    GameTemplate level = Default().Clone();
-    level.SinglePlayerLevelData.emplace();
-    level.AutomaticTerritoryDistribution = true;
-    level.DistributionModeID = DistributionMode::CustomScenario;
-    CustomScenario scenario;
-    scenario.Populate(1, 0, 5);
-    scenario.Populate(2, 1, 5);
-    level.CustomScenario = std::move(scenario);
-    level.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Slot = SlotType(1)},
-                            {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(0)}};
-    ASSERT_TRUE(level.UsesSlots());
-    CreateGame::Open(Stack(), CreateMode::SinglePlayerLevel, &level, false, false);
-    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
-    Settle();
-    CreateGame& screen = *Showing<CreateGame>();
-    ManagePlayersScene& scene = OpenPlayers(screen);
+    GameTemplate level;
+    ManagePlayersScene& scene = OpenPlayers(OpenTwoSlotLevel(level));
     EXPECT_EQ(scene.GetFinalList(), level.InvitedPlayers) << "each keeps the slot it had";
 
     // A third player shares the first slot, and is told once that there is no room.
@@ -1524,6 +1570,38 @@ TEST_F(Players, ALevelsSlotsAreKeptDealtAndDressedFromTheScene) {
     scene.MoveOutOfGame(last);
     Click("Slot A");
     EXPECT_EQ(last->VM.Slot, std::nullopt);
+}
+
+TEST_F(Players, TheSlotPickerOffersTheSlotsOfTheScenarioSavedFromItsViewButton) {
+    GameTemplate level;
+    ManagePlayersScene& scene = OpenPlayers(OpenTwoSlotLevel(level));
+    scene.ShowSlotPicker(scene.TeamContainers().front().Bubbles.front());
+    Settle();
+    SlotPickerDialog& picker = *Showing<SlotPickerDialog>();
+    EXPECT_THAT(SlotButtons(picker), testing::ElementsAre("Slot_0", "Slot_1"));
+
+    const auto openScenario = [&] {
+        Click(picker.ViewScenarioBtn);
+        Ui.WaitUntil([this] { return Showing<CustomScenarioEditor>() != nullptr; });
+        Settle();
+        return Showing<CustomScenarioEditor>();
+    };
+    CustomScenarioEditor* editor = openScenario();
+    DrawFourSlots(*editor, 5);
+    Click(editor->SaveBtn);
+    ASSERT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
+    EXPECT_THAT(SlotButtons(picker), testing::ElementsAre("Slot_0", "Slot_1", "Slot_2", "Slot_3"));
+    EXPECT_EQ(level.CustomScenario->SlotsAvailable().size(), 2u) << "the level on its page is not changed";
+
+    // A picker that has gone by the time the scenario is saved takes nothing from it.
+    editor = openScenario();
+    picker.Close();
+    Settle();
+    Click(editor->SaveBtn);
+    Settle();
+    EXPECT_EQ(Showing<CustomScenarioEditor>(), nullptr) << AlertText().value_or("");
+    EXPECT_EQ(Showing<SlotPickerDialog>(), nullptr);
+    EXPECT_EQ(Showing<ManagePlayersScene>(), &scene);
 }
 
 }  // namespace
@@ -1791,6 +1869,40 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
     ASSERT_EQ(AlertText(), std::nullopt);
     ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
     EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
+}
+
+TEST_F(Coins, AnInviteByEmailTellsUnderTheMessageThatItGoesWithTheInvitation) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenMultiPlayer(0);
+        EXPECT_FALSE(screen.PersonalMessageHeaderLabel->Owner().IsActiveInHierarchy()) << "invited by name only";
+        ManagePlayersVM::ClearInviteListCache();
+        Click(screen.ChangePlayersBtn);
+        Settle();
+        Server.Take(Message::GetFriendsAsync).Answer(std::optional(GetFriendsReturn()));
+        Settle();
+        PlayerSearchReturn you;
+        you.Results.push_back({.Name = "Ada", .PlayerID = PlayerIDType(7)});
+        Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(you));
+        Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+        Settle();
+        ManagePlayersScene& players = *Showing<ManagePlayersScene>();
+        Click(players.Tabs->Tab(4));
+        Fill(players.EmailBox, "corin@example.com");
+        Click(players.EmailBtn);
+        Click(players.OkayBtn);
+        Settle();
+        ASSERT_EQ(Showing<CreateGame>(), &screen);
+        EXPECT_TRUE(screen.PersonalMessageHeaderLabel->Owner().IsActiveInHierarchy()) << size.Size.x;
+        EXPECT_EQ(screen.PersonalMessageHeaderLabel->PlainText(),
+                  "You may enter a personal message to associate with this game.");
+        EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-email-invite-{}.png", size.Size.x));
+        }
+        screen.Close();
+        Settle();
+    }
 }
 
 }  // namespace

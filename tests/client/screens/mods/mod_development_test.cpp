@@ -9,6 +9,7 @@
 #include "client/screens/mods/development/edit_mod_dialog.hpp"
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/development/mod_folder.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -192,6 +193,14 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
     Click(row.ReloadCodeBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("This mod has no local directory assigned."));
     Click("Okay");
+    // A folder that has gone is named as it was typed, markup and all.
+    const std::string gone = (Folder.Path() / "<b>gone</b>").string();
+    mod.LocalDirectory = gone;
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    Click(row.ReloadCodeBtn);
+    EXPECT_EQ(AlertText(), "The local directory does not exist: " + gone +
+                               "\nPlease check the path. You can change it with the edit button.");
+    Click("Okay");
 
     Click(Shown<ModDevelopmentDialog>().CreateNewModBtn);
     auto& create = Shown<CreateModDialog>();
@@ -315,6 +324,55 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
     EXPECT_FALSE(edit.LocalDirectoryContainer->IsActiveSelf());
     Deployment().CodeHost = host;
 }
+
+/// The edit dialog as a mod author on a desktop or a phone clicks it.
+struct ModDevelopmentAtEachSize : ModDevelopment, testing::WithParamInterface<engine::ScreenInfo> {
+    ModDevelopmentAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// The edit dialog stands over the workbench, and its prompts over both.
+TEST_P(ModDevelopmentAtEachSize, TheEditDialogAsksForAFolderAndANameOverItself) {
+    const ModInfo mod{.ID = ModIDType(4), .Name = "Armies"};
+    ModDevelopmentDialogRow& row = OpenWith(mod);
+    Click(row.EditBtn);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_EQ(edit.LocalDirectoryLabel->PlainText(),
+              "Local Directory Missing: Please click Change to provide source code.");
+
+    Click(edit.ChangeLocalDirectoryBtn);
+    Fill(Shown<PromptForStringDialog>().Box, (Folder.Path() / "missing").string());
+    Click(Shown<PromptForStringDialog>().OkayBtn);
+    EXPECT_EQ(AlertText(), "That directory does not exist");
+    Click("Okay");
+    Fill(Shown<PromptForStringDialog>().Box, Folder.Path().string());
+    Click(Shown<PromptForStringDialog>().OkayBtn);
+    Settle();
+    // A mod that the device did not know is now in its table, in development, with the folder it reloads from.
+    ASSERT_TRUE(LocalHost::Current().ModCache.contains(mod.ID));
+    const Mod& known = *LocalHost::Current().ModCache.at(mod.ID);
+    EXPECT_EQ(known.LocalDirectory, Folder.Path().string());
+    EXPECT_EQ(known.GithubLink, std::nullopt);
+    EXPECT_EQ(edit.LocalDirectoryLabel->PlainText(), "Local directory: " + Folder.Path().string());
+    Server.Take(Message::UploadDevelopmentModAsync).Answer(std::optional(known));
+    Settle();
+
+    Click(edit.RenameBtn);
+    EXPECT_EQ(Shown<PromptForStringDialog>().Box->Text(), "Armies");
+    Fill(Shown<PromptForStringDialog>().Box, "Armies II");
+    Click(Shown<PromptForStringDialog>().OkayBtn);
+    auto renamed = Server.Take(Message::RenameModAsync);
+    EXPECT_EQ(std::get<2>(renamed.Arguments), "Armies II");
+    renamed.Answer();
+    Settle();
+    EXPECT_EQ(row.MainLabel->PlainText(), "Armies II (development)");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ModDevelopmentAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     const std::string root = std::exchange(ConfigurationVM::Settings().HttpRoot, "https://play.example/");

@@ -8,6 +8,7 @@
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
 #include "client/screens/quickmatch/templates_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -76,6 +77,39 @@ TEST_F(QuickmatchScreens, SettingsThatComeForATabThatHasBegunToCloseOpenNothing)
         .Answer(std::optional(GetQuickmatchSettingsReturn{.Settings = Fresh(), .TemplatesInfo = {Info(11, "Duel")}}));
     Settle();
     EXPECT_EQ(Showing<QuickmatchScene>(), nullptr);
+}
+
+// A new player's introduction frames the play button and the multi-day switch and stands clear of both, at either
+// size, so that what it points at can be seen and tapped; closing it takes the frames away.
+TEST_F(QuickmatchScreens, TheIntroductionFramesWhatItPointsAtAndCoversNeither) {
+    const auto rectOf = [](const engine::Object& object) { return object.RectTransform().ScreenRect(); };
+    for (const auto size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        QuickmatchScene::Open(Stack());
+        Server.Take(Message::GetQuickmatchSettingsAsync)
+            .Answer(std::optional(GetQuickmatchSettingsReturn{
+                .JustCreated = true, .Settings = Fresh(), .TemplatesInfo = {Info(11, "Duel")}}));
+        Settle();
+        QuickmatchScene& screen = Shown<QuickmatchScene>();
+        QuickmatchIntroductionDialog* intro = Showing<QuickmatchIntroductionDialog>();
+        ASSERT_NE(intro, nullptr);
+        Advance(100);
+        Settle();
+        const engine::Rect dialog = rectOf(intro->Owner());
+        const engine::Object& multiDay = *screen.MultiDayToggle->Owner().Parent();
+        for (const engine::Object* framed : {&std::as_const(screen.PlayNowBtn->Owner()), &multiDay}) {
+            EXPECT_FALSE(dialog.Overlaps(rectOf(*framed))) << framed->Name();
+            EXPECT_GT(framed->Require<engine::Panel>().Style().BorderWidth, 0) << framed->Name();
+        }
+        EXPECT_TRUE(rectOf(Ui.Root()).Contains(dialog.Center()));
+        Click("Got it");
+        Settle();
+        EXPECT_EQ(Showing<QuickmatchIntroductionDialog>(), nullptr);
+        EXPECT_EQ(screen.MultiDayToggle->Owner().Parent()->Require<engine::Panel>().Style().BorderWidth, 0);
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(QuickmatchScreens, ChangesAreSavedLaterCutToTheirRangeAndAFailedSaveKeepsThemToSaveAgain) {
@@ -245,6 +279,18 @@ TEST_F(QuickmatchScreens, LeaderboardsPageByOffsetAndOfferOnlyTheCategoriesThePl
     Settle();
     EXPECT_EQ(screen.CategoryBtn->Text(), "Duel");
     EXPECT_EQ(screen.HeaderLabel->PlainText(), "Your rating: 1234.6");
+
+    // A category that fails to load leaves the one shown in force: its name stays on the button and its pages
+    // are the ones the pager asks for.
+    Click(screen.CategoryBtn);
+    Click("Global");
+    EXPECT_THROW(Server.Take(Message::GetQuickmatchLeaderboardsAsync).Fail(ErrorTypes::CouldNotConnect),
+                 ServerException);
+    Settle();
+    EXPECT_EQ(screen.CategoryBtn->Text(), "Duel");
+    Click("2");
+    EXPECT_EQ(Server.Take(Message::GetQuickmatchLeaderboardsAsync).Arguments,
+              std::tuple(std::string("Template 11"), 50, 50));
 }
 
 TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTakesNone) {
@@ -282,6 +328,17 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
     EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
     Settle();
+    // So does the back key, or the list would offer votes that the player has spent.
+    Click(*list.TemplatesYouVotedOnContainer->Children().front()->Find("ViewBtn"));
+    Click(Shown<QuickmatchVotingTemplateScene>().Vote1Btn);
+    Server.Take(Message::SetQuickmatchTemplateVotesAsync).Answer();
+    Settle();
+    Press(engine::KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<QuickmatchVotingTemplateScene>(), nullptr);
+    EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
+    Settle();
 
     PushScreen<QuickmatchVotingTemplateScene>(Stack(), pool.Templates[0], pool.TemplateInfos[0], std::nullopt, list);
     Settle();
@@ -296,7 +353,7 @@ TEST_F(QuickmatchScreens, AProposedMultiDayTemplateIsMadeRealTimeFirstWhenThePla
     Click(Shown<QuickmatchVotingScene>().ProposeTemplateBtn);
     Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector{Info(2000009, "Slow one")}));
     Settle();
-    Click("Propose");
+    Click("ProposeBtn");
     GameTemplate slow;
     slow.ID = TemplateIDType(2000009);
     slow.RealTimeGame = false;

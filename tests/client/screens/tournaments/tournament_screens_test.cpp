@@ -29,10 +29,12 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/players/player_summaries.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
@@ -441,6 +443,45 @@ TEST_F(TournamentScreens, AClansMembersAreOfferedForInvitationButNotThoseInvited
     EXPECT_EQ(t->Players.at(Pid(7)).State, TournamentPlayerState::Invited);
 }
 
+// The invitation screens work on the page's own tournament: a friend invited there is invited on the page too, in
+// its list of those invited and in every invitation screen opened from it later, before the server says so.
+TEST_F(TournamentScreens, APlayerInvitedFromThePageIsInvitedOnThePageItself) {
+    SignInAs(9, "Host");
+    TournamentScene& page = Open(Waiting(2));
+    const auto inviteFriends = [&] {
+        Click(page.ForwardInvitesBtn);
+        Click("AddFriendsBtn");
+        Server.Take(Message::GetFriendsAsync)
+            .Answer(std::optional(
+                GetFriendsReturn{.Players = {PlayerInfo{.CanJoinTournaments = true, .Name = "Gus", .PlayerID = Pid(7)}},
+                                 .ServerTime = TimeZk::UtcNow()}));
+        Settle();
+    };
+    inviteFriends();
+    Click("InviteBtn");
+    Server.Take(Message::InvitePlayerToTournamentAsync).Answer();
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Invited"));
+    ASSERT_TRUE(page.Tourn().Players.contains(Pid(7)));
+    EXPECT_EQ(page.Tourn().Players.at(Pid(7)).State, TournamentPlayerState::Invited);
+    EXPECT_EQ(page.Tourn().Players.at(Pid(7)).InvitedBy, Pid(9));
+
+    Press(engine::KeyCode::Escape);
+    Press(engine::KeyCode::Escape);
+    Settle();
+    ASSERT_EQ(&Shown<TournamentScene>(), &page);
+    inviteFriends();
+    EXPECT_TRUE(Ui.HasTextContaining("(already invited)"));
+    EXPECT_FALSE(Ui.Has("InviteBtn"));
+
+    Press(engine::KeyCode::Escape);
+    Press(engine::KeyCode::Escape);
+    Settle();
+    Click(page.PlayersBtn);
+    Click("ShowInvitedBtn");
+    EXPECT_TRUE(Ui.HasTextContaining("Gus"));
+}
+
 TEST_F(TournamentScreens, AnInvitationThatTheServerRefusesSaysWhyAndIsNotOfferedAgain) {
     const struct {
         ErrorTypes Refusal;
@@ -661,6 +702,19 @@ TEST_F(TournamentScreens, EachPlayersRowOpensTheirCard) {
     PushScreen<SelectTournamentTeamScene>(Stack(), t, [](TeamIDType) {});
     Settle();
     EXPECT_EQ(inspects(Shown<SelectTournamentTeamScene>().Owner()).size(), 3u);
+
+    // So does each player offered for invitation, to see who they are before inviting them.
+    TournamentInviteSearchScene& search = Push<TournamentInviteSearchScene>(std::make_shared<Tournament>(t));
+    Fill(search.PlayerNameInput, "Gus");
+    Click(search.SearchBtn);
+    Server.Take(Message::PlayerSearchAsync)
+        .Answer(PlayerSearchReturn{.Results = {{.CanJoinTournaments = true, .Name = "Gus", .PlayerID = Pid(8)}}});
+    Settle();
+    const std::vector<engine::Object*> found = inspects(search.Owner());
+    ASSERT_EQ(found.size(), 1u);
+    Click(*found[0]);
+    Settle();
+    EXPECT_NE(Showing<MiniProfile>(), nullptr);
 }
 
 class TournamentWizard : public TournamentScreens {
@@ -787,6 +841,39 @@ TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
     EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen(), nullptr);
     EXPECT_FALSE(Wizard().CoinStatusLabel);
     EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
+}
+
+TEST_F(TournamentWizard, TheCoinStepAsksTheLeastFeeAgainWhenThePaceChanges) {
+    Click("PublicBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    {
+        const auto asked = Server.Take(Message::OpenTournamentsStatusAsync);
+        EXPECT_FALSE(std::get<0>(asked.Arguments));
+        asked.Answer(0);
+    }
+    Settle();
+    EXPECT_TRUE(Wizard().FreeToggle->IsInteractable());
+    // Back to the pace, which real-time tournaments ask a fee of, and on to the coins again.
+    while (Wizard().ActiveStep() > 1) {
+        Wizard().BackButton();
+        Settle();
+    }
+    Click("RealTimeBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    {
+        const auto asked = Server.Take(Message::OpenTournamentsStatusAsync);
+        EXPECT_TRUE(std::get<0>(asked.Arguments));
+        asked.Answer(10);
+    }
+    Settle();
+    EXPECT_EQ(Wizard().EntryFeeSlider->Min(), 10);
+    EXPECT_FALSE(Wizard().FreeToggle->IsOn());
+    EXPECT_FALSE(Wizard().FreeToggle->IsInteractable());
+    EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen()->MinEntryFee(), 10);
 }
 
 TEST_F(TournamentWizard, APrivateRealTimeCupTakesItsTemplateBootAndStartAndOpensInTheWizardsPlace) {

@@ -190,6 +190,23 @@ TEST(Numeric, SmallFunctions) {
     EXPECT_FALSE(PointIsInTriangle(1, 1, 1, 1, 1, 1, 1, 1));
 }
 
+TEST(Numeric, ASinglePrecisionValueComesBackAsTheDecimalItShows) {
+    constexpr float kLargestFloat = std::numeric_limits<float>::max();
+    const std::pair<float, double> cases[] = {{2.1f, 2.1},   {0.1f, 0.1},   {25.f, 25},
+                                              {-3.3f, -3.3}, {1e-7f, 1e-7}, {kLargestFloat, 3.4028235e38}};
+    for (const auto& [single, shown] : cases) {
+        EXPECT_EQ(ToDouble(single), shown) << single;
+        EXPECT_EQ(ToFloat(ToDouble(single)), single) << "and goes back to the same float";
+    }
+    EXPECT_EQ(ToDouble(kNone), kNone);
+    EXPECT_EQ(ToFloat(kNone), kNone);
+    EXPECT_EQ(ToDouble(std::numeric_limits<float>::infinity()), kInfinity);
+    EXPECT_TRUE(std::isnan(*ToDouble(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(ToFloat(1e300), kLargestFloat) << "beyond the floats it stops at the largest";
+    EXPECT_EQ(ToFloat(-1e300), -kLargestFloat);
+    EXPECT_EQ(ToFloat(-kInfinity), -std::numeric_limits<float>::infinity());
+}
+
 TEST(Versions, CompareByTheirNumbers) {
     const std::tuple<const char*, const char*, int> cases[] = {
         {"v5.23.0", "5.23", 1}, {"v5.23.0", "5.23.0", 0}, {"5.9", "5.10", -1}, {"5.x", "5.0", 0}, {"5..1", "5.1", 0}};

@@ -303,6 +303,28 @@ TEST_F(SettingsPages, KeepsWhatThePlayerMayNotChange) {
     EXPECT_EQ(Create.Settings().DefenseKillRate, 0.705) << "An untouched rate keeps its stored value";
 }
 
+// The cap's control holds single precision. 2.1 in single precision is 2.0999999046 in double, which caps an income of
+// 10 at 20 armies in place of 21.
+TEST_F(SettingsPages, AnArmyCapComesBackAsItWasTypedThoughItsControlHoldsSinglePrecision) {
+    Create.Settings().ArmyCap = 2.1;
+    const auto page = Open(CreateSettingInfoCategory::Army);
+    EXPECT_EQ(Screen.Caps["ArmyCap"], 2.1f);
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_EQ(Create.Settings().ArmyCap, 2.1) << "A cap left as it was keeps its value";
+
+    Screen.Caps["ArmyCap"] = 3.3f;
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_EQ(Create.Settings().ArmyCap, 3.3) << "A cap typed in is kept as it was typed";
+    Screen.Caps["ArmyCap"] = std::nullopt;
+    EXPECT_EQ(Submit(page), true);
+    EXPECT_EQ(Create.Settings().ArmyCap, std::nullopt);
+
+    Create.Settings().ArmyCap = 2.123456789;
+    const auto again = Open(CreateSettingInfoCategory::Army);
+    EXPECT_EQ(Submit(again), true);
+    EXPECT_EQ(Create.Settings().ArmyCap, 2.123456789) << "Digits beyond the control's stay while it is left alone";
+}
+
 TEST_F(SettingsPages, AnUntickedLimitIsNoLimit) {
     Create.Settings().LimitDistributionTerritories = 3;
     const auto page = Open(CreateSettingInfoCategory::InitialDistribution);

@@ -6,7 +6,6 @@
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
@@ -66,10 +65,7 @@ Node AssetOption(const std::string& name, std::vector<Node> details, std::functi
 
 Node TargetOption(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
     Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccessFill, horizontal);
-    option.OnClick([onClick = std::move(onClick)] {
-        Audio::PlayButtonTick("power target");
-        onClick();
-    });
+    option.OnClick(std::move(onClick));
     return option;
 }
 

@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/swipe_away.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/ui/docking/dockable_panel.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
@@ -164,10 +165,15 @@ TEST_F(ArtifactsDialogTest, AClaimedArtifactIsUnderSandUntilSweptOrEightSecondsP
     EXPECT_FALSE(info.UpgradeBtn->Owner().IsActiveSelf());
     // Its effect used to stand below the sand, read before the reveal.
     EXPECT_FALSE(info.DescriptionLabel->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(info.Owner().Get<DockablePanel>(), nullptr) << "the sand is swept where it lies";
     Advance(5000);
     EXPECT_FALSE(info.DoneBtn->IsInteractable());
     Advance(3100);
     EXPECT_FALSE(info.IsSandUp());
+    const Vector2 middle = info.RectTransform().ScreenRect().Center();
+    Ui.Drag(Ui.CenterOf(*info.DescriptionLabel), Ui.CenterOf(*info.DescriptionLabel) + Vector2(-60, 40));
+    Settle();
+    EXPECT_NE(info.RectTransform().ScreenRect().Center(), middle) << "then it may be moved aside like any artifact's";
     EXPECT_TRUE(info.DescriptionLabel->Owner().IsActiveInHierarchy());
     EXPECT_EQ(info.DescriptionLabel->Text(), KelvArtifactInfoDialog::DescriptionText(*art, Player()));
     Click(info.DoneBtn);
@@ -207,6 +213,7 @@ TEST_F(ArtifactsDialogTest, AnArtifactIsUpgradedWithExactlyFourOfItsRarity) {
     }
     Unequipped(ID::OreSellValues, R::Poor);  // Another rarity: no candidate.
     auto& info = Show<KelvArtifactInfoDialog>(art, &*Root, false, Player());
+    EXPECT_NE(info.Owner().Get<DockablePanel>(), nullptr);
     Click(info.UpgradeBtn);
     auto& upgrade = Shown<KelvUpgradeArtifactDialog>();
     EXPECT_THAT(upgrade.InstructionLabel->Text(), HasSubstr("from Rare to Epic"));

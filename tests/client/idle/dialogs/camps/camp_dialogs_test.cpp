@@ -3,10 +3,15 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/label.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -83,7 +88,10 @@ TEST_F(CampDialogs, MercenariesAreBoughtByTypingAnAmountAndClickingPurchase) {
 
     const double armiesBefore = Player().Armies;
     Fill(dialog.ArmiesToPurchaseBox, "100");
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
     Click(dialog.PurchaseBtn);
+    EXPECT_EQ(ticks, 0) << "the purchase plays its own sound, not the button's";
     EXPECT_EQ(Player().Armies, armiesBefore + 100);
     EXPECT_EQ(Player().Money, 3799);
     EXPECT_EQ(Owned<KelvAssetMercenaryCamp>("Mercs").NumArmiesLeft, 2900);
@@ -121,6 +129,16 @@ TEST_F(CampDialogs, WithMoneyForAllOfThemTheAmountOfferedReadsAsTheAmountLeft) {
         EXPECT_EQ(camp.NumArmiesLeft, 0) << left;
         EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << left;
     }
+}
+
+TEST_F(CampDialogs, EnterInTheBoxBuysOnce) {
+    Player().Money = 3999;
+    KelvMercenaryCampDialog& dialog = OpenMercs();
+    const double armiesBefore = Player().Armies;
+    Fill(dialog.ArmiesToPurchaseBox, "100");
+    Press(KeyCode::Return);
+    EXPECT_EQ(Player().Armies, armiesBefore + 100) << "the box and the purchase button both answer Enter";
+    EXPECT_THAT(Root->Actions, ElementsAre("PurchasedMercenaries"));
 }
 
 TEST_F(CampDialogs, BadAmountsArePoppedUpAndBuyNothing) {
@@ -170,9 +188,63 @@ TEST_F(CampDialogs, TheHospitalDialogComparesLevelsAndFindsTheHospital) {
     EXPECT_FALSE(last.UpgradesToContainer->IsActiveSelf());
 }
 
+// A battle may take a camp, a hospital or a market from the player while its dialog is open, which then closes at
+// its next refresh or click and neither buys from the lost camp nor points at the lost hospital.
+TEST_F(CampDialogs, ADialogOfAnAssetABattleTookClosesAndDoesNothing) {
+    Player().Money = 3999;
+    const auto take = [this](const std::string& id) {
+        std::shared_ptr<KelvAsset> taken = Player().AssetsOwned.at(id);
+        Player().AssetsOwned.erase(id);
+        return taken;
+    };
+    KelvMercenaryCampDialog& ticked = OpenMercs();
+    std::shared_ptr<KelvAsset> mercs = take("Mercs");
+    ticked.Refresh(false);
+    Settle();
+    EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << "the screen refreshes it after every tick";
+    Player().AssetsOwned["Mercs"] = mercs;
+
+    KelvMercenaryCampDialog& clicked = OpenMercs();
+    Fill(clicked.ArmiesToPurchaseBox, "100");
+    mercs = take("Mercs");
+    clicked.PurchaseClicked();
+    Settle();
+    EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr);
+    EXPECT_TRUE(Root->Actions.empty());
+    EXPECT_EQ(Player().Money, 3999);
+    EXPECT_EQ(dynamic_cast<KelvAssetMercenaryCamp&>(*mercs).NumArmiesLeft, 3000);
+
+    auto& hospital = Show<KelvHospitalUpgradeDialog>(*Root, Owned<KelvAssetHospital>("Hospital"));
+    const std::shared_ptr<KelvAsset> lost = take("Hospital");
+    Click(hospital.FindBtn);
+    EXPECT_THAT(Root->Asked, testing::Not(testing::Contains(HasSubstr("LocateTerritory"))));
+    EXPECT_EQ(Showing<KelvHospitalUpgradeDialog>(), nullptr);
+}
+
+TEST_F(CampDialogs, TheUpgradeDialogShowsAMinesOutputInTheMinesTabsOwnResourceFigures) {
+    Root->Own({5, 6, 7});
+    auto& mine = Owned<KelvAssetMine>("Mine");
+    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(*Root, &mine, false);
+    EXPECT_TRUE(dialog.MineIcon->Owner().IsActiveSelf());
+    const auto rateText = [&](int level) {
+        return LargeNumberFormatter::FormatNumber(
+                   mine.ResourcesPerSec(Player(), KelvResourceType::Copper, level, false), false, 2, 0, false) +
+               "/s";
+    };
+    Object* now = dialog.Resources1->Find("ResourceLabelContainer");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->RequireInChildren<Label>().Text(), rateText(mine.Level()));
+    Object* next = dialog.Resources2->Find("ResourceLabelContainer");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->RequireInChildren<Label>().Text(), rateText(mine.Level() + 1));
+    Click(*now);
+    EXPECT_TRUE(Ui.HasTextContaining(KelvResource::Get(KelvResourceType::Copper).Name + " per second"))
+        << "a tap names the resource, as it does on the mines tab";
+}
+
 TEST_F(CampDialogs, TheUpgradeDialogShowsACampsOutputNowAndAtTheNextLevel) {
     auto& camp = Owned<KelvAssetArmyCamp>("Camp A");
-    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(&camp, Player(), false);
+    auto& dialog = Show<KelvMineOrCampUpgradeDialog>(*Root, &camp, false);
     EXPECT_EQ(dialog.NameLabel->Text(), "Camp A");
     EXPECT_EQ(dialog.LevelLabel1->Text(), "L1");
     EXPECT_EQ(dialog.LevelLabel2->Text(), "L2");

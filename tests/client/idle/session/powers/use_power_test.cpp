@@ -1,7 +1,9 @@
 #include <memory>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/powers/kelv_use_power.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -25,6 +27,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -80,8 +83,10 @@ TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
             EXPECT_FALSE(Ui.HasTextContaining(asset->ID)) << asset->ID;
         }
     }
+    const test::SoundsHeard heard;
     Click(*options.front());
     Settle();
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
     EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);
     bool supercharged = false;
     for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {
@@ -159,6 +164,25 @@ TEST_F(PowersInUse, InspiresTheMercenariesOfTheChosenCamp) {
     Settle();
     EXPECT_EQ(Held(KelvPowerType::InspireMercenaries), 0);
     EXPECT_GE(sp.Armies - armies, 500);
+}
+
+// Multi Level lists the levels the player may start as the Idle menu's own level rows show them.
+TEST_F(PowersInUse, MultiLevelListsTheUnlockedLevelsInTheMenusLevelRows) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Held(KelvPowerType::MultiLevel) = 1;
+    Use(scene, KelvPowerType::MultiLevel);
+    const auto& dialog = Shown<KelvTabBodyIAPMultiLevelDialog>();
+    const std::vector<KelvMainMenuRow*> rows = dialog.Rows->GetAllInChildren<KelvMainMenuRow>();
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    std::size_t unlocked = 0;
+    for (const KelvLevelInfo& level : KelvLevelInfo::List(player.HasSuperAscended())) {
+        unlocked += player.IsLevelUnLocked(level.ID) ? 1 : 0;
+    }
+    ASSERT_EQ(rows.size(), unlocked);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_THAT(rows.front()->APLabel->Text(), testing::StartsWith("Worth "));
+    EXPECT_EQ(rows.front()->PlayBtn->Text(), "Play");
+    EXPECT_EQ(Held(KelvPowerType::MultiLevel), 1) << "nothing is spent before a level is chosen";
 }
 
 TEST_F(PowersInUse, SkipLevelAnsweredNoHasStillSpentThePowerAndMovedTheHighestLevel) {

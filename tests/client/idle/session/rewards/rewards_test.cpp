@@ -46,6 +46,7 @@
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -156,9 +157,11 @@ TEST_F(AConquestsReward, AMineWithARecipeShowsOneMineBalloonPointingAtTheMinesTa
     // The first levels leave it up until it is read.
     Advance(9000);
     ASSERT_EQ(scene.Balloons().size(), 1u);
+    const test::SoundsHeard heard;
     Click(balloon.CloseBtn);
     Settle();
     EXPECT_TRUE(scene.Balloons().empty());
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
 }
 
 // A balloon that points at a tab used to stay where the tab was once its page opened, over the page's buttons: opening

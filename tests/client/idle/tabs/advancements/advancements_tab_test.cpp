@@ -203,6 +203,23 @@ TEST_F(AdvancementsTab, ATripleStrikeWithTwoBordersIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(Root->Actions.empty());
 }
 
+// In a battle an action may be refused until the next action cycle: the choice of territory stays open for it.
+TEST_F(AdvancementsTab, ATerritoryChoiceThatABattleRefusesKeepsItsDialog) {
+    Equipped(0, ID::Active_ReduceArmiesNeededToConquerTerritory);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    auto& dialog = Shown<SelectTerritoryDialog>();
+    Root->TerritoryTaps(TerritoryIDType(2));
+    Root->RefusesActions = true;
+    Click(dialog.SubmitBtn);
+    EXPECT_NE(Showing<SelectTerritoryDialog>(), nullptr);
+    EXPECT_FALSE(tab.Slots()[0]->Busy()) << "nothing was used";
+    Root->RefusesActions = false;
+    Click(dialog.SubmitBtn);
+    EXPECT_THAT(Root->Actions, ElementsAre("DamageTerrArtifact"));
+    EXPECT_EQ(Showing<SelectTerritoryDialog>(), nullptr);
+}
+
 TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     Root->Own({2});
     Root->SessionPlayer().Money = 60;  // Camp B's 50 at a discount; not camp A's 100.

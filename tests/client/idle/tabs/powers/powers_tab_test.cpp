@@ -1,5 +1,6 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
@@ -80,6 +81,10 @@ TEST_F(PowersTab, RowsTellWhatAClickWillDo) {
     EXPECT_EQ(capped.UseBtnLine1->Text(), "Use");
     EXPECT_EQ(capped.UseBtnLine2->Text(), "MAXED!");
     EXPECT_TRUE(capped.UseBtnHighlight->IsActiveSelf());
+    const auto highlightAlpha = [&capped] { return capped.UseBtnHighlight->Get<engine::Graphic>()->GetColor().A; };
+    const float alphaBefore = highlightAlpha();
+    Client.Advance(250);
+    EXPECT_NE(highlightAlpha(), alphaBefore) << "the highlight throbs";
 
     const auto& multi = *page.Rows().at(KelvPowerType::MultiLevel);
     EXPECT_EQ(multi.NumPowersToUse(), 1);

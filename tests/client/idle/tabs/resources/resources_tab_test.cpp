@@ -128,5 +128,20 @@ TEST_F(ResourcesTab, AMarketSellsWhatMoneyCoversAndRaisesItsPrices) {
     EXPECT_THAT(Host.ActionsTaken, testing::ElementsAre("PurchasedFromMarket"));
 }
 
+TEST_F(ResourcesTab, AMarketABattleTakesLeavesWithItsRowAndItsDialog) {
+    auto& items = ShowBody<KelvTabBodyResources>(false);
+    Host.Items = &items;
+    KelvAssetMarket& market = First<KelvAssetMarket>();
+    const std::string id = market.ID;
+    Client.Click(items.Markets().at(id)->OpenBtn);
+    ASSERT_NE(Client.Showing<KelvMarketDialog>(), nullptr);
+    const std::shared_ptr<KelvAsset> taken = SP().AssetsOwned.at(id);
+    SP().AssetsOwned.erase(id);
+    items.MarketRemoved(market);
+    Client.Settle();
+    EXPECT_FALSE(items.Markets().contains(id));
+    EXPECT_EQ(Client.Showing<KelvMarketDialog>(), nullptr) << "it would buy from a market that is no longer held";
+}
+
 }  // namespace
 }  // namespace quorvel::test

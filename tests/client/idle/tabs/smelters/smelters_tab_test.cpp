@@ -79,6 +79,22 @@ TEST_F(SmeltersTab, DeactivatingStopsTheBuilding) {
     EXPECT_EQ(running->ProgressLabel->Text(), "Inactive");
 }
 
+// A battle may take the smelter whose switch dialog is open: the dialog goes with its row, and chooses for nobody.
+TEST_F(SmeltersTab, TheSwitchDialogOfASmelterABattleTakesClosesWithItsRow) {
+    auto& tab = ShowBody<KelvTabBodySmeltersAndCrafters>();
+    KelvTabBodySmelterOrCrafterRow& row = InactiveSmelter(tab);
+    const std::string id = row.Asset().ID;
+    Client.Click(row.SwitchRecipeBtn);
+    ASSERT_NE(Client.Showing<KelvSwitchRecipeDialog>(), nullptr);
+    const std::shared_ptr<KelvAsset> taken = SP().AssetsOwned.at(id);
+    SP().AssetsOwned.erase(id);
+    tab.SmelterOrCrafterRemoved(dynamic_cast<const KelvAssetSmelterOrCrafter&>(*taken));
+    Client.Settle();
+    EXPECT_FALSE(tab.Rows().contains(id));
+    EXPECT_EQ(Client.Showing<KelvSwitchRecipeDialog>(), nullptr);
+    EXPECT_TRUE(Host.ActionsTaken.empty());
+}
+
 TEST_F(SmeltersTab, TheRecipeTableComparesWhatEachRecipeCostsAndEarns) {
     const auto data = KelvRecipeStatsDialog::Data(Host);
     ASSERT_EQ(data.size(), SP().Recipes.size());
