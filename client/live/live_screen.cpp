@@ -46,6 +46,8 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/layout/layout_group.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/stage.hpp"
@@ -789,6 +791,20 @@ void Live::AddHotkey(KeyCode key, Action action, std::function<bool()> prereqOpt
                              .Repeating = repeating});
 }
 
+void Live::AddPhaseHotkey(KeyCode key, Action action) {
+    const auto typingElsewhere = [this] {
+        const Selectable* focused = Input().Focus().Current();
+        const DeploymentSlider* slider = _entry ? _entry->Slider() : nullptr;
+        return dynamic_cast<const InputField*>(focused) && !(slider && focused == slider->ArmiesBox.Get());
+    };
+    Screen::AddHotkey(Hotkey{.Key = key,
+                             .Callback = _vm->Bind(std::move(action)),
+                             .PrereqOpt = _vm->Token().While([this, typingElsewhere] {
+                                 return _vm->IsIn(LiveStateKind::BuildingTurn) && !typingElsewhere();
+                             }),
+                             .InNumberBoxes = true});
+}
+
 bool Live::IsSurrenderTutorial() const {
     return _options.Links->Settings->TemplateIDUsed == BuiltInTemplate::SurrenderTutorial;
 }
@@ -831,17 +847,13 @@ void Live::InitializeHotkeys() {
         AddHotkey(
             key, [&watching] { watching.NextOrderClick(); }, in(LiveStateKind::WatchingLatestTurn));
     }
-    AddHotkey(KeyCode::A, [this, &vm, &watching] {
-        if (vm.IsIn(LiveStateKind::WatchingLatestTurn)) {
-            watching.SkipToEndClick();
-        } else if (vm.IsIn(LiveStateKind::BuildingTurn)) {
-            BuildingTurnCurrentStatus->AdvanceByHotkey();
-        }
-    });
+    // The phase's first: skipping to the end of a playback begins the building of a turn, which the same press
+    // must not then advance.
+    AddPhaseHotkey(KeyCode::A, [this] { BuildingTurnCurrentStatus->AdvanceByHotkey(); });
     AddHotkey(
-        KeyCode::Q, [this] { BuildingTurnCurrentStatus->PreviousPhaseByHotkey(); }, in(LiveStateKind::BuildingTurn));
-    AddHotkey(
-        KeyCode::Z, [this] { BuildingTurnCurrentStatus->CommitByHotkey(); }, in(LiveStateKind::BuildingTurn));
+        KeyCode::A, [&watching] { watching.SkipToEndClick(); }, in(LiveStateKind::WatchingLatestTurn));
+    AddPhaseHotkey(KeyCode::Q, [this] { BuildingTurnCurrentStatus->PreviousPhaseByHotkey(); });
+    AddPhaseHotkey(KeyCode::Z, [this] { BuildingTurnCurrentStatus->CommitByHotkey(); });
     AddHotkey(
         KeyCode::W, [&watching] { watching.WatchTurnClick(); }, in(LiveStateKind::WatchingLatestTurn));
     AddHotkey(
@@ -1119,6 +1131,10 @@ void Live::UserClickedRefresh() {
     _vm->Refresh(RefreshSource::UserClick);
 }
 
+void Live::Close() {
+    CloseGame(false);
+}
+
 void Live::CloseGame(bool closingDueToLoadFailure) {
     if (closingDueToLoadFailure) {
         LoggingVM::Log("Live", "CloseGame() called due to load failure, doing nothing.");
@@ -1130,7 +1146,7 @@ void Live::CloseGame(bool closingDueToLoadFailure) {
     ReportKelvArenaClosed();
     const Action pop = Owner().Token().Bind([this] {
         LoggingVM::Log("Live", "CloseGame() popping live");
-        Close();
+        Screen::Close();
     });
     // A player stuck on a level of the campaign may be offered to skip it on the way out.
     const std::optional<TemplateIDType> level = _options.Links->Settings->TemplateIDUsed;

@@ -169,6 +169,9 @@ public:
     /// Shows a player in another colour, on this device only, in this game from now on.
     void SetLocalColor(PlayerIDType playerID, GameColor color);
 
+    /// The back arrow leaves the game as every other way out does: through `CloseGame`.
+    void Close() override;
+
     // ILiveView.
     void CloseGame(bool closingDueToLoadFailure) override;
     void OpenHistoryDialog() override;
@@ -206,6 +209,9 @@ private:
     /// A playback flies from order to order; once it is over, the map goes back to where the player had it.
     void ReturnTheCameraAfterAPlayback();
     void AddHotkey(engine::KeyCode key, Action action, std::function<bool()> prereqOpt = {}, bool repeating = false);
+    /// A key of the turn's phases, which works while the deployment slider's box takes the typing, as a box of whole
+    /// numbers takes no letters, but not in the other number boxes, whose dialogs a change of phase would close.
+    void AddPhaseHotkey(engine::KeyCode key, Action action);
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();

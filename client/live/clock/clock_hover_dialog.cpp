@@ -72,6 +72,9 @@ void ClockHoverDialog::AddRow(const GamePlayer& player) {
         Row().Gap(Theme::kTightGap).Named(fmt::format("ClockHoverRow_{}", id.GetValue())).AddTo(*HoverContents);
     Object& name = Row().Gap(Theme::kTightGap).Named("Player").Width(kNameColumn).AddTo(row);
     MiniProfile::AddColorRect(player.Color, name);
+    if (player.Player) {
+        MiniProfile::AddClanOpt(Stack(), player.Player->ClanOpt, name);
+    }
     MiniProfile::AddNameLabel(name, player.DisplayName(nullptr, true), std::nullopt, kSmallFont);
     Caption(fmt::format("Avg: {}",
                         SharedUtility::BootTimeShortFriendlyString(TimeSpan::FromSeconds(player.AverageMoveSpeed()))))

@@ -19,6 +19,8 @@ namespace {
 /// The flash of the gold while cities are placed, in the colour of coins and prizes.
 constexpr Color kGoldFlash = Theme::kPrize;
 constexpr float kBounceSeconds = 0.2f;
+/// How much larger the gold grows as it bounces.
+constexpr float kBounceScale = 1.3f;
 
 }  // namespace
 
@@ -53,6 +55,7 @@ void CommerceBar::RefreshGoldLabel() {
     if (!_vm) {
         return;
     }
+    const std::optional<int> before = _goldDisplay;
     _goldDisplay = Commerce::GoldAfterOrders(*_vm);
     GoldContainer->Owner().SetActive(_goldDisplay.has_value() && !_buildingCities);
     if (!_goldDisplay) {
@@ -60,6 +63,16 @@ void CommerceBar::RefreshGoldLabel() {
     }
     const std::string text = SharedUtility::ToCommaString(*_goldDisplay) + " gold";
     GoldContainer->SetText(text);
+    // It bounces as the orders change it, and keeps the colour that says whether they can be paid.
+    if (before && *before != *_goldDisplay && GoldLabel && GoldContainer->Owner().IsActiveInHierarchy()) {
+        _goldBounce.StartTween(FloatTweenZk(kBounceSeconds, EaseType::ReturnLinear, 1, kBounceScale,
+                                            [label = GoldLabel](float v) {
+                                                if (label) {
+                                                    label->Owner().Transform().SetLocalScale({v, v, 1});
+                                                }
+                                            }),
+                               this);
+    }
     if (BuildCitiesGoldLabel->PlainText() != text) {
         TextAnimatorExtenz::SetTextAnimated(*BuildCitiesGoldLabel, text, kBounceSeconds, kGoldFlash);
     }

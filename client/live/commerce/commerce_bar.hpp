@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/lifetime.hpp"
@@ -49,6 +50,7 @@ private:
     engine::Handle<CommercePurchaseDialog> _purchaseDialogOpt;
     std::optional<int> _goldDisplay;
     bool _buildingCities = false;
+    TweenRunnerZk _goldBounce;
 };
 
 }  // namespace quorvel

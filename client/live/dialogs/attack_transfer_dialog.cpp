@@ -11,7 +11,9 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
+#include "engine/input/input_handler.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/layout/layout_element.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -24,6 +26,7 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_enums.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
@@ -42,10 +45,24 @@ constexpr float kTerritoryImageSize = 64;
 constexpr float kArrowWidth = 80;
 /// A release this close to where the dialog was opened, while it opens, is the second click of a double click.
 constexpr float kDoubleClickDistance = 30;
+/// The corner that confirms, as large as a control is high.
+constexpr float kMagicSpotSize = Theme::kControlHeight;
 
 double Now() {
     return TimeZk::Monotonic().TotalSeconds();
 }
+
+/// An unseen spot of the dialog that confirms it when clicked.
+class AttackConfirmSpot final : public InputHandler {
+public:
+    explicit AttackConfirmSpot(std::function<void()> confirm) : _confirm(std::move(confirm)) {}
+
+    bool OnPointerDown(const PointerEvent&) override { return true; }
+    void OnClick(const PointerEvent&) override { _confirm(); }
+
+private:
+    std::function<void()> _confirm;
+};
 
 }  // namespace
 
@@ -168,11 +185,20 @@ void AttackTransferDialog::Wire() {
         const Armies& defenders = _dialogVM.ToTS().NumArmies;
         Open::AttackAnalysis(Stack(), _vm, defenders.Fogged() ? 10 : defenders.DefensePower());
     });
+    // The order sounds its own attack.
+    OkayBtn->IsSilent = true;
     OkayBtn->Clicked.Add([this] { OkayClicked(); });
     CancelBtn->Clicked.Add([this] { CancelClicked(); });
     PmqExtenz::OnKey(
         *this, Stack(), KeyCode::C, [this] { ToggleCommanderIfPresent(); }, false);
     PmqExtenz::OnMouseUp(*this, [this] { OnMouseUpCB(); });
+    // A lesson that waits on this dialog goes back a step when it closes without the attack: after one entered,
+    // the lesson has already moved on.
+    OnClose.Add(*this, [this] {
+        if (!_vm.IsDisposed()) {
+            _vm.Trigger(BalloonTrigger::AttackAborted);
+        }
+    });
 }
 
 bool AttackTransferDialog::IsOpening() const {
@@ -193,12 +219,26 @@ void AttackTransferDialog::PositionAtPointer() {
     const bool flipX = flip(pointer.x - parent.X - width, parent.XMax() - pointer.x - width);
     const bool flipY = flip(parent.YMax() - pointer.y - height, pointer.y - parent.Y - height);
     const float pivotY = flipY ? 1.f : 0.f;
+    if (MagicSpot) {
+        MagicSpot->Destroy();
+    }
     // A screen too narrow to hold the dialog beside the pointer, with a margin on both sides, has it in the middle.
     if (width + 2 * Theme::kPageMargin * scale >= parent.Width) {
         return PlaceAt({parent.Center().x, pointer.y}, {0.5f, pivotY});
     }
     // By default the OK button, at the bottom right, is under the pointer and the dialog is above it to the left.
-    PlaceAt(pointer, {flipX ? 0.f : 1.f, pivotY});
+    const Vector2 corner{flipX ? 0.f : 1.f, pivotY};
+    PlaceAt(pointer, corner);
+    if (flipX || flipY) {
+        // Over the corner, a little beyond it each way, so that it is still under the pointer where the dialog has
+        // been moved a few pixels to keep in sight.
+        Object& spot = Blank("MagicSpot").Size(kMagicSpotSize, kMagicSpotSize).AddTo(Owner());
+        spot.Add<AttackConfirmSpot>([this] { OkayClicked(); });
+        spot.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        spot.RectTransform().Pin(corner);
+        spot.RectTransform().SetPivot({0.5f, 0.5f});
+        MagicSpot = spot;
+    }
 }
 
 void AttackTransferDialog::OkayClicked() {

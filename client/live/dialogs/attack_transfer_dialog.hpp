@@ -55,11 +55,14 @@ public:
     engine::ButtonRef AnalyzeBtn;
     engine::ButtonRef CancelBtn;
     engine::ButtonRef OkayBtn;
+    /// Where the dialog opens with a corner under the pointer rather than its OK button, the spot at that corner
+    /// confirms as OK does, so that a second click where the first was still enters the order.
+    engine::ObjectRef MagicSpot;
 
     AttackTransferDialogVM& VM() { return _dialogVM; }
     /// Its opening animation runs, or it opened less than half a second ago.
     bool IsOpening() const;
-    /// Puts the OK button under the pointer, or the corner that leaves the dialog in sight.
+    /// Puts the OK button under the pointer, or the corner that leaves the dialog in sight, which then confirms.
     void PositionAtPointer();
 
     void OkayClicked();

@@ -1,5 +1,6 @@
 #include "client/live/dialogs/deployment_slider.hpp"
 
+#include "client/platform/application/device.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/input/input_system.hpp"
@@ -56,6 +57,11 @@ void DeploymentSlider::Build() {
         _updatingValues = false;
     });
     DoneBtn->Clicked.Add([this] { Close(); });
+    // With a keyboard at hand the number is typed at once, and Enter is Done.
+    if (!Utility::IsMobile()) {
+        ArmiesBox->Focus();
+        ArmiesBox->SelectAll();
+    }
 }
 
 void DeploymentSlider::UpdateDeploymentSlider(int max, int current) {

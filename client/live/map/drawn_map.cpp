@@ -18,6 +18,8 @@ std::unique_ptr<LiveMap> MakeLiveMap(Object& area, Scene& scene, StackRef stack)
 
 DrawnMap::DrawnMap(Object& area, Scene& scene, StackRef stack) {
     MapRenderRoot& root = ShowMapInScene(area, scene, std::move(stack));
+    // A bonus that the game's settings make worth more or less than the map says stands out from the others.
+    root.VM().ShowOverriddenBonusLinksAsWhite = true;
     _root = root;
     scene.ReserveChanged.Add(root, [this] {
         // The whole map is first shown in the space that the panels leave; later changes of the panels leave the

@@ -42,6 +42,8 @@ void PickingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
     _vm = &vm;
     Phase_Inspect->Clicked.Add([this] { SetPhase(PickingPhase::Inspecting); });
     Phase_Picking->Clicked.Add([this] { SetPhase(PickingPhase::Picking); });
+    // The commit sounds its own.
+    CommitBtn->IsSilent = true;
     CommitBtn->Clicked.Add([&building] { building.CommitPicks(); });
     if (!InspectBalloon) {
         InspectBalloon = MakePhaseBalloon(*this, vm.Stack, "PickingInspectBalloon", kInspectText);

@@ -96,6 +96,8 @@ void PlayingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
     Phase_Inspect->Clicked.Add([&building] { building.SetPhase(building.Inspecting, true); });
     Phase_Deploy->Clicked.Add([&building] { building.SetPhase(building.Deploying, true); });
     Phase_Attack->Clicked.Add([&building] { building.SetPhase(building.AttackTransfer, true); });
+    // The commit sounds its own.
+    CommitBtn->IsSilent = true;
     CommitBtn->Clicked.Add([&building] { building.CommitOrders(); });
     building.OrderInserted.Add(*this, [this](const GameOrder& order) {
         if (order.Is<GameOrderAttackTransfer>()) {

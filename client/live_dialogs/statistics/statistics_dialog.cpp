@@ -190,8 +190,9 @@ void StatisticsDialog::Open(StackRef stack, LiveVM& root, bool goToGraphs) {
         if (!root.IsLoaded()) {
             return;
         }
-        ShowDialog<StatisticsDialog>(GenericContainerOf(stack), stack, StatisticsInput::From(root, historyLoaded),
-                                     goToGraphs);
+        // Opened again, from the menu, a key or the end of the game, it replaces the one that is open.
+        ShowSoleDialog<StatisticsDialog>(GenericContainerOf(stack), stack, StatisticsInput::From(root, historyLoaded),
+                                         goToGraphs);
     });
     if (root.Links.GameDetails().NumberOfTurns < 0) {
         return show(true);

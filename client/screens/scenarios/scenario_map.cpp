@@ -30,6 +30,8 @@ using namespace engine;
 ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack, const std::string& worldName) : _scene(scene) {
     // Changes of the panel leave the camera where the player put it.
     _root = ShowMapInScene(area, scene, std::move(stack), worldName);
+    // A bonus whose label is not what the map says it is worth stands out from the others.
+    _root->VM().ShowOverriddenBonusLinksAsWhite = true;
     MagnifyingButtonsContainer = Blank("MagnifyingButtons").Stretched().AddTo(area);
     MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *_root);
     _hasMagnifyingButtons = MagnifyingButtonsContainer->IsActiveSelf();

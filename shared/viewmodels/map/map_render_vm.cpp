@@ -9,8 +9,7 @@
 
 namespace quorvel {
 
-MapRenderVM::MapRenderVM(StackRef stack, IMapView& view, bool showOverriddenBonusLinksAsWhite)
-    : Stack(stack), View(view), ShowOverriddenBonusLinksAsWhite(showOverriddenBonusLinksAsWhite) {
+MapRenderVM::MapRenderVM(StackRef stack, IMapView& view) : Stack(stack), View(view) {
     for (SpriteVM* layer :
          {&ServerObjects, &GroupSelectionLayer, &BonusLinksLayer, &ArmiesLayer, &SpecialUnitsLayer, &AnimationsLayer}) {
         LayersRoot.AddChild(*layer);

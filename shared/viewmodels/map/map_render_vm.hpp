@@ -34,12 +34,14 @@ struct MapLoadOptions {
 /// its territories, then reveal it. The view usually owns it, and is never called from its destructor.
 class MapRenderVM {
 public:
-    MapRenderVM(StackRef stack, IMapView& view, bool showOverriddenBonusLinksAsWhite = false);
+    MapRenderVM(StackRef stack, IMapView& view);
     ~MapRenderVM();
 
     const StackRef Stack;
     IMapView& View;
-    const bool ShowOverriddenBonusLinksAsWhite;
+    /// A bonus link whose label is not the bonus's own worth, as where a game's settings change what bonuses are
+    /// worth, is outlined in white rather than yellow. Screens set it before the map loads.
+    bool ShowOverriddenBonusLinksAsWhite = false;
     /// Screens set it, and the camera reads it.
     bool DisableZoomModifier = false;
     PlayerNameFn GetPlayerNameOpt;

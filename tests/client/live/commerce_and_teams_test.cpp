@@ -195,11 +195,22 @@ TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(VM().BuildingTurn().Orders().front()->Order->Is<GameOrderPurchase>());
 
-    // The gold that is left buys the turn's armies.
+    // The gold that is left buys the turn's armies, and the gold on its button bounces at each.
     Click(Commerce().DoneBuildingCitiesBtn);
     EXPECT_FALSE(Commerce().IsBuildingCities());
     Click("Deploy");
-    for (int army = 0; army < left; ++army) {
+    ASSERT_GT(left, 0);
+    Advance(500);
+    const auto goldScale = [this] { return Commerce().GoldLabel->Owner().Transform().LocalScale().x; };
+    ASSERT_EQ(goldScale(), 1.f);
+    ClickOn(ours);
+    EXPECT_GT(goldScale(), 1.f) << "in the middle of its bounce";
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "commerce-gold-bouncing.png");
+    }
+    Advance(500);
+    EXPECT_EQ(goldScale(), 1.f);
+    for (int army = 1; army < left; ++army) {
         ClickOn(ours);
     }
     if (Ui.Has("Done")) {
@@ -1006,6 +1017,22 @@ TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
     EXPECT_NE(Screen()->Map().RenderRootOpt()->Owner().Find("LocatorIndicator"), nullptr);
     Player.DeployOn(OneOf(Us()), 2);
     EXPECT_EQ(armiesShown(), std::to_string(ours + 2));
+}
+
+TEST_F(TurnBuilding, TheStatisticsOpenedAgainReplaceTheOnesOpen) {
+    Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());
+    Open::GameStatistics(Stack(), VM(), false);
+    Settle();
+    // Moved aside for the map, the window no longer covers what opens it again.
+    Shown<StatisticsDialog>().StopBeingModal();
+    Open::GameStatistics(Stack(), VM(), true);
+    Settle();
+    int open = 0;
+    for (const Object* child : Screen()->GenericContainer().Children()) {
+        const StatisticsDialog* dialog = child->Get<StatisticsDialog>();
+        open += dialog && dialog->IsOpenOrOpening();
+    }
+    EXPECT_EQ(open, 1);
 }
 
 TEST_F(TurnBuilding, TheStatisticsSearchFollowsATypedNameOnceTypingPausesAndPointsTheMapAtIt) {

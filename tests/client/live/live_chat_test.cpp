@@ -622,6 +622,10 @@ TEST_P(ABankingGame, ShowsEachPlayersBankOnTheClockAndItsHover) {
         }
     });
     Advance(1000);
+    // A clan's icon stands beside the name of a player in one.
+    const PlayerIDType us = live.VM()->Links.RequireUs().ID();
+    live.VM()->Links.SharedGameDetails()->Players.at(us).Player->ClanOpt =
+        ClanPlayerInfo{.ClanID = ClanIDType(5), .Name = "Wardens", .IconIncre = 1};
     // The turn clock, and the bank after it.
     const std::string clock = live.ClockLabel->Text();
     EXPECT_THAT(clock, testing::EndsWith(" + " + ClockVM::ClockString(ours.TotalSeconds()))) << clock;
@@ -636,8 +640,10 @@ TEST_P(ABankingGame, ShowsEachPlayersBankOnTheClockAndItsHover) {
     ASSERT_NE(Showing<ClockHoverDialog>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(ours.TotalSeconds())));
     EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(theirs.TotalSeconds())));
-    const engine::Rect shown =
-        Ui.Find(fmt::format("ClockHoverRow_{}", OtherPlayer(*live.VM()).GetValue())).RectTransform().ScreenRect();
+    const engine::Object& row = Ui.Find(fmt::format("ClockHoverRow_{}", OtherPlayer(*live.VM()).GetValue()));
+    EXPECT_EQ(row.Find("ClanIcon"), nullptr) << "a player in no clan";
+    EXPECT_NE(Ui.Find(fmt::format("ClockHoverRow_{}", us.GetValue())).Find("ClanIcon"), nullptr);
+    const engine::Rect shown = row.RectTransform().ScreenRect();
     EXPECT_GE(shown.X, 0);
     EXPECT_LE(shown.XMax(), static_cast<float>(GetParam().Size.x));
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
@@ -806,15 +812,21 @@ struct AFinishedGameOnAPhone : AFinishedGame {
     AFinishedGameOnAPhone() : AFinishedGame(test::kPhoneScreen) {}
 };
 
-/// The way back is the back button, which then rings, on any screen.
+/// The way back is the back button, which then rings, on any screen; leaving by it tells the Idle mode, which pays
+/// the arena's reward for a win.
 void PointsTheWayBackToTheArena(test::TestApp& app, Live& live) {
     ASSERT_TRUE(live.VM()->Links.IsFinished());
     EXPECT_TRUE(live.HighlightCloseBtn->IsActiveInHierarchy());
+    std::vector<GameIDType> closed;
+    GameRoot::Installed().KelvArenaClosed = [&closed](const GameLinks& links) { closed.push_back(links.GameID); };
+    const GameIDType game = live.VM()->Links.GameID;
     if (app.Ui.Has("Close")) {
         app.Click("Close");
     }
     app.Click(live.CloseBtn);
     EXPECT_EQ(app.Showing<Live>(), nullptr);
+    EXPECT_THAT(closed, testing::ElementsAre(game));
+    GameRoot::Installed().KelvArenaClosed = nullptr;
 }
 
 TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {

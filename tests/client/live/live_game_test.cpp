@@ -21,6 +21,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
@@ -40,6 +41,7 @@
 #include "client/shell/display_options.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -427,6 +429,24 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
         },
         TimeSpan::FromSeconds(30));
     EXPECT_FALSE(VM().Links.IsFinished());
+}
+
+TEST_F(PlayedThrough, TheTutorialAsksAgainForTheSourceOfAnAttackThatWasCancelled) {
+    StartTheTutorialUpToItsFirstOrder();
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Past its opening, where Cancel would count as OK.
+    Advance(1000);
+    Click(dialog->CancelBtn);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    Balloon("First click Scandinavia.");
+    ClickOnShown(Named("Scandinavia"));
+    Balloon("Now click on Ukraine");
+    ClickOnShown(Named("Ukraine"));
+    Balloon("Click OK to confirm the order");
+    ClickOkay();
+    Next("Attacks do not happen immediately");
 }
 
 TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
@@ -1160,6 +1180,32 @@ TEST_P(DeploymentSliderAtEachSize, SetsTheArmiesDeployedAndNoneDeletesTheOrder) 
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
 }
 
+TEST_P(DeploymentSliderAtEachSize, TakesTheNumberTypedAsItOpensAndLeavesThePhaseKeysToThePhases) {
+    OpenTheFogLevel();
+    if (Ui.Has("Play")) {
+        Click("Play");
+    }
+    const TerritoryIDType ours = OursBesideNeutral().first;
+    ClickOn(ours);
+    DeploymentSlider* slider = Screen()->Entry().Slider();
+    ASSERT_NE(slider, nullptr);
+    // With a keyboard at hand, as on every window of these tests, the number is typed at once.
+    ASSERT_TRUE(slider->ArmiesBox->HasFocus());
+    Ui.Type("3");
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("3 / {} armies deployed", Income())));
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("deployment-slider-typed-{}.png", GetParam().Size.x));
+    }
+    Press(KeyCode::A);
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().AttackTransfer.IsCurrent()) << "A moves on to attacking";
+    Press(KeyCode::Q);
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent()) << "and Q back";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, DeploymentSliderAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
@@ -1244,7 +1290,10 @@ TEST_F(LiveGame, TerritoriesArePickedByClicksAndThePicksCommitted) {
         ClickOn(pick);
     }
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 4u);
+    int ticks = 0;
+    Shell().ButtonTick.Add(Screen()->Owner(), [&ticks] { ++ticks; });
     Click("Commit picks");
+    EXPECT_EQ(ticks, 0) << "the picks sound their own commit";
     Ui.WaitUntil([this] { return !VM().Links.IsDistributing() && VM().IsIn(LiveStateKind::BuildingTurn); },
                  TimeSpan::FromSeconds(60));
     Settle();
@@ -1451,6 +1500,90 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_EQ(dialog->ArmiesBox->Selection(), (TextRange{0, dialog->ArmiesBox->Text().size()}));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(Ui.Has("OK"));
+}
+
+TEST_F(LiveGame, TheAttacksOkAndTheCommitPlayTheirOwnSoundsWithoutTheButtonsTick) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    int ticks = 0;
+    Shell().ButtonTick.Add(Screen()->Owner(), [&ticks] { ++ticks; });
+    Click(dialog->OkayBtn);
+    Settle();
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    EXPECT_EQ(ticks, 0) << "the order sounds its own attack";
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Inspect);
+    EXPECT_EQ(ticks, 1) << "the other buttons tick";
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->CommitBtn);
+    Settle();
+    EXPECT_EQ(ticks, 1) << "the commit sounds its own";
+    EXPECT_NE(VM().Links.GameDetails().NumberOfTurns, 0);
+}
+
+TEST_F(LiveGame, AClickWhereTheAttackOpenedConfirmsItThoughTheDialogTurnedAwayFromTheScreensCorner) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Near the top left corner the dialog opens below the pointer and to its right.
+    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    const Vector2 corner{area.X + 30, area.YMax() - 30};
+    Ui.Pointer(PointerPhase::Move, corner);
+    dialog->PositionAtPointer();
+    Settle();
+    ASSERT_TRUE(dialog->MagicSpot);
+    EXPECT_TRUE(dialog->MagicSpot->RectTransform().ScreenRect().Contains(corner));
+    const Rect shown = dialog->Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, corner.x - 1);
+    EXPECT_LE(shown.YMax(), corner.y + 1);
+    Advance(1000);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-at-the-corner.png");
+    }
+    Ui.ClickAt(corner);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
+}
+
+struct LiveGameOnAPhone : LiveGame {
+    LiveGameOnAPhone() : LiveGame(test::kPhoneScreen) {}
+};
+
+TEST_F(LiveGameOnAPhone, TheAttackDialogStandsAcrossTheScreenWithItsOkAsTheOnlyWayToConfirm) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
+    Ui.Pointer(PointerPhase::Move, {area.X + 30, area.YMax() - 30});
+    dialog->PositionAtPointer();
+    Settle();
+    EXPECT_FALSE(dialog->MagicSpot) << "no corner of it is under the finger";
+    const Rect shown = dialog->Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, area.X);
+    EXPECT_LE(shown.XMax(), area.XMax());
+    Advance(1000);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-at-the-corner-phone.png");
+    }
+    Click(dialog->OkayBtn);
+    Settle();
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 2u);
 }
 
 TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {

@@ -10,7 +10,12 @@
 #include "client/live/live_screen.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -47,6 +52,30 @@ TEST_P(LiveSettingsStripAtEachSize, TheGameOfATournamentLeadsToItsTournament) {
     }
     Click("Icon_Tournament");
     EXPECT_THAT(opened, ElementsAre(42));
+}
+
+TEST_P(LiveSettingsStripAtEachSize, ABonusThatTheSettingsMakeWorthMoreStandsOutInWhite) {
+    auto settings = std::make_shared<GameSettings>(Game.Game.LinkedSettings());
+    const BonusDetails& changed = *Values(Game.Game.LinkedMap().Bonuses).begin();
+    settings->OverriddenBonuses = {{changed.ID, changed.Amount + 5}};
+    Game.Game.LinkSettings(settings);
+    Game.Open();
+    Click("Not now");
+    Settle();
+    const auto& links = Game.VM().MapRender.BonusLinks();
+    ASSERT_FALSE(links.empty());
+    for (const auto& link : links) {
+        const bool overridden = link->Bonus().ID == changed.ID;
+        EXPECT_EQ(link->Label().Label, std::to_string(overridden ? changed.Amount + 5 : link->Bonus().Amount))
+            << link->Bonus().Name;
+        // White, or the map's yellow.
+        EXPECT_EQ(link->StrokeColor(), overridden ? 0xFFFFFF : 0xFFFF00) << link->Bonus().Name;
+    }
+    Advance(3000);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-overridden-bonus-{}.png", GetParam().Size.x));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LiveSettingsStripAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen));

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 
@@ -262,7 +265,8 @@ TEST_F(ScenarioScreens, TheViewerListsTheSlotsInOrderWithThePlayersWhoStillHoldT
     game->AdoptPlayers();
     auto settings = std::make_shared<GameSettings>();
     settings->MapID = Map->ID;
-    settings->OverriddenBonuses = {{(*Values(Map->Bonuses).begin()).ID, 1}};
+    const BonusDetails& raised = *std::next(Values(Map->Bonuses).begin());
+    settings->OverriddenBonuses = {{(*Values(Map->Bonuses).begin()).ID, 1}, {raised.ID, raised.Amount + 3}};
     game->LinkSettings(settings);
     game->LinkMap(Map);
 
@@ -291,6 +295,12 @@ TEST_F(ScenarioScreens, TheViewerListsTheSlotsInOrderWithThePlayersWhoStillHoldT
     EXPECT_EQ(withGame.SlotLabel(SlotType(2)), "Slot C: " + RichTextUtility::Literal("Cy"))
         << "a player who declined holds no slot";
     EXPECT_EQ(withGame.BonusText(bonus.ID), "1 army per turn") << "the game's own value of the bonus";
+    // A link stands out in white where the game's value is not the map's, the others keep the map's yellow.
+    Ui.WaitUntil([&withGame] { return withGame.Map().VM().IsLoaded(); });
+    for (const auto& link : withGame.Map().VM().BonusLinks()) {
+        const bool changed = link->Bonus().ID == raised.ID || (link->Bonus().ID == bonus.ID && bonus.Amount != 1);
+        EXPECT_EQ(link->StrokeColor(), changed ? 0xFFFFFF : 0xFFFF00) << link->Bonus().Name;
+    }
 }
 
 // A mouse without a wheel zooms the scenario's map with the buttons in its corner, which a phone held upright, where
