@@ -1,6 +1,7 @@
 #include "client/ui/navigation/scene_stack.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/dialogs/alert.hpp"
@@ -497,7 +498,9 @@ void SceneStack::CheckBackKeys() {
 }
 
 bool SceneStack::ClosePersistantDialog() {
-    return std::ranges::any_of(_controller.PersistantDialogs().Children(), [](const engine::Object* child) {
+    // The newest first, since it stands on top: a prize shown over the window that won it goes before that window.
+    const std::vector<engine::Object*> dialogs = _controller.PersistantDialogs().Children();
+    return std::ranges::any_of(dialogs | std::views::reverse, [](const engine::Object* child) {
         auto* dialog = child->Get<Dialog>();
         return dialog && dialog->IsOpenOrOpening() && dialog->OnBackButton();
     });

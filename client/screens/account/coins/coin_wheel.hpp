@@ -105,6 +105,9 @@ public:
 
     static std::string MainText(const SpinWheelReturn& result, int coinsHeld);
 
+    /// The back key does what Okay does.
+    bool OnBackButton() override;
+
 private:
     void Build() override;
 
@@ -145,6 +148,8 @@ public:
 
     void SpinBtnClicked();
     void NotNowBtnClicked();
+    /// The back key does what Not now does.
+    bool OnBackButton() override;
     /// The server's prize: where the wheel is to stop, or the result at once when the wheel has no such prize.
     void Spun(const SpinWheelReturn& result);
 

@@ -31,6 +31,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/players/manage_players_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
@@ -96,6 +97,17 @@ struct Profiles : testing::Test, test::TestApp {
         return Shown<FullProfileScene>();
     }
 
+    /// Fetches the friends list into the cache that the screens which arrange players share.
+    void KeepFriendsList() {
+        ManagePlayersVM::ClearInviteListCache();
+        ManagePlayersVM manage(Stack(), [](ManagePlayersVM::Bubbles) {}, {}, {});
+        manage.InitVM(true, false, true, true, false, nullptr,
+                      [](const std::function<void(ManagePlayersVM::Bubbles)>& give) { give({}); }, {});
+        Server.Take(Message::GetFriendsAsync).Answer(GetFriendsReturn{.ServerTime = TimeZk::UtcNow()});
+        Settle();
+        ASSERT_TRUE(ManagePlayersVM::InviteList());
+    }
+
     std::string TextOf(const engine::LabelRef& label) const {
         return label->Owner().IsActiveSelf() ? label->Text() : "(hidden)";
     }
@@ -144,6 +156,31 @@ TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions
     SignIn::CurrentPlayer().Level = 10;
     Click(screen.MailBtn);
     EXPECT_EQ(mailedTo, kBrannoc);
+}
+
+TEST_F(Profiles, EveryChangeOfFriendsOrBlocksDropsTheKeptFriendsList) {
+    // Players met in games come back into the friends list once unblocked, so unblocking counts too.
+    FullProfileData blocked = Brannoc();
+    blocked.IsOnInviteList = false;
+    blocked.IsOnBlackList = true;
+    FullProfileScene& screen = OpenProfile(kBrannoc, blocked);
+    const auto answer = [this](const auto& request) { return [this, &request] { Server.Take(request).Answer(); }; };
+    const struct {
+        const char* Button;
+        std::function<void()> Answer;
+    } changes[] = {{"- Block list", answer(Message::RemoveFromBlackListAsync)},
+                   {"+ Friend", answer(Message::AddToInviteListAsync)},
+                   {"- Friend", answer(Message::RemoveFromInviteListAsync)},
+                   {"+ Block list", answer(Message::AddToBlackListAsync)}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Button);
+        KeepFriendsList();
+        Click(change.Button);
+        change.Answer();
+        Settle();
+        EXPECT_FALSE(ManagePlayersVM::InviteList());
+    }
+    EXPECT_EQ(screen.BlacklistBtn->Text(), "- Block list");
 }
 
 TEST_F(Profiles, OnesOwnProfileOffersTheEditorAndReloadsOnReturn) {
@@ -382,7 +419,10 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::WaitingForSpin);
-    wheel.Spinner->StartSpin(10);
+    // A tap on the wheel spins it as a fling of 10 would: two turns more, over 5.8 seconds.
+    const engine::Rect face = wheel.Spinner->Owner().RectTransform().ScreenRect();
+    Ui.ClickAt({face.X + face.Width * 0.75f, face.Y + face.Height / 2});
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::StartedOfficialSpin);
     Advance(6000);
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::CompletedOfficialSpin);
     const float at = wheel.Spinner->CurrentRadians();
@@ -405,6 +445,61 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 3 coins!"));
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+TEST_F(Profiles, AFreeWheelTurnsBeforeAnyPrizeAndOnlyByAFling) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    CoinWheelSpinner& spinner = *Shown<CoinWheelDialog>().Spinner;
+    const engine::Rect face = spinner.Owner().RectTransform().ScreenRect();
+    const engine::Vector2 rim{face.X + face.Width * 0.75f, face.Y + face.Height / 2};
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::Started) << "no prize chosen, so the wheel stays";
+    spinner.FreeSpin = true;
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "a press frees it";
+    EXPECT_EQ(spinner.Velocity(), 0.f) << "but a tap does not spin it";
+    spinner.StartSpin(20);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::StartedOfficialSpin);
+    Advance(8000);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::CompletedOfficialSpin);
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "and again after a spin";
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    Open::Help(Stack());
+    Settle();
+    const std::string beneath = SceneName();
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
+
+    // With the prize up, the back key closes both, as its Okay does.
+    CoinWheelDialog::ResetApp();
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    Click(Shown<CoinWheelDialog>().SpinBtn);
+    Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr);
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_EQ(SceneName(), beneath);
     ConfigurationVM::SetAutomatedTest(false);
 }
 
