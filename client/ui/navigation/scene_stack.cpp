@@ -1,6 +1,7 @@
 #include "client/ui/navigation/scene_stack.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/dialogs/alert.hpp"
@@ -492,12 +493,17 @@ void SceneStack::CheckBackKeys() {
         Log("Android back button detected");
         HardwareBackButtonPressed();
     } else if (input.IsKeyHeld(KeyCode::Alt) && input.KeyWentDown(KeyCode::LeftArrow)) {
-        HardwareBackButtonPressed();
+        // One back key: what Escape would press before it reached the stack, this presses too.
+        if (!engine::Input().Focus().Cancel()) {
+            HardwareBackButtonPressed();
+        }
     }
 }
 
+/// The window on top answers first, so that the back key never closes one that another covers.
 bool SceneStack::ClosePersistantDialog() {
-    return std::ranges::any_of(_controller.PersistantDialogs().Children(), [](const engine::Object* child) {
+    const auto& children = _controller.PersistantDialogs().Children();
+    return std::ranges::any_of(children | std::views::reverse, [](const engine::Object* child) {
         auto* dialog = child->Get<Dialog>();
         return dialog && dialog->IsOpenOrOpening() && dialog->OnBackButton();
     });
