@@ -570,6 +570,18 @@ void CoinWheelDialog::ShowResult(const SpinWheelReturn& result) {
                                       });
 }
 
+bool CoinWheelResultDialog::OnBackButton() {
+    OkayBtn->Activate();
+    return true;
+}
+
+bool CoinWheelDialog::OnBackButton() {
+    if (NotNowBtn->Owner().IsActiveSelf()) {
+        NotNowBtnClicked();
+    }
+    return true;
+}
+
 void CoinWheelDialog::NotNowBtnClicked() {
     Analytics::Track("CoinWheelDialog/NotNowBtnClicked");
     CloseDialog();

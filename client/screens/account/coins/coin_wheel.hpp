@@ -107,6 +107,8 @@ public:
 
 private:
     void Build() override;
+    /// The back key does what Okay does, which closes the wheel too.
+    bool OnBackButton() override;
 
     SpinWheelReturn _result;
     Action _okayClicked;
@@ -151,6 +153,9 @@ public:
 private:
     void Build() override;
     void Close() override { NotNowBtnClicked(); }
+    /// The back key does what Not now does. While a spin is under way, which hides Not now, it keeps the wheel: the
+    /// prize's reply is still to come and would find no wheel to stop or power to keep.
+    bool OnBackButton() override;
     void ShowResult(const SpinWheelReturn& result);
     void ShowButtons(bool shown);
 

@@ -11,9 +11,11 @@
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/ui/navigation/screen.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -402,6 +404,58 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Congratulations!  You won 3 coins!"));
+    ConfigurationVM::SetAutomatedTest(false);
+}
+
+/// A screen for the wheel to stand over, which the back key must leave where it is.
+class BeneathTheWheel final : public Screen {
+public:
+    explicit BeneathTheWheel(StackRef stack) : Screen(stack, "Beneath the wheel") {}
+
+private:
+    void Build() override { ScreenPage(engine::Paragraph("The wheel stands over this.")); }
+};
+
+// The back key answers the wheel as Not now does and its prize as Okay does, and leaves the screen beneath; while a
+// spin waits for its prize, which hides Not now, the wheel stays for the prize.
+TEST_F(Profiles, TheBackKeyAnswersTheWheelAndItsPrizeButNeverTheScreenBeneath) {
+    ConfigurationVM::SetAutomatedTest(true);
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    Push<BeneathTheWheel>();
+    const auto launch = [&] {
+        CoinWheelDialog::ResetApp();
+        CoinWheelDialog::EnabledInAutomatedTests() = true;
+        EXPECT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+        Settle();
+    };
+    const std::pair<const char*, Action> keys[] = {
+        {"Escape", [&] { Press(engine::KeyCode::Escape); }},
+        {"Alt+Left", [&] { Press(engine::KeyCode::LeftArrow, {.Alt = true}); }}};
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        for (const auto& [keyName, press] : keys) {
+            const std::string context = fmt::format("{} at {}", keyName, size.Size.x);
+            launch();
+            press();
+            EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
+            EXPECT_EQ(SceneName(), "Beneath the wheel") << context;
+
+            launch();
+            Click(Shown<CoinWheelDialog>().SpinBtn);
+            press();
+            EXPECT_NE(Showing<CoinWheelDialog>(), nullptr) << context;
+            Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+            Server.Take(Message::SignInAsync)
+                .Answer(SignInReturn{
+                    .PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+            Settle();
+            ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr) << context;
+            press();
+            EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr) << context;
+            EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
+            EXPECT_EQ(SceneName(), "Beneath the wheel") << context;
+        }
+    }
     ConfigurationVM::SetAutomatedTest(false);
 }
 
