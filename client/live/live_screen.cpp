@@ -1068,12 +1068,20 @@ bool Live::ClosePopups() {
     if (_modScripts) {
         closed = _modScripts->CloseDialogs() || closed;
     }
-    // Every other window over the game, but not the balloons of a level, which the player reads as they play.
+    // Every other window over the game, but not the balloons of a level, which the player reads as they play. Each
+    // closes as its own close button closes it, so that what follows a close (the end of the game's offer of the coin
+    // wheel, a mod told of its dialog's end) follows the back button too.
+    std::vector<Handle<Dialog>> open;
     for (const Object* child : GenericContainer().Children()) {
         Dialog* dialog = child->IsActiveSelf() ? child->Get<Dialog>() : nullptr;
         if (dialog && !child->Get<SPBalloon>() && !child->Get<BeginFirstTurnDialog>() && !child->Get<PhaseBalloon>() &&
             dialog->IsOpenOrOpening()) {
-            dialog->CloseDialog();
+            open.emplace_back(*dialog);
+        }
+    }
+    for (const Handle<Dialog>& dialog : open) {
+        if (dialog && dialog->IsOpenOrOpening()) {
+            dialog->Close();
             closed = true;
         }
     }

@@ -52,6 +52,18 @@ void RoomForUpdatesInPlace(Transaction& db) {
     )");
 }
 
+/// On PostgreSQL, half of each page of `accounts` is left free. A change of a setting rewrites the player's whole
+/// record, some 470 bytes, and at 70% a page of a dozen accounts had room for five new versions: when most of its
+/// players saved within a few commits, before the versions that those replaced could be cleared, the rest went to
+/// other pages, each writing an entry into every index of `accounts`, into the pages that every other process's
+/// commit had read its sign-ins through, and a farm of three undid some three commits in each crowd's round of
+/// saves. With half free, every account of a page can save once before a version need be cleared.
+void RoomForEverySaveOfAPage(Transaction& db) {
+    if (db.OnPostgres()) {
+        db.Script("ALTER TABLE accounts SET (fillfactor = 50);");
+    }
+}
+
 /// The processes of the releases before versions were kept read the version of the records they wrote, and never
 /// say so (`RecordReaders::kUnmarkedReadersFor`).
 void UnmarkedReaders(Transaction& db) {
@@ -1090,6 +1102,8 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             INSERT INTO outside_changes (id, count) VALUES (1, 0);
         )"},
+        // More room on the pages of accounts, on PostgreSQL (`RoomForEverySaveOfAPage`).
+        {141, "", RoomForEverySaveOfAPage},
     };
     return kSteps;
 }

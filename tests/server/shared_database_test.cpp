@@ -302,6 +302,49 @@ TEST_F(TwoStores, AWriteQueuedAfterAnotherServerCommittedSeesWhatItCommitted) {
     EXPECT_EQ(found, true);
 }
 
+// A save that leaves the columns an account is found by rewrites its row on the page where it lies, without a new
+// entry in any index, as long as the page has room: an entry written anew would land on the index pages that every
+// other server's commit read its sign-ins through, and undo one of them. Every account of a page saved once within
+// one commit, where no version can be cleared before the last save, still finds room, round after round.
+TEST_F(TwoStores, EveryAccountOfAPageSavedOnceInOneCommitIsRewrittenInPlace) {
+    constexpr int kAccounts = 60;
+    const std::vector<PlayerIDType> made = first->Write([](server::Transaction& db) {
+        server::Accounts accounts(db);
+        std::vector<PlayerIDType> ids;
+        for (int i = 0; i < kAccounts; ++i) {
+            server::Account account;
+            account.Player.Name = fmt::format("Crowd {}", i);
+            ids.push_back(accounts.Create(account).ID());
+        }
+        return ids;
+    });
+    // Saved round after round, as players change their settings: a round's versions are cleared from a page as
+    // the next round's saves reach it.
+    for (int round = 1; round <= 3; ++round) {
+        const auto [saves, inPlace] = second->Write([&](server::Transaction& db) {
+            // What the backend counted and has not yet handed on, of this transaction and perhaps of those before.
+            const auto counted = [&db] {
+                server::Rows rows = db.Query(
+                    "SELECT COALESCE(SUM(n_tup_upd), 0), COALESCE(SUM(n_tup_hot_upd), 0) FROM pg_stat_xact_user_tables "
+                    "WHERE schemaname = current_schema() AND relname = 'accounts'");
+                EXPECT_TRUE(rows.executeStep());
+                return std::pair(rows.getColumn(0).getInt64(), rows.getColumn(1).getInt64());
+            };
+            const auto before = counted();
+            server::Accounts accounts(db);
+            for (const PlayerIDType id : made) {
+                server::Account account = accounts.Get(id);
+                account.Player.Timezone = 60 * round;
+                accounts.Save(account);
+            }
+            const auto after = counted();
+            return std::pair(after.first - before.first, after.second - before.second);
+        });
+        EXPECT_EQ(saves, kAccounts) << "round " << round;
+        EXPECT_EQ(inPlace, kAccounts) << "round " << round;
+    }
+}
+
 TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
     first->Write([](server::Transaction& db) {
         db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");

@@ -31,11 +31,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -261,6 +263,9 @@ public:
     /// How many transactions the database has undone so far as they could not be kept as if run one after another
     /// (serialization failures, each a commit of writes that the server runs again), where the bench can tell it.
     virtual int CommitsUndone() { return 0; }
+    /// The commits undone since the last call, by the table of the statement that met another's ("the commit" for a
+    /// commit that met at its end), where the bench can tell it.
+    virtual std::map<std::string, int> UndoneByTable() { return {}; }
     /// Has the database gather its tables' statistics, where it keeps them.
     virtual void GatherStatistics() {}
     const std::filesystem::path& Files() const { return _files; }
@@ -385,13 +390,35 @@ public:
         for (std::string line; std::getline(log, line) && !log.eof();) {
             _logRead += static_cast<std::streamoff>(line.size() + 1);
             if (line.find("ERROR:  could not serialize access") != std::string::npos) {
+                if (_unnamed) {
+                    ++_undoneBy["a statement not logged"];
+                }
                 ++_undone;
+                _unnamed = true;
+            } else if (const std::size_t at = line.find("STATEMENT:  "); _unnamed && at != std::string::npos) {
+                ++_undoneBy[TableOf(line.substr(at + 12))];
+                _unnamed = false;
             }
         }
         return _undone;
     }
 
+    std::map<std::string, int> UndoneByTable() override {
+        CommitsUndone();
+        return std::exchange(_undoneBy, {});
+    }
+
 private:
+    /// The first table that a statement writes or reads.
+    static std::string TableOf(const std::string& statement) {
+        if (statement.starts_with("COMMIT")) {
+            return "the commit";
+        }
+        static const std::regex kNamed(R"((?:UPDATE|INSERT\s+INTO|DELETE\s+FROM|FROM)\s+(\w+))", std::regex::icase);
+        std::smatch named;
+        return std::regex_search(statement, named, kNamed) ? named[1].str() : "another statement";
+    }
+
     /// A line of the farm's settings, `NAME=value`.
     std::string Setting(std::string_view name) const {
         std::ifstream settings(_folder.Path() / "farm" / "farm.env");
@@ -430,6 +457,9 @@ private:
     std::string _database;
     std::streamoff _logRead = 0;
     int _undone = 0;
+    /// Whether the last failure read still waits for its statement, which the log gives a few lines after it.
+    bool _unnamed = false;
+    std::map<std::string, int> _undoneBy;
     std::unique_ptr<test::ServerProcess> _single;
 };
 
@@ -580,6 +610,8 @@ public:
         double DatabaseSeconds = 0;
         /// The commits that the database undid meanwhile (`Servers::CommitsUndone`).
         int Undone = 0;
+        /// And by the table of the statement that met another's (`Servers::UndoneByTable`).
+        std::map<std::string, int> UndoneBy;
     };
     /// An answer read: how long it took, and the error's words if it was one.
     struct Answer {
@@ -668,6 +700,7 @@ public:
         const double serversBefore = ServerSeconds();
         const double databaseBefore = ProcessorSeconds(_servers->DatabasePids());
         const int undoneBefore = _servers->CommitsUndone();
+        _servers->UndoneByTable();
         const auto started = Clock::now();
         for (Member* each : open) {
             Member& member = *each;
@@ -693,6 +726,7 @@ public:
         figures.ServerSeconds = ServerSeconds() - serversBefore;
         figures.DatabaseSeconds = ProcessorSeconds(_servers->DatabasePids()) - databaseBefore;
         figures.Undone = _servers->CommitsUndone() - undoneBefore;
+        figures.UndoneBy = _servers->UndoneByTable();
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn && !toFloor) {
@@ -1162,6 +1196,20 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
             undone += figures.Undone;
         }
         state.counters[fmt::format("{}_commits_undone", name)] = undone;
+        std::map<std::string, int> undoneBy;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            for (const auto& [table, times] : figures.UndoneBy) {
+                undoneBy[table] += times;
+            }
+        }
+        if (!undoneBy.empty()) {
+            std::string each;
+            for (const auto& [table, times] : undoneBy) {
+                each += fmt::format("{}{} {}", each.empty() ? "" : ", ", table, times);
+            }
+            std::fprintf(stderr, "%d sockets, %s: %d commits undone, by the table that met: %s\n", count, name, undone,
+                         each.c_str());
+        }
         for (const Crowd::Figures& figures : rounds[kind]) {
             for (const auto& [words, times] : figures.Refusals) {
                 refusals[fmt::format("{}: {}", name, words)] += times;

@@ -26,11 +26,14 @@ ChatBubbleCopy::~ChatBubbleCopy() = default;
 
 void ChatBubbleCopy::Copy(const Component& owner, PanelRef bubble, const std::string& plainText) {
     Utility::CopyToClipboard(plainText);
-    if (!_flashOpt) {
+    if (_flashOpt) {
+        // A flash that still runs ends first, so that the next one starts from the bubble's own colour rather than
+        // from a whitened one, which it would then keep.
+        _flashOpt->Stop(true, true);
+    } else {
         _flashOpt = std::make_shared<TweenRunnerZk>();
     }
     const Color from = bubble->GetColor();
-    // Starting a new flash finishes the one that runs, so the bubble always returns to its own colour.
     _flashOpt->StartTween(ColorTweenZk(0.3f, EaseType::ReturnLinear, ColorTweenMode::RGB, from, kWhite,
                                        [bubble](const Color& color) {
                                            if (bubble) {

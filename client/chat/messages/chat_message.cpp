@@ -1,12 +1,18 @@
 #include "client/chat/messages/chat_message.hpp"
 
+#include <algorithm>
+
 #include "client/chat/messages/chat_bubble.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
 #include "client/chat/panel/chat_dialog.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -23,6 +29,8 @@ using namespace engine;
 namespace {
 
 constexpr float kNameColumnWidth = 220;
+/// The narrowest screen, in units, that has room for the senders' column.
+constexpr float kAmpleChatWidth = 700;
 
 bool IsBlack(const Color& color) {
     const float dr = color.R, dg = color.G, db = color.B, da = color.A - 1;
@@ -30,6 +38,16 @@ bool IsBlack(const Color& color) {
 }
 
 }  // namespace
+
+bool ChatMessage::HasAmpleSpace() {
+    if (Utility::IsPhone()) {
+        return false;
+    }
+    // A device that turns is counted along its short side, since the chat may be turned that way.
+    const Vector2Int size = Stage::Current().Screen().Size;
+    const int width = Utility::CanRotate() ? std::min(size.x, size.y) : size.x;
+    return static_cast<float>(width) / UIScale::CanvasScale() >= kAmpleChatWidth;
+}
 
 ChatMessage::ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, const Tournament* tournOpt,
                          LiveVM* liveOpt, Color labelColor, bool ampleSpace)

@@ -24,6 +24,10 @@ public:
     ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, const Tournament* tournOpt, LiveVM* liveOpt,
                 engine::Color labelColor, bool ampleSpace);
 
+    /// Whether the screen is wide enough, 700 units across, for the senders' names to stand in a column of their own
+    /// beside the messages: what `ampleSpace` should say.
+    static bool HasAmpleSpace();
+
     engine::LabelRef Message, BlacklistMessage, PlayerName, Timestamp;
     engine::PanelRef BubbleImage;
     engine::ObjectRef LeftCol, MessageHolder;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -203,7 +203,7 @@ Chat& Chat::Init(ChatOwner owner) {
         RefreshTabNumbers();
         return *this;
     }
-    _ampleSpace = !Utility::IsPhone();
+    _ampleSpace = ChatMessage::HasAmpleSpace();
     _tabs = TabsContainer->Add<Tabs>();
     Tab& publicTab = PublicChatTab->Owner().Add<Tab>();
     Tab& teamTab = TeamChatTab->Owner().Add<Tab>();

@@ -534,7 +534,6 @@ void KelvBattlePanelPlayer::Build() {
 }
 
 void KelvBattlePanelPlayer::OpenPopup() {
-    Audio::PlayButtonTick("BattlePanelPlayer.PointerClick");
     KelvBattlePanelPlayerPopup& popup =
         ShowSoleDialog<KelvBattlePanelPlayerPopup>(_root.GenericContainer(), _root.Stack(), _root, _bp);
     popup.PlaceBeside(*this);

@@ -10,7 +10,6 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
@@ -210,7 +209,6 @@ void KelvMainMenu::SetActive(Object& contents) {
     if (!KelvPlayerVM::Exists()) {
         return;
     }
-    Audio::PlayButtonTick("KelvMainMenu.Tab");
     MainContainer->SetChild(contents, true);
     RefreshSelected(contents);
     if (&contents == Challenges.Get() && State().Challenges.Activated) {

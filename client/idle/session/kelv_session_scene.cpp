@@ -38,6 +38,7 @@
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_lines.hpp"
@@ -328,7 +329,9 @@ void KelvSessionScene::Init() {
     _impl->ShownMoney = SessionPlayer->Money;
     _impl->ShownArmies = SessionPlayer->Armies;
     // Escape and the back button close the newest balloon that the player may close before they leave the level.
-    GetScene()->OverrideBackButtonOpt = [this] { return !CloseNewestBalloon() && BeforeClosing(); };
+    // A window that the back key has not closed is one that must be answered first, such as an opened daily bonus
+    // door: the level stays under it.
+    GetScene()->OverrideBackButtonOpt = [this] { return !CloseNewestBalloon() && !AWindowIsOpen() && BeforeClosing(); };
     RedNumbers = std::make_unique<KelvSessionRedNumberManager>(*this);
     CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
@@ -589,7 +592,15 @@ void KelvSessionScene::OpenMortarDialog(KelvAssetMortar& mortar) {
     if (ReadOnly()) {
         return;
     }
+    if (mortar.IsLoaded) {
+        OpenFireMortarDialog(mortar);
+        return;
+    }
     OpenThrough(*this, _impl->MortarDialog, State().Dialogs.Mortar, mortar);
+}
+
+void KelvSessionScene::OpenFireMortarDialog(KelvAssetMortar& mortar) {
+    OpenThrough(*this, _impl->FireMortarDialog, State().Dialogs.FireMortar, mortar);
 }
 
 void KelvSessionScene::OpenDigSiteDialog(const KelvDigSite& digSite, const std::string& location) {
@@ -744,6 +755,13 @@ bool KelvSessionScene::CloseNewestBalloon() {
     }
     (*newest)->Close();
     return true;
+}
+
+bool KelvSessionScene::AWindowIsOpen() const {
+    return std::ranges::any_of(GenericContainer().Children(), [](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog->IsModal && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
+    });
 }
 
 void KelvSessionScene::DismissAllBalloons() {

@@ -204,7 +204,10 @@ public:
     const HashSet<std::string>& UndugDigSites();
     void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained);
     void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp);
+    /// The loading dialog, or, for a loaded mortar, the fire dialog; never in a read-only screen.
     void OpenMortarDialog(KelvAssetMortar& mortar);
+    /// The fire dialog, which takes the map's taps as its target while it is open.
+    void OpenFireMortarDialog(KelvAssetMortar& mortar);
     void OpenDigSiteDialog(const KelvDigSite& digSite, const std::string& location);
     void OpenArenaDialog(const KelvArena& arena);
     void OpenFieldHospitalDialog(std::function<void(TerritoryIDType)> cont);
@@ -216,6 +219,8 @@ public:
     void DismissAllBalloons();
     /// Closes the balloon opened last of those that the player may close; false when there is none.
     bool CloseNewestBalloon();
+    /// Whether a window that holds the player until it is answered is open over the map (balloons stand beside it).
+    bool AWindowIsOpen() const;
     /// Whether the time away is being caught up or its dialog is open. What was found meanwhile is in the money and
     /// armies that the dialog tells of and in the tabs, rather than in a balloon each over the map.
     bool TellsOfTimeAway() const;
@@ -328,7 +333,7 @@ public:
     /// dialog's object, or null.
     struct Dialogs {
         std::function<engine::Object*(KelvSessionScene&, KelvAssetMercenaryCamp&)> MercenaryCamp;
-        std::function<engine::Object*(KelvSessionScene&, KelvAssetMortar&)> Mortar;
+        std::function<engine::Object*(KelvSessionScene&, KelvAssetMortar&)> Mortar, FireMortar;
         std::function<engine::Object*(KelvSessionScene&, const KelvDigSite&, const std::string& location)> DigSite;
         std::function<engine::Object*(KelvSessionScene&, const KelvArena&)> Arena;
         std::function<engine::Object*(KelvSessionScene&, std::function<void(TerritoryIDType)>)> FieldHospital;

@@ -70,8 +70,9 @@ struct KelvSessionScene::Impl {
     std::optional<HashSet<std::string>> UnclaimedPowersCache;
     std::optional<HashSet<std::string>> UndugDigSitesCache;
     std::unique_ptr<KelvTutorial> Tutorial;
-    engine::ObjectRef MercenaryCampDialog, MortarDialog, DigSiteDialog, ArenaDialog, FieldHospitalDialog,
-        SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog, ArmiesHoverDialog;
+    engine::ObjectRef MercenaryCampDialog, MortarDialog, FireMortarDialog, DigSiteDialog, ArenaDialog,
+        FieldHospitalDialog, SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog,
+        ArmiesHoverDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
     /// The money and armies bars, gliding over the jumps.

@@ -296,10 +296,13 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRe
     namespace Store = KelvLocalStoragePersistence;
     // The revisions that this device wrote or learned outlast a restart: without them, the next start would take
     // the device for out of date and bring the server's copy over its own.
-    KelvRevisionTracker::SetHooks(
-        {.Read = ReadPlayerValue, .Write = WritePlayerValue, .Remove = RemovePlayerValue, .SignedInPlayer = [] {
-             return SignIn::PlayerIDOrNegativeOne();
-         }});
+    // A token is stamped with the server's clock once it is known, so that the server's log of uploads reads in
+    // its own time however far the device's clock has drifted.
+    KelvRevisionTracker::SetHooks({.Read = ReadPlayerValue,
+                                   .Write = WritePlayerValue,
+                                   .Remove = RemovePlayerValue,
+                                   .SignedInPlayer = [] { return SignIn::PlayerIDOrNegativeOne(); },
+                                   .UtcNow = [] { return ServerTimeVM::UtcNowST().Date(); }});
     KelvPersistence::Hooks hooks;
     hooks.Read = ReadPlayerValue;
     hooks.Write = WritePlayerValue;

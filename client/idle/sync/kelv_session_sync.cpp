@@ -308,15 +308,22 @@ void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown) {
     TopRightControl::ExtraItems().push_back(
         [shown = std::move(shown)](StackRef stack) -> std::optional<TopRightControl::ExtraItem> {
             KelvSessionScene* scene = shown(stack);
-            if (!scene || scene->IsBattle() || scene->ReadOnly() || !SignIn::IsSignedIn()) {
+            // A session that has given up its place on the device, or never had one, is not the player's to send.
+            if (!scene || !scene->Session || !scene->PersistInIndex || scene->IsBattle() || scene->ReadOnly() ||
+                !SignIn::IsSignedIn()) {
                 return std::nullopt;
             }
             const engine::Handle<KelvSessionScene> alive(*scene);
-            return TopRightControl::ExtraItem{.Text = "Sync", .Icon = "sync", .Action = [alive] {
-                                                  if (alive) {
-                                                      Sync(*alive.Get());
-                                                  }
-                                              }};
+            // A second sync waits a few seconds for the first.
+            return TopRightControl::ExtraItem{.Text = "Sync",
+                                              .Icon = "sync",
+                                              .Action =
+                                                  [alive] {
+                                                      if (alive) {
+                                                          Sync(*alive.Get());
+                                                      }
+                                                  },
+                                              .PauseMillisecondsOpt = 3000};
         });
 }
 

@@ -2,7 +2,6 @@
 
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/ui/animation/text_animator.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -168,7 +167,7 @@ void PlayersSummaryPlayer::Clicked() {
     if (!_root.IsLoaded()) {
         return;
     }
-    Audio::PlayButtonTick();
+    // The row is a button, which ticks as it is tapped.
     PlayerPopup::Open(_stack, _root, *this);
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -280,7 +281,8 @@ Graph RenderGraph(const GameZk& game, ITurnSource& turns, int startAtTurn, int e
 namespace quorvel {
 
 std::vector<StatisticsPlayerData> StatisticsPlayerData::Build(const GameZk& game, const GameStanding& displaying,
-                                                              GameFogLevel fog, const std::vector<PlayerIDType>& pids) {
+                                                              GameFogLevel fog, const std::vector<PlayerIDType>& pids,
+                                                              bool showingPastTurn) {
     std::vector<StatisticsPlayerData> rows;
     for (const PlayerIDType id : pids) {
         rows.push_back({.PlayerID = id});
@@ -308,9 +310,11 @@ std::vector<StatisticsPlayerData> StatisticsPlayerData::Build(const GameZk& game
             continue;
         }
         const GamePlayer& player = game.Players.at(id);
-        row.State = player.State;
+        const GamePlayerState* then =
+            showingPastTurn ? SharedUtility::GetValueOrNull(displaying.PlayerState, id) : nullptr;
+        row.State = then ? *then : player.State;
         const bool counts = (row.NumTerritories > 0 || ZkUtility::ContainsFoggedTerritories(fog)) &&
-                            (player.State == GamePlayerState::Playing || player.State == GamePlayerState::Won);
+                            (*row.State == GamePlayerState::Playing || *row.State == GamePlayerState::Won);
         row.Income = counts ? player.Income(0, displaying, true, false).Total() : 0;
         row.Color = player.Color;
         row.Name = player.DisplayName();

@@ -97,9 +97,11 @@ struct StatisticsPlayerData {
     std::optional<GameColor> Color;
 
     /// One row for each id, in their order; the neutral id gives the neutral row. Territories whose owner is hidden
-    /// count for nobody.
+    /// count for nobody. While the game shows a past turn or plays back the latest (`showingPastTurn`), a player's
+    /// state is the one of that turn, where the standing records it, so that a player eliminated later still shows
+    /// as playing, with an income, on the turns before.
     static std::vector<StatisticsPlayerData> Build(const GameZk& game, const GameStanding& displaying, GameFogLevel fog,
-                                                   const std::vector<PlayerIDType>& pids);
+                                                   const std::vector<PlayerIDType>& pids, bool showingPastTurn);
     static StatisticsPlayerData BuildTeam(TeamIDType team, const std::vector<StatisticsPlayerData>& members);
 };
 

@@ -48,6 +48,11 @@ Color RowColor(const StatisticsPlayerData& row) {
     return row.Color ? Utility::ColorFromGameColor(*row.Color) : Theme::kUncolored;
 }
 
+/// Whether the standing on display is a turn looked back at or played back, whose players' states are its own.
+bool ShowsPastTurn(const LiveVM& root) {
+    return root.IsIn(LiveStateKind::History) || root.IsIn(LiveStateKind::WatchingLatestTurn);
+}
+
 /// The tables follow the standing that the game shows, and point the map at a row's land.
 void WatchTheStanding(StatisticsInput& input, LiveVM& root, std::vector<PlayerIDType> withNeutral) {
     input.CurrentRows = [&root, alive = root.Token(), withNeutral = std::move(withNeutral)] {
@@ -55,7 +60,7 @@ void WatchTheStanding(StatisticsInput& input, LiveVM& root, std::vector<PlayerID
             return std::vector<StatisticsPlayerData>();
         }
         return StatisticsPlayerData::Build(root.Links.GameDetails(), root.Standing().DisplayingStanding(),
-                                           root.Links.Settings->FogLevel, withNeutral);
+                                           root.Links.Settings->FogLevel, withNeutral, ShowsPastTurn(root));
     };
     input.OwnerOf = [&root, alive = root.Token()](TerritoryIDType territory) {
         return alive.Alive() ? root.Standing().DisplayingStanding().Territories.at(territory).OwnerPlayerID
@@ -114,8 +119,8 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
     std::vector<PlayerIDType> withNeutral = players;
     withNeutral.push_back(TerritoryStanding::NeutralPlayerID);
     StatisticsInput input;
-    input.Rows =
-        StatisticsPlayerData::Build(game, root.Standing().DisplayingStanding(), links.Settings->FogLevel, withNeutral);
+    input.Rows = StatisticsPlayerData::Build(game, root.Standing().DisplayingStanding(), links.Settings->FogLevel,
+                                             withNeutral, ShowsPastTurn(root));
     const bool hasLuck =
         links.Settings->LuckModifier != 0 || links.Settings->RoundingMode != RoundingModeEnum::StraightRound;
     for (int metric = 0; metric < Statistics::kNumMetrics; ++metric) {

@@ -1,5 +1,7 @@
 #include "client/screens/account/top_right_control.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "client/platform/account/sign_in_utility.hpp"
@@ -13,12 +15,16 @@
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/player_refresh.hpp"
@@ -35,6 +41,8 @@ struct ControlState {
     std::optional<Event<>> Blinking;
     Handle<Popup> DropOut;
     std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
+    /// By the entry's text, when it may be clicked again.
+    Dictionary<std::string, TimeSpan> PausedUntil;
 };
 
 ControlState& TopRightState() {
@@ -52,14 +60,6 @@ std::string MenuCoinsText(const Player& player) {
 bool SomethingUnread() {
     const MessageExtrasVM& extras = MessageExtrasVM::Get();
     return extras.UnreadMailFlag || extras.UnackedInAppNotifications;
-}
-
-/// A path without "://" is on our own web site.
-std::string SiteAddress(const std::string& path) {
-    if (path.find("://") != std::string::npos) {
-        return path;
-    }
-    return ConfigurationVM::Settings().HttpRoot + (path.starts_with('/') ? path.substr(1) : path);
 }
 
 /// Closes the account menu once the pointer has gone well away to its left or below it.
@@ -281,11 +281,15 @@ void TopRightControl::ShowMenu() {
     const auto add = [&](Node node) { node.AddTo(menu.Get()); };
     const VantorAdmin& admin = VantorAdmin::Get();
     if (admin.Tier1) {
+        // The page opens in the browser and the menu stays, so that the other entries are still at hand.
         const bool tier2 = admin.Tier2.has_value();
-        add(item(tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1), "flag", [tier2] {
-            engine::Browser::Open(SiteAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
+        ButtonRef reports;
+        add(MenuToggle(reports, tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1))
+                .WithIcon("flag"));
+        reports->Clicked.Add(*reports, [tier2] {
+            engine::Browser::Open(FullAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
             VantorAdmin::Get().Clear();
-        }));
+        });
     }
     if (!player || SignIn::IsSignedInSilent()) {
         add(item("Sign in", "login", [&stack] { Open::SignInScreen(stack, {}); }));
@@ -319,8 +323,31 @@ void TopRightControl::ShowMenu() {
         add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
     }
     for (const auto& extra : TopRightState().ExtraItems) {
-        if (std::optional<ExtraItem> entry = extra(stack)) {
+        std::optional<ExtraItem> entry = extra(stack);
+        if (!entry) {
+            continue;
+        }
+        if (!entry->PauseMillisecondsOpt) {
             add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
+            continue;
+        }
+        // The pause outlasts the menu, which closes on the click as on every other entry's.
+        ButtonRef button;
+        add(MenuItem(button, entry->Text).WithIcon(entry->Icon));
+        button->Clicked.Add(
+            *button, [text = entry->Text, pause = *entry->PauseMillisecondsOpt, action = std::move(entry->Action)] {
+                TopRightState().PausedUntil[text] = TimeZk::Monotonic() + TimeSpan::FromMilliseconds(pause);
+                action();
+            });
+        const auto paused = TopRightState().PausedUntil.find(entry->Text);
+        if (paused != TopRightState().PausedUntil.end() && paused->second > TimeZk::Monotonic()) {
+            button->SetInteractable(false);
+            const auto left = static_cast<int>(std::ceil((paused->second - TimeZk::Monotonic()).TotalMilliseconds()));
+            TimerVM::Delay(entry->Text, left, [button] {
+                if (button) {
+                    button->SetInteractable(true);
+                }
+            });
         }
     }
     add(item("Settings", "settings", [&stack] { Open::Settings(stack); }));

@@ -46,6 +46,9 @@ public:
     struct ExtraItem {
         std::string Text, Icon;
         std::function<void()> Action;
+        /// With a pause, the entry waits that long after a click, also in a menu opened again meanwhile, before it
+        /// may be clicked again; its timer takes its text for a name.
+        std::optional<int> PauseMillisecondsOpt;
     };
     /// Each is asked as the menu opens, and its entry goes above "Settings".
     static std::vector<std::function<std::optional<ExtraItem>(StackRef)>>& ExtraItems();

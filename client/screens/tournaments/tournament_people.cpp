@@ -14,7 +14,6 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/keyboard.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -594,7 +593,7 @@ void TournamentChatScene::AddMessage(const GameMessage& message, bool addToTop) 
     HighestSeen = std::max(HighestSeen, message.ID);
     LowestSeen = std::min(LowestSeen, message.ID);
     Object& row = CreateView<ChatMessage>(ChatContainer.Get(), Stack(), message, nullptr, &_tourn, nullptr,
-                                          Theme::kText, !Utility::IsPhone())
+                                          Theme::kText, ChatMessage::HasAmpleSpace())
                       .Owner();
     if (addToTop) {
         row.SetAsFirstSibling();

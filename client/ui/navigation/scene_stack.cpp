@@ -500,10 +500,10 @@ void SceneStack::CheckBackKeys() {
     }
 }
 
-/// The window on top answers first, so that the back key never closes one that another covers.
 bool SceneStack::ClosePersistantDialog() {
-    const auto& children = _controller.PersistantDialogs().Children();
-    return std::ranges::any_of(children | std::views::reverse, [](const engine::Object* child) {
+    // The newest first, since it stands on top: a prize shown over the window that won it goes before that window.
+    const std::vector<engine::Object*> dialogs = _controller.PersistantDialogs().Children();
+    return std::ranges::any_of(dialogs | std::views::reverse, [](const engine::Object* child) {
         auto* dialog = child->Get<Dialog>();
         return dialog && dialog->IsOpenOrOpening() && dialog->OnBackButton();
     });

@@ -532,6 +532,39 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
     EXPECT_EQ(Clipboard::Text(), "meet at Territory 2");
 }
 
+TEST_F(ChatPanelTest, ALongPressDuringTheFlashOfTheLastOneLeavesTheBubbleInItsSendersColour) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 2)}, true, false, false);
+    Settle();
+    ChatMessage& row = *PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>().at(0);
+    const Color own = row.BubbleImage->GetColor();
+    row.LongTapped();
+    Advance(100);
+    ASSERT_NE(row.BubbleImage->GetColor(), own) << "the bubble flashes";
+    row.LongTapped();
+    Advance(500);
+    EXPECT_EQ(row.BubbleImage->GetColor(), own);
+    EXPECT_EQ(Clipboard::Text(), "m1");
+}
+
+TEST_F(ChatPanelTest, TheSendersNamesStandInAColumnOfTheirOwnOnlyOnAWideScreen) {
+    const std::pair<ScreenInfo, bool> cases[] = {
+        {test::kDesktopScreen, true},
+        {{.Size = {640, 800}}, false},  // a narrow window of a desktop
+        {test::kPhoneScreen, false},
+    };
+    for (const auto& [screen, ample] : cases) {
+        Ui.Resize(screen);
+        Chat& chat = Build();
+        chat.VM().GotNewMessages({Said(1, 2)}, true, false, false);
+        Settle();
+        const ChatMessage& row = *PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>().at(0);
+        EXPECT_EQ(row.LeftCol->RectTransform().ScreenRect().Width == 220, ample) << screen.Size.x;
+        Stack().Pop();
+        Settle();
+    }
+}
+
 /// The chat as a player on a desktop or a phone has it open.
 struct ChatPanelAtEachSize : ChatPanelTest, testing::WithParamInterface<engine::ScreenInfo> {};
 

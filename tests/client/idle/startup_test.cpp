@@ -249,6 +249,29 @@ TEST_F(IdleRetrieve, AChangeMarksTheStoreAndAnUploadCarriesTheLevelsInProgress) 
     KelvPersistence::SetHooks({});
 }
 
+// The token of an upload names when it was made by the server's clock once a reply has told the device the
+// difference, so that it does not follow a device clock that is set wrong.
+TEST_F(IdleRetrieve, AnUploadsTokenIsStampedWithTheServersClockOnceItIsKnown) {
+    KelvMain::InstallPersistence([this] { return StackRef(Stack); });
+    KelvPlayerVM::Create();
+    const auto upload = [this](TimeSpan serverAhead) {
+        KelvPlayerVM::Save("Test", false);
+        KelvPersistence::ForceSave(nullptr, std::nullopt, {}, "Test");
+        auto sent = Server.Take(Message::KelvUpdateAsync);
+        const std::string token = std::get<2>(sent.Arguments);
+        sent.Answer(KelvUpdateReturn{.ServerTime = TimeZk::UtcNow() + serverAhead});
+        return token;
+    };
+    const auto stamp = [](DateTime utc) {
+        return fmt::format("{:04}-{:02}-{:02} {:02}:", utc.Year(), utc.Month(), utc.Day(), utc.Hour());
+    };
+    const DateTime device = TimeZk::UtcNow();
+    EXPECT_THAT(upload(TimeSpan::FromDays(3)), testing::StartsWith(stamp(device))) << "the server's clock is unknown";
+    ASSERT_TRUE(ServerTimeVM::Available());
+    EXPECT_THAT(upload(TimeSpan::FromDays(3)), testing::StartsWith(stamp(device + TimeSpan::FromDays(3))));
+    KelvPersistence::SetHooks({});
+}
+
 TEST_F(IdleRetrieve, AnUploadCarriesTheDevicesLogOnlyForAnAccountThatAsksForIt) {
     KelvMain::InstallPersistence([this] { return StackRef(Stack); });
     KelvPlayerVM::Create();

@@ -550,6 +550,17 @@ TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
     Ui.WaitUntil([this] { return Showing<StatisticsDialog>() != nullptr; });
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
     EXPECT_THAT(wheel, testing::ElementsAre("offered", "offered"));
+
+    // The device's back button closes the window as its close button does.
+    Press(KeyCode::Escape);
+    Settle();
+    Click(Screen()->StaticCurrentStatus->GameSummaryBtn);
+    EndOfGame();
+    StackOf(Stack()).HardwareBackButtonPressed();
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    EXPECT_TRUE(Screen() != nullptr) << "the game stays open";
+    EXPECT_THAT(wheel, testing::ElementsAre("offered", "offered", "offered"));
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {

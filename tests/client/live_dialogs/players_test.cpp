@@ -26,6 +26,7 @@
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -268,7 +269,9 @@ TEST_F(PlayersPanel, ChangesAPlayersColourOnThisDeviceOnly) {
 
 TEST_F(PlayersPanel, OnePopupAtATime) {
     OpenPanel();
+    test::SoundsHeard heard;
     OpenPopupOf(9);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "A tap on a row ticks once";
     PlayersSummaryPlayer* row = nullptr;
     for (PlayersSummaryPlayer* each : Controller().Owner().GetAllInChildren<PlayersSummaryPlayer>()) {
         row = each->VM().PlayerID == PlayerIDType(8) ? each : row;

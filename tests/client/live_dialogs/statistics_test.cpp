@@ -169,8 +169,9 @@ TEST(StatisticsRows, CountWhatTheViewerSees) {
     GameStanding standing =
         StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {3}, 6).Fog({2}, StandingFogLevel::OwnerOnly);
     standing.Territories.at(Tid(4)).OwnerPlayerID = TerritoryStanding::FogPlayerID;
-    const auto rows = StatisticsPlayerData::Build(
-        game, standing, GameFogLevel::NoFog, {PlayerIDType(1), PlayerIDType(2), TerritoryStanding::NeutralPlayerID});
+    const auto rows =
+        StatisticsPlayerData::Build(game, standing, GameFogLevel::NoFog,
+                                    {PlayerIDType(1), PlayerIDType(2), TerritoryStanding::NeutralPlayerID}, false);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Name, "Player 1");
     // A territory whose armies are fogged counts, but not its armies; one whose owner is hidden counts for nobody.
@@ -186,6 +187,26 @@ TEST(StatisticsRows, CountWhatTheViewerSees) {
     EXPECT_EQ(team.NumTerritories, 3);
     EXPECT_EQ(team.NumArmies, 10);
     EXPECT_FALSE(team.Color.has_value());
+}
+
+TEST(StatisticsRows, APastTurnShowsThePlayersAsTheyWereThen) {
+    GameZk game = GameBuilder(MapBuilder::Line(4)).Player(1).Player(2);
+    // Player 2 is out by now, but was still playing on the turn on display.
+    game.Players.at(PlayerIDType(2)).State = GamePlayerState::Eliminated;
+    GameStanding turn = StandingBuilder(game).Own(1, {1, 2}, 4).Own(2, {3}, 6);
+    turn.PlayerState[PlayerIDType(2)] = GamePlayerState::Playing;
+    const std::vector<PlayerIDType> pids = {PlayerIDType(1), PlayerIDType(2)};
+
+    const auto then = StatisticsPlayerData::Build(game, turn, GameFogLevel::NoFog, pids, true);
+    EXPECT_EQ(then[1].State, GamePlayerState::Playing);
+    EXPECT_GT(then[1].Income, 0);
+    // A player whom the turn does not record keeps the game's state.
+    EXPECT_EQ(then[0].State, GamePlayerState::Playing);
+
+    // Building a turn, the game's own states hold, whatever the standing kept.
+    const auto now = StatisticsPlayerData::Build(game, turn, GameFogLevel::NoFog, pids, false);
+    EXPECT_EQ(now[1].State, GamePlayerState::Eliminated);
+    EXPECT_EQ(now[1].Income, 0);
 }
 
 }  // namespace

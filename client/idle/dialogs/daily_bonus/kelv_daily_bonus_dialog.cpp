@@ -122,6 +122,10 @@ void KelvDailyBonusDialog::Build() {
                  Row(DoorNode(Door1, Door1Parent, 1), DoorNode(Door2, Door2Parent, 2), DoorNode(Door3, Door3Parent, 3))
                      .Gap(Theme::kTightGap))
         .MaxWidth(Theme::kMediumDialogWidth);
+    // An opened door is heard by the bonus's own clip, not a button's tick.
+    for (ButtonRef* door : {&Door1, &Door2, &Door3}) {
+        (*door)->IsSilent = true;
+    }
     Door1->Clicked.Add(*this, [this] { OpenDoor(1); });
     Door2->Clicked.Add(*this, [this] { OpenDoor(2); });
     Door3->Clicked.Add(*this, [this] { OpenDoor(3); });

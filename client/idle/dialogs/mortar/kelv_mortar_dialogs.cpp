@@ -19,6 +19,8 @@
 #include "engine/math/rect.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/ui/theme.hpp"
+#include "engine/world/camera.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/mortar.hpp"
@@ -49,6 +51,26 @@ constexpr Vector2 kOddsChipSize{57, 30};
 constexpr float kMortarDialogWidth = 420;
 constexpr Vector2 kNoticeChipSize{70, 30};
 constexpr float kChipRadius = 6;
+/// The sea kept around the territories in reach when the map moves to show them, in the drawing's units.
+constexpr float kReachMargin = 60;
+constexpr float kReachFlightSeconds = 0.5f;
+/// Where the fire dialog stands: on a tall screen, this far up, clear of the tabs; on a wide one, at the right with
+/// its top this far down, clear of the zoom buttons' column and level with the top bar.
+constexpr float kBottomClearance = 56;
+constexpr float kRightSideTop = 110;
+/// The details of a target take this many lines at most: the map beside the dialog leaves them room to grow into,
+/// so that no target goes under the dialog when one is picked.
+constexpr int kDetailsLines = 3;
+
+/// The middle of the map's territories, in the drawing's units.
+PointVM MiddleOf(const MapDetails& map) {
+    std::vector<PointVM> middles;
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        middles.push_back(territory.MiddlePoint());
+    }
+    const RectangleVM all = RectangleVM::EncapsulatePoints(middles, 0);
+    return {all.MiddleX(), all.MiddleY()};
+}
 
 using KelvPanelKit::ArmiesRichText;
 using KelvPanelKit::MoneyRichText;
@@ -179,7 +201,7 @@ void MortarDialog::LoadOrFireClicked() {
     if (mortar->IsLoaded) {
         KelvSessionScene& root = _root;
         CloseDialog();
-        MortarFireDialog::Open(root, *mortar);
+        root.OpenFireMortarDialog(*mortar);
         return;
     }
     // The money may have been spent since the button was last refreshed.
@@ -210,9 +232,6 @@ void MortarDialog::CheckFirstLoad() {
 }
 
 Object* MortarDialog::Open(KelvSessionScene& root, KelvAssetMortar& mortar) {
-    if (mortar.IsLoaded) {
-        return &MortarFireDialog::Open(root, mortar).Owner();
-    }
     return &ShowDialog<MortarDialog>(root.GenericContainer(), root.Stack(), root, mortar).Owner();
 }
 
@@ -232,14 +251,37 @@ KelvAssetMortar* MortarFireDialog::Mortar() const {
 MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAssetMortar& mortar) {
     MortarFireDialog& dialog = MakeDialog<MortarFireDialog>(root.GenericContainer(), root.Stack(), root, mortar);
     dialog.StartDialog();
-    // Off the map's middle, where the mortar stands: at the right on a wide screen, above the tabs on a tall one.
+    // Off the map's middle, where the mortar stands: at a side on a wide screen, above the tabs or below the top bar
+    // on a tall one. It takes the side away from the territories in reach, since near the map's edge the map cannot
+    // move them out from under it.
     const Rect area = root.GenericContainer().RectTransform().ScreenRect();
     const float s = ScreenScale(root.GenericContainer());
+    const Vector2 size = dialog.RectTransform().Size() * s;
+    const float growth = kDetailsLines * Theme::kBodyType.Size * Theme::kBodyType.LineHeight * s;
+    const float margin = Theme::kPageMargin * s;
+    const Object* topBar = root.Owner().Find("TopBar");
+    const float top = topBar ? topBar->RectTransform().ScreenRect().Y - Theme::kItemGap * s : area.YMax();
+    const float bottom = root.Tabs ? root.Tabs->Owner().RectTransform().ScreenRect().YMax() + Theme::kItemGap * s
+                                   : area.Y + kBottomClearance * s;
+    const std::optional<PointVM> reach = dialog.MiddleOfReach();
+    const PointVM mapMiddle = MiddleOf(root.Session->Map());
+    Rect free;
     if (area.Width > area.Height) {
-        dialog.PlaceAt({area.XMax() - 16 * s, area.YMax() - 110 * s}, {1.f, 1.f});
+        if (reach && reach->X > mapMiddle.X) {
+            dialog.PlaceAt({area.X + margin, top}, {0.f, 1.f});
+            free = Rect::FromMinMax({area.X + margin + size.x, bottom}, {area.XMax(), top});
+        } else {
+            dialog.PlaceAt({area.XMax() - margin, area.YMax() - kRightSideTop * s}, {1.f, 1.f});
+            free = Rect::FromMinMax({area.X, bottom}, {area.XMax() - margin - size.x, top});
+        }
+    } else if (reach && reach->Y > mapMiddle.Y) {
+        dialog.PlaceAt({area.Center().x, top}, {0.5f, 1.f});
+        free = Rect::FromMinMax({area.X, bottom}, {area.XMax(), top - size.y - growth});
     } else {
-        dialog.PlaceAt({area.Center().x, area.YMin() + 56 * s}, {0.5f, 0.f});
+        dialog.PlaceAt({area.Center().x, area.YMin() + kBottomClearance * s}, {0.5f, 0.f});
+        free = Rect::FromMinMax({area.X, area.YMin() + kBottomClearance * s + size.y + growth}, {area.XMax(), top});
     }
+    dialog.BringIntoView(free);
     Handle<MortarFireDialog> handle = dialog;
     root.TerritoryTapTakerOpt = [handle](TerritoryIDType terrID) {
         if (!handle) {
@@ -308,6 +350,66 @@ void MortarFireDialog::TerritoryClicked(std::optional<TerritoryIDType> terrID) {
     FireBtn->SetInteractable(true);
 }
 
+std::vector<TerritoryIDType> MortarFireDialog::InReach() const {
+    std::vector<TerritoryIDType> found;
+    const KelvAssetMortar* mortar = Mortar();
+    if (!mortar) {
+        return found;
+    }
+    const KelvSessionPlayer& player = *_root.SessionPlayer;
+    for (const TerritoryIDType terrID : Keys(_root.Session->Map().Territories)) {
+        if (!player.Owns(terrID) && !player.IsFogged(terrID) && mortar->OddsToHitTerritory(player, terrID)) {
+            found.push_back(terrID);
+        }
+    }
+    return found;
+}
+
+std::optional<PointVM> MortarFireDialog::MiddleOfReach() const {
+    std::vector<PointVM> middles;
+    for (const TerritoryIDType terrID : InReach()) {
+        middles.push_back(_root.Session->Map().Territory(terrID).MiddlePoint());
+    }
+    if (middles.empty()) {
+        return std::nullopt;
+    }
+    const RectangleVM reach = RectangleVM::EncapsulatePoints(middles, 0);
+    return PointVM{reach.MiddleX(), reach.MiddleY()};
+}
+
+void MortarFireDialog::BringIntoView(const Rect& free) const {
+    const std::vector<TerritoryIDType> targets = InReach();
+    if (targets.empty() || !_root.MapRender || free.Width <= 0 || free.Height <= 0) {
+        return;
+    }
+    // A target shows when its odds do: the middle of the territory, with room about it for the label.
+    const float s = ScreenScale(_root.GenericContainer());
+    const Rect room = free.Inset(Insets::Symmetric(kOddsChipSize.x / 2 * s, kOddsChipSize.y * s));
+    std::vector<PointVM> middles;
+    bool allShow = true;
+    for (const TerritoryIDType terrID : targets) {
+        middles.push_back(_root.Session->Map().Territory(terrID).MiddlePoint());
+        const std::optional<Vector2> at = TerritoryOnScreen(_root, terrID);
+        allShow = allShow && at && room.Contains(*at);
+    }
+    if (allShow) {
+        return;
+    }
+    // The camera fits a spot to the whole of the map's view: the spot is widened by as much as the free part is
+    // smaller, and its middle put in the free part's middle.
+    MapCamera& camera = _root.MapRender->MapCamera();
+    const Rect view = camera.Camera().PixelRect();
+    const RectangleVM spot = RectangleVM::EncapsulatePoints(middles, kReachMargin);
+    const float width = spot.Width() * view.Width / room.Width;
+    const float height = spot.Height() * view.Height / room.Height;
+    const RectangleVM wide{spot.MiddleX() - width / 2, spot.MiddleY() - height / 2, spot.MiddleX() + width / 2,
+                           spot.MiddleY() + height / 2};
+    camera.AnimateTo(wide, MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true,
+                                                    .MinZoom = camera.Current().z < 0 ? -camera.Current().z : 0,
+                                                    .ScreenPos = room.Center(),
+                                                    .Seconds = kReachFlightSeconds});
+}
+
 void MortarFireDialog::ShowOdds() {
     HideOdds();
     _oddsShowing.emplace();
@@ -317,14 +419,8 @@ void MortarFireDialog::ShowOdds() {
     }
     const KelvSessionPlayer& player = *_root.SessionPlayer;
     Object& below = *_root.GenericContainerLow;
-    for (const auto& [terrID, details] : _root.Session->Map().Territories) {
-        if (player.Owns(terrID) || player.IsFogged(terrID)) {
-            continue;
-        }
+    for (const TerritoryIDType terrID : InReach()) {
         const std::optional<double> odds = mortar->OddsToHitTerritory(player, terrID);
-        if (!odds) {
-            continue;
-        }
         Object& label = Blank("Odds")
                             .Size(kOddsChipSize.x, kOddsChipSize.y)
                             .Background(kOddsColor)
@@ -460,6 +556,9 @@ void MortarFireDialog::OnDestroy() {
 void MortarDialog::Install() {
     KelvSessionScene::DialogHooks().Mortar = [](KelvSessionScene& root, KelvAssetMortar& mortar) {
         return Open(root, mortar);
+    };
+    KelvSessionScene::DialogHooks().FireMortar = [](KelvSessionScene& root, KelvAssetMortar& mortar) {
+        return &MortarFireDialog::Open(root, mortar).Owner();
     };
     KelvSessionScene::DialogHooks().RefreshMortar = [](Object& dialog) {
         if (MortarDialog* open = dialog.Get<MortarDialog>()) {

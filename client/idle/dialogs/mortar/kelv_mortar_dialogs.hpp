@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 
 namespace quorvel {
 
@@ -73,6 +75,13 @@ private:
     void UpdateOddsPosition(TerritoryIDType terrID, engine::Object& label);
     void CreateNotif(TerritoryIDType terrID, bool hit, const std::string& text);
     KelvAssetMortar* Mortar() const;
+    /// The territories that a shot can be aimed at now, which show their odds.
+    std::vector<TerritoryIDType> InReach() const;
+    /// The middle of the territories in reach, in the drawing's units; nothing when none is.
+    std::optional<PointVM> MiddleOfReach() const;
+    /// Moves the map, when it must, so that every territory in reach shows in `free`, the part of the screen (in
+    /// pixels) that the dialog and the level's bars leave to the map.
+    void BringIntoView(const engine::Rect& free) const;
     /// Why the selected territory cannot be fired at now, or nothing when it can.
     std::optional<std::string> WhyNot(TerritoryIDType terrID) const;
 

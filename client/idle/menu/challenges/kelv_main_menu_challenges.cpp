@@ -4,7 +4,6 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/platform/services/audio.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
@@ -102,10 +101,7 @@ void KelvMainMenuChallengesRow::Build() {
                 .Background(Theme::kRaised)
                 .Named("Challenge_" + _level.ID.ToString()));
     ShowFogMapImage(*Thumbnail, info.MapID, info.MapRevision);
-    PlayBtn->Clicked.Add(*this, [this] {
-        Audio::PlayButtonTick("KelvMainMenuChallengesRow.Play");
-        PlayClicked();
-    });
+    PlayBtn->Clicked.Add(*this, [this] { PlayClicked(); });
     Refresh();
 }
 

@@ -499,7 +499,6 @@ void KelvSessionScene::TechPurchased(PlayerIDType player, const KelvTech& tech) 
     if (player != KelvSession::LocalPlayerID) {
         return;
     }
-    Audio::Play("Audio_KelvAcquireTech");
     Tabs->RefreshVisibility();
     RedNumbers->Refresh();
     if (tech.Type == KelvTechType::MoneyFromBonuses) {

@@ -10,7 +10,6 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/audio.hpp"
-#include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/controls/button.hpp"
@@ -213,15 +212,6 @@ std::optional<Vector2> KelvTutorial::TerritoryScreenPosition(TerritoryIDType ter
     return Vector2(screen.X + screen.Width / 2, screen.YMax());
 }
 
-bool KelvTutorial::AWindowIsOpen() const {
-    // A balloon stands beside the map; a window such as a gift received holds the player until it is closed, and the
-    // lesson is not laid over it.
-    return std::ranges::any_of(_root.GenericContainer().Children(), [](const Object* child) {
-        const Dialog* dialog = child->Get<Dialog>();
-        return dialog && dialog->IsModal && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
-    });
-}
-
 bool KelvTutorial::InSight(TerritoryIDType terrID) const {
     const std::optional<Vector2> point = TerritoryScreenPosition(terrID);
     const Rect area = _root.GenericContainer().RectTransform().ScreenRect();
@@ -384,7 +374,7 @@ void KelvTutorial::Tick() {
         MoveOn();
         return;
     }
-    if (step.Launched || age < kQuietStartAge || !_root.Balloons().empty() || AWindowIsOpen()) {
+    if (step.Launched || age < kQuietStartAge || !_root.Balloons().empty() || _root.AWindowIsOpen()) {
         return;
     }
     if (step.IsReady()) {

@@ -75,8 +75,6 @@ private:
     std::optional<UpdateAction> LaunchUpgradeArmyCamp(StepComplete stepComplete);
     bool HasSoldResources() const;
     bool AnyCampAbove1() const;
-    /// A window of the scene that is not a balloon is open, which the next lesson waits for.
-    bool AWindowIsOpen() const;
     /// Whether the territory shows with room above it for a balloon.
     bool InSight(TerritoryIDType terrID) const;
     /// Flies the camera to the territory.

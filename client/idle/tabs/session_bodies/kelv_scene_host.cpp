@@ -194,30 +194,12 @@ Sprite KelvSceneHost::BonusSnapshot(BonusIDType bonus) const {
 }
 
 void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) {
+    // The powers' flow, with its target pickers, lives with the level screen's dialogs, which the app installs.
     if (const auto& flow = PowerFlow()) {
         flow(_scene, multiplier, type, std::move(onUse));
         return;
     }
-    // Without the screen's targeting dialogs only the powers that need no target can be used.
-    KelvSessionPlayer& sp = SessionPlayer();
-    bool applied = false;
-    switch (type) {
-        case KelvPowerType::AdvanceTimeHour:
-            applied = _scene.TakeAction("UsePower",
-                                        [&] { KelvPower::ApplyAdvanceTime(sp, TimeSpan::FromHours(multiplier)); });
-            break;
-        case KelvPowerType::FreeCache:
-            applied = _scene.TakeAction("UsePower", [&] { KelvPower::ApplyFreeCache(sp, multiplier); });
-            break;
-        case KelvPowerType::RemoveFog25:
-            applied = _scene.TakeAction("UsePower", [&] { KelvPower::ApplyRemoveFog(sp, 25 * multiplier); });
-            _scene.UpdateAllTerritories();
-            break;
-        default: AlertVM::DoPopup(Stack(), "This power is not available yet."); return;
-    }
-    if (applied) {
-        onUse();
-    }
+    AlertVM::DoPopup(Stack(), "This power is not available yet.");
 }
 
 void KelvSceneHost::WinLevel() {

@@ -230,11 +230,17 @@ bool CoinWheelSpinner::OnPointerDown(const PointerEvent& event) {
     _clickStart = TimeZk::Monotonic();
     _clickPos = event.Position;
     _velocity = 0;
+    // A free wheel may be spun again and again, whatever became of the last spin.
+    if (FreeSpin) {
+        _state = CoinWheelSpinnerState::WaitingForSpin;
+    }
     return true;
 }
 
 void CoinWheelSpinner::OnPointerUp(const PointerEvent& event) {
-    if (!CanTurn() || _draggingRadians) {
+    // A free wheel turns only by a fling, so that a tap to stop it does not spin it again.
+    if (!CanTurn() || _draggingRadians || FreeSpin) {
+        _potentialDragRadians.reset();
         return;
     }
     const Vector2 moved = event.Position - _clickPos;
@@ -356,13 +362,16 @@ void CoinWheelResultDialog::Build() {
                 .Hidden(!_result.Power))
             .Gap(Theme::kGroupGap),
         Actions(PrimaryButton(OkayBtn, "Okay")));
-    OkayBtn->Clicked.Add(*this, [this] {
-        const Action then = _okayClicked;
-        CloseDialog();
-        if (then) {
-            then();
-        }
-    });
+    OkayBtn->Clicked.Add(*this, [this] { OnBackButton(); });
+}
+
+bool CoinWheelResultDialog::OnBackButton() {
+    const Action then = _okayClicked;
+    CloseDialog();
+    if (then) {
+        then();
+    }
+    return true;
 }
 
 // The dialog.
@@ -570,21 +579,14 @@ void CoinWheelDialog::ShowResult(const SpinWheelReturn& result) {
                                       });
 }
 
-bool CoinWheelResultDialog::OnBackButton() {
-    OkayBtn->Activate();
-    return true;
-}
-
-bool CoinWheelDialog::OnBackButton() {
-    if (NotNowBtn->Owner().IsActiveSelf()) {
-        NotNowBtnClicked();
-    }
-    return true;
-}
-
 void CoinWheelDialog::NotNowBtnClicked() {
     Analytics::Track("CoinWheelDialog/NotNowBtnClicked");
     CloseDialog();
+}
+
+bool CoinWheelDialog::OnBackButton() {
+    NotNowBtnClicked();
+    return true;
 }
 
 }  // namespace quorvel

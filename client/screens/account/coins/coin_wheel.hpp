@@ -105,10 +105,11 @@ public:
 
     static std::string MainText(const SpinWheelReturn& result, int coinsHeld);
 
+    /// The back key does what Okay does.
+    bool OnBackButton() override;
+
 private:
     void Build() override;
-    /// The back key does what Okay does, which closes the wheel too.
-    bool OnBackButton() override;
 
     SpinWheelReturn _result;
     Action _okayClicked;
@@ -147,15 +148,14 @@ public:
 
     void SpinBtnClicked();
     void NotNowBtnClicked();
+    /// The back key does what Not now does.
+    bool OnBackButton() override;
     /// The server's prize: where the wheel is to stop, or the result at once when the wheel has no such prize.
     void Spun(const SpinWheelReturn& result);
 
 private:
     void Build() override;
     void Close() override { NotNowBtnClicked(); }
-    /// The back key does what Not now does. While a spin is under way, which hides Not now, it keeps the wheel: the
-    /// prize's reply is still to come and would find no wheel to stop or power to keep.
-    bool OnBackButton() override;
     void ShowResult(const SpinWheelReturn& result);
     void ShowButtons(bool shown);
 

@@ -98,13 +98,21 @@ bool ProfileListScene::CheckTextChange() {
 }
 
 template <class T, class MakeRow>
-void ProfileListScene::ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow) {
-    PageThrough<T>(Stack(), *PagingContainer, itemName, items, [this, makeRow](std::span<const T> page) {
-        ListContainer->DestroyChildren();
-        for (const T& item : page) {
-            makeRow(item);
-        }
-    });
+void ProfileListScene::ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow,
+                                 std::function<Node()> emptyState) {
+    PageThrough<T>(Stack(), *PagingContainer, itemName, items,
+                   [this, makeRow, emptyState = std::move(emptyState)](std::span<const T> page) {
+                       ListContainer->DestroyChildren();
+                       for (const T& item : page) {
+                           makeRow(item);
+                       }
+                       // The page is drawn afresh at every search, so what says it is empty is drawn with it.
+                       if (page.empty()) {
+                           emptyState().AddTo(*ListContainer);
+                       }
+                   });
+    // The notice says it all; a footer counting nothing under it would only repeat it.
+    PagingContainer->SetActive(!items.empty());
 }
 
 // The editor.
@@ -306,7 +314,13 @@ void ChangeFavoriteGamesScene::Build() {
 
 void ChangeFavoriteGamesScene::Refresh() {
     _shown = Matching(_reply, SearchBox->Text());
-    ShowPaged("Games", _shown, [this](GameIDType id) { CreateRow(id); });
+    ShowPaged(
+        "Games", _shown, [this](GameIDType id) { CreateRow(id); },
+        [this] {
+            return _reply.AllGames.empty()
+                       ? EmptyState("star", "No games yet", "Games you play show here, to be made favorites.")
+                       : EmptyState("search", "No games match", "Try part of a game's name or its number.");
+        });
 }
 
 void ChangeFavoriteGamesScene::CreateRow(GameIDType gameID) {
@@ -371,7 +385,14 @@ void ChangeFavoriteTournamentsScene::Build() {
 
 void ChangeFavoriteTournamentsScene::Refresh() {
     _shown = Matching(_reply, SearchBox->Text());
-    ShowPaged("Tournaments", _shown, [this](int id) { CreateRow(id); });
+    ShowPaged(
+        "Tournaments", _shown, [this](int id) { CreateRow(id); },
+        [this] {
+            return _reply.AllTournaments.empty()
+                       ? EmptyState("emoji_events", "No tournaments yet",
+                                    "Tournaments you take part in show here, to be made favorites.")
+                       : EmptyState("search", "No tournaments match", "Try part of a tournament's name or its number.");
+        });
 }
 
 void ChangeFavoriteTournamentsScene::CreateRow(int tournamentID) {
@@ -421,15 +442,15 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
 
 void ChangeLadderStatsScene::Build() {
     BuildPage(std::nullopt);
-    if (_stats.empty()) {
-        EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.")
-            .AddTo(*ListContainer);
-    }
     Refresh();
 }
 
 void ChangeLadderStatsScene::Refresh() {
-    ShowPaged("Ladders", _stats, [this](const LadderStat& stat) { CreateRow(const_cast<LadderStat&>(stat)); });
+    ShowPaged(
+        "Ladders", _stats, [this](const LadderStat& stat) { CreateRow(const_cast<LadderStat&>(stat)); },
+        [] {
+            return EmptyState("leaderboard", "No ladder standings", "Join a ladder, and your standings show here.");
+        });
 }
 
 void ChangeLadderStatsScene::CreateRow(LadderStat& stat) {
@@ -469,16 +490,16 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
 
 void ChangeCoinLeaderboardStatsScene::Build() {
     BuildPage(std::nullopt);
-    if (_seasons.empty()) {
-        EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.")
-            .AddTo(*ListContainer);
-    }
     Refresh();
 }
 
 void ChangeCoinLeaderboardStatsScene::Refresh() {
-    ShowPaged("Seasons", _seasons,
-              [this](const CoinLeaderboardPlayer& season) { CreateRow(const_cast<CoinLeaderboardPlayer&>(season)); });
+    ShowPaged(
+        "Seasons", _seasons,
+        [this](const CoinLeaderboardPlayer& season) { CreateRow(const_cast<CoinLeaderboardPlayer&>(season)); },
+        [] {
+            return EmptyState("toll", "No seasons yet", "Win coins in a coin-leaderboard season, and it shows here.");
+        });
 }
 
 void ChangeCoinLeaderboardStatsScene::CreateRow(CoinLeaderboardPlayer& season) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,9 +83,11 @@ protected:
 
     /// The page, with a search box when `searchPlaceholder` is given.
     void BuildPage(std::optional<std::string> searchPlaceholder);
-    /// Pages through the items, a row each. Used by the editors beside it only, where it is defined.
+    /// Pages through the items, a row each, or shows `emptyState` where there are none. Used by the editors beside it
+    /// only, where it is defined.
     template <class T, class MakeRow>
-    void ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow);
+    void ShowPaged(const char* itemName, const std::vector<T>& items, MakeRow makeRow,
+                   std::function<engine::Node()> emptyState);
 
 private:
     void Update() override;

@@ -85,7 +85,11 @@ TEST_F(AnAdWatcher, WatchesAnAdForFourHoursOfFasterSmelting) {
     EXPECT_EQ(dialog.SmelterSpeedBtn->Text(), "20% Smelter Speed");
     EXPECT_EQ(dialog.ArmyCampProductionBtn->Text(), "20% Army Camp Production");
 
-    Click(dialog.SmelterSpeedBtn);
+    {
+        const test::SoundsHeard heard;
+        Click(dialog.SmelterSpeedBtn);
+        EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "a boost ticks once";
+    }
     Ui.WaitUntil([&] { return Showing<KelvAdWatchDialog>() == nullptr; });
     Settle();
     KelvSessionPlayer& player = *scene.SessionPlayer;

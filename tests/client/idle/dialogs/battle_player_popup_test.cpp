@@ -26,6 +26,7 @@
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/driver/driver.hpp"
 
 namespace quorvel {
@@ -114,7 +115,11 @@ TEST_P(ABattlePlayersPopup, KeepsUpWithTheBattleBesideItsRowAndGivesWayToAnother
     KelvSessionScene& scene = OpenBattle();
     KelvBattlePanel& panel = *KelvBattlePanel::Current();
     KelvBattlePanelPlayer& brannoc = *panel.GetPanel(PlayerIDType(2));
-    Click(brannoc.OpenBtn);
+    {
+        const test::SoundsHeard heard;
+        Click(brannoc.OpenBtn);
+        EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "a row opens its popup with one tick";
+    }
     Settle();
     KelvBattlePanelPlayerPopup& popup = Shown<KelvBattlePanelPlayerPopup>();
     EXPECT_EQ(popup.TimesWasAttacked->Text(), "Times attacked by other players: 0");

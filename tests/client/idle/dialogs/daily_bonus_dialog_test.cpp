@@ -4,6 +4,7 @@
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -13,6 +14,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/driver/driver.hpp"
 
 namespace quorvel {
 namespace {
@@ -30,7 +32,10 @@ TEST_F(ADailyBonusTaker, OpensADoorAndClaimsThePowerBehindIt) {
     ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
     Click(scene.DailyBonusBtn);
     KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
     Click(dialog.Door2);
+    EXPECT_EQ(ticks, 0) << "the door plays its own sound, not a button's";
     ASSERT_TRUE(dialog.Drawn());
     const KelvPowerType power = *dialog.Drawn();
     EXPECT_FALSE(dialog.Door2->Owner().IsActiveSelf());
@@ -92,6 +97,47 @@ TEST_F(ADailyBonusTaker, NeverSeesItInARecording) {
     Advance(500);
     EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
 }
+
+/// At the desktop's size and the phone's.
+struct ADailyBonusTakerAtEachSize : testing::TestWithParam<ScreenInfo>, test::IdleLevelOpener {
+    ADailyBonusTakerAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
+};
+
+// Once a door is open its power is already counted against the day: the back key neither closes the dialog nor
+// leaves the level under it, and the power is still there to claim.
+TEST_P(ADailyBonusTakerAtEachSize, KeepsTheOpenedDoorThroughTheBackKey) {
+    KelvSessionScene& scene = OpenLaterLevel(7);
+    Click(scene.DailyBonusBtn);
+    KelvDailyBonusDialog& dialog = Shown<KelvDailyBonusDialog>();
+    Click(dialog.Door3);
+    ASSERT_TRUE(dialog.Drawn());
+    const KelvPowerType power = *dialog.Drawn();
+    const int held = KelvPlayerVM::Current().Powers[power];
+
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_EQ(Showing<KelvSessionScene>(), &scene) << "the level stays";
+    ASSERT_EQ(Showing<KelvDailyBonusDialog>(), &dialog) << "the door stays open";
+    Click(dialog.ClaimBtn);
+    EXPECT_EQ(KelvPlayerVM::Current().Powers[power], held + 1);
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+
+    // Before a door is opened, the back key closes the dialog as its X does, and the level stays.
+    KelvPlayerVM::Current().LastDailyBonus.reset();
+    Advance(500);
+    Click(scene.DailyBonusBtn);
+    ASSERT_NE(Showing<KelvDailyBonusDialog>(), nullptr);
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<KelvDailyBonusDialog>(), nullptr);
+    EXPECT_EQ(Showing<KelvSessionScene>(), &scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ADailyBonusTakerAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
 TEST(KelvDailyBonus, ComesBackAfterTwentyHours) {
     const DateTime now = TimeZk::Now();

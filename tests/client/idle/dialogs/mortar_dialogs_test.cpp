@@ -1,3 +1,6 @@
+#include <functional>
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/app/screenshots.hpp"
+#include "tests/support/driver/driver.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -26,11 +31,14 @@ namespace {
 using namespace engine;
 
 /// A level on the first level's map whose starting territory holds a mortar.
-struct AMortarOwner : testing::Test, test::IdleLevelOpener {
-    KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts) {
-        const KelvSessionScene& first = OpenLevelOne();
+struct MortarLevel : test::IdleLevelOpener {
+    /// At the first level's start, or at the territory that `home` picks of the map; in place of a level shown.
+    KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts,
+                                     const std::function<TerritoryIDType(const MapDetails&)>& home = {}) {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        const KelvSessionScene& first = shown ? *shown : OpenLevelOne();
         const MapDetails map = first.Session->Map();
-        Home = *first.SessionPlayer->TerritoriesOwned().begin();
+        Home = home ? home(map) : *first.SessionPlayer->TerritoriesOwned().begin();
         test::IdleLevelBuilder builder(map);
         builder.Start(Home.GetValue());
         builder.ArmyCamp(Home.GetValue(), "camp");
@@ -65,6 +73,16 @@ struct AMortarOwner : testing::Test, test::IdleLevelOpener {
     }
 
     TerritoryIDType Home{0};
+};
+
+struct AMortarOwner : testing::Test, MortarLevel {};
+
+/// At the desktop's size and the phone's.
+struct AMortarOwnerAtEachSize : testing::TestWithParam<ScreenInfo>, MortarLevel {
+    AMortarOwnerAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
 };
 
 TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
@@ -178,6 +196,83 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
         << "the map's taps are no longer taken";
 }
 
+// However the fire dialog is reached, from the loading dialog's Fire! or from the mortar itself, one aims at a time.
+TEST_P(AMortarOwnerAtEachSize, AimsFromOneFireDialogHoweverItWasOpened) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    MortarDialog& dialog = Shown<MortarDialog>();
+    MortarOf(scene).IsLoaded = true;
+    dialog.Refresh();
+    Click(dialog.LoadOrFireBtn);
+    Settle();
+    EXPECT_EQ(Showing<MortarDialog>(), nullptr);
+    const MortarFireDialog* first = Showing<MortarFireDialog>();
+    ASSERT_NE(first, nullptr);
+
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    int open = 0;
+    for (const Object* child : scene.GenericContainer().Children()) {
+        if (const auto* fire = child->Get<MortarFireDialog>(); fire && fire->IsOpenOrOpening()) {
+            ++open;
+        }
+    }
+    EXPECT_EQ(open, 1) << "the second replaces the first";
+    MortarFireDialog& fire = Shown<MortarFireDialog>();
+    const TerritoryIDType target = Neighbour(scene);
+    TapTerritory(scene, target);
+    EXPECT_EQ(fire.Selected(), target);
+    EXPECT_TRUE(fire.FireBtn->IsInteractable());
+}
+
+// The dialog takes its side of the screen, and the map moves so that every territory in reach shows beside it, where
+// the next tap can aim at it: on a phone the dialog stood over the lower half of the map, and on either screen over
+// what lay across the sea. From the first level's start, at the left of the map, and from its easternmost territory.
+TEST_P(AMortarOwnerAtEachSize, ShowsEveryTerritoryInReachBesideTheFireDialog) {
+    const std::function<TerritoryIDType(const MapDetails&)> easternmost = [](const MapDetails& map) {
+        std::optional<TerritoryIDType> found;
+        for (const auto& [t, details] : map.Territories) {
+            if (!found || details.MiddlePoint().X > map.Territory(*found).MiddlePoint().X) {
+                found = t;
+            }
+        }
+        return *found;
+    };
+    for (const auto& home : {std::function<TerritoryIDType(const MapDetails&)>(), easternmost}) {
+        KelvSessionScene& scene = OpenWithMortar({100}, home);
+        MortarOf(scene).IsLoaded = true;
+        scene.OpenMortarDialog(MortarOf(scene));
+        Advance(1000);
+        Settle();
+        MortarFireDialog& fire = Shown<MortarFireDialog>();
+        ASSERT_GT(fire.OddsShown(), 0);
+        // Checked as it opens, and again once a target's details have grown the dialog.
+        std::optional<TerritoryIDType> first;
+        for (const char* when : {"as it opens", "with a target picked"}) {
+            const Rect dialog = fire.Owner().RectTransform().ScreenRect();
+            const Rect map = scene.GenericContainer().RectTransform().ScreenRect();
+            int inReach = 0;
+            for (const auto& [t, details] : scene.Session->Map().Territories) {
+                if (!fire.OddsLabelOf(t)) {
+                    continue;
+                }
+                ++inReach;
+                first = first.value_or(t);
+                const Vector2 at = scene.MapRender->MapCamera().SvgToCanvasWorld(details.MiddlePoint());
+                EXPECT_TRUE(map.Contains(at)) << details.Name << " is off the screen " << when;
+                EXPECT_FALSE(dialog.Contains(at)) << details.Name << " is under the dialog " << when;
+            }
+            EXPECT_EQ(inReach, fire.OddsShown());
+            ASSERT_TRUE(first);
+            TapTerritory(scene, *first);
+            ASSERT_EQ(fire.Selected(), first);
+        }
+        test::SaveAsShown(*this, home ? "idle-mortar-fire-east" : "idle-mortar-fire-west");
+        Click(Shown<MortarFireDialog>().CancelBtn);
+    }
+}
+
 TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     KelvSessionScene& scene = OpenWithMortar({100});
     MortarOf(scene).IsLoaded = true;
@@ -209,6 +304,9 @@ TEST_F(AMortarOwner, RechecksTheTargetAtTheClickWhenItWasTakenMeanwhile) {
     EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already fired")));
     EXPECT_DOUBLE_EQ(scene.Session->ActualTerritoryCost(other), cost);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AMortarOwnerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel

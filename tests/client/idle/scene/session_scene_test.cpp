@@ -538,6 +538,28 @@ TEST_F(AnIdleNewcomer, ARecordingShowsNeitherMagnifiersNorTerritoryNumbersNorADi
     EXPECT_FALSE(KelvPlayerVM::Current().ActiveDigSiteOpt);
 }
 
+TEST_F(AnIdleNewcomer, TheAccountMenuOffersASyncOnlyOfASessionThatHoldsItsPlaceOnTheDevice) {
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
+    KelvSessionScene& scene = OpenLevelOne();
+    Click("AccountBtn");
+    // A second sync waits a few seconds for the first, also in the menu opened again.
+    Click("Sync");
+    // Here there is no server to sync with.
+    EXPECT_EQ(AlertText(), "Could not sync -- check your internet connection and try again");
+    Click("Okay");
+    Click("AccountBtn");
+    Button& sync = *Ui.Find("Sync").GetInParents<Button>();
+    EXPECT_FALSE(sync.IsInteractable());
+    Advance(3100);
+    EXPECT_TRUE(sync.IsInteractable());
+    Press(KeyCode::Escape);
+    // As after a victory whose next level took the place.
+    scene.PersistInIndex.reset();
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Settings"));
+    EXPECT_THAT(Ui.Texts(), testing::Not(testing::Contains("Sync")));
+}
+
 TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     KelvSessionScene& scene = OpenLevelOne();
     Click(scene.Tabs->APBtn);

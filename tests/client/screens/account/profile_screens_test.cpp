@@ -11,11 +11,11 @@
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
-#include "client/ui/navigation/screen.hpp"
+#include "client/screens/account/top_right_control.hpp"
+#include "client/shell/vantor_admin.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
-#include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -33,6 +33,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -381,7 +382,10 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
         .Answer(SignInReturn{.PlayerInstance = richer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::WaitingForSpin);
-    wheel.Spinner->StartSpin(10);
+    // A tap on the wheel spins it as a fling of 10 would: two turns more, over 5.8 seconds.
+    const engine::Rect face = wheel.Spinner->Owner().RectTransform().ScreenRect();
+    Ui.ClickAt({face.X + face.Width * 0.75f, face.Y + face.Height / 2});
+    EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::StartedOfficialSpin);
     Advance(6000);
     EXPECT_EQ(wheel.Spinner->State(), CoinWheelSpinnerState::CompletedOfficialSpin);
     const float at = wheel.Spinner->CurrentRadians();
@@ -407,21 +411,37 @@ TEST_F(Profiles, TheWheelKeepsAPowerOnTheReplyAndShowsAPrizeItHasNoStretchFor) {
     ConfigurationVM::SetAutomatedTest(false);
 }
 
-/// A screen for the wheel to stand over, which the back key must leave where it is.
-class BeneathTheWheel final : public Screen {
-public:
-    explicit BeneathTheWheel(StackRef stack) : Screen(stack, "Beneath the wheel") {}
+TEST_F(Profiles, AFreeWheelTurnsBeforeAnyPrizeAndOnlyByAFling) {
+    ConfigurationVM::SetAutomatedTest(true);
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+    Settle();
+    CoinWheelSpinner& spinner = *Shown<CoinWheelDialog>().Spinner;
+    const engine::Rect face = spinner.Owner().RectTransform().ScreenRect();
+    const engine::Vector2 rim{face.X + face.Width * 0.75f, face.Y + face.Height / 2};
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::Started) << "no prize chosen, so the wheel stays";
+    spinner.FreeSpin = true;
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "a press frees it";
+    EXPECT_EQ(spinner.Velocity(), 0.f) << "but a tap does not spin it";
+    spinner.StartSpin(20);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::StartedOfficialSpin);
+    Advance(8000);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::CompletedOfficialSpin);
+    Ui.ClickAt(rim);
+    EXPECT_EQ(spinner.State(), CoinWheelSpinnerState::WaitingForSpin) << "and again after a spin";
+    ConfigurationVM::SetAutomatedTest(false);
+}
 
-private:
-    void Build() override { ScreenPage(engine::Paragraph("The wheel stands over this.")); }
-};
-
-// The back key answers the wheel as Not now does and its prize as Okay does, and leaves the screen beneath; while a
-// spin waits for its prize, which hides Not now, the wheel stays for the prize.
-TEST_F(Profiles, TheBackKeyAnswersTheWheelAndItsPrizeButNeverTheScreenBeneath) {
+// Escape and Alt+Left alike, at either size.
+TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
     ConfigurationVM::SetAutomatedTest(true);
     SignIn::CurrentPlayer().CanSpinWheel = true;
-    Push<BeneathTheWheel>();
+    Open::Help(Stack());
+    Settle();
+    const std::string beneath = SceneName();
     const auto launch = [&] {
         CoinWheelDialog::ResetApp();
         CoinWheelDialog::EnabledInAutomatedTests() = true;
@@ -438,12 +458,11 @@ TEST_F(Profiles, TheBackKeyAnswersTheWheelAndItsPrizeButNeverTheScreenBeneath) {
             launch();
             press();
             EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
-            EXPECT_EQ(SceneName(), "Beneath the wheel") << context;
+            EXPECT_EQ(SceneName(), beneath) << context;
 
+            // With the prize up, the back key closes both, as its Okay does.
             launch();
             Click(Shown<CoinWheelDialog>().SpinBtn);
-            press();
-            EXPECT_NE(Showing<CoinWheelDialog>(), nullptr) << context;
             Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
             Server.Take(Message::SignInAsync)
                 .Answer(SignInReturn{
@@ -453,11 +472,123 @@ TEST_F(Profiles, TheBackKeyAnswersTheWheelAndItsPrizeButNeverTheScreenBeneath) {
             press();
             EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr) << context;
             EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
-            EXPECT_EQ(SceneName(), "Beneath the wheel") << context;
+            EXPECT_EQ(SceneName(), beneath) << context;
         }
     }
     ConfigurationVM::SetAutomatedTest(false);
 }
+
+TEST_F(Profiles, TheReportsWaitingShowBesideTheAccountAndTheirEntryOpensThemAndLeavesTheMenuOpen) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Settle();
+    TopRightControl& control = Shown<TopRightControl>();
+    VantorAdmin& admin = VantorAdmin::Get();
+    admin.Tier1 = 0;
+    admin.AdminRefresh.Raise();
+    Settle();
+    EXPECT_FALSE(control.AdminContainer->IsActiveSelf()) << "no count to show beside the account";
+    Click("AccountBtn");
+    Click("0 reports need attention!");
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre("https://play.example.org/Admin/Reports1"));
+    EXPECT_FALSE(admin.Tier1);
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Settings")) << "the menu stays open";
+    Press(engine::KeyCode::Escape);
+
+    admin.Tier1 = 4;
+    admin.Tier2 = 2;
+    admin.AdminRefresh.Raise();
+    Settle();
+    EXPECT_TRUE(control.AdminContainer->IsActiveSelf());
+    EXPECT_EQ(control.AdminLabel->Text(), "2");
+    Click("AccountBtn");
+    Click("Reports");
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre(testing::_, "https://play.example.org/Admin/Reports2"));
+    EXPECT_FALSE(control.AdminContainer->IsActiveSelf());
+}
+
+/// Ada's profile lists, at the desktop's size or the phone's.
+struct ProfileListsAtEachSize : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
+    test::FakeServer Server;
+
+    ProfileListsAtEachSize() : TestApp(GetParam()) {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        SignIn::DoSignIn(Player::Create(kAda, std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    }
+
+    /// Each row's toggle and text, top to bottom: "No | 7: Open 12".
+    static std::vector<std::string> Rows(const ProfileListScene& editor) {
+        std::vector<std::string> rows;
+        for (const engine::Object* row : editor.ListContainer->Children()) {
+            if (row->IsActiveSelf() && row->Name() == "empty") {
+                const std::string toggle = row->RequireInChildren<engine::Button>().Text();
+                rows.push_back(toggle.substr(toggle.find(": ") + 2) + " | " +
+                               row->GetAllInChildren<engine::Label>().back()->PlainText());
+            }
+        }
+        return rows;
+    }
+};
+
+TEST_P(ProfileListsAtEachSize, FavoritesFollowTheSearchOnceTypingPausesAndEveryEmptyListSaysSo) {
+    ChangeFavoriteGamesScene::Open(Stack());
+    Settle();
+    GetFavoriteGamesReturn games;
+    games.AllGames = {{GameIDType(7), "Open 12"}, {GameIDType(120), "Duel"}, {GameIDType(33), "Team game"}};
+    games.FavoriteGames = {GameIDType(33)};
+    Server.Take(Message::GetFavoriteGamesAsync).Answer(games);
+    Settle();
+    auto& editor = Shown<ChangeFavoriteGamesScene>();
+    EXPECT_THAT(Rows(editor), testing::ElementsAre("No | 120: Duel", "Yes | 33: Team game", "No | 7: Open 12"));
+
+    // By name or by number, once typing has paused.
+    Fill(editor.SearchBox, " 12 ");
+    Advance(100);
+    EXPECT_EQ(Rows(editor).size(), 3u);
+    Advance(300);
+    EXPECT_THAT(Rows(editor), testing::ElementsAre("No | 120: Duel", "No | 7: Open 12"));
+
+    // A favourite beyond the server's limit leaves the row as it was.
+    Ui.Click(*editor.ListContainer->Children().front()->Find("changeBtn"));
+    Settle();
+    Server.Take(Message::SetFavoriteGameAsync).Fail(ErrorTypes::TooManyFavoriteGames);
+    Settle();
+    EXPECT_EQ(AlertText(),
+              "You've reached the maximum number of favorite games.  Please un-favorite an existing one "
+              "to add a new one");
+    Click("Okay");
+    EXPECT_THAT(Rows(editor), testing::ElementsAre("No | 120: Duel", "No | 7: Open 12"));
+
+    Fill(editor.SearchBox, "no such game");
+    Advance(400);
+    EXPECT_THAT(Rows(editor), testing::IsEmpty());
+    EXPECT_TRUE(Ui.HasTextContaining("No games match"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "favorite-games-no-match");
+    Stack().Pop();
+    Settle();
+
+    // A player in no ladder and no coin-leaderboard season is told so, not shown a blank page.
+    ChangeLadderStatsScene::Open(Stack());
+    Settle();
+    Server.Take(Message::GetLadderStatsAsync).Answer(std::vector<LadderStat>());
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("No ladder standings"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "ladder-stats-empty");
+    Stack().Pop();
+    Settle();
+    ChangeCoinLeaderboardStatsScene::Open(Stack());
+    Settle();
+    Server.Take(Message::GetCoinLeaderboardStatsAsync).Answer(std::vector<CoinLeaderboardPlayer>());
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("No seasons yet"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ProfileListsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -176,11 +176,13 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
     const KelvSessionPlayer& sp = root.SessionPlayer();
     SelectOwned<KelvAssetHospital>(
         root, msg, &KelvAssetHospital::HospitalIndex, showCost, cont, includeOpt,
-        OneLineWhen<KelvAssetHospital>(showArmiesSaved,
-                                       [&sp](const KelvAssetHospital& hospital) {
-                                           return "saves " + KelvPanelText::ArmiesRichText(
-                                                                 hospital.ArmiesSaved(sp, true, std::nullopt));
-                                       }),
+        OneLineWhen<KelvAssetHospital>(
+            showArmiesSaved,
+            [&sp](const KelvAssetHospital& hospital) {
+                // Of a conquest within its reach, and of one anywhere else.
+                return KelvPanelText::ArmiesRichText(hospital.ArmiesSaved(sp, true, std::nullopt)) + " / " +
+                       KelvPanelText::ArmiesRichText(hospital.ArmiesSaved(sp, false, std::nullopt)) + " saved";
+            }),
         NamedOption(root),
         "You have no field hospital that this can be used on yet. Conquer territories with field "
         "hospitals first.");

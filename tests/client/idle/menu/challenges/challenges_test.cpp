@@ -15,6 +15,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -57,7 +58,11 @@ TEST_F(IdleChallenges, OpenOneAfterAnotherOnceAutomaticConquestIsOwned) {
     KelvPlayer& player = KelvPlayerVM::Current();
     player.AP[KelvAPType::AutoConquerAdvanced] = KelvAP{};
     player.ChallengeLevelsDefeated.insert(KelvChallengeLevelIDType(5));
-    Click(Shown<KelvMainMenu>().LevelsBtn);
+    {
+        const test::SoundsHeard heard;
+        Click(Shown<KelvMainMenu>().LevelsBtn);
+        EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "a menu tab ticks once";
+    }
     Click(Shown<KelvMainMenu>().ChallengesBtn);
     Settle();
     EXPECT_THAT(Listed(page), ElementsAre("1 Play", "2 Play", "3 Play", "6 Play", "7 Play", "8 Play"));
@@ -70,7 +75,11 @@ TEST_F(IdleChallenges, PlayStartsTheChallengeAgainstTheComputerWithoutASlot) {
     KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
     page.Refresh();
     for (int start = 0; start < 2; ++start) {
-        Click(page.RowsShown()[0]->PlayBtn);
+        {
+            const test::SoundsHeard heard;
+            Click(page.RowsShown()[0]->PlayBtn);
+            EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "Play ticks once";
+        }
         Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
         Settle();
         KelvSessionScene& scene = Shown<KelvSessionScene>();

@@ -8,7 +8,9 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -291,7 +293,14 @@ TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAn
     Button* hospital = RowNamed(Shown<PromptFromList>(), "Hospital");
     ASSERT_NE(hospital, nullptr);
     EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u) << "the name, the armies saved and the cost";
-    EXPECT_TRUE(Ui.HasTextContaining("saves"));
+    // What it saves of a conquest near it, and of one anywhere else.
+    const KelvSessionPlayer& sp = Root->SessionPlayer();
+    const auto& owned = dynamic_cast<const KelvAssetHospital&>(*sp.AssetsOwned.at("Hospital"));
+    const auto armies = [](double value) {
+        return "\xE2\x82\xB3" + LargeNumberFormatter::FormatNumber(value, true, 2, 0);
+    };
+    EXPECT_TRUE(Ui.HasTextContaining(armies(owned.ArmiesSaved(sp, true, std::nullopt)) + " / " +
+                                     armies(owned.ArmiesSaved(sp, false, std::nullopt)) + " saved"));
     Click(*hospital);
     EXPECT_THAT(Root->Actions, ElementsAre("UpgradeHospitalArtifact"));
     EXPECT_THAT(Root->Asked, testing::Contains("HighlightHospital Hospital"));

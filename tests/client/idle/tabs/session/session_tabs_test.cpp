@@ -23,6 +23,7 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 
 namespace quorvel {
 namespace {
@@ -132,6 +133,18 @@ TEST_F(IdleSessionTabs, ATimeWarpFromThePowersTabMovesTheSessionOnAnHour) {
     EXPECT_GE(scene.Session->Age - age, 3600);
     EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], 0);
     EXPECT_EQ(row.QuantityLabel->Text(), "0 / " + std::to_string(KelvPlayerVM::Current().MaxPowersCanHold));
+}
+
+// A tab's button and the bar's close tick once, as every button does.
+TEST_F(IdleSessionTabs, ATabTapTicksOnce) {
+    KelvSessionScene& scene = OpenLevelOne();
+    test::SoundsHeard heard;
+    Click(scene.Tabs->IAPBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "opening a tab";
+    ASSERT_TRUE(scene.Tabs->CloseTabsBtn->Owner().IsActiveInHierarchy());
+    heard.Clear();
+    Click(scene.Tabs->CloseTabsBtn);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1) << "closing the bar";
 }
 
 TEST_F(IdleSessionTabs, LevelStatisticsOpenOverTheScreen) {
