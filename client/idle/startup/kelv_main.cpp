@@ -154,11 +154,16 @@ void KelvStartup(StackRef stack, Action cont) {
                 PushSession(stack, present.front().Index);
             }
             cont();
+        },
+        [cont] {
+            // The start-up ends here too: the menu that waits on it then shows why no level opens.
+            Log("KelvStartup KelvRetrieve found a level this app cannot play, staying at the main menu");
+            cont();
         });
 }
 
 void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
-                  std::function<void(const SessionMap&)> succeededWithSessions) {
+                  std::function<void(const SessionMap&)> succeededWithSessions, Action tooOld) {
     if (!SignIn::IsSignedIn()) {
         Log("KelvRetrieve skipped while signed out");
         failed();
@@ -167,7 +172,7 @@ void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
     Log("Calling KelvRetrieve");
     WaitDialogVM::Start(stack, "Loading...");
     Message::KelvRetrieveAsync(
-        SignIn::AuthOpt(), [stack, failed, succeededEmpty, succeededWithSessions,
+        SignIn::AuthOpt(), [stack, failed, succeededEmpty, succeededWithSessions, tooOld,
                             stopwatch = Stopwatch()](Reply<std::optional<KelvRetrieveReturn>> reply) {
             WaitDialogVM::Stop(stack, "KelvMain.KelvRetrieve");
             if (reply.Error) {
@@ -203,7 +208,7 @@ void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
                     KelvRevisionTracker::RevTokenFromServer(revToken);
                     succeededWithSessions(sessions);
                 },
-                failed);
+                failed, tooOld);
         });
 }
 
@@ -449,7 +454,8 @@ void FetchNext(std::shared_ptr<Restore> restore) {
 }  // namespace
 
 void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::optional<Bytes>>& sessionsCompressed,
-                    std::function<void(const KelvMain::SessionMap&)> cont, std::function<void()> failed) {
+                    std::function<void(const KelvMain::SessionMap&)> cont, std::function<void()> failed,
+                    std::function<void()> tooOld) {
     PresentIndexes();  // the owner check
     LoggingVM::Log(kArea, fmt::format("LoadFromServer loading {} sessions", sessionsCompressed.size()));
     auto restore = std::make_shared<Restore>();
@@ -493,6 +499,12 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
     }
     LoggingVM::Log(kArea, "LoadFromServer sessions=" + listed);
 
+    const auto stopTooOld = [&stack, &tooOld] {
+        KelvMain::SetOldApp(stack);
+        if (tooOld) {
+            tooOld();
+        }
+    };
     std::string pendingText;
     for (std::size_t i = 0; i < restore->Entries.size(); ++i) {
         Restore::Entry& entry = restore->Entries[i];
@@ -511,7 +523,7 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
                              "Sorry, a level that you are playing doesn't exist in this version of the app.  Please "
                              "update the app to the latest version through the app store.",
                              20);
-            return KelvMain::SetOldApp(stack);
+            return stopTooOld();
         }
         if (entry.Revision > builtIn->LevelRevision) {
             AlertVM::DoPopup(stack,
@@ -519,7 +531,7 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
                              "the app store to see if a newer version is available.  If it's not, you may have to "
                              "play on your other device until the new version of the app is published.",
                              20);
-            return KelvMain::SetOldApp(stack);
+            return stopTooOld();
         }
         if (entry.Revision == builtIn->LevelRevision && builtIn->LevelXmlCompressed) {
             entry.LevelXml = *builtIn->EmbeddedLevelXml();

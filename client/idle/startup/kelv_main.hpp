@@ -25,9 +25,10 @@ using Action = std::function<void()>;
 /// calls `cont`. Signed out, or with no server, a new player starts the first level without asking the server.
 void KelvStartup(StackRef stack, Action cont);
 /// Calls exactly one of the three, unless the data needs a newer app or an error other than a lost connection
-/// comes back. Signed out there is nothing to fetch, and `failed` runs.
+/// comes back. Signed out there is nothing to fetch, and `failed` runs. When the data needs a newer app, `tooOld`
+/// runs once the app is marked so and the Idle menu is on top.
 void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
-                  std::function<void(const SessionMap&)> succeededWithSessions);
+                  std::function<void(const SessionMap&)> succeededWithSessions, Action tooOld = {});
 /// Fetches the server's copy when it differs from the device's. Nothing when signed out.
 void CheckMainMenuRevision(StackRef stack);
 /// When the server holds as finished a session that this device does not: takes the server's sessions and shows the
@@ -54,9 +55,11 @@ bool DebugMode();
 
 namespace KelvLocalStoragePersistence {
 
-/// Replaces the device's sessions by the server's, fetching the level files of older revisions one at a time.
+/// Replaces the device's sessions by the server's, fetching the level files of older revisions one at a time. A level
+/// that this app cannot play stops the restore with the app marked too old; `tooOld` then runs, where given.
 void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::optional<Bytes>>& sessionsCompressed,
-                    std::function<void(const KelvMain::SessionMap&)> cont, std::function<void()> failed);
+                    std::function<void(const KelvMain::SessionMap&)> cont, std::function<void()> failed,
+                    std::function<void()> tooOld = {});
 
 }  // namespace KelvLocalStoragePersistence
 }  // namespace quorvel

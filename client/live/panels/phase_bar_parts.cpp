@@ -169,14 +169,17 @@ Node PhaseChip(ButtonRef& button, ObjectRef& glow, std::string text, std::string
 }
 
 Node PulsingRing(Node control, ObjectRef& member, std::string name, float radius) {
+    constexpr float kRingMargin = 4;
     const Node ring = Blank(std::move(name))
                           .Background(Theme::kAccent.WithAlpha(0.08f))
                           .Border(Theme::kAccent, Theme::kRingWidth)
-                          .Radius(radius + 4)
-                          .Stretched(Insets::All(-4));
+                          .Radius(radius + kRingMargin)
+                          .Stretched(Insets::All(-kRingMargin));
     ring.Get().Add<CanvasGroup>().SetBlocksRaycasts(false);
     ImagePulsate& pulse = ring.Get().Add<ImagePulsate>().Init();
     pulse.ImageAlphaToAdd = 0.3f;
+    // The ring thickens into the margin around the control, never over the control itself.
+    pulse.OutlineDistanceToAdd = Vector2(kRingMargin - Theme::kRingWidth);
     ring.Get().SetActive(false);
     Append(control, {ring.As(member)});
     return control;

@@ -118,7 +118,8 @@ void MapPreview::StartLoading() {
 
 void MapPreview::MapLoaded() {
     MapRenderVM& vm = _map->VM();
-    _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), Owner());
+    // The inspector stands beside the panel, or above it on a phone, so that the panel's buttons stay in reach.
+    _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), _map->FreeAreaLayer(Owner()));
     _map->ForwardTaps(
         [this](TerritoryIDType id) {
             if (IsDrawn()) {

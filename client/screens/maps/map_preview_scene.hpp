@@ -36,6 +36,7 @@ public:
     engine::ButtonRef MapPageBtn;
     engine::ToggleRef ShowExampleArmyNumbersToggle;
 
+    ScenarioMap& Map() const { return *_map; }
     /// The territories painted in yellow.
     const std::vector<TerritoryIDType>& Colored() const { return _colored; }
 

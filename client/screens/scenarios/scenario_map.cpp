@@ -98,6 +98,37 @@ void ScenarioMap::KeepBeside(const engine::Object& mapArea, const engine::Object
         reserved.Left = panel.XMax() - area.X;
     }
     Reserve(reserved);
+    KeepLayerBeside(panel);
+}
+
+Object& ScenarioMap::FreeAreaLayer(Object& screen) {
+    if (!_freeArea) {
+        Object& layer = Object::CreateUi("FreeAreaLayer", &screen);
+        layer.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+        layer.RectTransform().Stretch();
+        _freeArea = layer;
+    }
+    return *_freeArea;
+}
+
+/// In the layer's own units, which need not be the screen's pixels.
+void ScenarioMap::KeepLayerBeside(const Rect& panel) {
+    if (!_freeArea || !_freeArea->Parent()) {
+        return;
+    }
+    const RectTransform& parent = _freeArea->Parent()->RectTransform();
+    const Vector2 corner = parent.LocalRect().Min();
+    Insets insets;
+    if (Utility::IsPhonePortrait()) {
+        insets.Bottom = std::max(0.f, parent.ScreenToLocal({panel.X, panel.YMax()}).y - corner.y);
+    } else {
+        insets.Left = std::max(0.f, parent.ScreenToLocal({panel.XMax(), panel.Y}).x - corner.x);
+    }
+    if (_freeAreaInsets && _freeAreaInsets->Left == insets.Left && _freeAreaInsets->Bottom == insets.Bottom) {
+        return;
+    }
+    _freeAreaInsets = insets;
+    _freeArea->RectTransform().Stretch(insets);
 }
 
 void ScenarioMap::Reserve(Insets reserved) {

@@ -51,6 +51,9 @@ public:
     void Reserve(engine::Insets reserved);
     /// Keeps the map clear of the panel beside it (below it on a phone), once both have their place.
     void KeepBeside(const engine::Object& mapArea, const engine::Object& panel);
+    /// A layer over the screen but for the panel, which `KeepBeside` keeps clear of it, for what stands over the map
+    /// and must leave the panel to be tapped, such as the inspector.
+    engine::Object& FreeAreaLayer(engine::Object& screen);
 
     /// Territories and bonus links that are tapped go to these and no further; either may be left empty.
     void ForwardTaps(std::function<void(TerritoryIDType)> territory,
@@ -70,7 +73,11 @@ public:
     engine::ObjectRef MagnifyingButtonsContainer;
 
 private:
+    void KeepLayerBeside(const engine::Rect& panel);
+
     engine::Handle<MapRenderRoot> _root;
+    engine::ObjectRef _freeArea;
+    std::optional<engine::Insets> _freeAreaInsets;
     Scene& _scene;
     bool _fitted = false;
     bool _hasMagnifyingButtons = false;

@@ -108,6 +108,9 @@ void LoadingSpinner::Update() {
 ImagePulsate& ImagePulsate::Init() {
     _image = Owner().Require<Graphic>();
     _startAlpha = _image->GetColor().A;
+    const auto* panel = dynamic_cast<const Panel*>(_image.Get());
+    _startOutlineOpt =
+        panel && panel->Style().BorderWidth > 0 ? std::optional(panel->Style().BorderWidth) : std::nullopt;
     return *this;
 }
 
@@ -116,6 +119,10 @@ void ImagePulsate::Update() {
         Breadcrumb::Set("ImagePulsate.Update");
         const float c = Utility::Cycle(FreqMS, 0);
         image->SetColor(image->GetColor().WithAlpha(_startAlpha + c * ImageAlphaToAdd));
+        if (_startOutlineOpt) {
+            auto& panel = static_cast<Panel&>(*image);
+            panel.SetBorder(*_startOutlineOpt + c * OutlineDistanceToAdd.x, panel.Style().BorderColor);
+        }
     }
 }
 

@@ -61,11 +61,13 @@ private:
     void Update() override;
 };
 
-/// Makes an image throb by adding to its alpha, once it has been bound with `Init`.
+/// Makes an image throb by adding to its alpha, and to its outline where it has one, once it has been bound with
+/// `Init`. A panel's border is its outline: it thickens by the x of `OutlineDistanceToAdd`.
 class ImagePulsate final : public engine::Component {
 public:
     int FreqMS = 1000;
     float ImageAlphaToAdd = 0.12f;
+    engine::Vector2 OutlineDistanceToAdd{4, 4};
 
     /// Throws for an element without an image.
     ImagePulsate& Init();
@@ -75,6 +77,8 @@ private:
 
     engine::Handle<engine::Graphic> _image;
     float _startAlpha = 0;
+    /// The outline's width when it was bound, for an image with one.
+    std::optional<float> _startOutlineOpt;
 };
 
 /// Swings an image's colour to another and back.

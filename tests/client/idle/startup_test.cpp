@@ -218,6 +218,51 @@ TEST_F(IdleRetrieve, AForceRetrieveReplacesTheOpenSessionsWithTheServersFirst) {
     EXPECT_THAT(Store::PresentIndexes(), IsEmpty());
 }
 
+// A level in the server's copy that this app does not hold, or holds only at an older revision, cannot be played here:
+// the player is told so, the device keeps no session, the screens above the Idle menu go, and nothing opens. The
+// start-up still ends, or a menu waiting on it would stay covered and never show its notice to update the app.
+class IdleRetrieveTooNew : public IdleRetrieve {
+protected:
+    void StartWithTheServersSessionOf(int levelID, int revision) {
+        IdleLevelBuilder builder(MapBuilder::Line(3));
+        builder.ID(levelID).Revision(revision).Start(1);
+        const auto player = KelvPlayer::Create(PlayerIDType(1));
+        const auto session = builder.Build().Start(*player);
+        session->ID = KelvSessionIDTypeNew("s1");
+        KelvRetrieveReturn copy = ServerCopy();
+        copy.SessionsCompressed.clear();
+        copy.SessionsCompressed.emplace(session->ID, Compressed(KelvSessionSerialization::Serialize(*session)));
+
+        KelvMain::KelvStartup(Stack, [this] { ++Continued; });
+        Server.Take(Message::KelvRetrieveAsync).Answer(copy);
+        Advance();
+    }
+
+    void ExpectTooOld(const char* told) {
+        EXPECT_THAT(Downloads, IsEmpty());
+        ASSERT_EQ(Popups.size(), 1u);
+        EXPECT_THAT(Popups.front(), HasSubstr(told));
+        EXPECT_TRUE(KelvMain::IsOldApp());
+        EXPECT_THAT(Store::PresentIndexes(), IsEmpty());
+        EXPECT_EQ(PoppedToMenu, 1);
+        EXPECT_THAT(Pushed, IsEmpty());
+        EXPECT_EQ(Continued, 1) << "the start-up ends, so that the menu shows why nothing opens";
+        EXPECT_THAT(Waits, IsEmpty());
+    }
+
+    ~IdleRetrieveTooNew() override { KelvMain::ResetApp(); }
+};
+
+TEST_F(IdleRetrieveTooNew, ALevelRevisionNewerThanTheAppsMarksTheAppTooOld) {
+    StartWithTheServersSessionOf(1, KelvLevelInfo::GetLevelByID(KelvLevelIDType(1)).LevelRevision + 1);
+    ExpectTooOld("is from a newer version of the app");
+}
+
+TEST_F(IdleRetrieveTooNew, ALevelThatTheAppLacksMarksTheAppTooOld) {
+    StartWithTheServersSessionOf(987654, 0);
+    ExpectTooOld("doesn't exist in this version of the app");
+}
+
 TEST_F(IdleRetrieve, SignedOutTheMenusRevisionCheckSendsNothing) {
     SignIn::DoSignOut();
     KelvMain::CheckMainMenuRevision(Stack);

@@ -15,8 +15,10 @@
 #include "client/screens/maps/map_preview_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -518,6 +520,45 @@ TEST_F(MapScreens, APreviewShowsTheGamesBonusValuesAndLightsAScenariosTerritorie
     EXPECT_THAT(preview.Colored(), ElementsAre(territories[0]));
     preview.UnhandledClick();
     EXPECT_TRUE(preview.Colored().empty());
+}
+
+// A territory tapped in the preview opens the inspector over the map, beside the panel or above it on a phone, and
+// the panel's lists, toggle and buttons stay in reach while it is open.
+TEST_P(MapScreensAtEachSize, APreviewsInspectorLeavesThePanelInReach) {
+    test::InstallPackagedMaps();
+    auto map = std::make_shared<MapDetails>(
+        *test::PackagedMap(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().MapID));
+    map->StateForClient = MapState::Public;
+    MapPreview::Open(Stack(), map, [](const BonusDetails& bonus) { return std::to_string(bonus.Amount); });
+    Ui.WaitUntil([&] { return Showing<MapPreview>() != nullptr; });
+    Settle();
+    MapPreview& preview = Shown<MapPreview>();
+
+    std::optional<engine::Vector2> inSight;
+    for (const TerritoryIDType id : Keys(map->Territories)) {
+        const std::optional<engine::Vector2> point = preview.Map().ScreenPointOf(id);
+        const engine::Object* hit = point ? engine::HitTest(*point) : nullptr;
+        if (hit && hit->Name() == "MapArea") {
+            inSight = point;
+            break;
+        }
+    }
+    ASSERT_TRUE(inSight.has_value());
+    Ui.ClickAt(*inSight);
+    Settle();
+    ASSERT_TRUE(Ui.Has("MapInspectorOverlay"));
+    EXPECT_EQ(preview.Colored().size(), 1u);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    Click(preview.ShowExampleArmyNumbersToggle);
+    EXPECT_TRUE(preview.ShowExampleArmyNumbersToggle->IsOn());
+    const BonusDetails& first = *Values(map->Bonuses).begin();
+    Click(fmt::format("Bonus_{}", first.ID));
+    EXPECT_EQ(preview.Colored().size(), first.Territories.size());
+    std::optional<MapFamilyIDType> page;
+    Open::MapPage.Fill([&](StackRef, MapFamilyIDType id) { page = id; });
+    Click(preview.MapPageBtn);
+    EXPECT_EQ(page, map->FamilyID);
 }
 
 }  // namespace

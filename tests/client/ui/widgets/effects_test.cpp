@@ -73,5 +73,25 @@ TEST_F(EffectsTest, APulseSwingsOnceAPeriod) {
     EXPECT_THROW(Blank("Bare").AddTo(object).Add<ImagePulsate>().Init(), std::exception);
 }
 
+// An attention ring throbs in its border as well as its alpha; an image without a border only fades.
+TEST_F(EffectsTest, AThrobbingImageWidensItsBorderAndLeavesOneItLacks) {
+    Object& object = Ui.Show(Blank("Ring").Size(40).Background(kWhite.WithAlpha(0.5f)).Border(kWhite, 2));
+    Object& plain = Blank("Plain").Size(40).Background(kWhite.WithAlpha(0.5f)).AddTo(object);
+    ImagePulsate& pulse = object.Add<ImagePulsate>().Init();
+    pulse.OutlineDistanceToAdd = {3, 3};
+    plain.Add<ImagePulsate>().Init();
+    float thinnest = 10;
+    float thickest = 0;
+    for (int i = 0; i < 60; ++i) {
+        Advance(17);
+        const float width = object.Require<Panel>().Style().BorderWidth;
+        thinnest = std::min(thinnest, width);
+        thickest = std::max(thickest, width);
+        EXPECT_EQ(plain.Require<Panel>().Style().BorderWidth, 0);
+    }
+    EXPECT_NEAR(thinnest, 2, 0.2);
+    EXPECT_NEAR(thickest, 5, 0.2);
+}
+
 }  // namespace
 }  // namespace quorvel

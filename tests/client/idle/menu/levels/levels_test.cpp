@@ -2,6 +2,7 @@
 
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "engine/canvas/label.hpp"
@@ -10,6 +11,7 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -80,6 +82,19 @@ TEST_F(TheLevelPath, ShowsEveryLevelsWholeName) {
         }
         EXPECT_GT(names, 40);
     }
+}
+
+// Idle data that needs a newer app leaves the menu without a path to play: it says to update instead, at either size.
+TEST_F(TheLevelPath, AskedForANewerAppShowsOnlyTheNoticeToUpdate) {
+    KelvMain::SetOldApp(StackRef());
+    Shown<KelvMainMenu>().Refresh();
+    Settle();
+    const KelvMainMenuLevels2& path = Shown<KelvMainMenuLevels2>();
+    test::LookAtEachSize(*this, test::kBothSizes, "old app", "idle-menu-old-app", {.Rest = [this] { Settle(); }});
+    EXPECT_TRUE(path.OldAppNotice->IsActiveInHierarchy());
+    EXPECT_FALSE(path.PathContainer->IsActiveInHierarchy());
+    EXPECT_TRUE(Ui.Has("Levels")) << "the menu's tabs stay";
+    KelvMain::ResetApp();
 }
 
 }  // namespace
