@@ -68,6 +68,7 @@
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
@@ -831,9 +832,17 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_EQ(Caption(column.OrdersListCollapseButton), "chevron_right");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_LT(zoomX(), -width);
-    // A game on the device waits for nobody but its player, so nobody is starred as waited for.
-    EXPECT_TRUE(Ui.Has("You"));
-    EXPECT_FALSE(Ui.Has("* You"));
+    // A game on the device waits for its player, who is starred; its AIs, which move at once, are not.
+    EXPECT_TRUE(Ui.Has("* You"));
+    int ais = 0;
+    for (const auto& team : PlayersSummaryVM::Of(*live.VM())->Teams) {
+        for (const auto& row : team->Players) {
+            const bool starred = row->PlayerName.CurrentValue().starts_with("* ");
+            EXPECT_EQ(starred, !row->GetPlayer().IsAI()) << row->PlayerName.CurrentValue();
+            ais += row->GetPlayer().IsAI() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ais, 0);
 
     // The orders go; the players reach up over their half, and still keep the camera away.
     Click(column.OrdersListCollapseButton);

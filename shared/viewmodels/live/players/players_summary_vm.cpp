@@ -139,10 +139,10 @@ void PlayersSummaryPlayerVM::RefreshName() {
     const GamePlayer& player = GetPlayer();
     const GameStanding* standing = ShowsHistoryOrReplay(Root) ? DisplayedStandingOpt(Root) : nullptr;
     const std::string name = player.DisplayName(standing, false);
-    // The star marks a player that others are waiting for, as the waiting text explains. A game on the device
-    // waits only for its one human, shows no waiting text, and marks nobody.
-    const bool singlePlayer = Root.Links.Settings->SinglePlayer;
-    PlayerName.SetValue(IsPendingTurn(player) && !singlePlayer ? "* " + name : name);
+    // The star marks a player the game is waiting for. The AIs of a game on the device move the moment its human
+    // commits, so only the human is ever waited for there.
+    const bool aiOfSinglePlayer = player.IsAI() && Root.Links.Settings->SinglePlayer;
+    PlayerName.SetValue(IsPendingTurn(player) && !aiOfSinglePlayer ? "* " + name : name);
 }
 
 void PlayersSummaryPlayerVM::RefreshDiplomacyIcon() {
