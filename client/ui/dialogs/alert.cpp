@@ -45,6 +45,12 @@ Alert* Alert::Create(StackRef stack, AlertVM::Prompt prompt, float fontSize) {
     LoggingVM::Log(kArea, "Create msg={}", prompt.Message);
 
     SceneController& controller = target->Controller();
+    // A menu or popup hangs above every layer of its canvas; an alert asks before anything else, so they give way.
+    if (const Canvas* canvas = controller.Owner().GetInParents<Canvas>()) {
+        for (Popup* popup : canvas->Owner().GetAllInChildren<Popup>()) {
+            popup->Close();
+        }
+    }
     auto& alert = MakeDialog<Alert>(controller.ModalContainer(), *target, std::move(prompt), fontSize);
     controller.ModalContainer().SetActive(true);
     controller.ActiveAlertOpt = alert;

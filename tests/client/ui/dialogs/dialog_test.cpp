@@ -143,6 +143,26 @@ TEST_F(DialogTest, AnAlertsAnswerMayOpenAnother) {
     EXPECT_FALSE(Controller().ModalContainer().IsActiveSelf());
 }
 
+TEST_F(DialogTest, AnAlertRaisedUnderAnOpenMenuClosesItAndTakesThePresses) {
+    int picked = 0;
+    Show<NoteDialog>(Saves);
+    bool closed = false;
+    ShowMenu(Showing<NoteDialog>()->SaveBtn->Owner(), {MenuItem("Pick", [&] { ++picked; })}).Closed.Add([&] {
+        closed = true;
+    });
+    Settle();
+    ASSERT_TRUE(Ui.Has("Pick"));
+    AlertVM::DoPopup(Stack(), "Could not sync");
+    Settle();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Ui.Has("Pick"));
+    EXPECT_EQ(AlertText(), "Could not sync");
+    Click("Okay");
+    EXPECT_FALSE(Controller().ModalContainer().IsActiveSelf());
+    EXPECT_EQ(picked, 0);
+    EXPECT_TRUE(Showing<NoteDialog>()) << "the dialog under the menu stays";
+}
+
 TEST_F(DialogTest, AnAnswerThatCannotBeTakenBackLooksDangerousAndCancelNeverStandsOut) {
     const auto fills = [&] {
         std::vector<Color> seen;
