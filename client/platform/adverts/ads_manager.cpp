@@ -17,6 +17,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -195,6 +196,14 @@ bool NormalInterstitialsSupported() {
 
 bool RewardedInterstitialsSupported() {
     return Ads().Provider && (Profile().IsMobile() || Installed().RewardedInterstitialsPass);
+}
+
+bool CoinWheelEligible() {
+    if (!SignIn::IsSignedIn()) {
+        return false;
+    }
+    return RewardedInterstitialsSupported() ||
+           (ConfigurationVM::IsAutomatedTest() && Installed().CoinWheelInAutomatedTests);
 }
 
 bool BannersSupported() {

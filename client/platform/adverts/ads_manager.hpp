@@ -30,6 +30,8 @@ struct Hooks {
     // For tests on the desktop.
     bool EnableBannerAdsInEditor = false;
     bool RewardedInterstitialsPass = false;
+    /// An automated run may offer the coin wheel without rewarded adverts.
+    bool CoinWheelInAutomatedTests = false;
 };
 
 Hooks& Installed();
@@ -38,6 +40,9 @@ void Init(std::shared_ptr<IAdProvider> providerOpt = nullptr);
 
 bool NormalInterstitialsSupported();
 bool RewardedInterstitialsSupported();
+/// Whether the coin wheel can be offered: to a signed-in player on a device that shows rewarded adverts, or in an
+/// automated run that asked for it. The settings screen and the wheel itself ask this one rule.
+bool CoinWheelEligible();
 bool BannersSupported();
 
 bool IsReadyForAds(AdTypeEnum type);

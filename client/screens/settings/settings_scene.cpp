@@ -38,7 +38,6 @@ constexpr float kScaleSliderWidth = 200;
 constexpr auto kArea = "SettingsScene";
 
 struct ProcessState {
-    bool CoinWheelInAutomatedTests = false;
     std::optional<float> MaxUIScale;
     int DebugMenuClicks = 0;
 };
@@ -110,14 +109,6 @@ SettingsScene::SettingsScene(StackRef stack) : Screen(stack, "Settings") {}
 
 std::optional<float>& SettingsScene::MaxUIScale() {
     return State().MaxUIScale;
-}
-
-bool SettingsScene::CoinWheelEligible() {
-    return SignIn::IsSignedIn() && (AdsManager::RewardedInterstitialsSupported() || State().CoinWheelInAutomatedTests);
-}
-
-bool& SettingsScene::CoinWheelEnabledInAutomatedTests() {
-    return State().CoinWheelInAutomatedTests;
 }
 
 void SettingsScene::Build() {
@@ -318,7 +309,7 @@ void SettingsScene::NotifyOfCoinWheelChanged(bool notify) {
 
 void SettingsScene::UpdateCoinWheel() {
     const Player* player = SignIn::CurrentPlayerOpt();
-    const bool shown = player && CoinWheelEligible() && ServerTimeVM::Available();
+    const bool shown = player && AdsManager::CoinWheelEligible() && ServerTimeVM::Available();
     CoinWheelContainer->SetActive(shown);
     NotifyOfCoinWheelContainer->SetActive(shown && !IsKelvApp());
     if (!shown) {
@@ -428,7 +419,7 @@ void SettingsScene::Update() {
     if (_desiredUIScale) {
         SetUIScale(*std::exchange(_desiredUIScale, std::nullopt));
     }
-    if (CoinWheelContainer && CoinWheelEligible()) {
+    if (CoinWheelContainer && AdsManager::CoinWheelEligible()) {
         UpdateCoinWheel();
     }
 }

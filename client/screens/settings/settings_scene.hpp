@@ -45,10 +45,6 @@ public:
     /// Where the slider stops, which the debug menu can set for the run.
     static std::optional<float>& MaxUIScale();
 
-    /// Whether the coin wheel can be offered: to a signed-in player on a device that shows rewarded adverts, or in
-    /// an automated run that asked for it.
-    static bool CoinWheelEligible();
-    static bool& CoinWheelEnabledInAutomatedTests();
     /// Shows the coin-wheel rows: the spin button when the player may spin, else when the next spin comes.
     void UpdateCoinWheel();
 

@@ -56,7 +56,6 @@ struct AccountScreens : test::OnlineFixture {
     /// A new device. The coin wheel is offered where rewarded adverts are; a test stands in for them.
     test::TestApp& Start() {
         OnlineFixture::Start();
-        SettingsScene::CoinWheelEnabledInAutomatedTests() = true;
         CoinWheelDialog::EnabledInAutomatedTests() = true;
         return Game();
     }

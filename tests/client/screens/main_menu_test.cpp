@@ -13,6 +13,7 @@
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
@@ -45,6 +46,7 @@
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
@@ -929,8 +931,15 @@ TEST_F(SignedInSettings, AsksTheServersClockOnlyWhileItIsNotKnown) {
 }
 
 struct CoinWheelRows : SignedInSettings {
-    CoinWheelRows() { SettingsScene::CoinWheelEnabledInAutomatedTests() = true; }
-    ~CoinWheelRows() override { SettingsScene::CoinWheelEnabledInAutomatedTests() = false; }
+    /// Stands in for a device with rewarded adverts, as an automated run may.
+    CoinWheelRows() {
+        ConfigurationVM::SetAutomatedTest(true);
+        CoinWheelDialog::EnabledInAutomatedTests() = true;
+    }
+    ~CoinWheelRows() override {
+        CoinWheelDialog::EnabledInAutomatedTests() = false;
+        ConfigurationVM::SetAutomatedTest(false);
+    }
 };
 
 TEST_F(CoinWheelRows, SayWhenTheNextSpinComesAndSendTheReminderOnlyWhenThePlayerSwitchesIt) {

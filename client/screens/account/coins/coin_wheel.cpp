@@ -41,7 +41,6 @@ constexpr float kWheelSize = 280;
 constexpr TimeSpan kRelaunchAfter = TimeSpan::FromHours(19);
 
 struct ProcessState {
-    bool EnabledInAutomatedTests = false;
     std::optional<DateTime> LastLaunch;
 };
 
@@ -380,15 +379,11 @@ CoinWheelDialog::CoinWheelDialog(StackRef stack, std::optional<Session> sessionO
     : Dialog(stack), _sessionOpt(std::move(sessionOpt)) {}
 
 bool& CoinWheelDialog::EnabledInAutomatedTests() {
-    return State().EnabledInAutomatedTests;
+    return AdsManager::Installed().CoinWheelInAutomatedTests;
 }
 
 bool CoinWheelDialog::Eligible() {
-    if (!SignIn::IsSignedIn()) {
-        return false;
-    }
-    return AdsManager::RewardedInterstitialsSupported() ||
-           (ConfigurationVM::IsAutomatedTest() && State().EnabledInAutomatedTests);
+    return AdsManager::CoinWheelEligible();
 }
 
 std::optional<std::string> CoinWheelDialog::CanLaunch(bool launchEvenIfAdIsNotAvailable) {
