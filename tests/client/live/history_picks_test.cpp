@@ -78,10 +78,10 @@ TEST_P(HistoryPicks, TheButtonNamesOnlyPicksThatAreOnShow) {
         Game.Answer();
         return !Game.Server.Pending().empty();
     });
-    while (!Game.Server.Pending().empty()) {
-        Game.Server.Take(Message::GetTerritoryPicksAsync).Answer(SomeTerritories());
-        Settle();
-    }
+    // Asked once, however the position was reached.
+    Game.Server.Take(Message::GetTerritoryPicksAsync).Answer(SomeTerritories());
+    Settle();
+    EXPECT_TRUE(Game.Server.Pending().empty());
     ASSERT_TRUE(Ui.Has("History: Territory Distribution"));
     EXPECT_EQ(history.DisplayingOrders().size(), 3u);
     EXPECT_EQ(panel.ViewPicksButton->Text(), "View picks");

@@ -260,7 +260,12 @@ void HistoryState::ShowPlayersPicks(PlayerIDType playerID, Action shown) {
         }
         return;
     }
+    // A second look before the answer comes (reaching the picks position again, say) waits for the same answer.
+    if (!_picksAsked.insert(playerID).second) {
+        return;
+    }
     auto arrived = [this, playerID, shown](Reply<std::optional<std::vector<TerritoryIDType>>> reply) {
+        _picksAsked.erase(playerID);
         if (reply.Error && reply.Error->ErrorType == ErrorTypes::PlayerDoesNotHavePicks) {
             AlertVM::DoPopup(Root.Stack, "This player did not pick territories.");
             return;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
@@ -80,6 +81,8 @@ private:
     PerspectiveCache& GetPerspective(PlayerIDType playerID);
 
     std::map<PlayerIDType, std::vector<TerritoryIDType>> _cachedPicks;
+    /// Players whose picks have been asked for and not yet answered.
+    std::set<PlayerIDType> _picksAsked;
     std::map<PlayerIDType, PerspectiveCache> _perspectives;
     PerspectiveCache* _currentPerspective = nullptr;
     std::unique_ptr<HistoryCurrentStatusVM> _currentStatus;
