@@ -26,6 +26,7 @@ public:
 
 private:
     void Build() override;
+    void OnDestroy() override;
 
     StackRef _stack;
     std::shared_ptr<const GameZk> _metadata;

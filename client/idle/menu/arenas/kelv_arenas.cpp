@@ -21,7 +21,7 @@ void Install() {
         KelvArenaManager::Tick(scene.Stack(), "KelvSessionScene", scene.Owner(), &scene);
     };
     KelvMainMenu::ArenaTickHook() = [](KelvMainMenu& menu) {
-        KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", menu.Owner(), nullptr);
+        KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", *menu.ArenaBannerRoom, nullptr);
     };
     GameRoot::Installed().KelvArenaClosed = [](const GameLinks& links) { KelvArenaManager::GameClosed(links); };
     GameRoot::Installed().KelvArenaGameID = [] { return KelvArenaManager::GameID(); };
