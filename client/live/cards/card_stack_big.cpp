@@ -4,6 +4,7 @@
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/ui/cards/card_render.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -26,6 +27,9 @@ void CardStackBig::Build() {
                 .Radius(Theme::kControlRadius)
                 .Clickable(Btn))
         .Named("CardStackBig");
+    // The tap ticks only when it opens the play-card dialog: the second tap of a double tap plays a card in
+    // silence.
+    Btn->IsSilent = true;
     Btn->Clicked.Add([this] { Clicked(); });
 }
 
@@ -129,6 +133,7 @@ void CardStackBig::Clicked() {
     }
     if (_launchPlayCardDialog) {
         _playCardDialogOpt = _launchPlayCardDialog(*this);
+        Shell().ButtonTick.Raise("CardStackBig");
     }
 }
 

@@ -219,19 +219,15 @@ void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& pa
         }
         const Node entry =
             CardRender::Filled(Overlay().Named("CardStackSmall").Size(kEntryWidth + 4, kEntryHeight), faces);
-        entries.push_back(Row(entry).Padding(Theme::kTightGap, 0).Named("CardStackSmallContainer").OnClick([this] {
-            OpenCardsDialog();
-        }));
+        entries.push_back(StripEntry(Row(entry).Padding(Theme::kTightGap, 0)));
         StackOf(*stack).SmallOpt = entry.Get();
     }
     const GameSettings& settings = *Screen().VM()->Links.Settings;
     std::vector<CardIDType> kinds = SharedUtility::ToVector(Keys(PartialCards));
     std::ranges::stable_sort(kinds, {}, &CardIDType::GetValue);
     for (const CardIDType kind : kinds) {
-        entries.push_back(
-            Row(PartialCard(*settings.Cards.at(kind), PartialCards.at(kind), kEntryHeight - 4).Named("PartialCard"))
-                .Named("CardStackSmallContainer")
-                .OnClick([this] { OpenCardsDialog(); }));
+        entries.push_back(StripEntry(
+            Row(PartialCard(*settings.Cards.at(kind), PartialCards.at(kind), kEntryHeight - 4).Named("PartialCard"))));
     }
     CardRender::FillWith(*CardsContainer, entries);
 
@@ -239,6 +235,13 @@ void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& pa
         CardsDialogOpt->Refresh();
     }
     Owner().SetActive(!WholeCardsShowing.empty() || !PartialCards.empty());
+}
+
+Node CardsPanel::StripEntry(Node entry) {
+    entry.Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); });
+    // A tap on the strip opens the cards dialog without a tick; the dialog's own taps make the sounds.
+    entry.Get().Require<Button>().IsSilent = true;
+    return entry;
 }
 
 CardStack& CardsPanel::StackOf(const CardStackVM& vm) {

@@ -78,6 +78,8 @@ private:
     void Build() override;
     void OnDestroy() override;
     std::shared_ptr<CardStackVM> CreateStack(std::vector<CardInstance> cards);
+    /// One entry of the strip, which a tap anywhere on opens the cards dialog.
+    engine::Node StripEntry(engine::Node entry);
     struct Panels;
 
     Live* _live = nullptr;

@@ -83,9 +83,12 @@ void ViewPicks(HistoryCurrentStatus& panel, LiveVM& root, std::optional<PlayerID
         panel.ViewPicksButton->SetText("View picks");
         return;
     }
-    root.History().ShowPlayersPicks(*playerOpt);
-    panel.ViewPicksButton->SetText(
-        RichTextUtility::Literal("Showing " + root.Links.PlayerName(*playerOpt) + "'s picks"));
+    // The button names whose picks are on show, so it changes only once they are: a player who picked nothing
+    // leaves the view, and the button, as they were.
+    root.History().ShowPlayersPicks(*playerOpt, panel.Bind([&panel, &root, player = *playerOpt] {
+        panel.ViewPicksButton->SetText(
+            RichTextUtility::Literal("Showing " + root.Links.PlayerName(player) + "'s picks"));
+    }));
 }
 
 void ViewPerspectiveClicked(HistoryCurrentStatus& panel, LiveVM& root) {

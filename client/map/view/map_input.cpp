@@ -74,6 +74,8 @@ void MapInput::RefreshTooltip() {
         anchor.Add<CanvasGroup>().SetBlocksRaycasts(false);
         _tooltip = anchor.Add<TooltipTrigger>();
         _tooltip->Width = -1;
+        // A territory's name never stands over a dialog or panel that is open above the map.
+        _tooltip->StaysOverOpt = Owner();
         // The hint names the territory; its numbers, and its neighbours', stay in sight.
         _tooltip->KeepClearOpt = [this] { return _map ? _map->NumberScreenRects() : std::vector<Rect>(); };
         _tooltip->GiveWayToOpt = [this] {

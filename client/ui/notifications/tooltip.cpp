@@ -268,6 +268,10 @@ bool Tooltip::CoversAControl() const {
     for (const float u : {0.1f, 0.5f, 0.9f}) {
         for (const float v : {0.1f, 0.5f, 0.9f}) {
             const Object* hit = HitTest({shown.X + u * shown.Width, shown.Y + v * shown.Height});
+            if (hit && trigger && trigger->StaysOverOpt && hit != trigger->StaysOverOpt.Get() &&
+                !hit->IsInsideOf(*trigger->StaysOverOpt)) {
+                return true;
+            }
             const Control* control = hit ? hit->GetInParents<Control>() : nullptr;
             // Its own control may lie under it: that is the one the pointer is on.
             if (control && control->IsInteractable() && !(trigger && control->Owner().IsInsideOf(trigger->Owner())) &&

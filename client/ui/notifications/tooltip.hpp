@@ -37,6 +37,9 @@ public:
     /// Screen rectangles of notices that may open over its control and let the pointer through to it, such as the
     /// balloons over a map: the hint stands clear of them, and moves away when one opens over it.
     std::function<std::vector<engine::Rect>()> GiveWayToOpt;
+    /// For a hint over a wide object beneath other panels, such as the map: where it can, the hint stands only where
+    /// that object is in sight, clear of the panels and dialogs laid over it.
+    engine::Handle<engine::Object> StaysOverOpt;
     /// The tooltip it uses; the shared one unless this is set.
     engine::Handle<Tooltip> Instance;
 

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "client/live/panels/simple_status_panels.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -29,13 +32,18 @@ namespace {
 
 using namespace engine;
 
-/// Ada has not begun her first turn: the server holds no standing for her until she does.
+/// Ada has not begun her first turn in a game where the quickest first turn moves first: the server holds no
+/// standing for her until she does.
 struct AFirstTurn : testing::TestWithParam<ScreenInfo>, test::TestApp {
     test::OnlineGame Game{*this};
     bool Begun = false;
     int Begins = 0;
 
     AFirstTurn() : TestApp(GetParam()) {
+        Game.Game.NumberOfTurns = 0;
+        GameSettings settings = Game.Game.LinkedSettings().Clone();
+        settings.MoveOrder = MoveOrderEnum::NoLuckCycle;
+        Game.Game.LinkSettings(std::make_shared<const GameSettings>(std::move(settings)));
         Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [this](auto&&...) {
             return LatestGameInfo{.LatestStanding = Begun ? std::optional(Game.Standing) : std::nullopt,
                                   .TurnNumber = Game.Game.NumberOfTurns};
@@ -62,6 +70,8 @@ TEST_P(AFirstTurn, IsBegunFromItsDialogWhichHoldsTheClockUntilThen) {
     EXPECT_EQ(live.CurrentStatus->Shown(), &live.CurrentStatus->BeginFirstTurn->Owner());
     // The clock of the first turn sits in the dialog, which what closes the screen's windows leaves open.
     EXPECT_EQ(live.FirstTurnTimer->Owner().Parent(), dialog->TimerContainer.Get());
+    EXPECT_TRUE(live.FirstTurnTimer->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(Ui.Has("0.00")) << "not begun, no time taken";
     EXPECT_FALSE(live.ClosePopups());
     Settle();
     EXPECT_NE(Showing<BeginFirstTurnDialog>(), nullptr);

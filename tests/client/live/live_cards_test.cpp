@@ -21,6 +21,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/ui/cards/card_render.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
@@ -391,6 +392,31 @@ TEST_P(LiveCardsAtEachSize, ACardsDialogOffersNoHelpLinkThatLeadsNowhere) {
     EXPECT_FALSE(play->WikiBtn->Owner().IsActiveInHierarchy());
     EXPECT_FALSE(Ui.Has("How it works"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// Only a tap that opens a card's dialog ticks: the strip's entries and the second tap of a double tap, which plays
+// the card, are silent.
+TEST_P(LiveCardsAtEachSize, OnlyATapThatOpensACardsDialogTicks) {
+    OpenGame();
+    int ticks = 0;
+    Shell().ButtonTick.Add(Screen()->Owner(), [&ticks] { ++ticks; });
+    Click(*Screen()->CardsStrip->CardsContainer->Children().front());
+    CardsDialog* dialog = Showing<CardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ticks, 0);
+    CardStackBig* reinforcement = nullptr;
+    for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        if (each->StackOpt && each->NameLabel->PlainText() == "1 Reinforcement Card") {
+            reinforcement = each;
+        }
+    }
+    ASSERT_NE(reinforcement, nullptr);
+    Click(reinforcement->Btn);
+    EXPECT_NE(Showing<PlayCardDialog>(), nullptr);
+    EXPECT_EQ(ticks, 1);
+    Click(reinforcement->Btn);
+    EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 1);
+    EXPECT_EQ(ticks, 1);
 }
 
 // Both ends chosen, the airlift's panel offers the armies on a numbered scale and stays clear of the map's middle.

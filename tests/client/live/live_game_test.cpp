@@ -750,6 +750,42 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     EXPECT_FALSE(tooltip.IsVisible());
 }
 
+/// A level of the campaign at each size, on a device with a mouse.
+struct LiveGameAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    LiveGameAtEachSize() : LiveGame(GetParam()) {}
+};
+
+// A territory clicked for a deployment stays under the pointer: its name stands beside it on the map, never over the
+// slider that the click opened.
+TEST_P(LiveGameAtEachSize, ATerritorysNameStandsClearOfTheDialogThatItsClickOpened) {
+    // A level with a slider, under an id of its own, which opens though the levels before it have not been won.
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900000 + BuiltInTemplate::Fog.GetValue());
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    PlayPastTheIntro();
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    std::optional<TerritoryIDType> ours;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (!ours && territory.OwnerPlayerID == VM().Links.RequireUs().ID()) {
+            ours = id;
+        }
+    }
+    ASSERT_TRUE(ours);
+    ClickOn(*ours);
+    DeploymentSlider* slider = Screen()->Entry().Slider();
+    ASSERT_NE(slider, nullptr);
+    Advance(500);
+    Tooltip& tooltip = Tooltip::Shared();
+    ASSERT_TRUE(tooltip.IsVisible());
+    EXPECT_EQ(tooltip.Text->PlainText(), Map().Territories.at(*ours).Name);
+    EXPECT_FALSE(tooltip.Owner().RectTransform().ScreenRect().Overlaps(slider->Owner().RectTransform().ScreenRect()));
+    test::SaveAsShown(*this, "deployment-slider-hovered");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, LiveGameAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
 /// The right column's panels slide away by their tabs, and the camera and the zoom buttons follow.
 struct RightColumn : LiveGame {
     explicit RightColumn(const ScreenInfo& screen = test::kDesktopScreen) : LiveGame(screen) {}

@@ -334,10 +334,11 @@ void FullProfileScene::BlacklistBtnClicked() {
             // Blocking a player ends the friendship.
             Data.IsOnInviteList = false;
             RefreshFriendButtonText();
-            ManagePlayersVM::ClearInviteListCache();
         } else {
             ConfigurationVM::Settings().RemoveFromBlackList(PlayerID);
         }
+        // The friends list leaves out blocked players, so either way the one kept is out of date.
+        ManagePlayersVM::ClearInviteListCache();
         SignInPersistence::UpdateIfSaved();
     });
     const auto wait = WaitDialogVM::During(Stack(), adding ? "Adding to block list..." : "Removing from block list...",

@@ -253,33 +253,39 @@ std::vector<const GamePlayer*> HistoryState::PlayersWhosePicksWeCanAccess() cons
     return players;
 }
 
-void HistoryState::ShowPlayersPicks(PlayerIDType playerID) {
+void HistoryState::ShowPlayersPicks(PlayerIDType playerID, Action shown) {
     if (const auto cached = _cachedPicks.find(playerID); cached != _cachedPicks.end()) {
-        return DisplayPicks(cached->second, playerID);
+        if (DisplayPicks(cached->second, playerID) && shown) {
+            shown();
+        }
+        return;
     }
-    auto arrived = [this, playerID](Reply<std::optional<std::vector<TerritoryIDType>>> reply) {
+    auto arrived = [this, playerID, shown](Reply<std::optional<std::vector<TerritoryIDType>>> reply) {
         if (reply.Error && reply.Error->ErrorType == ErrorTypes::PlayerDoesNotHavePicks) {
             AlertVM::DoPopup(Root.Stack, "This player did not pick territories.");
             return;
         }
         const std::vector<TerritoryIDType>& picks = reply.Require();
         _cachedPicks[playerID] = picks;
-        DisplayPicks(picks, playerID);
+        if (DisplayPicks(picks, playerID) && shown) {
+            shown();
+        }
     };
     SPEMessage::GetTerritoryPicks(
         Root.Links.SinglePlayerGameOpt, SignIn::AuthOpt(), Root.Links.GameID, playerID,
         WaitDialogVM::During(Root.Stack, "Getting territory picks...", "EndGetPicks", Root.Bind(arrived)));
 }
 
-void HistoryState::DisplayPicks(const std::vector<TerritoryIDType>& picks, PlayerIDType playerID) {
+bool HistoryState::DisplayPicks(const std::vector<TerritoryIDType>& picks, PlayerIDType playerID) {
     if (!IsCurrent() || !IsDisplayingPicks()) {
-        return;
+        return false;
     }
     const auto makeRow = [this](const OrderPtr& pick) {
         return std::make_shared<OrdersListItemVM>(pick, Root, nullptr);
     };
     DisplayRows(SharedUtility::Select(BuildPicks(playerID, picks), makeRow), true);
     RefreshVisuals();
+    return true;
 }
 
 std::optional<PlayerIDType> HistoryState::CurrentPerspective() const {

@@ -49,7 +49,9 @@ public:
 
     /// Under fog, only those of the viewer's team until the game is over.
     std::vector<const GamePlayer*> PlayersWhosePicksWeCanAccess() const;
-    void ShowPlayersPicks(PlayerIDType playerID);
+    /// Shows the player's picks, fetching them first when they are not kept; `shown` runs once they are on show, and
+    /// never for a player who picked nothing.
+    void ShowPlayersPicks(PlayerIDType playerID, Action shown = {});
     void DisplayNoPicks() { DisplayPicks({}, {}); }
 
     std::optional<PlayerIDType> CurrentPerspective() const;
@@ -73,7 +75,8 @@ private:
     void JumpToSpot(TurnCounter position, int ordersApplied, bool forceRefreshOrdersList, bool selectAllIfStartOfTurn);
     void ShowPosition(TurnCounter position, bool forceRefreshOrdersList);
     void StepBack();
-    void DisplayPicks(const std::vector<TerritoryIDType>& picks, PlayerIDType playerID);
+    /// False when the picks are no longer wanted on show.
+    bool DisplayPicks(const std::vector<TerritoryIDType>& picks, PlayerIDType playerID);
     PerspectiveCache& GetPerspective(PlayerIDType playerID);
 
     std::map<PlayerIDType, std::vector<TerritoryIDType>> _cachedPicks;

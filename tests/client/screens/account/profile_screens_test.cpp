@@ -31,6 +31,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/players/manage_players_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
@@ -96,6 +97,17 @@ struct Profiles : testing::Test, test::TestApp {
         return Shown<FullProfileScene>();
     }
 
+    /// Fetches the friends list into the cache that the screens which arrange players share.
+    void KeepFriendsList() {
+        ManagePlayersVM::ClearInviteListCache();
+        ManagePlayersVM manage(Stack(), [](ManagePlayersVM::Bubbles) {}, {}, {});
+        manage.InitVM(true, false, true, true, false, nullptr,
+                      [](const std::function<void(ManagePlayersVM::Bubbles)>& give) { give({}); }, {});
+        Server.Take(Message::GetFriendsAsync).Answer(GetFriendsReturn{.ServerTime = TimeZk::UtcNow()});
+        Settle();
+        ASSERT_TRUE(ManagePlayersVM::InviteList());
+    }
+
     std::string TextOf(const engine::LabelRef& label) const {
         return label->Owner().IsActiveSelf() ? label->Text() : "(hidden)";
     }
@@ -144,6 +156,31 @@ TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions
     SignIn::CurrentPlayer().Level = 10;
     Click(screen.MailBtn);
     EXPECT_EQ(mailedTo, kBrannoc);
+}
+
+TEST_F(Profiles, EveryChangeOfFriendsOrBlocksDropsTheKeptFriendsList) {
+    // Players met in games come back into the friends list once unblocked, so unblocking counts too.
+    FullProfileData blocked = Brannoc();
+    blocked.IsOnInviteList = false;
+    blocked.IsOnBlackList = true;
+    FullProfileScene& screen = OpenProfile(kBrannoc, blocked);
+    const auto answer = [this](const auto& request) { return [this, &request] { Server.Take(request).Answer(); }; };
+    const struct {
+        const char* Button;
+        std::function<void()> Answer;
+    } changes[] = {{"- Block list", answer(Message::RemoveFromBlackListAsync)},
+                   {"+ Friend", answer(Message::AddToInviteListAsync)},
+                   {"- Friend", answer(Message::RemoveFromInviteListAsync)},
+                   {"+ Block list", answer(Message::AddToBlackListAsync)}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Button);
+        KeepFriendsList();
+        Click(change.Button);
+        change.Answer();
+        Settle();
+        EXPECT_FALSE(ManagePlayersVM::InviteList());
+    }
+    EXPECT_EQ(screen.BlacklistBtn->Text(), "- Block list");
 }
 
 TEST_F(Profiles, OnesOwnProfileOffersTheEditorAndReloadsOnReturn) {
