@@ -2,7 +2,9 @@
 
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/ui/navigation/screen.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -15,8 +17,8 @@ using namespace engine;
 
 namespace {
 
-/// Clear of the tab bar along the bottom of an Idle level.
-constexpr float kAboveTabBar = Theme::kControlHeight * 2;
+/// Clear of the bottom edge where the screen reserves nothing there.
+constexpr float kArenaBannerLift = Theme::kControlHeight * 2;
 /// The band of the menu that the banner takes: the bar and a gap above and below it.
 constexpr float kArenaBannerRoomHeight = Theme::kControlHeight + 2 * Theme::kRowPaddingDown + 2 * Theme::kItemGap;
 
@@ -52,9 +54,30 @@ void KelvArenaBanner::Build() {
                                .Background(Theme::kRaised)
                                .Border(Theme::kAccent, Theme::kBorderWidth)
                                .Width(Theme::kCompactDialogWidth)
-                               .Pinned(inRoom ? Vector2{0.5f, 0.5f} : Vector2{0.5f, 0},
-                                       inRoom ? Vector2{0, 0} : Vector2{0, kAboveTabBar})});
+                               .Pinned(inRoom ? Vector2{0.5f, 0.5f} : Vector2{0.5f, 0})
+                               .As(Bar)});
     ResumeBtn->Clicked.Add(*this, [this] { ResumeClicked(); });
+    if (inRoom) {
+        return;
+    }
+    // Over a level the bar keeps above what the screen reserves along its bottom: the tab buttons and the page of
+    // them that is open, which grows and shrinks.
+    if (Scene* scene = SceneUnder()) {
+        scene->ReserveChanged.Add(*this, [this] { Place(); });
+    }
+    Place();
+}
+
+Scene* KelvArenaBanner::SceneUnder() const {
+    const Screen* screen = Owner().GetInParents<Screen>();
+    return screen ? screen->GetScene().get() : nullptr;
+}
+
+void KelvArenaBanner::Place() {
+    const Scene* scene = SceneUnder();
+    const float lift =
+        scene ? scene->ReservedSpace.Bottom / UIScale::CanvasScale() + Theme::kItemGap : kArenaBannerLift;
+    Bar->RectTransform().Pin({0.5f, 0}, {0, lift});
 }
 
 void KelvArenaBanner::OnDestroy() {
