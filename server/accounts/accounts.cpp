@@ -209,6 +209,9 @@ constexpr auto kSavedRecordAndFoundBy =
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     const std::int64_t id = player.ID.GetValue();
+    const KeptReads::ShownAs shown = ShownAs(account);
+    // Before the save's drop, which leaves nothing to make it from.
+    KeepProfileThroughSave(_db, account, shown);
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
     // indexes over them, are written only when one of them changed, which the record's own update finds in the
     // same statement. What shows the account goes from what the processes keep, unless it shows the account as it
@@ -235,14 +238,14 @@ void Accounts::Save(const Account& account) {
         // it is found by are as read, the record alone was written, and what shows it is all that may have changed.
         // Otherwise what signs the account in and its mail go with what shows it.
         const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
-        _db.DropKept(player.ID, asRead ? KeptReads::Shown : kSavedRecordAndFoundBy, ShownAs(account));
+        _db.DropKept(player.ID, asRead ? KeptReads::Shown : kSavedRecordAndFoundBy, shown);
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {
-        _db.DropKept(player.ID, KeptReads::Shown, ShownAs(account));
+        _db.DropKept(player.ID, KeptReads::Shown, shown);
         return;
     }
-    _db.DropKept(player.ID, kSavedRecordAndFoundBy, ShownAs(account));
+    _db.DropKept(player.ID, kSavedRecordAndFoundBy, shown);
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     std::vector<SqlValue> values = FoundByValues(account);

@@ -59,21 +59,27 @@ PlayerInfo InfoOf(const Account& account) {
             .Tag = player.NameTag};
 }
 
+void ShowRecordOn(const Player& player, FullProfileData& profile) {
+    profile.CountryDisplayOpt = player.CountryDisplay;
+    profile.CountryOpt = player.Country;
+    profile.ImageIncre = player.ProfileIncre;
+    profile.Reserved = player.Reserved;
+    profile.Level = player.Level;
+    profile.ReservedDate = player.ReservedDate;
+    profile.NameOpt = player.Name;
+    profile.OnVacationUntil = player.OnVacationUntil;
+    profile.PointsInLast30Days = player.PointsInLast30Days;
+    profile.ProfileToken = player.ProfileToken;
+    profile.ShowWinStats = player.ShowRankedStatistics;
+    profile.SignedUpOn = player.Created;
+    profile.SuspendedUntil = player.SuspendedUntil;
+    profile.Tag = player.NameTag;
+}
+
 FullProfileData ProfileOfRecord(const Player& player) {
-    return FullProfileData{.CountryDisplayOpt = player.CountryDisplay,
-                           .CountryOpt = player.Country,
-                           .ImageIncre = player.ProfileIncre,
-                           .Reserved = player.Reserved,
-                           .Level = player.Level,
-                           .ReservedDate = player.ReservedDate,
-                           .NameOpt = player.Name,
-                           .OnVacationUntil = player.OnVacationUntil,
-                           .PointsInLast30Days = player.PointsInLast30Days,
-                           .ProfileToken = player.ProfileToken,
-                           .ShowWinStats = player.ShowRankedStatistics,
-                           .SignedUpOn = player.Created,
-                           .SuspendedUntil = player.SuspendedUntil,
-                           .Tag = player.NameTag};
+    FullProfileData profile;
+    ShowRecordOn(player, profile);
+    return profile;
 }
 
 namespace {
@@ -102,18 +108,54 @@ KeptReads::ShownAs ShownAs(const Account& account) {
     // Beside the entry of the lists, what its profile shows of the record: the achievements it stores (its
     // birthdays come from its creation, which is shown), who invited it, its clan and whether it shows its
     // single-player progress.
+    // A list shows the entry alone, so that a change that only a profile shows leaves the lists.
     Bytes shown;
+    Bytes listed;
     if (!account.Deleted) {
         const Player& player = account.Player;
+        const PlayerInfo entry = InfoOf(account);
         BinaryIO io = BinaryIO::Writer();
-        io.Write(InfoOf(account), ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
+        io.Write(entry, ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
                  player.ShowSPEStatistics);
         shown = io.TakeBytes();
+        BinaryIO list = BinaryIO::Writer();
+        list.Write(entry);
+        listed = list.TakeBytes();
     }
-    const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
-    KeptReads::ShownAs as = 0;
-    std::memcpy(&as, digest.data(), sizeof as);
-    return as;
+    const auto digestOf = [](const Bytes& bytes) {
+        const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::uint64_t value = 0;
+        std::memcpy(&value, digest.data(), sizeof value);
+        return value;
+    };
+    return {.Profile = digestOf(shown), .Listed = digestOf(listed)};
+}
+
+void KeepProfileThroughSave(Transaction& db, const Account& saved, const KeptReads::ShownAs& shown) {
+    KeptReads* kept = db.Kept();
+    if (!kept || saved.Deleted) {
+        return;
+    }
+    const PlayerIDType id = saved.ID();
+    const auto found = kept->Find<KeptProfile>(id, KeptReads::Of::FullProfile);
+    const Player& player = saved.Player;
+    // A save that shows the profile as it was leaves it kept; one that changes who invited the player, her clan or
+    // whether she shows her progress changes what the profile reads elsewhere, which is read again.
+    if (!found || found->Shown.Profile == shown.Profile || player.InvitedBy != found->Record.InvitedBy ||
+        player.ClanID != found->Record.ClanID || player.ShowSPEStatistics != found->Record.ShowSPEStatistics ||
+        player.Created != found->Record.Created) {
+        return;
+    }
+    KeptProfile made = *found;
+    ShowRecordOn(player, made.Profile);
+    made.Record.Achievements = player.Achievements;
+    made.Shown = shown;
+    std::vector<KeptReads::Showing> shows{{id, shown}};
+    if (player.InvitedBy) {
+        shows.emplace_back(*player.InvitedBy, found->InviterShown);
+    }
+    // Stamped now, before the save's drop: kept only if nothing else that it shows changes before the commit ends.
+    db.KeepAfterCommit(id, KeptReads::Of::FullProfile, std::move(made), kept->Now(), std::move(shows));
 }
 
 PlayerSearchResult SearchResultOf(const Account& account) {

@@ -27,12 +27,32 @@ PlayerInfo InfoOf(const Account& account);
 /// What a player's full profile shows of the record alone, without its achievements; the other tables' parts and
 /// the time it is read at are filled in by the profile's read.
 FullProfileData ProfileOfRecord(const Player& player);
+/// Writes that part over what a profile showed of the record before.
+void ShowRecordOn(const Player& player, FullProfileData& profile);
 /// The achievements that the player has earned, birthdays included, in the order of the list.
 std::vector<AchievementEnum> EarnedAchievements(const Player& player);
 /// A digest of what those lists and the account's profile show of the account, deleted or not: a save that leaves
 /// it as it was leaves what is kept that shows the account (`KeptReads::ShownAs`).
 KeptReads::ShownAs ShownAs(const Account& account);
 PlayerSearchResult SearchResultOf(const Account& account);
+
+/// What a full profile shows whoever reads it and whenever, as the process keeps it (`KeptReads::Of::FullProfile`):
+/// the reader's lists and the times are added as it is answered.
+struct KeptProfile {
+    FullProfileData Profile;
+    /// Of the record, what else the profile is made from: the stored achievements and the creation, which the
+    /// birthdays of the day of reading add to, and what its other parts are read by (who invited the player, her
+    /// clan, whether she shows her single-player progress).
+    Player Record;
+    std::optional<DateTime> Seen;
+    /// How the profile showed its player and whoever invited her, as it was read.
+    KeptReads::ShownAs Shown;
+    std::optional<KeptReads::ShownAs> InviterShown;
+};
+/// Before a save of the account tells how it is shown now (`shown`): a save that changes only the profile's part of
+/// the record, such as an achievement or points, keeps the account's kept profile once its commit ends, made from
+/// the record saved, rather than dropping it for a read of all of it again.
+void KeepProfileThroughSave(Transaction& db, const Account& saved, const KeptReads::ShownAs& shown);
 /// A player as a line beside something they made or did shows them.
 PlayerInfo2 Info2Of(const Account& account);
 

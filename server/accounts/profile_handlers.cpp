@@ -97,14 +97,6 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
                    .Token = player.ProfileToken};
 }
 
-/// What a profile shows whoever reads it and whenever: the reader's lists and the times are added as it is answered.
-struct KeptProfile {
-    FullProfileData Profile;
-    /// What the achievements are made from, the stored ones and the birthdays, which the day of reading adds to.
-    Player Record;
-    std::optional<DateTime> Seen;
-};
-
 /// Reads the profile afresh, and keeps it while nothing that it shows changes (`KeptReads`): its account, that of
 /// who invited it, its sign-ins and last sight, and the tables that its statements above read, each of whose
 /// writers drops it. A profile that shows a coin-leaderboard season or a map is not kept: a season's standing moves
@@ -119,6 +111,9 @@ KeptProfile ReadFullProfile(Visitor& who, PlayerIDType playerID) {
     read.Record.Achievements = player.Achievements;
     read.Record.Created = player.Created;
     read.Record.InvitedBy = player.InvitedBy;
+    read.Record.ClanID = player.ClanID;
+    read.Record.ShowSPEStatistics = player.ShowSPEStatistics;
+    read.Shown = ShownAs(account);
     FullProfileData& profile = read.Profile;
     profile.Bio = text.Bio;
     profile.PlayerSuppliedLink = text.Link;
@@ -131,10 +126,11 @@ KeptProfile ReadFullProfile(Visitor& who, PlayerIDType playerID) {
     profile.FavoritedMaps = std::move(maps.Favourites);
     profile.ClanOpt = Clans(db).ClanOf(player);
     const bool showsASeason = AddProfileLists(who.Request, db, player, profile);
-    std::vector<KeptReads::Showing> shows{{playerID, ShownAs(account)}};
+    std::vector<KeptReads::Showing> shows{{playerID, read.Shown}};
     if (player.InvitedBy) {
         const std::optional<Account> inviter = Accounts(db).Find(*player.InvitedBy);
-        shows.emplace_back(*player.InvitedBy, inviter ? std::optional(ShownAs(*inviter)) : std::nullopt);
+        read.InviterShown = inviter ? std::optional(ShownAs(*inviter)) : std::nullopt;
+        shows.emplace_back(*player.InvitedBy, read.InviterShown);
         if (inviter && !inviter->Deleted) {
             profile.InvitedByID = inviter->ID();
             profile.InvitedByName = inviter->Player.Name;

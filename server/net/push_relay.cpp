@@ -333,14 +333,19 @@ void PushRelay::Hearing(const std::stop_token& stop) {
 
 void PushRelay::Heard(PGconn* connection, const std::string& payload) {
     if (KeptReads::IsDropNotice(payload)) {
-        // A line for each account whose kept reads a commit changed.
-        for (std::size_t from = 0; from < payload.size();) {
-            const std::size_t end = std::min(payload.find('\n', from), payload.size() - 1) + 1;
-            if (const auto dropped = KeptReads::ReadDropNotice(std::string_view(payload).substr(from, end - from));
-                dropped && _kept) {
-                _kept->Drop(dropped->Account, dropped->What, dropped->As);
+        // A line or two for each account whose kept reads a commit changed. One that cannot be read, as from a
+        // later build, drops everything: what it named may have changed.
+        const std::optional<std::vector<KeptReads::Dropped>> drops = KeptReads::ReadDropNotices(payload);
+        if (!drops) {
+            Log(fmt::format("A drop notice of another form was heard, so everything kept is dropped: {:.40}", payload));
+        }
+        if (_kept && !drops) {
+            _kept->DropAll();
+        }
+        for (const KeptReads::Dropped& dropped : drops.value_or(std::vector<KeptReads::Dropped>())) {
+            if (_kept) {
+                _kept->Drop(dropped.Account, dropped.What, dropped.As);
             }
-            from = end;
         }
         return;
     }

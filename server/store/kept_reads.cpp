@@ -29,15 +29,25 @@ bool KeptReads::MayKeep(const Account* account, int kind, Epoch readFrom) const 
            (!account || account->Dropped[kind] <= readFrom);
 }
 
-bool KeptReads::MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const {
+bool KeptReads::ShowsSo(Of what, const std::optional<ShownAs>& seen, const std::optional<ShownAs>& now) {
+    if (!seen || !now) {
+        return false;
+    }
+    if (what == Of::FullProfile) {
+        return seen->Profile == now->Profile;
+    }
+    return now->Listed && seen->Listed == now->Listed;
+}
+
+bool KeptReads::MayShow(const Account* account, Of what, std::optional<ShownAs> as, Epoch readFrom) const {
     // Every drop since the read told that the account is shown as the read saw it: whether the read saw it before
     // those changes or after, it shows what the database holds once they are done, and an undone one changed
     // nothing that it shows.
     if (MayKeep(account, kShownKind, readFrom)) {
         return true;
     }
-    return MayKeep(nullptr, kShownKind, readFrom) && account && as && account->ShownNow == as &&
-           account->ShownOther <= readFrom;
+    return MayKeep(nullptr, kShownKind, readFrom) && account && ShowsSo(what, as, account->ShownNow) &&
+           (what == Of::FullProfile ? account->ShownOther : account->ListedOther) <= readFrom;
 }
 
 std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest) const {
@@ -81,13 +91,19 @@ std::shared_ptr<const void> KeptReads::FindValue(PlayerIDType account, Of what) 
 void KeptReads::KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
                           const std::vector<Showing>& shows) {
     const std::unique_lock lock(_mutex);
+    KeepLocked(account.GetValue(), what, std::move(value), readFrom, shows);
+}
+
+void KeptReads::KeepLocked(int id, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                           const std::vector<Showing>& shows) {
+    const PlayerIDType account(id);
     const auto found = _accounts.find(account.GetValue());
     if (!MayKeep(found == _accounts.end() ? nullptr : &found->second, KindOf(what), readFrom)) {
         return;
     }
     for (const Showing& other : shows) {
         const auto shown = _accounts.find(other.Account.GetValue());
-        if (shown != _accounts.end() && !MayShow(&shown->second, other.As, readFrom)) {
+        if (shown != _accounts.end() && !MayShow(&shown->second, what, other.As, readFrom)) {
             return;
         }
     }
@@ -132,14 +148,23 @@ void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as
             kept.Values.erase(static_cast<std::uint8_t>(Of::FriendsList));
             kept.Dropped[KindOf(Of::FriendsList)] = now;
             kept.ShownOther = now;
-        } else if (kept.ShownNow != as) {
+            kept.ListedOther = now;
+        } else {
             // The last drop before this one told otherwise, or nothing.
-            kept.ShownOther = kept.Dropped[kShownKind];
+            const Epoch last = kept.Dropped[kShownKind];
+            if (!kept.ShownNow || kept.ShownNow->Profile != as->Profile) {
+                kept.ShownOther = last;
+            }
+            if (!as->Listed) {
+                kept.ListedOther = now;
+            } else if (!kept.ShownNow || kept.ShownNow->Listed != as->Listed) {
+                kept.ListedOther = last;
+            }
         }
         kept.ShownNow = as;
         kept.Dropped[kShownKind] = now;
         std::erase_if(kept.Dependents, [&](const auto& dependent) {
-            if (as && dependent.second == as) {
+            if (ShowsSo(static_cast<Of>(dependent.first & 0xFF), dependent.second, as)) {
                 return false;
             }
             const auto shows = _accounts.find(static_cast<int>(dependent.first >> 8));
@@ -222,13 +247,27 @@ void KeptReads::DropAfterCommit(PlayerIDType account, Change change, std::option
     _pending.emplace_back(account.GetValue(), change, as);
 }
 
-void KeptReads::CommitEnded() {
+std::size_t KeptReads::KeepsAfterCommit() {
+    const std::scoped_lock lock(_pendingMutex);
+    return _pendingKeeps.size();
+}
+
+void KeptReads::ForgetKeepsAfterCommit(std::size_t from) {
+    const std::scoped_lock lock(_pendingMutex);
+    if (from < _pendingKeeps.size()) {
+        _pendingKeeps.resize(from);
+    }
+}
+
+void KeptReads::CommitEnded(bool committed) {
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> pending;
+    std::vector<PendingKeep> keeps;
     {
         const std::scoped_lock lock(_pendingMutex);
         pending.swap(_pending);
+        keeps.swap(_pendingKeeps);
     }
-    if (pending.empty()) {
+    if (pending.empty() && keeps.empty()) {
         return;
     }
     const std::unique_lock lock(_mutex);
@@ -238,6 +277,10 @@ void KeptReads::CommitEnded() {
     }
     for (const auto& [account, change, as] : pending) {
         DropLocked(account, change, as);
+    }
+    // After the commit's drops, so that each keeps only if every drop since its stamp leaves what it shows.
+    for (PendingKeep& keep : committed ? keeps : std::vector<PendingKeep>()) {
+        KeepLocked(keep.Account, keep.What, std::move(keep.Value), keep.ReadFrom, keep.Shows);
     }
 }
 
@@ -257,38 +300,29 @@ namespace {
 
 /// A drop names no maker and no number, since hearing it twice, or one's own, changes nothing.
 constexpr std::string_view kDropNoticeHead = "- 0 k ";
+/// The word in the place of a change on the line that tells how a list shows an account.
+constexpr std::string_view kListedWord = "listed";
 
 }  // namespace
 
 std::string KeptReads::DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as) {
-    if (as) {
-        return fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change), *as);
+    if (!as) {
+        return fmt::format("{}{} {}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change));
     }
-    return fmt::format("{}{} {}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change));
+    // How a list shows the account goes on a line of its own before the drop, which a process that reads only the
+    // drop passes over: it drops every list that shows the account, as it always did for what it cannot tell.
+    std::string notice =
+        as->Listed ? fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), kListedWord, *as->Listed)
+                   : std::string();
+    notice += fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change), as->Profile);
+    return notice;
 }
 
 bool KeptReads::IsDropNotice(std::string_view payload) {
     return payload.starts_with(kDropNoticeHead);
 }
 
-std::optional<KeptReads::Dropped> KeptReads::ReadDropNotice(std::string_view payload) {
-    if (!payload.starts_with(kDropNoticeHead) || !payload.ends_with('\n')) {
-        return std::nullopt;
-    }
-    std::string_view words = payload.substr(kDropNoticeHead.size(), payload.size() - kDropNoticeHead.size() - 1);
-    // The account, the change and, for a change that tells how the account is shown now, that.
-    std::vector<std::string_view> parts;
-    while (parts.size() < 4) {
-        const std::size_t space = words.find(' ');
-        parts.push_back(words.substr(0, space));
-        if (space == std::string_view::npos) {
-            break;
-        }
-        words.remove_prefix(space + 1);
-    }
-    if (parts.size() < 2 || parts.size() > 3) {
-        return std::nullopt;
-    }
+std::optional<std::vector<KeptReads::Dropped>> KeptReads::ReadDropNotices(std::string_view payload) {
     const auto number = [](std::string_view digits, int base) -> std::optional<std::uint64_t> {
         std::uint64_t value = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
@@ -297,20 +331,65 @@ std::optional<KeptReads::Dropped> KeptReads::ReadDropNotice(std::string_view pay
         }
         return value;
     };
-    const std::optional<std::uint64_t> id = number(parts[0], 10);
-    const std::optional<std::uint64_t> change = number(parts[1], 10);
-    if (!id || *id > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) || !change || *change < 1 ||
-        *change > Everything) {
-        return std::nullopt;
-    }
-    Dropped dropped{.Account = PlayerIDType(static_cast<int>(*id)), .What = static_cast<Change>(*change)};
-    if (parts.size() == 3) {
-        dropped.As = number(parts[2], 16);
-        if (!dropped.As || !(dropped.What & Shown)) {
+    std::vector<Dropped> drops;
+    // The list's digest of the line before, for the drop of the same account that follows it.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> listed;
+    while (!payload.empty()) {
+        const std::size_t end = payload.find('\n');
+        if (end == std::string_view::npos || !payload.starts_with(kDropNoticeHead)) {
             return std::nullopt;
         }
+        std::string_view words = payload.substr(kDropNoticeHead.size(), end - kDropNoticeHead.size());
+        payload.remove_prefix(end + 1);
+        // The account, the change and, for a change that tells how the account is shown now, that.
+        std::vector<std::string_view> parts;
+        while (parts.size() < 4) {
+            const std::size_t space = words.find(' ');
+            parts.push_back(words.substr(0, space));
+            if (space == std::string_view::npos) {
+                break;
+            }
+            words.remove_prefix(space + 1);
+        }
+        if (parts.size() < 2 || parts.size() > 3) {
+            return std::nullopt;
+        }
+        const std::optional<std::uint64_t> id = number(parts[0], 10);
+        if (!id || *id > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            return std::nullopt;
+        }
+        if (parts[1] == kListedWord) {
+            const std::optional<std::uint64_t> digest = parts.size() == 3 ? number(parts[2], 16) : std::nullopt;
+            if (!digest || listed) {
+                return std::nullopt;
+            }
+            listed.emplace(*id, *digest);
+            continue;
+        }
+        const std::optional<std::uint64_t> change = number(parts[1], 10);
+        if (!change || *change < 1 || *change > Everything) {
+            return std::nullopt;
+        }
+        Dropped dropped{.Account = PlayerIDType(static_cast<int>(*id)), .What = static_cast<Change>(*change)};
+        if (parts.size() == 3) {
+            const std::optional<std::uint64_t> digest = number(parts[2], 16);
+            if (!digest || !(dropped.What & Shown)) {
+                return std::nullopt;
+            }
+            dropped.As = ShownAs{.Profile = *digest};
+        }
+        if (listed) {
+            if (listed->first != *id || !dropped.As) {
+                return std::nullopt;
+            }
+            dropped.As->Listed = std::exchange(listed, std::nullopt)->second;
+        }
+        drops.push_back(dropped);
     }
-    return dropped;
+    if (listed) {
+        return std::nullopt;
+    }
+    return drops;
 }
 
 std::size_t KeptReads::SignInsKept() const {

@@ -62,11 +62,17 @@ public:
     /// profile may show (`Transaction::Execute`) drops them.
     static constexpr int kEveryProfile = 0;
 
-    /// What the lists of others and the account's profile show of its account, as a digest (`ShownAs` of the
-    /// accounts). A save of the account tells it with its drop: what shows the account as it is now stays, and so does
-    /// the account's own list, which shows others. A drop of what shows an account that tells none drops every list
-    /// that shows it, its own and its profile.
-    using ShownAs = std::uint64_t;
+    /// What the lists of others and the account's profile show of its account, as digests (`ShownAs` of the
+    /// accounts): what a profile shows, and what a list shows, its entry alone. A save of the account tells them with
+    /// its drop: what shows the account as it is now stays, a list whose entry is as it was through a change that only
+    /// a profile shows (an achievement, points), and so does the account's own list, which shows others. A drop of
+    /// what shows an account that tells none drops every list that shows it, its own and its profile.
+    struct ShownAs {
+        std::uint64_t Profile = 0;
+        /// Absent from the drops of a process that tells only the first, which drop every list that shows the account.
+        std::optional<std::uint64_t> Listed;
+        bool operator==(const ShownAs&) const = default;
+    };
     /// An account that a kept value shows, and how, where the reader knows.
     struct Showing {
         // Implicit, so that a value that shows accounts without knowing how can name them alone.
@@ -116,8 +122,20 @@ public:
     void DropAll();
     /// The store's writer, as a transaction's changes drop accounts: they are dropped again once the commit ends.
     void DropAfterCommit(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
-    /// The store's writer, once a commit ended, kept or undone.
-    void CommitEnded();
+    /// The store's writer, as a write finds what it changes of a kept value without reading it again, such as a save
+    /// of an account its profile: keeps it as `Keep` would once the commit has ended, and forgets it if the commit, or
+    /// the write (`ForgetKeepsAfterCommit`), is undone.
+    template <class T>
+    void KeepAfterCommit(PlayerIDType account, Of what, T value, Epoch readFrom, std::vector<Showing> shows) {
+        const std::scoped_lock lock(_pendingMutex);
+        _pendingKeeps.push_back(
+            {account.GetValue(), what, std::make_shared<const T>(std::move(value)), readFrom, std::move(shows)});
+    }
+    /// The keeps that wait for the commit, and those of a write undone inside it, from the count before it.
+    std::size_t KeepsAfterCommit();
+    void ForgetKeepsAfterCommit(std::size_t from);
+    /// The store's writer, once a commit ended, kept (`committed`) or undone.
+    void CommitEnded(bool committed = true);
     /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
     /// grew. False when the transaction's view is older than a count seen before, so that it may keep nothing.
     bool OutsideChanges(std::int64_t count);
@@ -125,7 +143,9 @@ public:
     /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
     static std::string DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
-    static std::optional<Dropped> ReadDropNotice(std::string_view payload);
+    /// The drops of a payload of notices, a line or two each, or nothing if a line is not of their form, so that
+    /// what it would have dropped may not stay.
+    static std::optional<std::vector<Dropped>> ReadDropNotices(std::string_view payload);
     /// Whether a payload holds drop notices, a line each.
     static bool IsDropNotice(std::string_view payload);
     /// Whether a statement writes a table that a player's full profile shows beside its account, its sign-ins and
@@ -146,10 +166,11 @@ private:
         /// When each kind of change last dropped it, 0 if never since the whole was: its sign-ins, its mail, what
         /// shows it, its own list (what shows it, told without how it is shown) and its profile.
         Epoch Dropped[5] = {0, 0, 0, 0, 0};
-        /// How the drops of what shows it since `ShownOther` told it is shown now, and the last that told otherwise
-        /// or nothing.
+        /// How the drops of what shows it since `ShownOther` told that a profile shows it now, and the last that
+        /// told otherwise or nothing; and the same of how a list shows it, since `ListedOther`.
         std::optional<ShownAs> ShownNow;
         Epoch ShownOther = 0;
+        Epoch ListedOther = 0;
     };
     static constexpr int kShownKind = 2;
     static int KindOf(Of what) {
@@ -166,10 +187,16 @@ private:
     std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
     void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
                    const std::vector<Showing>& shows);
+    void KeepLocked(int account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                    const std::vector<Showing>& shows);
     /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
     bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
-    /// Whether a read stamped `readFrom` that saw the account shown `as` may keep what shows it; under the lock.
-    bool MayShow(const Account* account, std::optional<ShownAs> as, Epoch readFrom) const;
+    /// Whether a value that saw an account shown `seen` shows it as a drop that tells `now` leaves it: a profile as
+    /// the profile's digest, a list as the list's.
+    static bool ShowsSo(Of what, const std::optional<ShownAs>& seen, const std::optional<ShownAs>& now);
+    /// Whether a read stamped `readFrom` that saw the account shown `as` may keep a value of the kind `what` that
+    /// shows it; under the lock.
+    bool MayShow(const Account* account, Of what, std::optional<ShownAs> as, Epoch readFrom) const;
     void DropLocked(int account, Change change, std::optional<ShownAs> as);
     void DropAllLocked();
     void DropEveryProfileLocked();
@@ -186,8 +213,16 @@ private:
     std::unordered_map<int, Account> _accounts;
     std::optional<std::int64_t> _outsideChanges;
 
+    struct PendingKeep {
+        int Account;
+        Of What;
+        std::shared_ptr<const void> Value;
+        Epoch ReadFrom;
+        std::vector<Showing> Shows;
+    };
     std::mutex _pendingMutex;
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;
+    std::vector<PendingKeep> _pendingKeeps;
 };
 
 }  // namespace quorvel::server

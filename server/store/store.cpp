@@ -1,7 +1,10 @@
 #include "server/store/store.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -134,7 +137,27 @@ std::uint64_t Transaction::NextSerial() {
     return ++last;
 }
 
-void Transaction::NoteWrite(std::string_view sql) {
+namespace {
+
+std::atomic<bool> gStatementsSeen = false;
+std::mutex gStatementsSeenMutex;
+std::function<void(std::string_view)> gSeeStatement;
+
+}  // namespace
+
+void Transaction::SeeStatements(std::function<void(std::string_view sql)> see) {
+    const std::scoped_lock lock(gStatementsSeenMutex);
+    gStatementsSeen = static_cast<bool>(see);
+    gSeeStatement = std::move(see);
+}
+
+void Transaction::NoteStatement(std::string_view sql) {
+    if (gStatementsSeen.load(std::memory_order_relaxed)) {
+        const std::scoped_lock lock(gStatementsSeenMutex);
+        if (gSeeStatement) {
+            gSeeStatement(sql);
+        }
+    }
     // Every profile goes with a write of what any profile may show of another table than the account's.
     if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {
         DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
@@ -142,7 +165,7 @@ void Transaction::NoteWrite(std::string_view sql) {
 }
 
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
-    NoteWrite(sql);
+    NoteStatement(sql);
     if (_postgres) {
         return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
     }
@@ -187,7 +210,7 @@ void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& value
 void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& values,
                         const std::function<void(Rows&)>& use) {
     if (_postgres) {
-        NoteWrite(sql);
+        NoteStatement(sql);
         _postgres->Later(sql, values, [use](PostgresRows& got) {
             // The rows stay the session's; only a view of them is handed on.
             Rows rows(std::shared_ptr<PostgresRows>(&got, [](PostgresRows*) {}));
@@ -201,7 +224,7 @@ void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& value
 
 void Transaction::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
     if (_postgres) {
-        NoteWrite(sql);
+        NoteStatement(sql);
         _postgres->ExecuteLater(sql, values);
         return;
     }
@@ -503,9 +526,12 @@ void SaveGamesInOrder(std::vector<Job*>& batch) {
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
     // Kept prepared, as every write of a batch passes through them.
     transaction.Execute("SAVEPOINT one_write");
+    const std::size_t keeps = transaction.KeepsAfterCommit();
     try {
         work(transaction);
     } catch (...) {
+        // What the write would have kept is not what the database holds.
+        transaction.ForgetKeepsAfterCommit(keeps);
         std::exception_ptr error = std::current_exception();
         if (!transaction.IsOpen() || transaction.MetAnother() || transaction.SentLaterFailure()) {
             // SQLite ended the whole transaction with the failure, as it may for a full disk, or the write met
@@ -958,9 +984,9 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 }
             };
             lease.Run(work);
-            _kept.CommitEnded();
+            _kept.CommitEnded(true);
         } catch (...) {
-            _kept.CommitEnded();
+            _kept.CommitEnded(false);
             // The transaction itself failed, so nothing of any of its writes was kept.
             taking = false;
             firstTry = false;

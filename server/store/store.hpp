@@ -212,6 +212,22 @@ public:
     /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
     void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
                   std::optional<KeptReads::ShownAs> as = std::nullopt);
+    /// Keeps a value that a write of the transaction made without reading it again once the commit has ended
+    /// (`KeptReads::KeepAfterCommit`), stamped before the write's drops; forgotten if the write or its commit is
+    /// undone. Does nothing where the process keeps nothing.
+    template <class T>
+    void KeepAfterCommit(PlayerIDType account, KeptReads::Of what, T value, KeptReads::Epoch readFrom,
+                         std::vector<KeptReads::Showing> shows) {
+        if (_kept && _kept->Serving() && _writing) {
+            _kept->KeepAfterCommit(account, what, std::move(value), readFrom, std::move(shows));
+        }
+    }
+    std::size_t KeepsAfterCommit() { return _kept ? _kept->KeepsAfterCommit() : 0; }
+    void ForgetKeepsAfterCommit(std::size_t from) {
+        if (_kept) {
+            _kept->ForgetKeepsAfterCommit(from);
+        }
+    }
     /// For the store: what the transaction looks into and drops, and since when.
     void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
         _kept = kept;
@@ -221,10 +237,14 @@ public:
     }
     /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
     std::uint64_t Serial() const { return _serial; }
+    /// Hands `see` the text of every statement that any transaction of the process runs from now on, until it is
+    /// given nothing: for the tests that hold what is kept to what a request reads.
+    static void SeeStatements(std::function<void(std::string_view sql)> see);
 
 private:
-    /// Drops what a write statement may change of what is kept beyond what its writer drops itself.
-    void NoteWrite(std::string_view sql);
+    /// Drops what a write statement may change of what is kept beyond what its writer drops itself, and shows the
+    /// statement to whoever looks (`SeeStatements`).
+    void NoteStatement(std::string_view sql);
     static std::uint64_t NextSerial();
 
     SQLite::Database* _db = nullptr;

@@ -1,8 +1,16 @@
 #include "server/store/kept_reads.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
@@ -10,11 +18,13 @@
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_hub.hpp"
+#include "server/operating/operator_actions.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -116,21 +126,72 @@ TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAPro
     EXPECT_TRUE(kept.OutsideChanges(5));
 }
 
-TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne) {
+// A drop notice names its account and change, and how the account is shown now where the drop knows: the
+// profile's digest on the drop's own line, the list's on a line before it, which a process of the build before passes
+// over (it drops every list that shows the account). A payload that holds anything else reads as none, so that the
+// process that hears it drops everything.
+TEST(KeptReadsRules, ADropNoticeNamesItsAccountChangeAndDigestsAndNothingElseReadsAsOne) {
     using Dropped = KeptReads::Dropped;
-    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
-              (Dropped{PlayerIDType(1234), KeptReads::Shown}));
-    EXPECT_EQ(KeptReads::ReadDropNotice(
-                  KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL)),
-              (Dropped{PlayerIDType(1234), KeptReads::Everything, 0xFEDCBA9876543210ULL}));
-    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(5), KeptReads::Shown, 0)),
-              (Dropped{PlayerIDType(5), KeptReads::Shown, 0}));
+    using Drops = std::vector<Dropped>;
+    const KeptReads::ShownAs both{.Profile = 0xFEDCBA9876543210ULL, .Listed = 0x12ab};
+    EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
+              (Drops{{PlayerIDType(1234), KeptReads::Shown}}));
+    EXPECT_EQ(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, both),
+              "- 0 k 1234 listed 12ab\n- 0 k 1234 15 fedcba9876543210\n");
+    EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, both) +
+                                         KeptReads::DropNotice(PlayerIDType(5), KeptReads::Mail)),
+              (Drops{{PlayerIDType(1234), KeptReads::Everything, both}, {PlayerIDType(5), KeptReads::Mail}}));
+    // As the build before tells it: the profile's digest alone.
+    EXPECT_EQ(KeptReads::ReadDropNotices("- 0 k 5 4 0\n"),
+              (Drops{{PlayerIDType(5), KeptReads::Shown, KeptReads::ShownAs{.Profile = 0}}}));
     for (const std::string_view other :
          {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
           "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
-          "- 0 k 12 4 10000000000000000\n"}) {
-        EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
+          "- 0 k 12 4 10000000000000000\n", "- 0 k 12 listed ab\n", "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
+          "- 0 k 12 listed ab\n- 0 k 12 4\n", "- 0 k 12 listed\n- 0 k 12 4 cd\n", "- 0 k 12 4\n- 0 k 13 x\n"}) {
+        EXPECT_FALSE(KeptReads::ReadDropNotices(other)) << other;
     }
+}
+
+// A change that only the profile shows, such as an achievement, leaves the lists that show the account, whose entry
+// is as it was, and drops the profiles that show it; a drop that tells only the profile's digest, as a process of the
+// build before sends, drops the lists too.
+TEST(KeptReadsRules, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowTheAccount) {
+    KeptReads kept;
+    kept.Serve(true);
+    const PlayerIDType ann(7);
+    const PlayerIDType bob(8);
+    const KeptReads::ShownAs bobAsHe{.Profile = 1, .Listed = 10};
+    const KeptReads::ShownAs bobWithAnAchievement{.Profile = 2, .Listed = 10};
+    const auto keep = [&](KeptReads::Epoch from, KeptReads::ShownAs seen) {
+        kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, seen}});
+        kept.Keep(bob, KeptReads::Of::FullProfile, 2, from, {{bob, seen}});
+    };
+    const auto keptNow = [&] {
+        return std::pair(kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr,
+                         kept.Find<int>(bob, KeptReads::Of::FullProfile) != nullptr);
+    };
+    keep(kept.Now(), bobAsHe);
+    kept.DropAfterCommit(bob, KeptReads::Shown, bobWithAnAchievement);
+    kept.CommitEnded();
+    EXPECT_EQ(keptNow(), std::pair(true, false));
+    kept.Drop(bob, KeptReads::Shown, KeptReads::ShownAs{.Profile = 2});
+    EXPECT_EQ(keptNow(), std::pair(false, false)) << "a drop that does not tell how a list shows him";
+
+    // Reads that raced the change: the list, which showed him as the change leaves him, is kept; the profile is
+    // not. After a drop that told no list's digest, neither is.
+    kept.Drop(bob, KeptReads::Shown, bobAsHe);
+    KeptReads::Epoch before = kept.Now();
+    kept.DropAfterCommit(bob, KeptReads::Shown, bobWithAnAchievement);
+    kept.CommitEnded();
+    keep(before, bobAsHe);
+    EXPECT_EQ(keptNow(), std::pair(true, false));
+    kept.Drop(ann, KeptReads::Shown);
+    before = kept.Now();
+    kept.Drop(bob, KeptReads::Shown, KeptReads::ShownAs{.Profile = 2});
+    kept.Drop(bob, KeptReads::Shown, bobWithAnAchievement);
+    keep(before, bobWithAnAchievement);
+    EXPECT_EQ(keptNow(), std::pair(false, true));
 }
 
 // A save of an account tells how the lists of others show it now: the lists that show it so stay, its own list,
@@ -141,8 +202,8 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
     const PlayerIDType ann(7);
     const PlayerIDType bob(8);
     const PlayerIDType cat(9);
-    constexpr KeptReads::ShownAs kBobAsHe = 11;
-    constexpr KeptReads::ShownAs kBobRenamed = 12;
+    constexpr KeptReads::ShownAs kBobAsHe{.Profile = 11, .Listed = 11};
+    constexpr KeptReads::ShownAs kBobRenamed{.Profile = 12, .Listed = 12};
     const auto annsList = [&] { return kept.Find<int>(ann, KeptReads::Of::FriendsList) != nullptr; };
     const auto keepAnnsList = [&](KeptReads::Epoch from, KeptReads::ShownAs bobAs) {
         kept.Keep(ann, KeptReads::Of::FriendsList, 1, from, {{bob, bobAs}, {cat}});
@@ -159,7 +220,7 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
     EXPECT_TRUE(kept.Find<int>(bob, KeptReads::Of::FriendsList));
     // Cat, shown without knowing how, goes with any change of hers; so does a list whose owner's friends changed.
     keepAnnsList(kept.Now(), kBobRenamed);
-    kept.Drop(cat, KeptReads::Shown, 5);
+    kept.Drop(cat, KeptReads::Shown, KeptReads::ShownAs{.Profile = 5, .Listed = 5});
     EXPECT_FALSE(annsList());
     keepAnnsList(kept.Now(), kBobRenamed);
     kept.Drop(ann, KeptReads::Shown);
@@ -184,7 +245,8 @@ TEST(KeptReadsRules, AChangeThatTellsHowAnAccountIsShownLeavesWhatShowsItSoAndNo
         }
         keepAnnsList(before, race.Seen);
         EXPECT_EQ(annsList(), race.Kept) << race.Changes.size() << " changes, the last told "
-                                         << race.Changes.back().value_or(0) << ", the read saw " << race.Seen;
+                                         << race.Changes.back().value_or(KeptReads::ShownAs{}).Listed.value_or(0)
+                                         << ", the read saw " << *race.Seen.Listed;
     }
 }
 
@@ -501,6 +563,56 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
     }
 }
 
+// A save that changes what only a profile shows of a player (her points of the last 30 days) leaves the friends
+// lists that show her, here and on another process of a PostgreSQL database, and shows on her profile at once on
+// both, whether the server or a program beside it saved it.
+TEST_F(KeptReadsOfAServer, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowThePlayerAndShowsOnHerProfile) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto pointsOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, Auth(), bob.ID).Require().PointsInLast30Days;
+    };
+    const auto listedOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size();
+    };
+    const auto listKept = [&] {
+        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+    };
+    server::Store beside = Beside();
+    int points = 0;
+    for (server::Store* store : {&Core().Db, &beside}) {
+        SCOPED_TRACE(store == &beside ? "saved by a program beside the server" : "saved by the server");
+        ASSERT_EQ(listedOn(*Client), 1U);
+        ASSERT_EQ(pointsOn(*Client), points);
+        if (toOther) {
+            ASSERT_EQ(listedOn(*toOther), 1U);
+            ASSERT_EQ(pointsOn(*toOther), points);
+        }
+        ASSERT_TRUE(listKept()) << "the list is kept, or nothing here tests keeping";
+        points += 40;
+        store->Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(bob.ID);
+            account.Player.PointsInLast30Days = points;
+            accounts.Save(account);
+        });
+        EXPECT_TRUE(WaitUntil([&] { return pointsOn(*Client) == points; }));
+        if (toOther) {
+            EXPECT_TRUE(WaitUntil([&] { return pointsOn(*toOther) == points; }));
+        }
+        if (store == &Core().Db) {
+            EXPECT_TRUE(listKept()) << "the list shows nothing that changed";
+        }
+    }
+}
+
 class KeptProfiles : public GamesTest {
 protected:
     FullProfileData ProfileOf(const Account& who, const Account& reader) {
@@ -571,6 +683,168 @@ TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
     ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, cat.Login(), ann.ID).Error);
     EXPECT_EQ(ProfileOf(ann, cat).IsOnInviteList, true);
     EXPECT_EQ(ProfileOf(ann, ann).IsOnInviteList, std::nullopt);
+}
+
+// A save that changes only what the profile shows of the record, such as points or an achievement, keeps the
+// profile made from the record saved, with no read; a write undone after its save keeps nothing of it, and a save
+// beside a write of another table that the profile shows leaves it to be read afresh. Another process on PostgreSQL
+// reads it afresh as the commit's notice reaches it.
+TEST_F(KeptProfiles, ASaveOfWhatOnlyItShowsOfTheRecordKeepsTheProfileMadeFromTheRecordSaved) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    std::optional<ServerProcess> other;
+    std::optional<PostClient> toOther;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
+        toOther.emplace(other->Port());
+    }
+    const auto profileOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    };
+    ASSERT_EQ(profileOn(*Client).PointsInLast30Days, 0);
+    ASSERT_TRUE(Kept(ann));
+    if (toOther) {
+        ASSERT_EQ(profileOn(*toOther).PointsInLast30Days, 0);
+    }
+    Save(ann, [](server::Account& account) { account.Player.PointsInLast30Days = 40; });
+    EXPECT_TRUE(Kept(ann)) << "made from the record saved";
+    EXPECT_EQ(profileOn(*Client).PointsInLast30Days, 40);
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] { return profileOn(*toOther).PointsInLast30Days == 40; }));
+    }
+    Save(ann,
+         [](server::Account& account) { account.Player.Achievements.Enable(AchievementEnum::PlayedFromTwoPlatforms); });
+    EXPECT_TRUE(Kept(ann));
+    const std::vector<AchievementEnum> earned = profileOn(*Client).AchievementsUnlocked;
+    EXPECT_NE(std::ranges::find(earned, AchievementEnum::PlayedFromTwoPlatforms), earned.end());
+
+    EXPECT_ANY_THROW(Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ann.ID);
+        account.Player.PointsInLast30Days = 80;
+        accounts.Save(account);
+        throw std::runtime_error("undone");
+    }));
+    EXPECT_EQ(profileOn(*Client).PointsInLast30Days, 40) << "a write undone keeps nothing of its save";
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ann.ID);
+        account.Player.PointsInLast30Days = 90;
+        accounts.Save(account);
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    EXPECT_FALSE(Kept(ann)) << "a write of another table that it shows drops it";
+    const FullProfileData both = profileOn(*Client);
+    EXPECT_EQ(both.PointsInLast30Days, 90);
+    EXPECT_EQ(both.PastNames.size(), 1U);
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] {
+            const FullProfileData there = profileOn(*toOther);
+            return there.PointsInLast30Days == 90 && there.PastNames.size() == 1U;
+        }));
+    }
+}
+
+// A suspension is kept in the player's record, which the profile shows, and beside it in the column that signs her
+// in; the operator's suspension and its lift show on her kept profile at once, from the server's store and from a
+// program beside it.
+TEST_F(KeptProfiles, ASuspensionAndItsLiftShowOnTheProfileAtOnce) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const auto suspendedUntil = [&] {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require().SuspendedUntil;
+    };
+    server::Store beside(TestStore(Data.Path() / "quorvel.db"));
+    for (server::Store* store : {&Core().Db, &beside}) {
+        SCOPED_TRACE(store == &beside ? "by a program beside the server" : "by the server's store");
+        ASSERT_FALSE(suspendedUntil() > TimeZk::Now());
+        ASSERT_TRUE(Kept(ann)) << "the profile is kept, or nothing here tests keeping";
+        const DateTime before = TimeZk::Now();
+        server::Suspend(*store, "ann@example.org", 3, "Spamming the chat");
+        EXPECT_TRUE(WaitUntil([&] { return suspendedUntil() > before + TimeSpan::FromDays(2); }));
+        // Read once more: the read that first sees a program's change keeps nothing.
+        suspendedUntil();
+        ASSERT_TRUE(Kept(ann));
+        server::LiftSuspension(*store, "ann@example.org");
+        EXPECT_TRUE(WaitUntil([&] { return !(suspendedUntil() > TimeZk::Now()); }));
+    }
+}
+
+/// The tables that statements read: each name after FROM or JOIN, less the names that a WITH clause gives.
+std::set<std::string> TablesRead(const std::vector<std::string>& statements) {
+    const auto isNameLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto namesAfter = [&](std::string_view sql, std::string_view word) {
+        std::vector<std::string> names;
+        for (std::size_t at = sql.find(word); at != std::string_view::npos; at = sql.find(word, at + 1)) {
+            if (at > 0 && isNameLetter(sql[at - 1])) {
+                continue;
+            }
+            std::size_t from = at + word.size();
+            std::size_t to = from;
+            while (to < sql.size() && isNameLetter(sql[to])) {
+                ++to;
+            }
+            if (to > from) {
+                names.emplace_back(sql.substr(from, to - from));
+            }
+        }
+        return names;
+    };
+    std::set<std::string> tables;
+    for (const std::string& sql : statements) {
+        std::set<std::string> named;
+        for (const std::string_view with : {"WITH ", ", "}) {
+            for (const std::string& name : namesAfter(sql, with)) {
+                if (sql.find(name + " AS (") != std::string::npos) {
+                    named.insert(name);
+                }
+            }
+        }
+        for (const std::string_view word : {"FROM ", "JOIN "}) {
+            for (const std::string& table : namesAfter(sql, word)) {
+                if (!named.contains(table)) {
+                    tables.insert(table);
+                }
+            }
+        }
+    }
+    return tables;
+}
+
+// What a kept profile shows comes from tables that either drop every profile at any write
+// (`KeptReads::WritesWhatProfilesShow`) or whose writers drop the profiles that they change themselves. A profile
+// that reads a table of neither kind would stay kept through a change of it: this fails for any such table.
+TEST_F(KeptProfiles, EveryTableThatAProfileReadsDropsItWhenWritten) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    // Her inviter, a game in progress and a past name, so that the profile reads what shows them.
+    Save(ann, [&](server::Account& account) { account.Player.InvitedBy = bob.ID; });
+    Accept(ann, Create(bob, {InviteOf(bob), InviteOf(ann)}));
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                   {server::Id(ann.ID), std::string("Annie"), TimeZk::UtcNow().Ticks()});
+    });
+    Core().Db.Kept().DropAll();
+    std::vector<std::string> statements;
+    server::Transaction::SeeStatements([&](std::string_view sql) { statements.emplace_back(sql); });
+    // Read by a guest, so that only the profile's own statements run: no sign-in and no mail.
+    const FullProfileData profile = Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    server::Transaction::SeeStatements(nullptr);
+    ASSERT_EQ(profile.InvitedByName, "Bob");
+    ASSERT_TRUE(Kept(ann)) << "the profile is kept, or what it read would not matter";
+
+    // Each dropped by its writers: the accounts by every save and sign-in change of the player or her inviter
+    // (`Accounts::Save`, `Transaction::DropKept`), the tokens by a change of her sign-ins, the games and their
+    // members by the games' one writer (`GameRows::Put`, `GameRows::Delete`), and on SQLite the count of another
+    // program's changes, whose growth drops everything.
+    const std::set<std::string> droppedByTheirWriters{"accounts", "login_tokens", "games", "game_members",
+                                                      "outside_changes"};
+    const std::set<std::string> read = TablesRead(statements);
+    ASSERT_TRUE(read.contains("profiles") && read.contains("accounts")) << fmt::format("{}", fmt::join(read, ", "));
+    for (const std::string& table : read) {
+        EXPECT_TRUE(KeptReads::WritesWhatProfilesShow(fmt::format("UPDATE {} SET x = 1", table)) ||
+                    droppedByTheirWriters.contains(table))
+            << table << " is read by a profile and drops no kept profile when it is written";
+    }
 }
 
 // On PostgreSQL, another server process keeps the profile too and sees each change as its commit reaches it; a
