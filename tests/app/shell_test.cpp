@@ -369,6 +369,16 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     EXPECT_EQ(SceneName(), "Fifth");
 }
 
+TEST_F(TheGame, ClosesATabInTheBackgroundByItsCloseButtonWithoutShowingIt) {
+    OpenTabs({"Second", "Third"});
+    const std::vector<engine::Button*> buttons = Tab(1).GetAllInChildren<engine::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    Click(buttons.front()->Owner());
+    Settle();
+    EXPECT_EQ(SceneControllers::All().size(), 2u);
+    EXPECT_EQ(SceneName(), "Third");
+}
+
 TEST_F(TheGame, OpensAGameThatArrivesForATabThatHasBegunToCloseNowhere) {
     OpenTabs({"Second"});
     SceneController& closing = Controller();
