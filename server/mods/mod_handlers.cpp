@@ -336,11 +336,9 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
 /// Once the new files are kept, the author's devices that play the mod fetch it again.
 void TellModUpdated(Caller& who, ModIDType modID) {
     const nlohmann::ordered_json updated = {{"command", "ModUpdated"}, {"ModID", modID.GetValue()}};
-    who.Request.AfterCommit.push_back([&core = who.Request.Server,
-                                       channel = fmt::format("{}{}", kModChannel, modID.GetValue()),
-                                       frame = Message::HandleGenericDown.Frame(updated.dump())] {
-        core.Sockets.Push(channel, frame);
-    });
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, channel = fmt::format("{}{}", kModChannel, modID.GetValue()),
+         frame = Message::HandleGenericDown.Frame(updated.dump())] { core.Sockets.Push(channel, frame); });
 }
 
 /// New files replace the old only once every check has passed, so that a broken upload leaves the mod that games
