@@ -11,6 +11,9 @@
 #include "client/ui/screen_kit.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -71,6 +74,18 @@ TEST_F(AModsInterface, NamesItsAuthorWithACardToOpen) {
     Click("InspectImage");
     ASSERT_NE(Showing<MiniProfile>(), nullptr);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(AModsInterface, NamesItsSignedInAuthorWithTheirMembership) {
+    Player me = Player::Create(PlayerIDType(100), std::nullopt, "Ada");
+    me.Level = 31;
+    me.Reserved = true;
+    SignIn::DoSignIn(me, EncodedAuth("ada@example.com", "s3cret"));
+    const ModInfo mod{.ID = ModIDType(12), .Name = "Fog Lifter", .CreatedBy = PlayerIDType(100)};
+    ModInfoDialog::Init(Stack(), mod, GenericContainerOf(Stack()));
+    Settle();
+    EXPECT_TRUE(Ui.Has("Ada"));
+    EXPECT_TRUE(Ui.Has("MemberIcon")) << "the author's own record carries the member mark";
 }
 
 }  // namespace

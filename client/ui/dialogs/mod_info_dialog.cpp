@@ -31,11 +31,7 @@ PlayerInfo2 AuthorOf(const ModInfo& mod) {
         return *mod.CreatedByInfo;
     }
     if (const Player* me = SignIn::CurrentPlayerOpt(); me && SignIn::PlayerIDOrNull() == mod.CreatedBy) {
-        return PlayerInfo2{.Name = me->Name.value_or(""),
-                           .Tag = me->NameTag,
-                           .ProfileIncre = me->ProfileIncre,
-                           .ProfileToken = me->ProfileToken,
-                           .Level = me->Level};
+        return me->InfoWithoutClan();
     }
     return PlayerInfo2{.Name = "(unknown author)"};
 }

@@ -29,6 +29,12 @@ struct OpenTagsDialog {
     Handle<TagsDialog> Instance;
 };
 
+/// On a row of tags: the tags it shows now, which the editor ticks for a player who has not voted.
+class TagRowShownTags final : public Component {
+public:
+    std::vector<std::string> Tags;
+};
+
 bool Contains(const std::vector<std::string>& tags, const std::string& tag) {
     return std::ranges::find(tags, tag) != tags.end();
 }
@@ -75,6 +81,7 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
     for (const std::string& tag : tags) {
         AddTagLabel(container, tag);
     }
+    container.GetOrAdd<TagRowShownTags>().Tags = tags;
     if (!SignIn::IsSignedIn()) {
         return;
     }
@@ -82,12 +89,15 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
     // What the player changes is their own vote, not the item: a pencil beside "Tags", in a tag's colour, read to a
     // newcomer as an edit of the map or mod itself.
     SecondaryButton(edit, "Vote on tags").Small().WithIcon("how_to_vote").Named("EditBtn").AddTo(container);
-    edit->Clicked.Add(
-        [stack, generic = Handle<Object>(genericContainer), tags, tagEntityID, editInstructions, refresh] {
-            if (Object* parent = generic.Get()) {
-                OpenEditor(stack, *parent, tags, tagEntityID, editInstructions, refresh);
-            }
-        });
+    // The row's tags are read at the click: a refresh after a vote puts new ones in place.
+    edit->Clicked.Add([stack, row = Handle<Object>(container), generic = Handle<Object>(genericContainer), tagEntityID,
+                       editInstructions, refresh] {
+        Object* parent = generic.Get();
+        const TagRowShownTags* shown = row ? row->Get<TagRowShownTags>() : nullptr;
+        if (parent && shown) {
+            OpenEditor(stack, *parent, shown->Tags, tagEntityID, editInstructions, refresh);
+        }
+    });
 }
 
 void TagsDialog::RefreshTags(Object& container, const std::vector<std::string>& tags) {
@@ -99,6 +109,7 @@ void TagsDialog::RefreshTags(Object& container, const std::vector<std::string>& 
     for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) {
         AddTagLabel(container, *tag, 0);
     }
+    container.GetOrAdd<TagRowShownTags>().Tags = tags;
 }
 
 void TagsDialog::Build() {

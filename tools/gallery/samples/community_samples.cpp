@@ -60,9 +60,13 @@ const Sample kChatRoom("community/chat-room", [](Driver& ui) {
     client.Settle();
 });
 
-const Sample kPlayerCard("community/chat-player-card", [](Driver& ui) {
+/// A sender's card, as a player or as a moderator of the room sees it.
+void ShowPlayerCard(Driver& ui, bool moderator) {
     auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(1, "Ada");
+    Player& me = client.SignInAs(1, "Ada");
+    if (moderator) {
+        me.Flags.Enable(PlayerFlags::GlobalChatModerator);
+    }
     ChatRoom::OpenIfClosed(client.Stack());
     client.Server.Take(Message::GetChatRoomAsync).Answer(std::optional(GlobalRoom()));
     client.Settle();
@@ -79,7 +83,11 @@ const Sample kPlayerCard("community/chat-player-card", [](Driver& ui) {
     profile.CountryDisplay = "Japan";
     client.Server.Take(Message::GetProfileAsync).Answer(std::optional(profile));
     client.Settle();
-});
+}
+
+const Sample kPlayerCard("community/chat-player-card", [](Driver& ui) { ShowPlayerCard(ui, false); });
+const Sample kModeratorsPlayerCard("community/chat-player-card-moderator",
+                                   [](Driver& ui) { ShowPlayerCard(ui, true); });
 
 std::vector<PublicForum> SampleForums() {
     return {{.Description = "Anything about the game.", .ID = 1, .Name = "General"},

@@ -218,6 +218,7 @@ TEST_P(ChatRoomScreenAtEachSize, TheSendersCardShowsTheirTagLinePhotoAndFlagOnce
     EXPECT_TRUE(Ui.HasTextContaining("<b>Bob</b>"));
     EXPECT_TRUE(card.PlayerNameAndInfo->Find("MemberIcon")) << "a member's card says so";
     EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(card.TimeoutRow->IsActiveSelf()) << "only a moderator may time a player out";
     Profile profile;
     profile.Tagline = "[url]mine[/url] <i>tag</i>";
     profile.Country = "FR";
@@ -254,6 +255,45 @@ INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatRoomScreenAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen), [](const auto& info) {
                              return info.index == 0 ? std::string("Desktop") : std::string("Phone");
                          });
+
+// A moderator times a sender out from the sender's card, for the length last chosen, at either size.
+TEST_P(ChatRoomScreenAtEachSize, AModeratorTimesTheSenderOutForTheChosenLengthFromTheirCard) {
+    Ui.Resize(GetParam());
+    SignInAs(1, "Ada").Flags.Enable(PlayerFlags::GlobalChatModerator);
+    ChatRoomTab& tab = Open({Said(1, 2, "spam"), Said(2, 3, "fine")});
+    Click(Bubble(tab, 1).LeftCol);
+    Settle();
+    ChatRoomPlayerPopup& card = Shown<ChatRoomPlayerPopup>();
+    ASSERT_TRUE(card.TimeoutRow->IsActiveSelf());
+    EXPECT_EQ(card.TimeoutDurationBtn->Text(), "15 minutes");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    Click(card.TimeoutDurationBtn);
+    EXPECT_TRUE(Ui.Has("Choose duration to time out for"));
+    Click("0 minutes");
+    EXPECT_EQ(card.TimeoutDurationBtn->Text(), "0 minutes");
+    Click(card.TimeoutBtn);
+    EXPECT_EQ(WaitText(), "Timing out...");
+    auto refused = Server.Take(Message::ChatRoomTimeoutAsync);
+    EXPECT_EQ(std::get<1>(refused.Arguments), ChatRoomMessage::GlobalChatRoomID);
+    EXPECT_EQ(std::get<2>(refused.Arguments), Pid(2));
+    EXPECT_EQ(std::get<3>(refused.Arguments), TimeSpan()) << "no time at all is still a time-out";
+    refused.Fail(ErrorTypes::PermissionDenied);
+    Settle();
+    EXPECT_EQ(AlertText(), "You do not have permission to timeout");
+    Click("Okay");
+    ASSERT_TRUE(Showing<ChatRoomPlayerPopup>()) << "the card stays for another try";
+
+    Click(card.TimeoutBtn);
+    Server.Take(Message::ChatRoomTimeoutAsync).Answer();
+    Settle();
+    EXPECT_FALSE(Showing<ChatRoomPlayerPopup>());
+
+    // The next card offers the length chosen last.
+    Click(Bubble(tab, 2).LeftCol);
+    Settle();
+    EXPECT_EQ(Shown<ChatRoomPlayerPopup>().TimeoutDurationBtn->Text(), "0 minutes");
+}
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
     ChatRoomTab& tab = Open({Said(1, 2, "spam"), Said(2, 3, "fine"), Said(3, 2, "more spam")});

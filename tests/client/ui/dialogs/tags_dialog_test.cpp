@@ -108,6 +108,14 @@ TEST_F(TagsDialogTest, AtMostThreeTagsAreSentAndAnInvalidOneKeepsTheDialog) {
     EXPECT_THAT(RowTexts(), ElementsAre("[edit]"));
 }
 
+TEST_F(TagsDialogTest, AfterARefreshTheEditorTicksTheTagsTheRowNowShows) {
+    SignInAs(100);
+    ShowRow({"Fun", "Cards"});
+    TagsDialog::RefreshTags(*Row, {"Strategy"});
+    Settle();
+    EXPECT_THAT(Ticked(OpenEditor({})), ElementsAre("#Strategy"));
+}
+
 TEST_F(TagsDialogTest, APickerHandsOverTheChoiceWithoutAVote) {
     std::vector<std::string> picked;
     auto& dialog = MakeDialog<TagsDialog>(GenericContainerOf(Stack()), Stack());
