@@ -8,6 +8,7 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/downloads.hpp"
@@ -90,14 +91,22 @@ void KelvMainMenuBattles::Build() {
 }
 
 void KelvMainMenuBattles::Activated() {
+    if (!_setUp) {
+        _setUp = true;
+        App().SignInChanged.Add(*this, [this](bool signedOut) { SignInChanged(signedOut); });
+    }
     Refresh();
 }
 
 void KelvMainMenuBattles::Refresh() {
-    if (!SignIn::IsSignedIn()) {
+    if (!_setUp || !SignIn::IsSignedIn()) {
         return;
     }
     CheckBattle([] {});
+}
+
+void KelvMainMenuBattles::SignInChanged(bool /*signedOut*/) {
+    Refresh();
 }
 
 void KelvMainMenuBattles::CheckBattle(std::function<void()> cont) {
@@ -118,7 +127,7 @@ void KelvMainMenuBattles::CheckBattle(std::function<void()> cont) {
 
 void KelvMainMenuBattles::SetNoBattleString(std::function<void()> cont) {
     if (NoBattleStringCache()) {
-        NoBattleAvailableLabel->SetText(*NoBattleStringCache());
+        NoBattleAvailableLabel->SetText(RichTextUtility::Literal(*NoBattleStringCache()));
         return cont();
     }
     auto done = Bind([this, cont](const std::string& text) {

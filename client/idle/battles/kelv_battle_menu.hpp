@@ -23,6 +23,7 @@ public:
     /// Each time the page is shown.
     void Activated();
     void Refresh();
+    void SignInChanged(bool signedOut);
     void CheckBattle(std::function<void()> cont);
     void SetNoBattleString(std::function<void()> cont);
     void JoinClicked();
@@ -36,6 +37,8 @@ private:
 
     StackRef _stack;
     std::optional<int> _battleID;
+    /// The page asks the server nothing until it is first shown.
+    bool _setUp = false;
 };
 
 /// Follows the battle's channel, joins it, waits for its start and then opens the battle on its level.

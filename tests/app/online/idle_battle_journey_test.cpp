@@ -411,6 +411,30 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
     EXPECT_NE(Game().Showing<BattleIndicatorDialog>(), nullptr);
 }
 
+TEST_F(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
+    OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
+    Await();
+    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    ASSERT_TRUE(tab.BattleID().has_value());
+    const int first = *tab.BattleID();
+
+    // Two rivals fill the battle that the tab offered, so that it starts without her.
+    Rival bo(Server->Port());
+    Rival cy(Server->Port(), "cy@idle.example", "Cy Rival");
+    for (Rival* rival : {&bo, &cy}) {
+        ASSERT_FALSE(rival->Socket
+                         ->Ask(Message::KelvBattleJoinAsync, rival->Login(), first,
+                               CompressionUtility::CompressString("<KelvPlayer />"))
+                         .Error);
+    }
+
+    // A change of account reaches the tab that is already shown, which asks the server afresh.
+    quorvel::App().SignInChanged.Raise(false);
+    Game().Ui.WaitUntil([&] { return tab.BattleID() != first; }, TimeSpan::FromSeconds(20));
+    EXPECT_NE(tab.BattleID(), first) << "the tab no longer offers the battle that started";
+}
+
 /// What a finished screen never shows: an error, a placeholder, a fault of the layout, or a name meant for the
 /// program ("mine1", "camp2") in place of the player's.
 void SeeNoFault(test::TestApp& game, const std::string& where) {
