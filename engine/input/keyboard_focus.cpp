@@ -103,6 +103,10 @@ Selectable* KeyboardFocus::Reachable() const {
     return std::ranges::find(controls, Current()) != controls.end() ? Current() : nullptr;
 }
 
+bool KeyboardFocus::Cancel() {
+    return RunShortcut(Shortcut::Cancel);
+}
+
 bool KeyboardFocus::RouteKey(const RawKey& key) {
     if (Selectable* control = Reachable(); control && Bubble(&control->Owner(), Asking(&InputHandler::OnKey, key))) {
         return true;

@@ -20,6 +20,9 @@ public:
     Selectable* Reachable() const;
     /// Returns whether a control used the key.
     bool RouteKey(const RawKey& key);
+    /// Presses the uncovered cancel-type control nearest the top, as Escape does, for another key that goes back.
+    /// Returns whether there was one.
+    bool Cancel();
 
 private:
     Handle<Selectable> _current;

@@ -48,8 +48,10 @@ public:
     void StopBeingModal();
     /// What the X and Escape do.
     virtual void Close() { CloseDialog(); }
-    /// For a dialog that outlasts screens: returns whether it took the back button.
-    virtual bool OnBackButton() { return false; }
+    /// For a dialog that outlasts screens: returns whether it took the back button. The key presses the X or the
+    /// cancel button before it asks, so a dialog asked has neither: a modal one keeps the key from the screen
+    /// beneath, which would otherwise go while the dialog stays; one used along with the screen lets it pass.
+    virtual bool OnBackButton() { return IsModal; }
 
     bool IsOpenOrOpening() const { return _started; }
     bool IsAnimating() const { return _tween.IsRunning(); }

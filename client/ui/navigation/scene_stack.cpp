@@ -493,7 +493,10 @@ void SceneStack::CheckBackKeys() {
         Log("Android back button detected");
         HardwareBackButtonPressed();
     } else if (input.IsKeyHeld(KeyCode::Alt) && input.KeyWentDown(KeyCode::LeftArrow)) {
-        HardwareBackButtonPressed();
+        // One back key: what Escape would press before it reached the stack, this presses too.
+        if (!engine::Input().Focus().Cancel()) {
+            HardwareBackButtonPressed();
+        }
     }
 }
 

@@ -24,7 +24,8 @@ public:
     void Push();
     /// The same, but in the place of another scene.
     void SwapIn(ScenePtr replaced);
-    /// What the back arrow does. Escape asks `GetScene()->OverrideBackButtonOpt` instead.
+    /// What the page's back arrow does. The back key (Escape, Alt+Left) asks `GetScene()->OverrideBackButtonOpt`
+    /// instead, and pops the screen when there is none: a screen whose close does more sets it.
     virtual void Close();
 
 protected:

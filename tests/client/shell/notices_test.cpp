@@ -7,10 +7,12 @@
 #include "client/shell/notices/rules_dialog.hpp"
 #include "client/shell/notices/surrender_tutorial.hpp"
 #include "client/shell/notices/toast_manager.hpp"
+#include "client/ui/navigation/screen.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/ui/theme.hpp"
+#include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -228,14 +230,31 @@ TEST_F(Notices, AnAnnouncementsLinksOpenOnlyWebAddresses) {
     EXPECT_THAT(OpenedUrls, ElementsAre("https://news.example/a"));
 }
 
+/// A screen for the rules to stand over.
+class BeneathTheRules final : public Screen {
+public:
+    explicit BeneathTheRules(StackRef stack) : Screen(stack, "Beneath the rules") {}
+
+private:
+    void Build() override { ScreenPage(engine::Paragraph("The rules stand over this.")); }
+};
+
+// Only the agreement ends the rules: the back key neither closes them nor takes the screen beneath them away, which
+// would leave them over the next.
 TEST_F(Notices, TheRulesStayUntilTheServerTakesTheAgreement) {
     int continued = 0;
     SignIn::CurrentPlayer().AgreedToRules = 3;
+    Push<BeneathTheRules>();
     RulesVM::Check(Stack(), [&] { ++continued; });
     RulesVM::Check(Stack(), [&] { continued += 10; });
     Settle();
-    Press(engine::KeyCode::Escape);
-    ASSERT_NE(Showing<RulesDialog>(), nullptr);
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Press(engine::KeyCode::Escape);
+        Press(engine::KeyCode::LeftArrow, {.Alt = true});
+        ASSERT_NE(Showing<RulesDialog>(), nullptr) << size.Size.x;
+        EXPECT_EQ(SceneName(), "Beneath the rules") << size.Size.x;
+    }
 
     Click("I agree");
     EXPECT_EQ(WaitText(), "Accepting...");

@@ -472,34 +472,46 @@ TEST_F(Profiles, AFreeWheelTurnsBeforeAnyPrizeAndOnlyByAFling) {
     ConfigurationVM::SetAutomatedTest(false);
 }
 
+// Escape and Alt+Left alike, at either size.
 TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
     ConfigurationVM::SetAutomatedTest(true);
-    CoinWheelDialog::EnabledInAutomatedTests() = true;
     SignIn::CurrentPlayer().CanSpinWheel = true;
     Open::Help(Stack());
     Settle();
     const std::string beneath = SceneName();
-    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
-    Settle();
-    Press(engine::KeyCode::Escape);
-    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
-    EXPECT_EQ(SceneName(), beneath);
+    const auto launch = [&] {
+        CoinWheelDialog::ResetApp();
+        CoinWheelDialog::EnabledInAutomatedTests() = true;
+        EXPECT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
+        Settle();
+    };
+    const std::pair<const char*, Action> keys[] = {
+        {"Escape", [&] { Press(engine::KeyCode::Escape); }},
+        {"Alt+Left", [&] { Press(engine::KeyCode::LeftArrow, {.Alt = true}); }}};
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        for (const auto& [keyName, press] : keys) {
+            const std::string context = fmt::format("{} at {}", keyName, size.Size.x);
+            launch();
+            press();
+            EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
+            EXPECT_EQ(SceneName(), beneath) << context;
 
-    // With the prize up, the back key closes both, as its Okay does.
-    CoinWheelDialog::ResetApp();
-    CoinWheelDialog::EnabledInAutomatedTests() = true;
-    ASSERT_TRUE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, true, true));
-    Settle();
-    Click(Shown<CoinWheelDialog>().SpinBtn);
-    Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
-    ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr);
-    Press(engine::KeyCode::Escape);
-    EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr);
-    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
-    EXPECT_EQ(SceneName(), beneath);
+            // With the prize up, the back key closes both, as its Okay does.
+            launch();
+            Click(Shown<CoinWheelDialog>().SpinBtn);
+            Server.Take(Message::SpinWheelAsync).Answer(SpinWheelReturn{.CoinsWon = 3});
+            Server.Take(Message::SignInAsync)
+                .Answer(SignInReturn{
+                    .PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+            Settle();
+            ASSERT_NE(Showing<CoinWheelResultDialog>(), nullptr) << context;
+            press();
+            EXPECT_EQ(Showing<CoinWheelResultDialog>(), nullptr) << context;
+            EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr) << context;
+            EXPECT_EQ(SceneName(), beneath) << context;
+        }
+    }
     ConfigurationVM::SetAutomatedTest(false);
 }
 

@@ -149,6 +149,73 @@ TEST_F(NavigationTest, TheBackButtonGoesToWhoeverHasFirstClaim) {
     EXPECT_EQ(SceneName(), "Home");
 }
 
+/// A window that only its own answer closes: no X, no cancel button.
+class AnswerOnlyDialog final : public Dialog {
+public:
+    AnswerOnlyDialog(StackRef stack, bool modal) : Dialog(stack) { IsModal = modal; }
+
+private:
+    void Build() override {
+        DialogFrame("Answer first", {}, Paragraph("Only the answer closes this window."),
+                    Actions(PrimaryButton("Answer", [this] { CloseDialog(); })));
+    }
+};
+
+class ClosableDialog final : public Dialog {
+public:
+    explicit ClosableDialog(StackRef stack) : Dialog(stack) {}
+
+private:
+    void Build() override { DialogWindow("Closable", Paragraph("The X closes this window.")); }
+};
+
+// Escape and Alt+Left are one back key: each closes a window by its X before the screen beneath it, and neither takes
+// away the screen beneath a modal window that has no way out but its answer, which would stay over the next screen.
+TEST_F(NavigationTest, TheBackKeyClosesTheWindowOnTopOrLeavesTheScreenBeneathAWindowWithNoWayOut) {
+    enum class Opened { PersistentWithNoWayOut, PersistentBesideTheScreen, PersistentWithAnX, OnTheScreenWithAnX };
+    struct Case {
+        Opened Window;
+        bool WindowStays;
+        const char* ScreenAfter;
+    };
+    const Case cases[] = {{Opened::PersistentWithNoWayOut, true, "First"},
+                          {Opened::PersistentBesideTheScreen, true, "Home"},
+                          {Opened::PersistentWithAnX, false, "First"},
+                          {Opened::OnTheScreenWithAnX, false, "First"}};
+    const std::pair<const char*, Action> keys[] = {{"Escape", [&] { Press(KeyCode::Escape); }},
+                                                   {"Alt+Left", [&] { Press(KeyCode::LeftArrow, {.Alt = true}); }}};
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        for (const auto& [keyName, press] : keys) {
+            for (const Case& each : cases) {
+                const std::string context =
+                    fmt::format("{} with window {} at {}", keyName, static_cast<int>(each.Window), size.Size.x);
+                Push<NamedScene>("First");
+                Dialog* window = nullptr;
+                switch (each.Window) {
+                    case Opened::PersistentWithNoWayOut:
+                    case Opened::PersistentBesideTheScreen:
+                        window = &ShowPersistentDialog<AnswerOnlyDialog>(Stack(),
+                                                                         each.Window == Opened::PersistentWithNoWayOut);
+                        break;
+                    case Opened::PersistentWithAnX: window = &ShowPersistentDialog<ClosableDialog>(Stack()); break;
+                    case Opened::OnTheScreenWithAnX: window = &Show<ClosableDialog>(); break;
+                }
+                Settle();
+                press();
+                EXPECT_EQ(SceneName(), each.ScreenAfter) << context;
+                EXPECT_EQ(Showing<Dialog>() != nullptr, each.WindowStays) << context;
+                if (Dialog* left = Showing<Dialog>()) {
+                    EXPECT_EQ(left, window) << context;
+                    left->CloseDialog();
+                }
+                Stack().PopToRoot();
+                EXPECT_THAT(Names(), ElementsAre("Home")) << context;
+            }
+        }
+    }
+}
+
 TEST_F(NavigationTest, AStackHoldsOneGame) {
     PushGame(1);
     Settle();
