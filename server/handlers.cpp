@@ -43,7 +43,7 @@ void AddHandlers(ServerCore& core) {
     AddLevelHandlers(core.Handlers);
     AddMapHandlers(core);
     GuardMapFiles(core);
-    AddModHandlers(core.Handlers);
+    AddModHandlers(core);
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);
     AddMapFeedbackHandlers(core.Handlers);

@@ -22,7 +22,7 @@ void WireMods() {
     Open::ModDevelopment.Fill(ModDevelopmentDialog::Open);
     Open::CloseModDevelopment.Fill(ModDevelopmentDialog::CloseOpen);
     // The server tells of a new version of a mod in development, which takes the place of the one on the device.
-    VMShared::ModUpdated().Add([](const Mod& mod) { ModCache::UpdatedMod(std::make_shared<const Mod>(mod)); });
+    VMShared::ModUpdated().Add([](const Mod& mod) { ModCache::FetchedMod(mod); });
     // A new version of a mod in development brings its units' pictures afresh.
     ModCache::ModUpdated().Add(
         [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });

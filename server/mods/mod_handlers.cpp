@@ -5,6 +5,9 @@
 #include <set>
 #include <stdexcept>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -28,6 +31,7 @@
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -36,6 +40,9 @@ constexpr int kLongestModName = 100;
 constexpr int kLongestNotes = 4000;
 constexpr std::size_t kMostAskedAtOnce = 500;
 constexpr int kMostReportsShown = 200;
+/// A mod's own channel, "Mod_12", which only its author follows: a game of theirs that plays the mod in development
+/// hears there that its files changed, and fetches them again.
+constexpr std::string_view kModChannel = "Mod_";
 constexpr TimeSpan kRecentReports = TimeSpan::FromDays(30);
 
 /// What a mod's files may be at most, which every seat of its games is given. Each refusal names its limit.
@@ -326,6 +333,14 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     return files;
 }
 
+/// Once the new files are kept, the author's devices that play the mod fetch it again.
+void TellModUpdated(Caller& who, ModIDType modID) {
+    const nlohmann::ordered_json updated = {{"command", "ModUpdated"}, {"ModID", modID.GetValue()}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, channel = fmt::format("{}{}", kModChannel, modID.GetValue()),
+         frame = Message::HandleGenericDown.Frame(updated.dump())] { core.Sockets.Push(channel, frame); });
+}
+
 /// New files replace the old only once every check has passed, so that a broken upload leaves the mod that games
 /// play as it was. The checks run the mod's code, outside every transaction and a few at a time (`UploadSlots`).
 /// Publishing also makes a mod in development a published one, which needs code to publish.
@@ -347,6 +362,7 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
             mod.SetOtherFiles(files.Other);
             mod.LastModifiedDate = TimeZk::UtcNow();
             Mods(who.Db).Save(mod);
+            TellModUpdated(who, mod.ID);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
@@ -398,6 +414,7 @@ std::optional<Mod> RefreshFromCodeHost(UploadSlots& slots, Call& call, const Aut
             mod.SetOtherFiles(files.Other);
             mod.LastModifiedDate = TimeZk::UtcNow();
             Mods(who.Db).Save(mod);
+            TellModUpdated(who, mod.ID);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
@@ -446,7 +463,17 @@ void DeleteAllModReports(Caller& who, ModIDType modID) {
 
 }  // namespace
 
-void AddModHandlers(HandlerTable& table) {
+void AddModHandlers(ServerCore& core) {
+    HandlerTable& table = core.Handlers;
+    core.Sockets.Allow(std::string(kModChannel),
+                       [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, kModChannel);
+                           const std::optional<Mod> mod = id ? Mods(db).Find(ModIDType(*id)) : std::nullopt;
+                           if (!player || !mod || mod->CreatedBy != *player) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
     table.On(Message::CreateModAsync, CreateMod);
     table.On(Message::ChangeModStateAsync, ChangeModState);
     table.On(Message::RenameModAsync, RenameMod);

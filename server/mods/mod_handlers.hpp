@@ -2,9 +2,10 @@
 
 namespace quorvel::server {
 
-class HandlerTable;
+class ServerCore;
 
-/// Mods: their authors make, name, publish and delete them, games fetch them, and authors read what went wrong.
-void AddModHandlers(HandlerTable& table);
+/// Mods: their authors make, name, publish and delete them, games fetch them, and authors read what went wrong. The
+/// author's devices may follow a mod's channel to hear each new version of its files.
+void AddModHandlers(ServerCore& core);
 
 }  // namespace quorvel::server

@@ -55,12 +55,19 @@ end)"}}};
     EXPECT_NE(Showing<ModErrorDialog>(), nullptr);
 }
 
+// The server never knows the folder that the author reloads the mod from on this device, so the new version keeps it.
 TEST_F(AModsInterface, TakesANewVersionThatTheServerTellsOfInPlaceOfTheOneOnTheDevice) {
-    ModCache::UpdatedMod(std::make_shared<const Mod>(Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers", {})));
+    Mod onDevice = Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers", {});
+    onDevice.LocalDirectory = "/home/ada/mods/rivers";
+    ModCache::UpdatedMod(std::make_shared<const Mod>(onDevice));
     VMShared::ModUpdated().Raise(Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers and lakes", {}));
     const auto& cached = LocalHost::Current().ModCache;
     ASSERT_TRUE(cached.contains(ModIDType(44)));
     EXPECT_EQ(cached.at(ModIDType(44))->Name, "Rivers and lakes");
+    EXPECT_EQ(cached.at(ModIDType(44))->LocalDirectory, "/home/ada/mods/rivers");
+
+    VMShared::ModUpdated().Raise(Mod::Create(ModIDType(45), PlayerIDType(7), "Lakes", {}));
+    EXPECT_EQ(cached.at(ModIDType(45))->LocalDirectory, std::nullopt) << "a mod new to the device has no folder";
 }
 
 TEST_F(AModsInterface, NamesItsAuthorWithACardToOpen) {

@@ -16,6 +16,7 @@
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
@@ -33,9 +34,12 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/model/map/grid_map.hpp"
+#include "shared/model/settings/create_mode.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -245,6 +249,27 @@ TEST_F(TheGame, CountsDownToARealTimeTournamentThatAPushTellsOf) {
     EXPECT_LE(shown.YMax(), test::kPhoneScreen.Size.y);
 }
 
+TEST_F(TheGame, OpensALinkToCreateAGameOnAMapWithTheDefaultRulesOnThatMap) {
+    const MapIDType caldera(36812);
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        SendrakSceneController::StartCreateGame(Stack(), true, caldera);
+        Ui.WaitUntil([&] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        EXPECT_EQ(screen.Mode, CreateMode::CustomSinglePlayerGame);
+        EXPECT_EQ(screen.BuildingSettings->MapID, caldera);
+        EXPECT_EQ(screen.BuildingSettings->ID, GameTemplate::NonAssignedTemplateID);
+        EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
+        EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Custom Game") + "*");
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-with-map-{}.png", size.Size.x));
+        }
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMainGame) {
     ASSERT_NE(Showing<MainMenuScene>(), nullptr);
     KelvPlayerVM::Create();
@@ -342,6 +367,16 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     Settle();
     ASSERT_EQ(SceneControllers::All().size(), 1u);
     EXPECT_EQ(SceneName(), "Fifth");
+}
+
+TEST_F(TheGame, ClosesATabInTheBackgroundByItsCloseButtonWithoutShowingIt) {
+    OpenTabs({"Second", "Third"});
+    const std::vector<engine::Button*> buttons = Tab(1).GetAllInChildren<engine::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    Click(buttons.front()->Owner());
+    Settle();
+    EXPECT_EQ(SceneControllers::All().size(), 2u);
+    EXPECT_EQ(SceneName(), "Third");
 }
 
 TEST_F(TheGame, OpensAGameThatArrivesForATabThatHasBegunToCloseNowhere) {

@@ -154,7 +154,8 @@ void KelvMainMenu::Build() {
     FixedPage("Quorvel Idle", CloseBtn, HeaderTools(TopRightControlPlaceholder()),
               Subheader(TabRow({TabButton(LevelsBtn, "Levels"), TabButton(ChallengesBtn, "Challenges"),
                                 TabButton(BattlesBtn, "Battles")})),
-              Blank("MainContainer").GrowHeight().Clipped().With<HorizontalSlidingTabs2>().As(MainContainer).Get());
+              Blank("MainContainer").GrowHeight().Clipped().With<HorizontalSlidingTabs2>().As(MainContainer).Get(),
+              Blank(std::string(kArenaBannerRoom)).Hidden().As(ArenaBannerRoom));
     Object& pager = MainContainer->Owner();
     Embed(Levels, Stack()).Stretched().AddTo(pager);
     PageOrNotice(Challenges, State().Challenges, "Challenges",

@@ -48,6 +48,9 @@ public:
     engine::Handle<HorizontalSlidingTabs2> MainContainer;
     engine::Handle<KelvMainMenuLevels2> Levels;
     engine::ObjectRef Challenges, Battles;
+    /// A band under the pages that the arena banner takes while it shows, so that it never covers the end of a page.
+    engine::ObjectRef ArenaBannerRoom;
+    static constexpr std::string_view kArenaBannerRoom = "ArenaBannerRoom";
 
     /// The challenges and battles pages, which the online part of the mode makes. Each builds its page on the
     /// object it is handed, and hears when its tab is shown and when the menu refreshes.

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "client/platform/openers/opener.hpp"
-#include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
 enum class CreateMode;
@@ -14,11 +12,11 @@ struct CustomScenario;
 struct MapDetails;
 }  // namespace quorvel
 
-/// Creating a game: `Open::CreateGame(Stack(), true, std::nullopt)`. Records are passed by reference to a forward
-/// declaration, to keep this header light.
+/// Creating a game: `Open::CreateGame(Stack(), true)`, on the default rules. Records are passed by reference to a
+/// forward declaration, to keep this header light.
 namespace quorvel::Open {
 
-inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
+inline constexpr Opener<bool /*singlePlayer*/> CreateGame{"Creating a game"};
 
 /// A customised template opens as settings of the player's own, which name no template they were made from.
 inline constexpr Opener<CreateMode, const GameTemplate&, bool /*customized*/, bool /*editTemplate*/>

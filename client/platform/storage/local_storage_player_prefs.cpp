@@ -1,5 +1,9 @@
 #include "client/platform/storage/local_storage_player_prefs.hpp"
 
+#include <new>
+#include <type_traits>
+#include <variant>
+
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
@@ -68,6 +72,20 @@ StoredValue DeserializeValue(std::string_view entry) {
         .Value();
 }
 
+/// How long the value is as text: its characters or bytes, or the digits of a number.
+std::size_t TextLength(const StoredValue& value) {
+    return std::visit(
+        [](const auto& held) -> std::size_t {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::string> || std::is_same_v<Held, Bytes>) {
+                return held.size();
+            } else {
+                return fmt::formatted_size("{}", held);
+            }
+        },
+        value);
+}
+
 }  // namespace
 
 void LocalStoragePlayerPrefs::Init() {
@@ -124,6 +142,16 @@ std::optional<StoredValue> LocalStoragePlayerPrefs::GetValueSync(const std::stri
 }
 
 void LocalStoragePlayerPrefs::SetValue(const std::string& key, const StoredValue& value, bool suppressCompression) {
+    try {
+        SetValueOrMakeRoom(key, value, suppressCompression);
+    } catch (const std::bad_alloc&) {
+        Logging::Log(kLocalStoragePlayerPrefsArea, "Got OOM when setting {}, valueLen={}", key, TextLength(value));
+        throw;
+    }
+}
+
+void LocalStoragePlayerPrefs::SetValueOrMakeRoom(const std::string& key, const StoredValue& value,
+                                                 bool suppressCompression) {
     const std::string entry = SerializeValue(value, key, suppressCompression);
     while (true) {
         try {

@@ -35,6 +35,7 @@ public:
     void DeleteValues(const std::vector<std::string>& keys);
 
 private:
+    void SetValueOrMakeRoom(const std::string& key, const StoredValue& value, bool suppressCompression);
     std::string FullKeyName(std::string_view key) const;
     HashSet<std::string> ReadAllKey() const;
     void WriteAllKey(const HashSet<std::string>& keys) const;

@@ -265,9 +265,8 @@ void SinglePlayerTab::FirstRefresh() {
     if (ConfigurationVM::IsAutomatedTest()) {
         CheckAddNonBuiltInLevels();
     }
-    CreateSPGameBtn->Clicked.Add(*this, [this] {
-        SPEManager::CustomGameClicked(_stack, Bind([this] { Open::CreateGame(_stack, true, std::nullopt); }));
-    });
+    CreateSPGameBtn->Clicked.Add(
+        *this, [this] { SPEManager::CustomGameClicked(_stack, Bind([this] { Open::CreateGame(_stack, true); })); });
     CommunityLevelsBtn->Clicked.Add(*this, [this] { Open::CommunityLevels(_stack); });
     App().SignInChanged.Add(*this, [this](bool) { Refresh(); });
 }

@@ -299,9 +299,8 @@ void MultiPlayerTab::NeedsName(const std::string& forAnalytics, std::function<vo
 }
 
 void MultiPlayerTab::WireButtons() {
-    CreateMPGameBtn->Clicked.Add(*this, [this] {
-        NeedsName("MultiPlayer.CreateGame", [this] { Open::CreateGame(_stack, false, std::nullopt); });
-    });
+    CreateMPGameBtn->Clicked.Add(
+        *this, [this] { NeedsName("MultiPlayer.CreateGame", [this] { Open::CreateGame(_stack, false); }); });
     OpenGamesBtn->Clicked.Add(*this,
                               [this] { NeedsName("MultiPlayer.OpenGames", [this] { Open::OpenGames(_stack); }); });
     PastGamesBtn->Clicked.Add(*this, [this] {

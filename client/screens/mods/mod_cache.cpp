@@ -121,6 +121,14 @@ void UpdatedMod(std::shared_ptr<const Mod> refreshedMod) {
     Cache().Updated.Raise(refreshedMod);
 }
 
+void FetchedMod(Mod fetched) {
+    const auto& cache = LocalHost::Current().ModCache;
+    if (const auto known = cache.find(fetched.ID); known != cache.end() && !fetched.LocalDirectory) {
+        fetched.LocalDirectory = known->second->LocalDirectory;
+    }
+    UpdatedMod(std::make_shared<const Mod>(std::move(fetched)));
+}
+
 Event<const std::shared_ptr<const Mod>&>& ModUpdated() {
     return Cache().Updated;
 }

@@ -24,6 +24,9 @@ void Persist();
 void ModDeleted(ModIDType id);
 /// Installs a new version in the table and in storage, and tells the open games.
 void UpdatedMod(std::shared_ptr<const Mod> refreshedMod);
+/// `UpdatedMod` with a version that the server sent, which keeps the folder that this device reloads the mod from:
+/// the server never holds it.
+void FetchedMod(Mod fetched);
 
 /// Heard by the open games, which swap their copy and reload the mod's client code.
 Event<const std::shared_ptr<const Mod>&>& ModUpdated();

@@ -16,6 +16,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -78,12 +79,22 @@ void StartKelv(StackRef stack) {
 
 void StartCreateGame(StackRef stack, bool singlePlayer, std::optional<MapIDType> mapID) {
     if (!mapID) {
-        Open::CreateGame(stack, singlePlayer, std::nullopt);
+        Open::CreateGame(stack, singlePlayer);
         return;
     }
-    MapDetailsCacheManager::TryGetMapWaiting(
-        stack, "Getting map...", *mapID, [=](const MapPtr&) { Open::CreateGame(stack, singlePlayer, mapID); },
-        [stack](const ServerException&) { AlertVM::DoPopup(stack, "The requested map does not exist."); });
+    const CreateMode mode = singlePlayer ? CreateMode::CustomSinglePlayerGame : CreateMode::MultiPlayer;
+    const auto open = [stack, mode](const MapPtr& map) {
+        // The default rules, moved onto this map as a change of map on the create screen would move them.
+        GameTemplate onMap = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+        MapBrowserSettingVM::SetTemplateToMap(onMap, *map);
+        onMap.ID = GameTemplate::NonAssignedTemplateID;
+        onMap.TemplateName = NullableText("Custom Game");
+        onMap.TemplateDescription.clear();
+        Open::CreateGameFromTemplate(stack, mode, onMap, true, false);
+    };
+    MapDetailsCacheManager::TryGetMapWaiting(stack, "Getting map...", *mapID, open, [stack](const ServerException&) {
+        AlertVM::DoPopup(stack, "The requested map does not exist.");
+    });
 }
 
 void ClanWarBtnClicked(StackRef stack) {

@@ -140,7 +140,12 @@ void AddTime(TemplateIDType levelID, TimeSpan span) {
 
 bool CanSkipLevel(TemplateIDType levelID) {
     const auto& totals = CurrentPlayersTimes().Totals;
-    return totals.contains(levelID) && totals.at(levelID).TimeSpent >= kStuckAfter;
+    if (!totals.contains(levelID) || totals.at(levelID).TimeSpent < kStuckAfter) {
+        return false;
+    }
+    LoggingVM::Log(kArea, "CanSkipLevel=true for {}, timeSpent={}", levelID,
+                   totals.at(levelID).TimeSpent.TotalMinutes());
+    return true;
 }
 
 }  // namespace TimeSpentTracker

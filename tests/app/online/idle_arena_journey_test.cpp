@@ -263,6 +263,18 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(10));
     Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
     Look("idle-arena-banner");
+    // Over the level the bar keeps above the tabs and the page of them that is open, and under the offer, whose
+    // buttons the pointer reaches, at every size.
+    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Game().Ui.Resize(screen);
+        Game().Settle();
+        const KelvArenaBanner& banner = Game().Shown<KelvArenaBanner>();
+        EXPECT_GE(banner.Bar->RectTransform().ScreenRect().YMin(), Level().GetScene()->ReservedSpace.Bottom)
+            << screen.Size.x;
+        const KelvArenaDialog& offer = Game().Shown<KelvArenaDialog>();
+        EXPECT_NO_THROW(Game().Ui.Hover(offer.PlayTutorialBtn)) << screen.Size.x;
+        EXPECT_NO_THROW(Game().Ui.Hover(offer.PlayBtn)) << screen.Size.x;
+    }
 
     // The offer stays open under the game: Play again resumes the same game, as the arena's.
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
@@ -327,6 +339,26 @@ TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
     Game().Ui.WaitUntil([&] { return KelvArenaManager::GameID().has_value(); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
     Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
+    Look("idle-arena-banner-level");
+
+    // In the menu the banner takes a band of its own under the pages: on a phone too, the last level of the list
+    // scrolls clear of it, and the driver's pointer, which refuses a covered target, reaches it.
+    Click(Level().CloseBtn);
+    Await();
+    KelvMainMenu& menu = Game().Shown<KelvMainMenu>();
+    Game().Ui.WaitUntil([&] { return menu.ArenaBannerRoom->GetInChildren<KelvArenaBanner>() != nullptr; },
+                        TimeSpan::FromSeconds(5));
+    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Game().Ui.Resize(screen);
+        Game().Settle();
+        engine::Object& last = *menu.Levels->HardenedContainer->Children().back();
+        EXPECT_NO_THROW(Game().Ui.Hover(last)) << screen.Size.x;
+        EXPECT_TRUE(menu.ArenaBannerRoom->IsActiveSelf());
+    }
+    Look("idle-arena-banner-menu");
+    // The band closes with its banner.
+    KelvArenaManager::CloseAllBanners();
+    EXPECT_FALSE(menu.ArenaBannerRoom->IsActiveSelf());
 }
 
 TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {

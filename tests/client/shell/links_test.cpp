@@ -13,6 +13,7 @@
 #include "client/shell/open_game_scene.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "shared/foundation/collections/joins.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -81,7 +82,7 @@ TEST_F(Links, OpenWhatTheyName) {
         {"/Forum/55-some-title?Offset=40", "discussion 55 40;"},
         {"/Discussion/?ID=55&Offset=40", "discussion 55 40;"},
         {"/MultiPlayer/Tournament?ID=9", "tournament 9;"},
-        {"/Map/12-Earth?CreateGame=%31", "map 12;create False ;"},
+        {"/Map/12-Earth?CreateGame=%31", "map 12;create False;"},
         {"/MultiPlayer?CustomGame&foo&DesignMaps=", "designer;"},
         {"/SinglePlayer?TemplateID=11", "template 11 CustomSinglePlayerGame;"},
         {"/MultiPlayer?TemplateID=11", "template 11 MultiPlayer;"},
@@ -108,12 +109,31 @@ TEST_F(Links, FetchFirstWhereTheyMustAndLeaveNoWaitBehind) {
     EXPECT_EQ(Opened, "");
     Follow("/SinglePlayer?CreateWithMap=12");
     Server.Take(Message::GetMapDetailsAsync).Answer(CreateGridMap({.ID = MapIDType(12)}));
-    EXPECT_EQ(Opened, "create True 12;");
+    EXPECT_EQ(Opened, "template -1 CustomSinglePlayerGame;");
 
     Follow("/SinglePlayer?TemplateID=5000000");
     Server.Take(Message::GetTemplateAsync).Fail(ErrorTypes::GameTemplateKeyNotFound);
     EXPECT_THAT(AlertText().value(), HasSubstr("The requested template does not exist."));
     EXPECT_EQ(WaitText(), std::nullopt);
+}
+
+/// The default rules are moved onto the linked map whole: its drawing and distribution, not the default map's.
+TEST_F(Links, CreateWithMapStartsFromTheDefaultRulesOnThatMap) {
+    std::string opened;
+    Open::CreateGameFromTemplate.Fill([&](StackRef, CreateMode mode, const GameTemplate& from, bool customized,
+                                          bool editTemplate) {
+        opened = fmt::format("{} id={} name={} description={} map={} revision={} distribution={} {} {}", EnumName(mode),
+                             from.ID, from.TemplateName, from.TemplateDescription, from.MapID, from.MapRevision,
+                             from.DistributionModeID, LoggingVM::Bool(customized), LoggingVM::Bool(editTemplate));
+    });
+    MapDetails map = CreateGridMap({.ID = MapIDType(12)});
+    map.VisionRevision = 4;
+    map.DefaultDistributionMode = DistributionMode::RandomCitiesDistribution;
+
+    Follow("/MultiPlayer?CreateWithMap=12");
+    Server.Take(Message::GetMapDetailsAsync).Answer(map);
+    EXPECT_EQ(opened, "MultiPlayer id=-1 name=Custom Game description= map=12 revision=4 distribution=-2 True False")
+        << AlertText().value_or("");
 }
 
 TEST_F(Links, FromTheSystemWaitUntilTheTabIsFree) {

@@ -8,6 +8,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod_files.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -129,6 +130,36 @@ TEST_F(Mods, AnAuthorsModInDevelopmentIsTheirsAlone) {
     EXPECT_TRUE(Client->Ask(Message::DeleteModAsync, Bob.Login(), dev).Is(ErrorTypes::PermissionDenied));
     EXPECT_FALSE(Client->Ask(Message::DeleteModAsync, Ann.Login(), dev).Error);
     EXPECT_THAT(Listed(Ann, false, true), IsEmpty());
+}
+
+// The author who plays a mod in development on one device hears when its files change on another, so that the game
+// there runs the new code; nobody else may follow the mod, and an upload that is refused tells nothing.
+TEST_F(Mods, TheAuthorsDevicesHearOfEachNewUploadOfTheirModInDevelopment) {
+    const ModIDType dev = Create(Ann, "Floods");
+    const std::string channel = fmt::format("Mod_{}", dev.GetValue());
+    SocketClient annsDevice(Port(), Ann.Cookie());
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    SocketClient guest(Port());
+    ASSERT_TRUE(annsDevice.Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->empty());
+    for (SocketClient* other : {&bobsDevice, &guest}) {
+        EXPECT_TRUE(other->Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->contains(channel));
+    }
+    const auto upload = [&](std::string_view lua) {
+        ModCodeFiles code;
+        code["Server_Created.lua"] = ModCodeFile{.Code = std::string(lua)};
+        return Client->Ask(Message::UploadDevelopmentModAsync, Ann.Login(), dev, PackCodeFiles(code),
+                           PackOtherFiles({}));
+    };
+
+    ASSERT_FALSE(upload("function Server_Created(game, settings) end").Error);
+    const std::optional<nlohmann::json> told = NextGenericDown(annsDevice);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->at("command"), "ModUpdated");
+    EXPECT_EQ(told->at("ModID"), dev.GetValue());
+    EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300)));
+
+    EXPECT_TRUE(upload("function Server_Created(").Error.has_value());
+    EXPECT_FALSE(NextGenericDown(annsDevice, std::chrono::milliseconds(300))) << "a refused upload changes nothing";
 }
 
 TEST_F(Mods, APublishedModGoesThroughApprovalBeforeOthersUseIt) {

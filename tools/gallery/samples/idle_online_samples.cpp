@@ -64,7 +64,7 @@ const Sample kArenaBanner("idle/arena-banner", [](Driver& ui) {
     running->ID = GameIDType(1001);
     running->State = GameState::Playing;
     KelvMainMenu& menu = game.Shown<KelvMainMenu>();
-    engine::CreateView<KelvArenaBanner>(&menu.Owner(), menu.Stack(), running);
+    engine::CreateView<KelvArenaBanner>(menu.ArenaBannerRoom.Get(), menu.Stack(), running);
     game.Settle();
 });
 

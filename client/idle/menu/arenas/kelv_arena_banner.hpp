@@ -9,6 +9,7 @@
 namespace quorvel {
 
 class GameZk;
+class Scene;
 
 /// A small bar over the Idle menu or level while an arena game runs, or has just been won: Resume opens the game.
 class KelvArenaBanner final : public engine::View {
@@ -17,6 +18,7 @@ public:
 
     engine::ButtonRef ResumeBtn;
     engine::LabelRef StatusLabel;
+    engine::ObjectRef Bar;
 
     /// The game's latest details.
     void Refresh(std::shared_ptr<const GameZk> metadata);
@@ -26,6 +28,10 @@ public:
 
 private:
     void Build() override;
+    void OnDestroy() override;
+    void Place();
+    /// The scene of the screen that the banner is over, whose reserved bottom the bar keeps above.
+    Scene* SceneUnder() const;
 
     StackRef _stack;
     std::shared_ptr<const GameZk> _metadata;

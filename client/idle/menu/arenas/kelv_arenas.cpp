@@ -17,11 +17,13 @@ void Install() {
     };
     hooks.ArenaInit = [](KelvSessionScene& scene) { KelvArenaManager::Init(scene); };
     hooks.ArenaTick = [](KelvSessionScene& scene) {
-        // Over the map but beside the dialogs, so that the banner never counts as a dialog that is showing.
-        KelvArenaManager::Tick(scene.Stack(), "KelvSessionScene", scene.Owner(), &scene);
+        // Over the map and the tabs but under the dialogs, and not among them, so that the banner never covers a
+        // dialog nor counts as one that is showing.
+        engine::Object& below = scene.GenericContainerLow ? *scene.GenericContainerLow : scene.Owner();
+        KelvArenaManager::Tick(scene.Stack(), "KelvSessionScene", below, &scene);
     };
     KelvMainMenu::ArenaTickHook() = [](KelvMainMenu& menu) {
-        KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", menu.Owner(), nullptr);
+        KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", *menu.ArenaBannerRoom, nullptr);
     };
     GameRoot::Installed().KelvArenaClosed = [](const GameLinks& links) { KelvArenaManager::GameClosed(links); };
     GameRoot::Installed().KelvArenaGameID = [] { return KelvArenaManager::GameID(); };
