@@ -1,3 +1,4 @@
+#include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -34,6 +35,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
@@ -273,7 +275,8 @@ const Sample kSignedInSettings("settings/signed-in", [](Driver& ui) {
     Player& player = client.SignInAs(1000, "Ada");
     player.DefaultColor = GameColor::FromIndex(3);
     player.CanSpinWheel = false;
-    SettingsScene::CoinWheelEnabledInAutomatedTests() = true;
+    ConfigurationVM::SetAutomatedTest(true);
+    AdsManager::Installed().CoinWheelInAutomatedTests = true;
     ServerTimeVM::GotServerTime(TimeZk::Now(), Stopwatch());
     player.NextPossibleWheelSpin = ServerTimeVM::Now() + TimeSpan::FromHours(5) + TimeSpan::FromMinutes(12);
     SettingsScene& settings = client.Push<SettingsScene>();
