@@ -191,6 +191,22 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
+    /// Deploys everything on a territory of ours beside a neutral one and opens the attack from it onto that
+    /// neighbour; gives the two territories and the dialog, if it opened.
+    struct AttackOnANeutral {
+        TerritoryIDType Ours;
+        TerritoryIDType Neutral;
+        AttackTransferDialog* Dialog = nullptr;
+    };
+    AttackOnANeutral OpenAttackOnANeutral() {
+        const auto [ours, neutral] = OursBesideNeutral();
+        DeployAllOn(ours);
+        Click("Attack/Transfer");
+        ClickOn(ours);
+        ClickOn(neutral);
+        return {ours, neutral, Screen()->Entry().AttackDialog()};
+    }
+
     /// Deploys everything beside a neutral territory, attacks it with all of it, commits, and waits for the turn's
     /// playback; gives the two territories.
     std::pair<TerritoryIDType, TerritoryIDType> AttackTheNeutralAndWatch() {
@@ -1538,12 +1554,7 @@ TEST_F(LiveGame, ASinglePlayerGameIsNeverRefreshedByTheKeyOrTheClock) {
 
 TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    AttackTransferDialog* dialog = OpenAttackOnANeutral().Dialog;
     ASSERT_NE(dialog, nullptr);
     Click(dialog->ArmiesBox);
     // The phase's hotkeys would close the dialog and lose the order.
@@ -1560,12 +1571,7 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
 
 TEST_F(LiveGame, TheAttacksOkAndTheCommitPlayTheirOwnSoundsWithoutTheButtonsTick) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    AttackTransferDialog* dialog = OpenAttackOnANeutral().Dialog;
     ASSERT_NE(dialog, nullptr);
     Advance(1000);
     int ticks = 0;
@@ -1584,12 +1590,7 @@ TEST_F(LiveGame, TheAttacksOkAndTheCommitPlayTheirOwnSoundsWithoutTheButtonsTick
 
 TEST_F(LiveGame, AClickWhereTheAttackOpenedConfirmsItThoughTheDialogTurnedAwayFromTheScreensCorner) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    AttackTransferDialog* dialog = OpenAttackOnANeutral().Dialog;
     ASSERT_NE(dialog, nullptr);
     // Near the top left corner the dialog opens below the pointer and to its right.
     const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
@@ -1618,12 +1619,7 @@ struct LiveGameOnAPhone : LiveGame {
 
 TEST_F(LiveGameOnAPhone, TheAttackDialogStandsAcrossTheScreenWithItsOkAsTheOnlyWayToConfirm) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    AttackTransferDialog* dialog = OpenAttackOnANeutral().Dialog;
     ASSERT_NE(dialog, nullptr);
     const Rect area = Screen()->MapArea->RectTransform().ScreenRect();
     Ui.Pointer(PointerPhase::Move, {area.X + 30, area.YMax() - 30});
@@ -1644,12 +1640,7 @@ TEST_F(LiveGameOnAPhone, TheAttackDialogStandsAcrossTheScreenWithItsOkAsTheOnlyW
 
 TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    AttackTransferDialog* dialog = OpenAttackOnANeutral().Dialog;
     ASSERT_NE(dialog, nullptr);
     Advance(1000);
     Fill(dialog->ArmiesBox, "2");
@@ -1689,12 +1680,7 @@ TEST_F(LiveGame, TheArmiesBoxTakesWhatIsTypedAsTheDialogOpensAPercentageWhereThe
 
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    const auto [ours, neutral, dialog] = OpenAttackOnANeutral();
     ASSERT_NE(dialog, nullptr);
     Settle();
     std::optional<int> marked;
