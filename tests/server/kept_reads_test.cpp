@@ -49,6 +49,20 @@ namespace {
 
 using server::KeptReads;
 
+/// On PostgreSQL, a second server process on the test's database and a client of it, which keep reads of their own;
+/// on SQLite, whose file one process serves, neither.
+struct KeptReadsSecondProcess {
+    std::optional<ServerProcess> Server;
+    std::optional<PostClient> Client;
+
+    KeptReadsSecondProcess(const std::filesystem::path& data, bool onPostgres) {
+        if (onPostgres) {
+            Server.emplace(data, std::vector<std::string>{"--no-rate-limits"});
+            Client.emplace(Server->Port());
+        }
+    }
+};
+
 KeptReads::SignIn SignInOf(int id) {
     return {.ID = PlayerIDType(id), .Email = "a@example.org", .Created = 1, .LastUsed = 1};
 }
@@ -478,12 +492,8 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
     ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
-    std::optional<ServerProcess> other;
-    std::optional<PostClient> toOther;
-    if (OnPostgres()) {
-        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
-        toOther.emplace(other->Port());
-    }
+    KeptReadsSecondProcess second(Data.Path(), OnPostgres());
+    std::optional<PostClient>& toOther = second.Client;
     // Ann's list as a reader sees it: what it shows of Bob, less what other tables than his account hold.
     const auto shownOn = [&](PostClient& client) -> std::optional<Bytes> {
         std::vector<PlayerInfo> players = client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players;
@@ -570,12 +580,8 @@ TEST_F(KeptReadsOfAServer, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowThe
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
     ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
-    std::optional<ServerProcess> other;
-    std::optional<PostClient> toOther;
-    if (OnPostgres()) {
-        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
-        toOther.emplace(other->Port());
-    }
+    KeptReadsSecondProcess second(Data.Path(), OnPostgres());
+    std::optional<PostClient>& toOther = second.Client;
     const auto pointsOn = [&](PostClient& client) {
         return client.Ask(Message::GetFullProfileAsync, Auth(), bob.ID).Require().PointsInLast30Days;
     };
@@ -691,12 +697,8 @@ TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
 // reads it afresh as the commit's notice reaches it.
 TEST_F(KeptProfiles, ASaveOfWhatOnlyItShowsOfTheRecordKeepsTheProfileMadeFromTheRecordSaved) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    std::optional<ServerProcess> other;
-    std::optional<PostClient> toOther;
-    if (OnPostgres()) {
-        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
-        toOther.emplace(other->Port());
-    }
+    KeptReadsSecondProcess second(Data.Path(), OnPostgres());
+    std::optional<PostClient>& toOther = second.Client;
     const auto profileOn = [&](PostClient& client) {
         return client.Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
     };
@@ -851,12 +853,8 @@ TEST_F(KeptProfiles, EveryTableThatAProfileReadsDropsItWhenWritten) {
 // program beside the server, on either store, changes what the server shows at its next read.
 TEST_F(KeptProfiles, AChangeByAnotherProgramOrProcessShowsThere) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    std::optional<ServerProcess> other;
-    std::optional<PostClient> toOther;
-    if (OnPostgres()) {
-        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits"});
-        toOther.emplace(other->Port());
-    }
+    KeptReadsSecondProcess second(Data.Path(), OnPostgres());
+    std::optional<PostClient>& toOther = second.Client;
     const auto levelOn = [&](PostClient& client) {
         return client.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Level;
     };
