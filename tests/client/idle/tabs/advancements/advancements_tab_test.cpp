@@ -15,6 +15,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/idle_panels/artifact_session.hpp"
 
 namespace quorvel::test {
@@ -329,7 +330,7 @@ TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
-TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
+TEST_F(AdvancementsTab, ADigFinishedOnTheServersClockIsClaimedSignedOutIntoTheClaimDialog) {
     Root->SessionPlayer().Money = 100;
     Root->SessionPlayer().StartDig("t8", 0);
     KelvTabBodyAP& tab = ShowTab();
@@ -338,6 +339,14 @@ TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
     EXPECT_TRUE(tab.PurchaseDigFinishBtn->Owner().IsActiveSelf());
     EXPECT_FALSE(tab.DigClaimBtn->Owner().IsActiveSelf());
     Player().ActiveDigSiteOpt->DigCompleteAt = Player().GetNowUtcST();
+    tab.Tick();
+    Settle();
+    // Due on the device's clock, the dig waits for the server's, with nothing to pay for or claim meanwhile.
+    EXPECT_EQ(tab.DigHeaderLabel->Text(), "Digging in Progress");
+    EXPECT_EQ(tab.DigStatusLabel->Text(), "Waiting for the server's time");
+    EXPECT_FALSE(tab.PurchaseDigFinishBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(tab.DigClaimBtn->Owner().IsActiveSelf());
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     tab.Tick();
     Settle();
     EXPECT_EQ(tab.DigHeaderLabel->Text(), "Dig Complete!");
