@@ -154,7 +154,10 @@ void OrdersListPanel::Paint(Shown& shown) {
     shown.Button->Owner().SetName("Order " + shown.Row->TextDescription());
     shown.Button->SetSelected(shown.Row->Selected());
     // What the row leaves unsaid, such as how an attack went or whose order it is, for a pointer that rests on it.
-    Utility::SetTooltip(shown.Button->Owner(), RichTextUtility::Literal(shown.Row->GetToolTip().value_or("")));
+    // Each detail begins a line of its own after the order's text, which the hint does not repeat.
+    std::string details = shown.Row->GetToolTip().value_or("");
+    details.erase(0, details.find_first_not_of('\n'));
+    Utility::SetTooltip(shown.Button->Owner(), RichTextUtility::Literal(details));
     // The kind of order at a glance: a deployment, a move, or a card.
     switch (shown.Row->Icon()) {
         case OrdersListItemIcon::Deploy: shown.Icon->SetName("add_circle_outline"); break;
