@@ -330,7 +330,12 @@ TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
-TEST_F(AdvancementsTab, ADigFinishedOnTheServersClockIsClaimedSignedOutIntoTheClaimDialog) {
+/// The dig's lines as a player on a desktop or on a phone clicks them.
+struct AdvancementsTabAtEachSize : AdvancementsTab, testing::WithParamInterface<ScreenInfo> {
+    AdvancementsTabAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(AdvancementsTabAtEachSize, ADigFinishedOnTheServersClockIsClaimedSignedOutIntoTheClaimDialog) {
     Root->SessionPlayer().Money = 100;
     Root->SessionPlayer().StartDig("t8", 0);
     KelvTabBodyAP& tab = ShowTab();
@@ -357,6 +362,12 @@ TEST_F(AdvancementsTab, ADigFinishedOnTheServersClockIsClaimedSignedOutIntoTheCl
     EXPECT_THAT(Root->Asked, testing::IsSupersetOf({"SaveLocally ClaimDig", "ForceSave ClaimDig"}));
     EXPECT_THAT(Root->Asked, testing::Not(testing::Contains("CheckRevision ClaimDig")));
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AdvancementsTabAtEachSize, testing::Values(kDesktopScreen, kPhoneScreen),
+                         [](const testing::TestParamInfo<ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 TEST_F(AdvancementsTab, TheStatisticsButtonShowsFromTheFourthLevelOfItsAdvancement) {
     Player().AP[KelvAPType::Statistics].Value = 3;
