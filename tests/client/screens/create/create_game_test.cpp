@@ -24,6 +24,7 @@
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -1725,6 +1726,15 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
     EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
     EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
+    // Resting the pointer on a friend tells the games played together and how fast the friend takes turns.
+    Ui.Hover(*bubbleOf("Bram").Find("MainLabel"));
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    ASSERT_TRUE(Tooltip::Shared().IsVisible());
+    EXPECT_THAT(Tooltip::Shared().Text->PlainText(),
+                testing::StartsWith("Number of games played with you: 9\nAverage turn speed in multi-day games: "));
+    Ui.Hover(scene.FilterFriendsBox->Owner());
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    EXPECT_FALSE(Tooltip::Shared().IsVisible());
     Click(*bubbleOf("alba").Find("InfoBtn"));
     ASSERT_NE(Showing<MiniProfile>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("alba"));
