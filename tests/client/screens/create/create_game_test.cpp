@@ -582,14 +582,17 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     save = Showing<SaveTemplateScene>();
     EXPECT_EQ(save->TemplateNameBox->Text(), "Open skies");
     Fill(save->TemplateNameBox, "Clear skies");
+    Fill(save->TemplateDescriptionBox, "  Wide views ");
     Click(save->SaveBtn);
     Server.Take(Message::GetTemplateAsync).Answer(std::optional(screen.BuildingSettings->Clone()));
     Settle();
     const auto update = Server.Take(Message::UpdateTemplateAsync);
     EXPECT_EQ(std::get<1>(update.Arguments).TemplateName, "Clear skies");
+    EXPECT_EQ(std::get<1>(update.Arguments).TemplateDescription, "  Wide views ") << "a description is kept as typed";
     update.Answer();
     Settle();
     EXPECT_EQ(screen.BuildingSettings->TemplateName, "Clear skies");
+    EXPECT_EQ(screen.BuildingSettings->TemplateDescription, "  Wide views ") << "as the server keeps it";
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Clear skies"));
 
     Click(screen.DeleteTemplateBtn);
