@@ -149,8 +149,7 @@ void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initi
 }
 
 CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
-                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode,
-                       bool fromTemplate)
+                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode, bool fromTemplate)
     : Screen(std::move(stack), SceneName(mode)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
@@ -745,16 +744,16 @@ void CreateGame::MapChosen(MapIDType mapID) {
     if (mapID == BuildingSettings->MapID) {
         return;
     }
-    MapDetailsCacheManager::TryGetMapWaiting(
-        Stack(), "Downloading map...", mapID, Bind([this](std::shared_ptr<const MapDetails> map) {
-            // Bonuses, distributions and scenarios belong to the map they were made on.
-            MapBrowserSettingVM::SetTemplateToMap(*BuildingSettings, *map);
-            _map = std::move(map);
-            SetDirty(true);
-            RefreshMap();
-            RefreshAll();
-        }),
-        MapDetailsCacheManager::Raise);
+    const auto fetched = Bind([this](std::shared_ptr<const MapDetails> map) {
+        // Bonuses, distributions and scenarios belong to the map they were made on.
+        MapBrowserSettingVM::SetTemplateToMap(*BuildingSettings, *map);
+        _map = std::move(map);
+        SetDirty(true);
+        RefreshMap();
+        RefreshAll();
+    });
+    MapDetailsCacheManager::TryGetMapWaiting(Stack(), "Downloading map...", mapID, fetched,
+                                             MapDetailsCacheManager::Raise);
 }
 
 void CreateGame::LoadTemplateClicked() {

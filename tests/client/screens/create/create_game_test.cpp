@@ -190,8 +190,8 @@ TEST_F(CustomGame, ATemplateOpenedIsFittedToTheModeAndWhatIsNotUnlockedIsReverte
     GameTemplate own = Default().Clone();
     own.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 5);
     own.FogLevel = GameFogLevel::ExtremeFog;
-    for (const char* invite : {PlayerInvite::LocalNonSignedInPlayer, "4242", "ada@example.com", PlayerInvite::AIPlayer,
-                               "7", "4242"}) {
+    for (const char* invite :
+         {PlayerInvite::LocalNonSignedInPlayer, "4242", "ada@example.com", PlayerInvite::AIPlayer, "7", "4242"}) {
         own.InvitedPlayers.push_back({.InviteString = invite});
     }
     struct Case {
@@ -213,8 +213,9 @@ TEST_F(CustomGame, ATemplateOpenedIsFittedToTheModeAndWhatIsNotUnlockedIsReverte
         Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
         Settle();
         CreateGame& screen = *Showing<CreateGame>();
-        EXPECT_THAT(AlertText(), testing::Optional(testing::StartsWith(
-                                     "This template uses some settings you haven't unlocked yet.")));
+        EXPECT_THAT(
+            AlertText(),
+            testing::Optional(testing::StartsWith("This template uses some settings you haven't unlocked yet.")));
         Press(engine::KeyCode::Escape);
         EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::Foggy);
         EXPECT_TRUE(screen.TemplateCustomized) << "the settings are no longer the template's";
