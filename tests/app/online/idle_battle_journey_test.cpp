@@ -393,8 +393,7 @@ TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturns
     if (HasFatalFailure()) {
         return;
     }
-    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; },
-                        TimeSpan::FromSeconds(30));
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; }, TimeSpan::FromSeconds(30));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Sorry, this battle's level could not be loaded.  Please try again."));
     EXPECT_FALSE(Game().Ui.HasTextContaining("lzma"));
     EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "no battle opens without its level";
