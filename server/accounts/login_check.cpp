@@ -135,7 +135,13 @@ std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType pla
         return nullptr;
     }
     const LoginName login{account->Email.value_or(fmt::format("{}{}", kSilentPrefix, player.GetValue())), token};
-    const std::optional<TokenOwner> owner = TokenLoginOwner(db, login, true);
+    std::optional<TokenOwner> owner;
+    try {
+        owner = TokenLoginOwner(db, login, true);
+    } catch (const ServerException&) {
+        // The token of an account since deleted.
+        return nullptr;
+    }
     if (!owner || owner->ID != player || (owner->SuspendedUntil && *owner->SuspendedUntil > TimeZk::Now().Ticks())) {
         return nullptr;
     }

@@ -458,14 +458,18 @@ void HttpConnection::AnswerForm(Request request,
                                 const std::function<std::optional<std::string>(std::string_view)>& answer) {
     boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &answer]() mutable {
         std::optional<std::string> json;
+        bool failed = false;
         try {
             json = answer(request.body());
         } catch (const std::exception& error) {
+            // Such as the database out of reach: not a refusal, and the poster may ask again.
             self->_core.Log("Form {} failed: {}", Std(request.target()), error.what());
+            failed = true;
         }
         http::response<http::string_body> response =
-            json ? TextResponse(request, http::status::ok, std::move(*json))
-                 : TextResponse(request, http::status::forbidden, "Not allowed");
+            json     ? TextResponse(request, http::status::ok, std::move(*json))
+            : failed ? TextResponse(request, http::status::service_unavailable, "Try again in a minute")
+                     : TextResponse(request, http::status::forbidden, "Not allowed");
         if (json) {
             response.set(http::field::content_type, "application/json; charset=utf-8");
         }
