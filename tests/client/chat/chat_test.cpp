@@ -273,6 +273,21 @@ TEST_F(ChatPanelTest, UnreadCountsLeaveOutOwnMessagesAndOpenSides) {
     EXPECT_FALSE(chat.PublicChatHighlight->IsActiveSelf());
 }
 
+// Lines that come in together, as a refresh brings them, are heard once rather than as one loud chord.
+TEST_F(ChatPanelTest, ABatchOfNewLinesSoundsOnceAndOwnOrQuietOnesNotAtAll) {
+    Chat& chat = Build();
+    const auto heard = [this] { return std::ranges::count(Sounds, AudioVM::Sound::GameChat); };
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 3), Said(3, 2, std::nullopt, TeamIDType(0))}, true, false, true);
+    EXPECT_EQ(heard(), 1);
+    chat.VM().GotNewMessages({Said(4, 1)}, true, false, true);
+    EXPECT_EQ(heard(), 1) << "one's own line";
+    chat.VM().GotNewMessages({Said(5, 2)}, true, false, false);
+    EXPECT_EQ(heard(), 1) << "a batch that asks for no sound";
+    chat.VM().GotNewMessages({Said(5, 2), Said(6, 3)}, true, false, true);
+    EXPECT_EQ(heard(), 2) << "the next batch, whose one new line is heard";
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1", "m2", "m4", "m5", "m6"));
+}
+
 TEST_F(ChatPanelTest, APrivateMessageGoesToItsOwnConversationAndNeverStopsTheBatch) {
     Chat& chat = Build();
     GameMessage mine = Said(5, 1);
