@@ -15,6 +15,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -432,6 +433,27 @@ TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
     chat.RefreshTabsVisibility();
     EXPECT_FALSE(chat.TeamChatTab->Owner().IsActiveSelf());
     EXPECT_FALSE(chat.TabsContainer->IsActiveSelf());
+}
+
+// The box that takes the keys is the one of the conversation shown, whichever tab an opening keeps.
+TEST_F(ChatPanelTest, OpeningFocusesTheBoxOfTheConversationShown) {
+    IsOpenNow = false;
+    Chat& chat = Build();
+    IsOpenNow = true;
+    const auto focused = [&chat] { return engine::Input().Focus().Current(); };
+    chat.Opening();
+    Settle();
+    ASSERT_TRUE(chat.TeamChatIsOpen());
+    EXPECT_EQ(focused(), chat.AllChatTabs().at(1)->SendChatText.Get());
+    Ui.Click(chat.PublicChatTab);
+    Settle();
+    EXPECT_EQ(focused(), PublicTab(chat).SendChatText.Get());
+
+    engine::Input().Focus().Clear();
+    chat.Opening();
+    Settle();
+    ASSERT_TRUE(chat.PublicChatIsOpen());
+    EXPECT_EQ(focused(), PublicTab(chat).SendChatText.Get()) << "not the hidden team box";
 }
 
 TEST_F(ChatPanelTest, OpeningGoesToTheTeamThenTheOldestPrivateBadgeThenThePublicOne) {

@@ -304,7 +304,10 @@ void GameChatVM::OnOpen(bool publicChatOpened, bool teamChatOpened) {
     } else if (_retrieveIsEnabled) {
         RetrieveClick(teamChatOpened);
     }
-    (_teamChatIsOn ? _teamChat : _publicChat)->SetTextBoxFocus();
+    // The keys go to the side that was opened: a player on a team who opens the public side writes there, not into
+    // the hidden team box. The team side is the one taken when both or neither were opened.
+    const bool toTeam = _teamChatIsOn && (teamChatOpened || !publicChatOpened);
+    (toTeam ? _teamChat : _publicChat)->SetTextBoxFocus();
     ScrollToBottom();
     _callbacks.RefreshChatButtonHighlight();
 }
