@@ -100,7 +100,8 @@ Live& OnlineGame::Open() {
 
 Live& OnlineGame::OpenThroughItsEntry() {
     Server.On(Message::GetGameLinksAsync, [this](auto&&...) {
-        GameLinksReturn links{.Chat = std::vector<GameMessage>{}, .GameDetails = Game, .Settings = Game.SharedSettings()};
+        GameLinksReturn links{
+            .Chat = std::vector<GameMessage>{}, .GameDetails = Game, .Settings = Game.SharedSettings()};
         for (const GamePlayer& player : Values(Game.Players)) {
             if (player.Player) {
                 links.PlayerReferences.push_back(*player.Player);
