@@ -690,6 +690,40 @@ TEST_F(LoadTemplates, ABuiltInTemplateThatIsGoneIsRefusedWithoutAskingTheServer)
     EXPECT_TRUE(Server.Pending().empty());
 }
 
+struct LoadTemplatesAtEachSize : LoadTemplates, testing::WithParamInterface<engine::ScreenInfo> {
+    LoadTemplatesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(LoadTemplatesAtEachSize, FiftyTemplatesToAPageUnderTheListsFooterAndOnePageHasNone) {
+    const GameTemplate& base = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    std::vector<GameTemplateInfo> mine;
+    for (int i = 1; i <= 60; ++i) {
+        GameTemplateInfo info;
+        info.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + i);
+        info.Name = fmt::format("Mine {:02}", i);
+        info.MapID = base.MapID;
+        info.Category = TemplateCategoryType::PlayerOwnedSPE;
+        mine.push_back(std::move(info));
+    }
+    LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame(), mine);
+    ASSERT_FALSE(load.NoOwnTemplatesNotice->IsActiveSelf());
+    const auto rows = [&] { return Ui.Find("LoadTemplateTemplate").Parent()->ChildCount(); };
+    EXPECT_TRUE(Ui.HasTextContaining("Templates 1 - 50 of 60"));
+    EXPECT_EQ(rows(), 50);
+    Click("2");
+    EXPECT_TRUE(Ui.HasTextContaining("Templates 51 - 60 of 60"));
+    EXPECT_EQ(rows(), 10);
+    EXPECT_TRUE(Ui.HasTextContaining("Mine 60"));
+
+    Fill(load.FilterBox, "mine 0");
+    EXPECT_EQ(rows(), 9);
+    EXPECT_FALSE(Ui.HasTextContaining("Templates 1 - 9")) << "one page needs no footer";
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadTemplatesAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
+
 }  // namespace
 }  // namespace quorvel
 
