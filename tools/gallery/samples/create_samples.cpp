@@ -1,3 +1,7 @@
+#include <array>
+
+#include <fmt/format.h>
+
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
@@ -517,6 +521,35 @@ const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
     }
     client.Server.Take(Message::GetMapsAsync).Answer(std::optional(std::move(maps)));
     ui.WaitUntil([&] { return client.Showing<MapBrowserScene>() != nullptr; });
+    client.Settle();
+});
+
+/// Many maps: the second page, scrolled down to the footer that links the pages.
+const Sample kMapBrowserPages("create/map-browser-pages", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    MapBrowserScene::Open(client.Stack(), [](MapIDType) {});
+    static constexpr std::array<const char*, 6> kNames = {"Archipelago", "Badlands",   "Coral Sea",
+                                                          "Dunes",       "Everglades", "Fjords"};
+    constexpr int kNameCount = static_cast<int>(kNames.size());
+    std::vector<MapInfo> maps;
+    for (int i = 0; i < 230; ++i) {
+        MapInfo map;
+        map.MapID = MapIDType(34519);
+        map.VisionRevision = 228;
+        map.NumberOfTerritories = 40 + i;
+        map.Name = fmt::format("{} {}", kNames[static_cast<std::size_t>(i % kNameCount)], i / kNameCount + 1);
+        map.CreatorName = "Mira";
+        map.AverageRating = 5 - i / 60.0;
+        map.State = MapState::Public;
+        maps.push_back(std::move(map));
+    }
+    client.Server.Take(Message::GetMapsAsync).Answer(std::optional(std::move(maps)));
+    ui.WaitUntil([&] { return client.Showing<MapBrowserScene>() != nullptr; });
+    client.Settle();
+    ui.Click("Next >>");
+    client.Settle();
+    client.Showing<MapBrowserScene>()->Owner().RequireInChildren<engine::ScrollView>().ScrollToBottom();
     client.Settle();
 });
 
