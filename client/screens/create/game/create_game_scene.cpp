@@ -153,7 +153,6 @@ CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemp
     : Screen(std::move(stack), SceneName(mode)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
-      TemplateCustomized(customized),
       _createVM(std::make_unique<CreateVM>()),
       _mainVM(std::make_unique<MainScreenVM>()),
       _map(std::move(map)),
@@ -195,7 +194,7 @@ void CreateGame::Build() {
     AddAIsIfNeeded(*_createVM);
     RefreshMap();
     RefreshAll();
-    SetDirty(TemplateCustomized);
+    SetDirty(TemplateCustomized());
 }
 
 Node CreateGame::NameAndMessageSection() {
@@ -605,8 +604,12 @@ void CreateGame::RefreshMap() {
     ShowFogMapImage(*MapThumbnail, _map->ID, _map->VisionRevision);
 }
 
+bool CreateGame::TemplateCustomized() const {
+    return _createVM->TemplateCustomized;
+}
+
 void CreateGame::SetDirty(bool dirty) {
-    TemplateCustomized = dirty;
+    _createVM->TemplateCustomized = dirty;
     if (dirty && BuildingSettings->ID == BuiltInTemplate::Default) {
         BuildingSettings->TemplateName.clear();
     }
@@ -654,7 +657,7 @@ void CreateGame::SaveTemplateClicked() {
 void CreateGame::RenameTemplateClicked() {
     SaveTemplateScene::Open(Stack(), *_createVM, BuildingSettings, Bind([this] {
                                 _createVM->ResetMyTemplates();
-                                SetDirty(TemplateCustomized);
+                                SetDirty(TemplateCustomized());
                             }));
 }
 
@@ -683,7 +686,6 @@ void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
 }
 
 void CreateGame::PushSettingsPage(CreateSettingInfoCategory category) {
-    _createVM->TemplateCustomized = TemplateCustomized;
     auto before = std::make_shared<GameTemplate>(BuildingSettings->Clone());
     PushScreen<CustomizeSettingsScene>(
         StackRef(Stack()), *_createVM, category, Bind([this, category, before] {
@@ -753,7 +755,7 @@ void CreateGame::LoadTemplateClicked() {
     LoadTemplateScene::Open(
         Stack(), Mode, Bind([this](auto cont) { GetMyTemplates(std::move(cont)); }),
         Bind([this](const GameTemplate& chosen, std::function<void()> closeScreen) {
-            if (!TemplateCustomized) {
+            if (!TemplateCustomized()) {
                 return ApplyTemplate(chosen, std::move(closeScreen));
             }
             AlertVM::DoPrompt(
@@ -845,7 +847,6 @@ void CreateGame::CreateGameClicked() {
     if (!CommitCoins()) {
         return;
     }
-    _createVM->TemplateCustomized = TemplateCustomized;
     _createVM->MegaGamePlayers = PlayersModeMegaGame->IsOn()
                                      ? std::optional(SharedUtility::ParseOrZero(MegaGamePlayersBox->Text()))
                                      : std::nullopt;

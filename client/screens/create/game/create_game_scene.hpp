@@ -37,7 +37,6 @@ public:
     /// What every page of this screen edits in place.
     std::shared_ptr<GameTemplate> BuildingSettings;
     const CreateMode Mode;
-    bool TemplateCustomized = false;
 
     engine::LabelRef HeaderLabel;
     engine::ButtonRef CreateGameBtn;
@@ -106,6 +105,9 @@ public:
     engine::ButtonRef MakePureSkillBtn;
 
     CreateVM& Create() const { return *_createVM; }
+    /// Whether the settings differ from their template's. The view-model holds it, since the create's own checks
+    /// may revert settings as they go.
+    bool TemplateCustomized() const;
     void RefreshAll();
     /// Lists the invites by team, once the names of the players are known.
     void RefreshPlayers();

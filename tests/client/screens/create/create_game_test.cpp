@@ -189,12 +189,12 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
         Settle();
     };
     choose(screen.BuildingSettings->MapID);
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.BuildingSettings->OverriddenBonuses.size(), 1u);
 
     choose(caldera);
     Ui.WaitUntil([&] { return screen.BuildingSettings->MapID == caldera; });
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
     EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
     EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
@@ -507,7 +507,7 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     Settle();
     EXPECT_EQ(Showing<SaveTemplateScene>(), nullptr);
     EXPECT_EQ(screen.BuildingSettings->ID, TemplateIDType(55));
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_TRUE(screen.RenameTemplateBtn->Owner().IsActiveSelf());
     EXPECT_NE(screen.TemplateUrl->Text().find("SinglePlayer?TemplateID=55"), std::string::npos);
     Click(screen.TemplateUrl);
@@ -532,7 +532,7 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     Server.Take(Message::DeleteTemplateAsync).Answer();
     Settle();
     EXPECT_EQ(screen.BuildingSettings->ID, GameTemplate::NonAssignedTemplateID);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_FALSE(screen.DeleteTemplateBtn->Owner().IsActiveSelf());
 }
 
@@ -676,7 +676,7 @@ TEST_F(LoadTemplates, ALoadedTemplateReplacesTheSettingsOnlyOnceTheCustomizedOne
     Ui.WaitUntil([&] { return Showing<LoadTemplateScene>() == nullptr; });
     EXPECT_EQ(screen.BuildingSettings->FogLevel, other->Template().FogLevel);
     EXPECT_EQ(screen.BuildingSettings->ID, other->ID);
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(other->Template().TemplateName));
 }
 
@@ -860,7 +860,7 @@ TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDire
     EXPECT_EQ(screen.ExtraCoinsBox->Text(), "5");
     EXPECT_EQ(screen.GameNameBox->Text(), "Weekend cup game");
     EXPECT_EQ(screen.PersonalMessageBox->Text(), "Bring a friend");
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
 
@@ -874,7 +874,7 @@ TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     Click(screen.FreeToggle);
     EXPECT_EQ(screen.EntryFeeBox->Text(), "12");
     EXPECT_EQ(screen.BuildingSettings->CoinEntryFee, 12);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
 }
 
 }  // namespace
@@ -1235,7 +1235,7 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
     EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
     Click("Cancel");
     EXPECT_EQ(screen.BuildingSettings->LuckModifier, 0.2) << "nothing changes until the player agrees";
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
 
     Click(screen.MakePureSkillBtn);
     Click("Make it pure skill");
@@ -1247,7 +1247,7 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
     EXPECT_EQ(AlertText(), std::nullopt);
     EXPECT_THAT(screen.PureSkillLabel->Text(), testing::StartsWith("Yes"));
     EXPECT_FALSE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy());
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
 }
 
@@ -1496,7 +1496,7 @@ TEST_F(Players, TeamsAndAISeatsChosenOnTheSceneAreThoseOfTheStartedGame) {
     const std::vector<PlayerInvite>& invites = screen.BuildingSettings->InvitedPlayers;
     ASSERT_EQ(invites.size(), 5u);
     EXPECT_EQ(AIs(invites), 4);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_EQ(screen.PlayersHeaderText->Text(), "5 Players");
 
     Click(screen.CreateGameBtn);
@@ -1903,6 +1903,44 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
     ASSERT_EQ(AlertText(), std::nullopt);
     ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
     EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
+}
+
+// The game made from a template names it only while its settings are the template's own: settings reverted on the
+// way are a change, also for the next try when the first one failed.
+TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry) {
+    SignInAs(7);
+    GameTemplate theirs = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    theirs.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 40);
+    theirs.TemplateName = NullableText("Their local deployments");
+    theirs.TemplateOwner = PlayerIDType(8);
+    theirs.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    theirs.LocalDeployments = true;
+    CreateGame::Open(Stack(), CreateMode::MultiPlayer, &theirs, false, false);
+    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+    Settle();
+    CreateGame& screen = *Showing<CreateGame>();
+    screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "8"}};
+    ASSERT_FALSE(screen.TemplateCustomized());
+    ASSERT_TRUE(screen.BuildingSettings->LocalDeployments);
+
+    Click(screen.CreateGameBtn);
+    Settle();
+    ASSERT_TRUE(AlertText().value_or("").starts_with("This template uses some settings you haven't unlocked yet."))
+        << AlertText().value_or("(no alert)");
+    Click("Okay");
+    Settle();
+    const auto sent = Server.Take(Message::CreateGameAsync);
+    EXPECT_FALSE(screen.BuildingSettings->LocalDeployments);
+    EXPECT_EQ(std::get<GameStartSettings>(sent.Arguments).TemplateIDUsed, std::nullopt);
+    EXPECT_TRUE(screen.TemplateCustomized());
+    sent.Fail(ErrorTypes::TooFewPlayers);
+    Settle();
+    Press(engine::KeyCode::Escape);
+
+    Click(screen.CreateGameBtn);
+    Settle();
+    EXPECT_EQ(std::get<GameStartSettings>(Server.Take(Message::CreateGameAsync).Arguments).TemplateIDUsed,
+              std::nullopt);
 }
 
 TEST_F(Coins, AnInviteByEmailTellsUnderTheMessageThatItGoesWithTheInvitation) {
