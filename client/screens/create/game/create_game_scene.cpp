@@ -872,8 +872,9 @@ void CreateGame::BindMainScreen() {
                    // The game takes the form's place, so that going back from it does not lead to a second one.
                    .ShowMultiPlayerGameOpt =
                        [this](GameIDType gameID) {
-                           StackOf(Stack()).Swap(GetScene(),
-                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                           StackOf(Stack()).Swap(
+                               GetScene(),
+                               GameRoot::Create(Stack(), gameID, "CreateGame.ShowMultiPlayerGame", false, false));
                        },
                    .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
