@@ -1469,6 +1469,27 @@ TEST_F(Players, TheSceneShowsTheInvitesAndCancelKeepsThem) {
     EXPECT_EQ(screen.BuildingSettings->InvitedPlayers, before);
 }
 
+// Teams chosen on the players' scene are written at once, so they stay when the scene is cancelled: the create
+// screen then shows them, and counts them as a change of the template.
+TEST_F(Players, TeamsChosenOnACancelledSceneAreShownAndMarkedOnTheCreateScreen) {
+    CreateGame& screen = OpenCustomGame();
+    const std::vector<PlayerInvite> before = screen.BuildingSettings->InvitedPlayers;
+    ASSERT_FALSE(screen.TemplateCustomized());
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    Click(scene.ChangeTeamsBtn);
+    auto& teams = *Showing<ConfigureTeamsDialog>();
+    Click(teams.FixedTeamsToggle);
+    Fill(teams.FixedBox, "2");
+    Click(teams.OkayBtn);
+    Click(scene.CancelBtn);
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), nullptr);
+    EXPECT_EQ(screen.BuildingSettings->NumberOfFixedTeams, 2);
+    EXPECT_EQ(screen.BuildingSettings->InvitedPlayers, before);
+    EXPECT_EQ(screen.TeamsBtn->Text(), "2 fixed teams");
+    EXPECT_TRUE(screen.TemplateCustomized());
+}
+
 TEST_F(Players, TeamsAndAISeatsChosenOnTheSceneAreThoseOfTheStartedGame) {
     CreateGame& screen = OpenCustomGame();
     ManagePlayersScene& scene = OpenPlayers(screen);
