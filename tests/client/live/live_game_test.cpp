@@ -2048,6 +2048,26 @@ TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
     EXPECT_EQ(Screen()->CurrentStatus->Shown(), &Screen()->BuildingTurnCurrentStatus->Owner());
 }
 
+TEST_F(LiveGame, AnOrderPlayedBackTellsHowItWentToThePointerThatRestsOnIt) {
+    OpenLevel();
+    const auto [ours, neutral] = AttackTheNeutralAndWatch();
+    Click(Screen()->WatchingLatestTurnCurrentStatus->ShowAllBtn);
+    const OrderRows& rows = VM().WatchingLatestTurn().DisplayingOrders();
+    const auto attack = std::ranges::find_if(rows, [&](const OrderRow& row) {
+        const auto* move = row->Order->TryAs<GameOrderAttackTransfer>();
+        return move && move->IsFromTo(ours, neutral);
+    });
+    ASSERT_NE(attack, rows.end());
+
+    Ui.Hover("Order " + (*attack)->TextDescription());
+    Advance(600);
+    const Tooltip& tooltip = Tooltip::Shared();
+    ASSERT_TRUE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible());
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::StartsWith("Attacked with "));
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::HasSubstr("defending"));
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::HasSubstr("\nOriginal order sent "));
+}
+
 TEST_F(LiveGame, AWatchedCaptureReachesTheTargetBeforeTheDefendersFallAndTheTerritoryChangesHands) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
