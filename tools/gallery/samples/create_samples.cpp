@@ -427,6 +427,22 @@ const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     ui.Hover(screen.LoadTemplateBtn);
 });
 
+/// A template of one's own opened to be edited rather than played: there is nothing to start.
+const Sample kEditTemplate("create/edit-template", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    NameAServer();
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.ID = TemplateIDType(4411);
+    settings.TemplateName = "Foggy duel";
+    settings.TemplateOwner = PlayerIDType(7);
+    settings.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, true);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
 const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);

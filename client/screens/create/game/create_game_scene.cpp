@@ -173,16 +173,20 @@ CreateGame::~CreateGame() = default;
 
 void CreateGame::Build() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
+    // A template opened to be edited starts nothing, so its page has no bar of actions at the foot.
     ScreenPage(
         // It scrolls with the page, so that nothing is cut off under a fixed line.
         Caption(HeaderLabel, ""), NameAndMessageSection(), CoinSection(), PlayersSection(), TemplateSection(),
-        SettingsSection(), Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
+        SettingsSection(),
+        _editTemplateMode ? Fragment()
+                          : Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
     // The level's header says what its title says already.
     HeaderLabel->Owner().SetActive(HeaderLabel->Text() != SceneName(Mode));
-    CreateGameBtn->Owner().SetActive(!_editTemplateMode);
-    CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    if (CreateGameBtn) {
+        CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    }
     BindMainScreen();
     ListenToNameAndMessage();
     ListenToPlayers();

@@ -39,6 +39,7 @@ public:
     const CreateMode Mode;
 
     engine::LabelRef HeaderLabel;
+    /// Empty while a template is edited, which starts nothing.
     engine::ButtonRef CreateGameBtn;
     engine::ObjectRef TopSectionContainer;
     engine::InputFieldRef GameNameBox;

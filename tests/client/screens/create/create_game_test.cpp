@@ -27,6 +27,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
@@ -1215,6 +1216,39 @@ TEST_P(CardsAtEachSize, ACardShowsItsPictureAndItsChevronTurnsAsItsNumbersOpenAn
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+struct EditTemplateAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    EditTemplateAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// A template opened to be edited starts nothing, in any mode: the page has no bar of actions at its foot.
+TEST_P(EditTemplateAtEachSize, ATemplateOpenedToBeEditedOffersNothingToStart) {
+    SignInAs(7);
+    for (const CreateMode mode : {CreateMode::MultiPlayer, CreateMode::SinglePlayerLevel}) {
+        GameTemplate settings = Default().Clone();
+        settings.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 9);
+        settings.TemplateName = NullableText("Mine");
+        settings.TemplateOwner = PlayerIDType(7);
+        if (mode == CreateMode::SinglePlayerLevel) {
+            settings.SinglePlayerLevelData.emplace();
+        }
+        CreateGame::Open(Stack(), mode, &settings, false, true);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        EXPECT_EQ(screen.HeaderLabel->Text(), "Edit Template");
+        EXPECT_FALSE(Ui.Has("Start Game") || Ui.Has("Save and Play")) << EnumName(mode);
+        const engine::Rect page = screen.Owner().RectTransform().ScreenRect();
+        const engine::Rect body =
+            screen.Owner().RequireInChildren<engine::ScrollView>().Owner().RectTransform().ScreenRect();
+        EXPECT_NEAR(body.YMin(), page.YMin(), 0.5) << "the page scrolls down to its foot in " << EnumName(mode);
+        screen.Close();
+        Settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditTemplateAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 struct PureSkillAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
     PureSkillAtEachSize() { Ui.Resize(GetParam()); }
