@@ -373,6 +373,19 @@ const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
 });
 
+/// Without the right to wastelands, shown locked: dimmed, under a button to the page of what unlocks them.
+const Sample kDistributionPageLocked("create/distribution-page-locked", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    ZkUtility::SetWikiRoot("https://wiki.play.example.org/");
+    test::InstallPackagedMaps();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
+    client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
+    auto& page = client.Shown<CustomizeSettingsScene>();
+    client.Click(page.ShowHiddenBtn);
+    client.Settle();
+});
+
 const Sample kBootPage("create/boot-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);

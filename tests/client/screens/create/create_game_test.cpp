@@ -1079,6 +1079,44 @@ TEST_P(EveryPageAtEachSize, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubm
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+struct SettingsPagesAtEachSize : SettingsPages, testing::WithParamInterface<engine::ScreenInfo> {
+    SettingsPagesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// The lock of a setting that does not apply, such as the wastelands under a custom scenario, goes out of sight with
+// the setting, and comes back with it.
+TEST_P(SettingsPagesAtEachSize, ALockedSettingsLockIsShownOnlyWhileTheSettingApplies) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    ASSERT_TRUE(page.HiddenRow->IsActiveSelf());
+    Click(page.ShowHiddenBtn);
+    ASSERT_TRUE(Ui.Has("Locked: Wastelands"));
+    const auto scenario = [&](CustomizeSettingsScene& on) -> CustomScenarioSetting& {
+        return on.Owner().RequireInChildren<CustomScenarioSetting>();
+    };
+
+    Click(scenario(page).CustomScenarioToggle);
+    EXPECT_FALSE(Ui.Has("Locked: Wastelands"));
+    Click(scenario(page).NormalDistributionToggle);
+    EXPECT_TRUE(Ui.Has("Locked: Wastelands"));
+
+    // Shown while a scenario is on, the lock of a setting that does not apply stays out of sight from the start.
+    Click(scenario(page).CustomScenarioToggle);
+    Click(page.CancelBtn);
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& again = *Showing<CustomizeSettingsScene>();
+    Click(scenario(again).CustomScenarioToggle);
+    Click(again.ShowHiddenBtn);
+    EXPECT_FALSE(Ui.Has("Locked: Wastelands"));
+    Click(scenario(again).NormalDistributionToggle);
+    EXPECT_TRUE(Ui.Has("Locked: Wastelands"));
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsPagesAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
+
 TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeArmyBtn);
