@@ -640,6 +640,8 @@ bool CreateGame::WeOwnTemplate() const {
 void CreateGame::SaveTemplateClicked() {
     const auto saved = Bind([this] {
         _createVM->ResetMyTemplates();
+        // Saving reverts what the player may not use, and the rows show what was saved.
+        RefreshAll();
         SetDirty(false);
     });
     if (!WeOwnTemplate()) {

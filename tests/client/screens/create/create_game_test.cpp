@@ -485,6 +485,30 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
 }
 
+// Saving checks the settings against the player's rights first, and the rows show what was reverted on the way.
+TEST_F(CustomGame, SettingsRevertedAsATemplateIsSavedLeaveItsRows) {
+    SignInAs(7);
+    CreateGame& screen = OpenCustomGame();
+    screen.BuildingSettings->LocalDeployments = true;
+    screen.RefreshAll();
+    screen.SetDirty(true);
+    ASSERT_THAT(screen.ArmyLabel->Text(), testing::HasSubstr("Local Deployments"));
+
+    Click(screen.SaveTemplateBtn);
+    Fill(Showing<SaveTemplateScene>()->TemplateNameBox, "Mine");
+    Click(Showing<SaveTemplateScene>()->SaveBtn);
+    Settle();
+    ASSERT_TRUE(AlertText().value_or("").starts_with("This template uses some settings you haven't unlocked yet."));
+    Click("Okay");
+    Settle();
+    const auto create = Server.Take(Message::CreateTemplateAsync);
+    EXPECT_FALSE(std::get<1>(create.Arguments).LocalDeployments);
+    create.Answer(TemplateIDType(56));
+    Settle();
+    ASSERT_EQ(Showing<SaveTemplateScene>(), nullptr);
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::Not(testing::HasSubstr("Local Deployments")));
+}
+
 TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     SignInAs(7);
     CreateGame& screen = OpenCustomGame();
