@@ -882,7 +882,12 @@ void CreateGame::BindMainScreen() {
                                GetScene(),
                                GameRoot::Create(Stack(), gameID, "CreateGame.ShowMultiPlayerGame", false, false));
                        },
-                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); },
+                   .SettingsChangedOpt =
+                       [this] {
+                           RefreshAll();
+                           SetDirty(true);
+                       }});
 }
 
 }  // namespace quorvel

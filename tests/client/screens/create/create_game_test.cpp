@@ -2036,7 +2036,7 @@ TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry
     Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
     Settle();
     CreateGame& screen = *Showing<CreateGame>();
-    screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "8"}};
+    screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "somebody@example.com"}};
     ASSERT_FALSE(screen.TemplateCustomized());
     ASSERT_TRUE(screen.BuildingSettings->LocalDeployments);
 
@@ -2050,6 +2050,8 @@ TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry
     EXPECT_FALSE(screen.BuildingSettings->LocalDeployments);
     EXPECT_EQ(std::get<GameStartSettings>(sent.Arguments).TemplateIDUsed, std::nullopt);
     EXPECT_TRUE(screen.TemplateCustomized());
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::Not(testing::HasSubstr("Local Deployments")));
+    EXPECT_THAT(screen.TemplatesHeader->Text(), testing::EndsWith("*")) << "the settings are no longer the template's";
     sent.Fail(ErrorTypes::TooFewPlayers);
     Settle();
     Press(engine::KeyCode::Escape);
