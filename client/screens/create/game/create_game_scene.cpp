@@ -210,7 +210,7 @@ void CreateGame::StartFromTemplate() {
     // The template's seats are fitted to the mode: against the computer only the AIs and one seat for the player
     // stay, and a player named twice is named once. What the player has not unlocked is reverted after saying which,
     // at once rather than only once the game is started.
-    _createVM->Start(BuildingSettings.get(), TemplateCustomized, Bind([this](bool anythingReverted) {
+    _createVM->Start(BuildingSettings.get(), TemplateCustomized(), Bind([this](bool anythingReverted) {
                          if (anythingReverted) {
                              SetDirty(true);
                              RefreshAll();

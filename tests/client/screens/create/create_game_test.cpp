@@ -219,7 +219,7 @@ TEST_F(CustomGame, ATemplateOpenedIsFittedToTheModeAndWhatIsNotUnlockedIsReverte
             testing::Optional(testing::StartsWith("This template uses some settings you haven't unlocked yet.")));
         Press(engine::KeyCode::Escape);
         EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::Foggy);
-        EXPECT_TRUE(screen.TemplateCustomized) << "the settings are no longer the template's";
+        EXPECT_TRUE(screen.TemplateCustomized()) << "the settings are no longer the template's";
         EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(own.TemplateName) + "*");
         std::vector<std::string> shown;
         for (const PlayerInvite& invite : screen.BuildingSettings->InvitedPlayers) {
@@ -2101,9 +2101,11 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
 }
 
 // The game made from a template names it only while its settings are the template's own: settings reverted on the
-// way are a change, also for the next try when the first one failed.
+// way, such as a right the player lost since the screen opened, are a change, also for the next try when the first
+// one failed.
 TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry) {
-    SignInAs(7);
+    Player& me = SignInAs(7);
+    me.Flags.Enable(PlayerFlags::CanUseLocalDeployments);
     GameTemplate theirs = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
     theirs.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 40);
     theirs.TemplateName = NullableText("Their local deployments");
@@ -2117,6 +2119,7 @@ TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry
     screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "somebody@example.com"}};
     ASSERT_FALSE(screen.TemplateCustomized());
     ASSERT_TRUE(screen.BuildingSettings->LocalDeployments);
+    me.Flags.Disable(PlayerFlags::CanUseLocalDeployments);
 
     Click(screen.CreateGameBtn);
     Settle();
