@@ -1,5 +1,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "client/live/game_root.hpp"
@@ -695,11 +697,28 @@ void CreateGame::DeleteTemplateClicked() {
                                       }));
 }
 
+void CreateGame::SettingsPageClosed() {
+    if (!_openPage) {
+        return;
+    }
+    const OpenPage page = *std::exchange(_openPage, std::nullopt);
+    if (page.Category == CreateSettingInfoCategory::InitialDistribution) {
+        BuildingSettings->FixSlots();
+    }
+    RefreshAll();
+    // A page submitted as it opened leaves the template as it was.
+    if (GameTemplateSettingsEquality::FirstDifference(*page.SettingsBefore, *BuildingSettings)) {
+        SetDirty(true);
+    }
+}
+
 void CreateGame::SceneActivated(SceneAnimation animation) {
     if (animation != SceneAnimation::FromLeft) {
         return;
     }
     Logging::Log("CreateGame", "Activated");
+    // A page that refused a value has written those before it, which stay when it is cancelled.
+    SettingsPageClosed();
     // A map shown by the screen that closed may have let this one's go: it is fetched again before a click needs it.
     _createVM->GetMap([](const std::shared_ptr<const MapDetails>&) {});
 }
@@ -710,18 +729,9 @@ void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
 }
 
 void CreateGame::PushSettingsPage(CreateSettingInfoCategory category) {
-    auto before = std::make_shared<GameTemplate>(BuildingSettings->Clone());
+    _openPage = OpenPage{category, std::make_shared<const GameTemplate>(BuildingSettings->Clone())};
     PushScreen<CustomizeSettingsScene>(
-        StackRef(Stack()), *_createVM, category, Bind([this, category, before] {
-            if (category == CreateSettingInfoCategory::InitialDistribution) {
-                BuildingSettings->FixSlots();
-            }
-            RefreshAll();
-            // A page submitted as it opened leaves the template as it was.
-            if (GameTemplateSettingsEquality::FirstDifference(*before, *BuildingSettings)) {
-                SetDirty(true);
-            }
-        }),
+        StackRef(Stack()), *_createVM, category, Bind([this] { SettingsPageClosed(); }),
         Bind([this](bool isAutomaticDistribution, bool isLevel, std::shared_ptr<const CustomScenario> initial,
                     std::function<void(const CustomScenario&)> saved) {
             LaunchCustomScenarioEditor(isAutomaticDistribution, isLevel, std::move(initial), std::move(saved));

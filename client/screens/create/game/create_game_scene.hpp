@@ -165,6 +165,8 @@ private:
     void SceneActivated(SceneAnimation animation) override;
     void OpenSettingsPage(CreateSettingInfoCategory category);
     void PushSettingsPage(CreateSettingInfoCategory category);
+    /// Shows what the page wrote, whether it was submitted or cancelled after refusing a value.
+    void SettingsPageClosed();
     void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
@@ -177,6 +179,12 @@ private:
     /// Holds the view-model that works out what would make the settings pure skill.
     std::unique_ptr<CustomizeSettingsScreenVM> _pureSkillPage;
     PureSkillSettingVM* _pureSkill = nullptr;
+    /// The settings page open above this screen, and the settings as they were when it opened.
+    struct OpenPage {
+        CreateSettingInfoCategory Category;
+        std::shared_ptr<const GameTemplate> SettingsBefore;
+    };
+    std::optional<OpenPage> _openPage;
     bool _editTemplateMode;
     /// Opened with a template rather than the built-in default.
     bool _fromTemplate;

@@ -1244,6 +1244,37 @@ CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
     throw std::runtime_error("No card is shown");
 }
 
+// A page that refuses a value has already written the values before it, which stay when the page is cancelled: the
+// create screen shows them and counts them as a change.
+TEST_F(SettingsPages, ValuesWrittenBeforeARefusalShowOnTheCreateScreenOnceThePageIsCancelled) {
+    CreateGame& screen = OpenCustomGame();
+    ASSERT_FALSE(screen.TemplateCustomized());
+    Click(screen.ChangeArmyBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    std::vector<SliderSetting*> sliders = page.Owner().GetAllInChildren<SliderSetting>();
+    std::erase_if(sliders, [](const SliderSetting* each) { return !each->Owner().IsActiveInHierarchy(); });
+    ASSERT_GE(sliders.size(), 2u);
+    ASSERT_THAT(sliders.front()->Owner().RequireInChildren<engine::Label>().Text(), testing::HasSubstr("Base number"));
+    Fill(sliders.front()->Box, "7");
+    Fill(sliders.back()->Box, "-4000");
+    Click(page.SubmitBtn);
+    ASSERT_NE(AlertText(), std::nullopt);
+    Press(engine::KeyCode::Escape);
+    Click(page.CancelBtn);
+    Settle();
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr);
+    EXPECT_EQ(screen.BuildingSettings->MinimumArmyBonus, 7);
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::HasSubstr("Base income: 7"));
+    EXPECT_TRUE(screen.TemplateCustomized());
+
+    // A page cancelled untouched changes nothing.
+    Click(screen.ChangeArmyBtn);
+    screen.SetDirty(false);
+    Click(Showing<CustomizeSettingsScene>()->CancelBtn);
+    Settle();
+    EXPECT_FALSE(screen.TemplateCustomized());
+}
+
 TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
     CreateGame& screen = OpenCustomGame();
     const GameTemplate before = screen.BuildingSettings->Clone();
