@@ -481,7 +481,13 @@ const Sample kModsPage("create/mods-page", [](Driver& ui) {
     test::InstallPackagedMaps();
     GameTemplate& settings = KeptDefaultTemplate(ui);
     settings.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
-    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    client.Settle();
+    // The template is checked against what the player has unlocked as it opens, its mods too.
+    client.Server.Take(Message::GetModsByIDAsync)
+        .Answer(std::optional(std::vector{Mod::Create(ModIDType(12), PlayerIDType(1), "Stack Limit", "published")}));
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
     const auto info = [](int id, std::string name, ModApprovedStatus approved, ModCategory category,
                          std::string description) {
         ModInfo mod;
