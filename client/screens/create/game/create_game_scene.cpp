@@ -20,6 +20,7 @@
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/table.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -57,9 +58,6 @@ using namespace engine;
 using RichTextUtility::Literal;
 
 namespace {
-
-/// The invited players' team names ("Team A") stand in a column, so that the invites of each team line up.
-constexpr float kTeamColumnWidth = 64;
 
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
@@ -515,26 +513,19 @@ void CreateGame::ShowPersonalMessageHeader(const std::optional<std::string>& hea
 }
 
 void CreateGame::PopulatePlayers() {
-    ReplaceChildren(*MainScreenPlayers,
-                    Each(MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers), [](const auto& group) {
-                        const auto& [team, invites] = group;
-                        return Row(Caption(team == PlayerInvite::NoTeam ? std::string() : GamePlayer::TeamName(team))
-                                       .Width(kTeamColumnWidth)
-                                       .Hidden(team == PlayerInvite::NoTeam),
-                                   Wrap(Each(invites,
-                                             [](const PlayerInvite& invite) {
-                                                 return Badge(InviteeName(invite),
-                                                              invite.InviteString == PlayerInvite::AIPlayer ||
-                                                                      invite.InviteString == PlayerInvite::OpenSeat
-                                                                  ? Tone::Neutral
-                                                                  : Tone::Accent)
-                                                     .Named("PlayerName");
-                                             }))
-                                       .Gap(Theme::kItemGap)
-                                       .Grow())
-                            .Gap(Theme::kItemGap)
-                            .Named("TeamRow");
-                    }));
+    ReplaceChildren(*MainScreenPlayers);
+    // Each team under its name and bracket, as the lobby shows the teams of a game; the invites side by side.
+    for (const auto& [team, invites] : MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers)) {
+        TeamRow& row = CreateView<TeamRow>(MainScreenPlayers.Get()).Init(team);
+        Wrap(Each(invites,
+                  [](const PlayerInvite& invite) {
+                      const bool seat = invite.InviteString == PlayerInvite::AIPlayer ||
+                                        invite.InviteString == PlayerInvite::OpenSeat;
+                      return Badge(InviteeName(invite), seat ? Tone::Neutral : Tone::Accent).Named("PlayerName");
+                  }))
+            .Gap(Theme::kItemGap)
+            .AddTo(*row.PlayerRows);
+    }
 }
 
 namespace {
