@@ -99,7 +99,8 @@ private:
         Node panel =
             FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
                                            Titled(_model.Name, _model.ControlledBy).Grow(),
-                                           IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
+                                           IconButton(WikipediaBtn, "open_in_new"),
+                                           IconButton(CloseBtn, "close").Cancels())),
                           Paragraph(_model.Details), Sections())
                 .Width(kPanelWidth)
                 .Pinned({0, 0});

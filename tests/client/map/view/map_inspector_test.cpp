@@ -88,6 +88,14 @@ TEST_F(Inspector, ClosesWithItsButtonAndFadesTheArrowsOut) {
     ui.Advance(TimeSpan::FromMilliseconds(400));
     EXPECT_EQ(onMap(), 0U);
 
+    // Escape presses the X.
+    Inspect(2);
+    ui.Press(engine::KeyCode::Escape);
+    ui.Settle();
+    EXPECT_FALSE(inspector->IsOpen());
+    ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_EQ(onMap(), 0U);
+
     Inspect(2);
     inspector->SelectTerritory(TerritoryIDType(5), "", {});
     const std::size_t replacing = inspector->Arrows().size();
