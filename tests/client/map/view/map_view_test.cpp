@@ -15,6 +15,7 @@
 #include "engine/world/camera.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_passes.hpp"
+#include "engine/world/world_text.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
@@ -528,6 +529,48 @@ TEST_F(MapView, ABoxOfArmiesKeepsARimThatShowsOnTheDarkestColours) {
         stage.VM().ArmiesLayer.RemoveChild(box);
         ui.Step();
     }
+}
+
+// A box of armies pictures the special units that go with them, after the count, inside the box; units that go
+// without armies show alone. They are drawn with the box's text, over the box.
+TEST_F(MapView, ABoxOfArmiesPicturesItsSpecialUnitsBesideTheCount) {
+    struct Case {
+        int Count;
+        std::string Text;
+    };
+    for (const Case& c : {Case{3, "3"}, Case{0, "-"}}) {
+        ArmiesInBox box(stage.VM(),
+                        {.PrefixText = c.Count == 0 ? "-" : "",
+                         .Armies = Armies(c.Count, {SpecialUnit::CreateForScenario(SpecialUnitKind::Commander)})},
+                        {.FillColor = kRed});
+        box.SetPosition(Centre(2));
+        stage.VM().ArmiesLayer.AddChild(box);
+        ui.Step();
+        const engine::Object* units = stage.Map.Owner().Find("ArmyNumberMesh BoxUnits");
+        ASSERT_NE(units, nullptr) << c.Text;
+        const auto& unitsMesh = *units->Get<engine::MeshRenderer>()->Mesh();
+        EXPECT_EQ(unitsMesh.Vertices().size(), 4u) << "one picture";
+        const auto* label = stage.Map.Owner().Find("BoxText")->Get<engine::WorldText>();
+        EXPECT_EQ(label->Text(), c.Text);
+        // The picture lies after the text and within the box.
+        const auto* box3 = stage.Map.Owner().Find("BoxMesh")->Get<engine::MeshRenderer>();
+        const engine::Bounds boxBounds = box3->Mesh()->LocalBounds();
+        const engine::Bounds picture = unitsMesh.LocalBounds();
+        EXPECT_GE(picture.Min.x, boxBounds.Min.x) << c.Text;
+        EXPECT_LE(picture.Max.x, boxBounds.Max.x) << c.Text;
+        EXPECT_GT(picture.Center().x, label->Owner().Transform().LocalPosition().x) << c.Text;
+        EXPECT_EQ(units->Get<engine::MeshRenderer>()->RenderQueue(), label->RenderQueue());
+        EXPECT_GT(label->RenderQueue(), box3->RenderQueue());
+        stage.VM().ArmiesLayer.RemoveChild(box);
+        ui.Step();
+    }
+    // Without units the box draws none.
+    ArmiesInBox plain(stage.VM(), {.Armies = Armies(3)}, {.FillColor = kRed});
+    plain.SetPosition(Centre(2));
+    stage.VM().ArmiesLayer.AddChild(plain);
+    ui.Step();
+    EXPECT_EQ(stage.Map.Owner().Find("ArmyNumberMesh BoxUnits"), nullptr);
+    stage.VM().ArmiesLayer.RemoveChild(plain);
 }
 
 TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {
