@@ -531,6 +531,34 @@ TEST_F(MapView, ABoxOfArmiesKeepsARimThatShowsOnTheDarkestColours) {
     }
 }
 
+// Overlays draw in the order of the sprite tree, from the first queue after the map's own, but boxes of armies and
+// text go over everything else: a box on the first arrow is not hidden by the arrow after it.
+TEST_F(MapView, OverlaysDrawInTheOrderOfTheTreeWithTheBoxesOverAll) {
+    const ArrowPath first = ArrowPath::Between(Centre(2), Centre(3));
+    const ArrowPath second = ArrowPath::Between(Centre(3), Centre(4));
+    BasicArrowVM arrow1(stage.VM(), first, kRed, TerritoryIDType(2), TerritoryIDType(3));
+    BasicArrowVM arrow2(stage.VM(), second, kRed, TerritoryIDType(3), TerritoryIDType(4));
+    arrow1.DrawBasicArrow(0, first.Length);
+    arrow2.DrawBasicArrow(0, second.Length);
+    ArmiesInBox box(stage.VM(), {.Armies = Armies(3)}, {.FillColor = kRed, .ShownAlongThisArrowOpt = &arrow1});
+    box.SetPosition(first.PointAt(first.Length / 2));
+    arrow1.AddChild(box);
+    stage.VM().ArmiesLayer.AddChild(arrow1);
+    stage.VM().ArmiesLayer.AddChild(arrow2);
+    ui.Step();
+
+    std::vector<int> queues;
+    for (const engine::Object* overlay : stage.Map.Owner().Find("Overlays")->Children()) {
+        for (const engine::MeshRenderer* renderer : overlay->GetAllInChildren<engine::MeshRenderer>()) {
+            queues.push_back(renderer->RenderQueue().value_or(-1));
+        }
+    }
+    // The first arrow, the box's backing and its text, the second arrow, as they hang.
+    EXPECT_THAT(queues, testing::ElementsAre(3055, 3057, 3058, 3056));
+    stage.VM().ArmiesLayer.RemoveChild(arrow1);
+    stage.VM().ArmiesLayer.RemoveChild(arrow2);
+}
+
 // A box of armies pictures the special units that go with them, after the count, inside the box; units that go
 // without armies show alone. They are drawn with the box's text, over the box.
 TEST_F(MapView, ABoxOfArmiesPicturesItsSpecialUnitsBesideTheCount) {
