@@ -274,8 +274,8 @@ public:
         if (!_unitList.empty()) {
             _units = std::make_unique<ArmyNumberMesh>(
                 "BoxUnits", Root(), UnitsCharWidth(), 0,
-                std::vector{ArmyNumberMeshObject{
-                    kUnitsID, Vector3(0), UnitPictures(_unitList, _sprite.FillColor(), _sprite.GetAlpha())}},
+                std::vector{ArmyNumberMeshObject{kUnitsID, Vector3(0),
+                                                 UnitPictures(_unitList, _sprite.FillColor(), _sprite.GetAlpha())}},
                 false);
         }
         Changed();

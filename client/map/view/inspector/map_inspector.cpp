@@ -96,14 +96,13 @@ public:
 
 private:
     void Build() override {
-        Node panel =
-            FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
-                                           Titled(_model.Name, _model.ControlledBy).Grow(),
-                                           IconButton(WikipediaBtn, "open_in_new"),
-                                           IconButton(CloseBtn, "close").Cancels())),
-                          Paragraph(_model.Details), Sections())
-                .Width(kPanelWidth)
-                .Pinned({0, 0});
+        Node panel = FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
+                                                    Titled(_model.Name, _model.ControlledBy).Grow(),
+                                                    IconButton(WikipediaBtn, "open_in_new"),
+                                                    IconButton(CloseBtn, "close").Cancels())),
+                                   Paragraph(_model.Details), Sections())
+                         .Width(kPanelWidth)
+                         .Pinned({0, 0});
         _panel = panel.Get();
         Content(panel);
         CloseBtn->Clicked.Add([close = _model.Close] { close(); });
