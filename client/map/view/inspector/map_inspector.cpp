@@ -276,7 +276,7 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
         model.WikipediaAddress = WikipediaSearch(territory.Name);
     }
     MapInspectorModel::Section connected{"Connected to", {}, "Nowhere"};
-    MapInspectorModel::Section bonuses{"Part of", {}, "No bonus"};
+    MapInspectorModel::Section bonuses{"Part of", {}, "None"};
     if (!lookingIntoPictures) {
         for (const auto& [id, connection] : territory.ConnectedTo) {
             connected.Rows.push_back({PictureOf(snapshots.GetFromTerritory(id)),

@@ -112,7 +112,7 @@ TEST_F(Inspector, DrawsNoRowsWhileThePicturesAreLookedInto) {
     EXPECT_TRUE(ui.Has("Territory 2"));
     EXPECT_FALSE(ui.Has("Territory 1")) << "no neighbour's row";
     EXPECT_TRUE(ui.Has("Nowhere"));
-    EXPECT_TRUE(ui.Has("No bonus"));
+    EXPECT_TRUE(ui.Has("None")) << "no bonus";
     inspector->SelectBonus(map.Details->Bonuses.at(BonusIDType(1)), {});
     ui.Settle();
     EXPECT_TRUE(ui.Has("None"));
