@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -93,6 +95,51 @@ TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Server.Pending(), before) << "no revision request";
     EXPECT_FALSE(scene.CheckingRevision()) << "a later check is not refused as one already under way";
+}
+
+// Until the server has taken a gift's acknowledgement every reply carries the gift, and the revision check and an
+// upload may both bring it at once: it is received once. An acknowledgement that does not get through leaves the gift
+// for the next reply that carries it.
+TEST_F(ARevisionCheck, ReceivesAGiftThatTwoRepliesCarryOnceAndOneNotTakenLater) {
+    KelvSessionScene& scene = Open();
+    KelvRevisionTracker::RevTokenFromServer("ours");
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    const double ap = player.AvailableAP;
+    const auto acknowledgements = [&] {
+        return std::ranges::count(Server.Pending(), Message::KelvAcknowledgeGiftAsync.Type);
+    };
+
+    const KelvGift present{.AP = 5, .GiftID = 41, .Message = "A present"};
+    scene.CheckRevision({}, nullptr, false);
+    std::optional<KelvGetRevisionsReturn> withGift = Revisions("ours", std::nullopt);
+    withGift->GiftsOpt = std::vector{present};
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(withGift);
+    Settle();
+    ASSERT_EQ(acknowledgements(), 1);
+    // An upload's reply that was on its way meanwhile.
+    scene.GiftHandler()({present});
+    Settle();
+    EXPECT_EQ(acknowledgements(), 1) << "the gift is not acknowledged twice";
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Answer();
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 5);
+    Click(Shown<KelvGiftAppliedDialog>().OkayBtn);
+    EXPECT_EQ(Showing<KelvGiftAppliedDialog>(), nullptr) << "one window for the one gift";
+    scene.GiftHandler()({present});
+    Settle();
+    EXPECT_EQ(acknowledgements(), 0) << "a gift received is not received again";
+
+    const KelvGift later{.AP = 2, .GiftID = 42, .Message = "Another"};
+    scene.GiftHandler()({later});
+    Settle();
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 5) << "nothing is given before the server took the acknowledgement";
+    scene.GiftHandler()({later});
+    Settle();
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Answer();
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 7);
 }
 
 }  // namespace
