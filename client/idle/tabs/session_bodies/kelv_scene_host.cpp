@@ -248,8 +248,9 @@ void KelvSceneHost::PopMarketRaidBalloon(const Dictionary<KelvResourceType, doub
 void KelvSceneHost::PlayTimeWarp() {
     _scene.TimeWarpAnimation();
 }
-void KelvSceneHost::RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) {
-    _scene.TerritoryTapTakerOpt = std::move(tapped);
+void KelvSceneHost::RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) {
+    (picker == TerritoryPicker::FieldHospital ? _scene.FieldHospitalTapsOpt : _scene.SelectTerritoryTapsOpt) =
+        std::move(tapped);
 }
 void KelvSceneHost::LocateTerritory(TerritoryIDType terrID) {
     if (!_scene.MapRender) {
