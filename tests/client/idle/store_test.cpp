@@ -223,6 +223,23 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
     EXPECT_THROW(KelvPlayerVM::Current(), std::exception);
 }
 
+// A level plays the player that it was attached to: one that the store lets go of, to read it again or for the
+// server's copy, stays alive for whatever still plays it.
+TEST_F(IdleStore, APlayerLetGoOfStaysAliveForWhatStillPlaysIt) {
+    KelvPlayer& played = KelvPlayerVM::Current();
+    played.AvailableAP = 3;
+    KelvPlayerVM::Save("Test", true);
+    played.AvailableAP = 40;
+    KelvPlayerVM::Reset();
+    const KelvPlayer& reread = KelvPlayerVM::Current();
+    EXPECT_NE(&reread, &played) << "read again, not the one let go of";
+    EXPECT_EQ(reread.AvailableAP, 3);
+    KelvPlayerVM::LoadFromServer(KelvPlayer::Create(PlayerIDType(1)));
+    EXPECT_NE(&KelvPlayerVM::Current(), &reread);
+    EXPECT_EQ(played.AvailableAP, 40) << "the one let go of is still whole";
+    EXPECT_EQ(reread.AvailableAP, 3);
+}
+
 TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce) {
     for (const StoredValue& damaged :
          std::vector<StoredValue>{std::string("<h AvailableAP=\"12\""), std::int32_t{7}, std::string("<x/>")}) {

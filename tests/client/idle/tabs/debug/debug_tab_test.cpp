@@ -1,4 +1,5 @@
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -32,6 +33,20 @@ TEST_F(DebugTab, ButtonsMoveTheClockAndGrantWhatTheySay) {
     }
     Client.Click(tab.DebugWinBtn);
     EXPECT_THAT(Host.Asked, testing::Contains("WinLevel"));
+}
+
+// Reading the player again drops what was not stored, and the level goes on with the player read.
+TEST_F(DebugTab, ReloadingThePlayerGoesOnWithWhatTheDeviceHolds) {
+    auto& tab = ShowBody<KelvTabBodyDebug>();
+    KelvPlayerVM::Save("Test", true);
+    const double stored = SP().Player().AvailableAP;
+    SP().Player().AvailableAP = stored + 1000;
+    Client.Click(tab.DebugResetAPBtn);
+    EXPECT_EQ(&SP().Player(), &KelvPlayerVM::Current()) << "the level plays the player read again";
+    EXPECT_DOUBLE_EQ(SP().Player().AvailableAP, stored);
+    const double age = Host.Session().Age;
+    Client.Click(tab.Debug5m);
+    EXPECT_NEAR(Host.Session().Age, age + 300, 1e-6);
 }
 
 TEST_F(DebugTab, LevelStatisticsCountWhatThePlayerHolds) {
