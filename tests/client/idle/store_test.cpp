@@ -171,7 +171,13 @@ TEST_F(IdleStore, OnlyTheHeldSessionIsSavedUnlessTheCallerSavesFromOutside) {
     EXPECT_FALSE(Store::IsDirty());
 
     Store::SetIsDirty(true);
-    EXPECT_THROW(Store::SaveIfDirty(copy, 3, "Test", true), std::exception) << "slot 3 is not listed";
+    EXPECT_THAT(
+        [&] { Store::SaveIfDirty(copy, 3, "Test", true); },
+        testing::ThrowsMessage<std::runtime_error>(testing::StartsWith("_levelIDs does not contain 3 levelID=4 ")))
+        << "slot 3 is not listed";
+    copy->LevelID = KelvLevelIDType(8);
+    EXPECT_THAT([&] { Store::SessionResumed(copy, 0); }, testing::ThrowsMessage<std::runtime_error>(testing::StartsWith(
+                                                             "_levelIDs mismatch, index=0 levelID=8 compare=4 ")));
 }
 
 TEST_F(IdleStore, TheActiveIndexZeroIsTheMissingKey) {
