@@ -1,6 +1,7 @@
 #include "client/idle/dialogs/level_stats/kelv_level_stats_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
+#include "client/idle/tabs/kelv_tab_body.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -15,6 +16,13 @@ TEST(DebugSpeed, TheSliderGrowsTheSpeedWithTheCubeOfItsValue) {
     EXPECT_EQ(KelvTabBodyDebug::SliderMultiplier(0), 1);
     EXPECT_EQ(KelvTabBodyDebug::SliderMultiplier(0.5f), 125001);
     EXPECT_EQ(KelvTabBodyDebug::SliderMultiplier(1), 1000000);
+    // The session ticks at the speed that the page shows, also where single and double precision round apart.
+    EXPECT_EQ(KelvTabBodyDebug::SliderMultiplier(0.17785f), 5627);
+    for (int step = 0; step <= 1000; ++step) {
+        const float value = static_cast<float>(step) / 1000;
+        ASSERT_EQ(DebugSliderMultiplier(value), KelvTabBodyDebug::SliderMultiplier(value)) << value;
+    }
+    EXPECT_EQ(DebugSliderMultiplier(0.17785f), 5627);
 }
 
 TEST_F(DebugTab, ButtonsMoveTheClockAndGrantWhatTheySay) {
