@@ -21,6 +21,8 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/ui/cards/card_render.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/animate_ui.hpp"
+#include "client/ui/navigation/event_utility.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -417,6 +419,43 @@ TEST_P(LiveCardsAtEachSize, OnlyATapThatOpensACardsDialogTicks) {
     Click(reinforcement->Btn);
     EXPECT_EQ(OrdersOf<GameOrderPlayCardReinforcement>(), 1);
     EXPECT_EQ(ticks, 1);
+}
+
+// The strip and a card's view answer their own taps while the screen slides, when every other control waits; a
+// card's view in a cards dialog that is closing opens and plays nothing.
+TEST_P(LiveCardsAtEachSize, TheStripAndACardsViewTakeTapsWhileTheScreenSlides) {
+    OpenGame();
+    // Taps at once, for a click by target would wait for the slide to end.
+    const auto tap = [this](const engine::Object& object) { Ui.ClickAt(object.RectTransform().ScreenRect().Center()); };
+    AnimateUI::StartAnimation(Screen()->Owner(), {.AlwaysCenter = true});
+    ASSERT_FALSE(EventUtility::ShouldRespondToEvent(Screen()->GameNameLabel->Owner())) << "the screen's gate is shut";
+    tap(*Screen()->CardsStrip->CardsContainer->Children().front());
+    CardsDialog* dialog = Showing<CardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    CardStackBig* spy = nullptr;
+    for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        if (each->StackOpt && each->NameLabel->PlainText() == "1 Spy Card") {
+            spy = each;
+        }
+    }
+    ASSERT_NE(spy, nullptr);
+    ASSERT_FALSE(EventUtility::ShouldRespondToEvent(spy->Btn->Owner())) << "the dialog slides with the screen";
+    tap(spy->Btn->Owner());
+    EXPECT_NE(Showing<PlayCardDialog>(), nullptr);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    Advance(400);
+    const std::size_t orders = VM().BuildingTurn().Orders().size();
+    dialog->Close();
+    ASSERT_TRUE(dialog->IsClosing());
+    tap(spy->Btn->Owner());
+    EXPECT_EQ(VM().BuildingTurn().Orders().size(), orders);
+    for (const PlayCardDialog* play : Screen()->Owner().GetAllInChildren<PlayCardDialog>()) {
+        EXPECT_TRUE(play->IsClosing()) << "nothing opens over a list that is closing";
+    }
+    Advance(1000);
+    EXPECT_EQ(Showing<CardsDialog>(), nullptr);
 }
 
 // Both ends chosen, the airlift's panel offers the armies on a numbered scale and stays clear of the map's middle.

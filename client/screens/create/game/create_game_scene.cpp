@@ -142,14 +142,14 @@ void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initi
                 settings->DistributionModeID = map->DefaultDistributionMode;
             }
             MakeScreen<CreateGame>(stack, mode, settings, std::move(map), initialTemplateHasBeenCustomized,
-                                   editTemplateMode)
+                                   editTemplateMode, initialTemplateOpt != nullptr)
                 .Push();
         },
         MapDetailsCacheManager::Raise);
 }
 
 CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
-                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode)
+                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode, bool fromTemplate)
     : Screen(std::move(stack), SceneName(mode)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
@@ -157,14 +157,16 @@ CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemp
       _createVM(std::make_unique<CreateVM>()),
       _mainVM(std::make_unique<MainScreenVM>()),
       _map(std::move(map)),
-      _editTemplateMode(editTemplateMode) {
+      _editTemplateMode(editTemplateMode),
+      _fromTemplate(fromTemplate) {
     _createVM->Mode = mode;
     _createVM->Stack = Stack();
     _createVM->BuildingSettings = BuildingSettings;
     _createVM->TemplateCustomized = customized;
     _createVM->Main = [this] { return _mainVM.get(); };
     // A template's seat for whoever plays at the device is, in a game between people, the signed-in player's: the
-    // players' page shows them by name, rather than as an invitation to the stand-in's address.
+    // players' page shows them by name, rather than as an invitation to the stand-in's address. The default settings
+    // have such a seat too.
     if (!_createVM->IsSinglePlayer()) {
         CreateVM::ReplaceLocalPlayer(*BuildingSettings);
     }
@@ -191,11 +193,27 @@ void CreateGame::Build() {
     ListenToSettingsRows();
 
     InitCoins();
+    if (_fromTemplate) {
+        StartFromTemplate();
+    }
     NewTemplateLoaded();
     AddAIsIfNeeded(*_createVM);
     RefreshMap();
     RefreshAll();
     SetDirty(TemplateCustomized);
+}
+
+void CreateGame::StartFromTemplate() {
+    // The template's seats are fitted to the mode: against the computer only the AIs and one seat for the player
+    // stay, and a player named twice is named once. What the player has not unlocked is reverted after saying which,
+    // at once rather than only once the game is started.
+    _createVM->Start(BuildingSettings.get(), TemplateCustomized, Bind([this](bool anythingReverted) {
+                         if (anythingReverted) {
+                             SetDirty(true);
+                             RefreshAll();
+                         }
+                     }));
+    BuildingSettings = _createVM->BuildingSettings;
 }
 
 Node CreateGame::NameAndMessageSection() {
@@ -726,27 +744,16 @@ void CreateGame::MapChosen(MapIDType mapID) {
     if (mapID == BuildingSettings->MapID) {
         return;
     }
-    MapDetailsCacheManager::TryGetMapWaiting(
-        Stack(), "Downloading map...", mapID, Bind([this](std::shared_ptr<const MapDetails> map) {
-            GameTemplate& settings = *BuildingSettings;
-            // Bonuses, distributions and scenarios belong to the map they were made on.
-            settings.MapID = map->ID;
-            settings.MapRevision = map->VisionRevision;
-            settings.MapCreator = map->FamilyForClient ? map->FamilyForClient->CreatedBy : PlayerIDType();
-            settings.OverriddenBonuses.clear();
-            settings.DistributionModeID = map->DefaultDistributionMode;
-            if (settings.CustomScenario) {
-                settings.CustomScenario = nullptr;
-                for (PlayerInvite& invite : settings.InvitedPlayers) {
-                    invite.Slot.reset();
-                }
-            }
-            _map = std::move(map);
-            SetDirty(true);
-            RefreshMap();
-            RefreshAll();
-        }),
-        MapDetailsCacheManager::Raise);
+    const auto fetched = Bind([this](std::shared_ptr<const MapDetails> map) {
+        // Bonuses, distributions and scenarios belong to the map they were made on.
+        MapBrowserSettingVM::SetTemplateToMap(*BuildingSettings, *map);
+        _map = std::move(map);
+        SetDirty(true);
+        RefreshMap();
+        RefreshAll();
+    });
+    MapDetailsCacheManager::TryGetMapWaiting(Stack(), "Downloading map...", mapID, fetched,
+                                             MapDetailsCacheManager::Raise);
 }
 
 void CreateGame::LoadTemplateClicked() {

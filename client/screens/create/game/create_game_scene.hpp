@@ -31,7 +31,7 @@ public:
                      bool initialTemplateHasBeenCustomized, bool editTemplateMode);
 
     CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
-               std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode);
+               std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode, bool fromTemplate);
     ~CreateGame() override;
 
     /// What every page of this screen edits in place.
@@ -136,6 +136,8 @@ private:
     void InitCoins();
     void FreeToggleChanged();
     void NewTemplateLoaded();
+    /// Takes the template the screen was opened with as a loaded one: fitted to the mode and checked.
+    void StartFromTemplate();
     void RefreshMods();
     void RefreshPureSkill();
     /// Lists what it takes to make the game pure skill, and makes it so once the player agrees.
@@ -173,6 +175,8 @@ private:
     std::unique_ptr<CustomizeSettingsScreenVM> _pureSkillPage;
     PureSkillSettingVM* _pureSkill = nullptr;
     bool _editTemplateMode;
+    /// Opened with a template rather than the built-in default.
+    bool _fromTemplate;
     bool _entryFeeBeenUncheckedBefore = false;
     /// While a loaded template is copied into the coin boxes, which must not count as a change.
     bool _updatingCoins = false;

@@ -556,6 +556,10 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
         blocked.SetSiblingIndex(row.Find("SlotBtn")->SiblingIndex());
     }
     const Node node = Column(topRow).Named("PlayerBubble").With<PointerEvents>();
+    // Who the entry is: a friend's games with the player and turn speeds, what an AI or an open seat stands for.
+    if (vm.ToolTip) {
+        Utility::SetTooltip(node.Get(), *vm.ToolTip);
+    }
     if (vm.IsOnline) {
         Utility::SetTooltip(*node.Get().Find("OnlineImage"), "Online now");
     }

@@ -24,6 +24,7 @@
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -42,6 +43,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
@@ -117,9 +119,26 @@ struct CustomGame : testing::Test, test::TestClient {
 
     CreateGame& OpenCustomGame(const GameTemplate* from = nullptr) {
         CreateGame::Open(Stack(), CreateMode::CustomSinglePlayerGame, from, false, false);
+        if (from) {
+            AnswerModsOfTheCheck(*from);
+        }
         Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
         Settle();
         return *Showing<CreateGame>();
+    }
+
+    /// A template that the screen opens with is checked against what the player has unlocked, mods included.
+    void AnswerModsOfTheCheck(const GameTemplate& from) {
+        Settle();
+        if (from.Mods.empty()) {
+            return;
+        }
+        std::vector<Mod> mods;
+        for (const auto& [id, mod] : from.Mods) {
+            mods.push_back(Mod::Create(id, PlayerIDType(1), "Mod", "published"));
+        }
+        Server.Take(Message::GetModsByIDAsync).Answer(std::optional(std::move(mods)));
+        Settle();
     }
 
     static const GameTemplate& Default() {
@@ -162,6 +181,53 @@ TEST_F(CustomGame, StartsWithYouAgainstThreeAIs) {
     EXPECT_EQ(screen.PlayersHeaderText->Text(), "4 Players");
     EXPECT_FALSE(screen.TopSectionContainer->IsActiveSelf());
     EXPECT_FALSE(screen.BootSurrenderContainer->IsActiveSelf());
+}
+
+// The template that the screen opens with is taken as a loaded one is: its seats are fitted to the mode, and what the
+// player has not unlocked is reverted at once, after saying which.
+TEST_F(CustomGame, ATemplateOpenedIsFittedToTheModeAndWhatIsNotUnlockedIsRevertedAtOnce) {
+    SignInAs(7);
+    GameTemplate own = Default().Clone();
+    own.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 5);
+    own.FogLevel = GameFogLevel::ExtremeFog;
+    for (const char* invite :
+         {PlayerInvite::LocalNonSignedInPlayer, "4242", "ada@example.com", PlayerInvite::AIPlayer, "7", "4242"}) {
+        own.InvitedPlayers.push_back({.InviteString = invite});
+    }
+    struct Case {
+        CreateMode Mode;
+        std::vector<std::string> Seats;
+    };
+    for (const auto& [mode, seats] :
+         {Case{CreateMode::CustomSinglePlayerGame, {PlayerInvite::LocalNonSignedInPlayer, PlayerInvite::AIPlayer}},
+          Case{CreateMode::MultiPlayer, {"7", "4242", "ada@example.com", PlayerInvite::AIPlayer}}}) {
+        SCOPED_TRACE(EnumName(mode));
+        CreateGame::Open(Stack(), mode, &own, false, false);
+        Settle();
+        if (mode == CreateMode::MultiPlayer) {
+            PlayerSearchReturn named;
+            named.Results.push_back({.Name = "Ada", .PlayerID = PlayerIDType(7)});
+            named.Results.push_back({.Name = "Bram", .PlayerID = PlayerIDType(4242)});
+            Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(named));
+        }
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        EXPECT_THAT(
+            AlertText(),
+            testing::Optional(testing::StartsWith("This template uses some settings you haven't unlocked yet.")));
+        Press(engine::KeyCode::Escape);
+        EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::Foggy);
+        EXPECT_TRUE(screen.TemplateCustomized) << "the settings are no longer the template's";
+        EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(own.TemplateName) + "*");
+        std::vector<std::string> shown;
+        for (const PlayerInvite& invite : screen.BuildingSettings->InvitedPlayers) {
+            shown.push_back(invite.InviteString);
+        }
+        EXPECT_EQ(shown, seats);
+        screen.Close();
+        Settle();
+    }
 }
 
 TEST_F(CustomGame, OpeningAndConfirmingTheTeamsUntouchedChangesNothing) {
@@ -517,14 +583,17 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     save = Showing<SaveTemplateScene>();
     EXPECT_EQ(save->TemplateNameBox->Text(), "Open skies");
     Fill(save->TemplateNameBox, "Clear skies");
+    Fill(save->TemplateDescriptionBox, "  Wide views ");
     Click(save->SaveBtn);
     Server.Take(Message::GetTemplateAsync).Answer(std::optional(screen.BuildingSettings->Clone()));
     Settle();
     const auto update = Server.Take(Message::UpdateTemplateAsync);
     EXPECT_EQ(std::get<1>(update.Arguments).TemplateName, "Clear skies");
+    EXPECT_EQ(std::get<1>(update.Arguments).TemplateDescription, "  Wide views ") << "a description is kept as typed";
     update.Answer();
     Settle();
     EXPECT_EQ(screen.BuildingSettings->TemplateName, "Clear skies");
+    EXPECT_EQ(screen.BuildingSettings->TemplateDescription, "  Wide views ") << "as the server keeps it";
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Clear skies"));
 
     Click(screen.DeleteTemplateBtn);
@@ -1661,6 +1730,15 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
     EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
     EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
+    // Resting the pointer on a friend tells the games played together and how fast the friend takes turns.
+    Ui.Hover(*bubbleOf("Bram").Find("MainLabel"));
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    ASSERT_TRUE(Tooltip::Shared().IsVisible());
+    EXPECT_THAT(Tooltip::Shared().Text->PlainText(),
+                testing::StartsWith("Number of games played with you: 9\nAverage turn speed in multi-day games: "));
+    Ui.Hover(scene.FilterFriendsBox->Owner());
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    EXPECT_FALSE(Tooltip::Shared().IsVisible());
     Click(*bubbleOf("alba").Find("InfoBtn"));
     ASSERT_NE(Showing<MiniProfile>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("alba"));
