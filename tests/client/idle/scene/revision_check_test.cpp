@@ -78,6 +78,31 @@ TEST_F(ARevisionCheck, ShowsTheBattleOnlyWhenUpToDateAndAfterTheContinuation) {
     EXPECT_TRUE(IndicatorShown(scene));
 }
 
+// Shown, the battle is asked after once a minute; offline the level plays on with the indicator as it was, and
+// nothing tells the player each minute that the server could not be reached.
+TEST_F(ARevisionCheck, AsksAfterTheBattleOnceAMinuteAndOfflineKeepsTheIndicatorQuietly) {
+    KelvSessionScene& scene = Open();
+    KelvRevisionTracker::RevTokenFromServer("ours");
+    scene.CheckRevision({}, nullptr, false);
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("ours", 9));
+    Settle();
+    ASSERT_TRUE(IndicatorShown(scene));
+    const auto battleChecks = [&] { return std::ranges::count(Server.Pending(), Message::KelvBattleCheckAsync.Type); };
+    Advance(50000);
+    EXPECT_EQ(battleChecks(), 0) << "not within the minute";
+    Advance(11000);
+    ASSERT_EQ(battleChecks(), 1);
+    Server.Take(Message::KelvBattleCheckAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_THAT(Ui.Texts(), testing::Not(testing::Contains("Could not connect")));
+    EXPECT_TRUE(IndicatorShown(scene));
+    Advance(61000);
+    ASSERT_EQ(battleChecks(), 1) << "asked again a minute later";
+    Server.Take(Message::KelvBattleCheckAsync).Answer(std::optional<int>());
+    Settle();
+    EXPECT_FALSE(IndicatorShown(scene)) << "the battle is over";
+}
+
 // Signed out, the device holds the only copy: nothing is asked of the server and no continuation runs, neither the
 // one for a current save nor the one for a failure.
 TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
