@@ -18,6 +18,7 @@ namespace quorvel {
 namespace engine {
 class Object;
 }
+class Dialog;
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
 class KelvAssetMarket;
@@ -96,6 +97,9 @@ public:
     /// Routes the map's territory taps to a picking dialog while it is open; it answers whether it took the tap. An
     /// empty function ends that for that picker alone.
     virtual void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) = 0;
+    /// Puts a window that is used along with the map, before it opens, where the map's middle stays in sight; where
+    /// there is no map it opens in the middle.
+    virtual void PlaceBesideTheMap(Dialog&) {}
     /// Points the map at a territory: a short bounce and the locator.
     virtual void LocateTerritory(TerritoryIDType terrID) = 0;
 

@@ -51,6 +51,7 @@ public:
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override;
     void PlayTimeWarp() override;
     void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) override;
+    void PlaceBesideTheMap(Dialog& dialog) override;
     void LocateTerritory(TerritoryIDType terrID) override;
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
     void DigStarted(const std::string& location) override;

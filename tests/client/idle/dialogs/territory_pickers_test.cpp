@@ -5,12 +5,14 @@
 
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/app/screenshots.hpp"
 
 namespace quorvel {
 namespace {
@@ -57,6 +59,26 @@ TEST_F(TerritoryPickers, TheFieldHospitalTakesTheTapFirstAndClosingItLeavesTheOt
 
     scene.TerritoryClicked(neighbour);
     EXPECT_TRUE(scene.SessionPlayer->Owns(neighbour)) << "with no picker open a tap conquers again";
+}
+
+// A window that picks a territory opens clear of the map's middle, where the level brings the player's territories,
+// and the map's taps still reach what it leaves in sight, at either size.
+TEST_F(TerritoryPickers, OpenClearOfTheMapsMiddleAtBothSizes) {
+    for (const test::LookSize& size : test::kBothSizes) {
+        SCOPED_TRACE(size.Name);
+        Ui.Resize(size.Screen);
+        KelvSessionScene& scene = Showing<KelvSessionScene>() ? Shown<KelvSessionScene>() : OpenLevelOne();
+        Click(scene.Tabs->APBtn);
+        scene.OpenSelectTerritoryDialog("Select Territory", "Select a territory that isn't yours.",
+                                        [](TerritoryIDType) { return true; });
+        Settle();
+        const Rect window = Shown<SelectTerritoryDialog>().RectTransform().ScreenRect();
+        const Rect map = scene.GenericContainer().RectTransform().ScreenRect();
+        EXPECT_FALSE(window.Contains(map.Center())) << "the map's middle is in sight";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        test::SaveAsShown(*this, "idle-select-territory-on-the-map");
+        Click(Shown<SelectTerritoryDialog>().CloseBtn);
+    }
 }
 
 }  // namespace
