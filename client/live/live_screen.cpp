@@ -1131,6 +1131,11 @@ void Live::UserClickedRefresh() {
     if (!ActiveVM() || WaitDialogVM::IsActive(Stack())) {
         return;
     }
+    // The button is the refresh key's twin: it waits for the same pause after the last refresh, however that came,
+    // and the automatic timer starts again from it.
+    if (_options.UserRefreshOpt) {
+        return _options.UserRefreshOpt();
+    }
     const double now = TimeZk::Monotonic().TotalSeconds();
     if (_lastUserRefresh && now - *_lastUserRefresh < kLeastSecondsBetweenUserRefreshes) {
         return;

@@ -21,12 +21,14 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/text/text_layout.hpp"
@@ -42,9 +44,12 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -536,6 +541,24 @@ TEST_F(AnIdleNewcomer, ARecordingShowsNeitherMagnifiersNorTerritoryNumbersNorADi
     EXPECT_FALSE(scene.MagnifyingButtonsContainer->IsActiveSelf());
     EXPECT_FALSE(SignIn::HasFlag(PlayerFlags::CanSeeTerritoryIDs));
     EXPECT_FALSE(KelvPlayerVM::Current().ActiveDigSiteOpt);
+}
+
+TEST_F(AnIdleNewcomer, IsGivenAnotherColourByTheDebugMenuAndSeesTheirTerritoriesInIt) {
+    Player developer = Player::Create(PlayerIDType(7), std::nullopt, "Dev");
+    // Not a base colour, so that the one drawn next is another.
+    developer.DefaultColor = GameColor::FromIndex(GameColor::NumberOfBaseColors);
+    SignIn::DoSignIn(developer, EncodedAuth("dev@example.com", "token-7"));
+    KelvSessionScene& scene = OpenLevelOne();
+    const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
+    const auto drawn = [&] { return scene.MapRender->VM().Territory(home).Fill(); };
+    EXPECT_EQ(drawn(), SvgObjectFill::FromGameColor(*developer.DefaultColor));
+
+    Press(KeyCode::E, {.Shift = true, .Control = true});
+    Fill(Shown<DebugMenu>().DebugBox, "RandomizeColor");
+    Click("Test 1");
+    const GameColor now = SignIn::CurrentPlayer().DefaultColor.value();
+    EXPECT_TRUE(now.IsBaseColor());
+    EXPECT_EQ(drawn(), SvgObjectFill::FromGameColor(now)) << "the territories are drawn again in the new colour";
 }
 
 TEST_F(AnIdleNewcomer, TheAccountMenuOffersASyncOnlyOfASessionThatHoldsItsPlaceOnTheDevice) {
