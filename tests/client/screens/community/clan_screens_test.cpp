@@ -18,6 +18,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -304,6 +305,11 @@ TEST_P(TheClanScreens, TitleEveryScreenInAPlayersWords) {
     Server.On(Message::GetClansAsync, [](auto&&...) { return std::optional(std::vector<Clan>()); });
     Server.On(Message::GetOpenClansAsync, [](auto&&...) { return std::optional(std::vector<ClanInfo>()); });
     Server.On(Message::GetFriendsAsync, [](auto&&...) { return std::optional(GetFriendsReturn()); });
+    Server.On(Message::GetProductsAsync, [](auto&&...) {
+        GetProductsReturn products;
+        products.Products.emplace(Product::ClanID, Product{.ID = Product::ClanID});
+        return std::optional(products);
+    });
     struct Case {
         std::function<void(StackRef)> open;
         std::string title;
@@ -313,6 +319,7 @@ TEST_P(TheClanScreens, TitleEveryScreenInAPlayersWords) {
         {[](StackRef stack) { ClanScene::Open(stack, kClan, std::nullopt); }, "Clan: Wolves", "Clan"},
         {ClansScene::Open, "Clans"},
         {OpenClansScene::Open, "Open Clans"},
+        {PurchaseClanScene::Open, "Create a Clan"},
         {[](StackRef stack) { PushScreen<CreateClanScene>(stack); }, "Name Your Clan"},
         {ClanManagementInvitePlayersScene::Open, "Invite Players"},
         {ClanManagementPendingInvitesScene::Open, "Pending Invites"},
