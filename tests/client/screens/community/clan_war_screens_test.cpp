@@ -226,6 +226,27 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
 }
 
+// A timeslot that does not load is not shown, and does not keep its channel: found nowhere, or refused for any reason.
+TEST_F(ClanWarScreens, ATimeslotThatDoesNotLoadGivesUpItsChannel) {
+    AsMember();
+    for (const ErrorTypes refusal : {ErrorTypes::ClanWarTimeslotKeyNotFound, ErrorTypes::CouldNotConnect}) {
+        SCOPED_TRACE(ToString(refusal));
+        ClanWarTimeslotScene::Init(Stack(), 40);
+        EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+        const auto read = Server.Take(Message::GetClanWarTimeslotAsync);
+        if (refusal == ErrorTypes::CouldNotConnect) {
+            EXPECT_ANY_THROW(read.Fail(refusal)) << "raised to the error handling";
+        } else {
+            read.Fail(refusal);
+        }
+        Settle();
+        EXPECT_EQ(Showing<ClanWarTimeslotScene>(), nullptr);
+        EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
+}
+
 ClanWarReward Reward(ClanWarRewardType type, double value) {
     return {.EarnedFromTerritories = true, .NumTerritories = 1, .Type = type, .Value = value};
 }
