@@ -389,5 +389,31 @@ TEST_F(ALongPast, ThatTheServerCannotGiveIsSaidSoAndLeavesNoWaitBehind) {
     EXPECT_TRUE(TurnsAsked.empty());
 }
 
+/// The game opened as a player opens it, from its entry, which paces its refreshes.
+struct RefreshingAGame : testing::Test, test::TestApp {
+    test::OnlineGame Game{*this};
+
+    std::ptrdiff_t Refreshes() const { return std::ranges::count(Game.Server.Pending(), MessageType::GameRefresh); }
+};
+
+TEST_F(RefreshingAGame, TheButtonCountsAsTheLastRefreshAsTheKeyDoes) {
+    Live& live = Game.OpenThroughItsEntry();
+    if (Ui.Has("Not now")) {
+        Click("Not now");
+    }
+    Game.Answer();
+    Settle();
+    Advance(2500);
+    Click(live.RefreshBtn);
+    ASSERT_EQ(Refreshes(), 1);
+    Game.Answer();
+    Settle();
+    Press(KeyCode::R);
+    EXPECT_EQ(Refreshes(), 0) << "too soon after the button's";
+    Advance(2500);
+    Press(KeyCode::R);
+    EXPECT_EQ(Refreshes(), 1);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -160,6 +160,15 @@ void KelvDigSiteDialog::Build() {
     DurationLabel->SetText(
         "Dig duration: " +
         SharedUtility::TurnForFriendlyString(_digSite->ActualDigDuration(_root.Player()), true, true, false, false));
+    if (_root.IsBattle()) {
+        // A battle plays on a copy of the lasting player that ends with it: a dig started here would be paid for with
+        // the battle's money and never kept.
+        DigBtn->SetText("(not in a battle)");
+        DigBtn->SetInteractable(false);
+        AlreadyDiggingLabel->SetText("Digs started in a battle end with it. Dig sites are dug in your own levels.");
+        Refresh = [] {};
+        return;
+    }
     if (_root.Session().DigsStarted.contains(_location)) {
         DigBtn->SetText("(already dug here)");
         DigBtn->SetInteractable(false);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,9 @@ public:
     /// Pictures of a territory or a bonus as the map draws them; none where the screen has no map.
     virtual engine::Sprite TerritorySnapshot(TerritoryIDType) const { return {}; }
     virtual engine::Sprite BonusSnapshot(BonusIDType) const { return {}; }
+    /// Draws in one go the pictures that a list is about to ask for one by one.
+    virtual void PreCacheSnapshots(std::span<const TerritoryIDType> /*territories*/,
+                                   std::span<const BonusIDType> /*bonuses*/) const {}
 
     // Powers.
     /// Asks for a target where the power needs one and applies it; `onUse` runs once it is applied.

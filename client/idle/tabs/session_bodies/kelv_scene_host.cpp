@@ -193,6 +193,13 @@ Sprite KelvSceneHost::BonusSnapshot(BonusIDType bonus) const {
                             : Sprite{};
 }
 
+void KelvSceneHost::PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                                      std::span<const BonusIDType> bonuses) const {
+    if (_scene.MapRender) {
+        _scene.MapRender->Snapshots().PreCache(territories, bonuses);
+    }
+}
+
 void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) {
     // The powers' flow, with its target pickers, lives with the level screen's dialogs, which the app installs.
     if (const auto& flow = PowerFlow()) {

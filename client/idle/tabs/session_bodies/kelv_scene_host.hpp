@@ -74,6 +74,8 @@ public:
     void BounceTerritories(const std::vector<TerritoryIDType>& territories) override;
     engine::Sprite TerritorySnapshot(TerritoryIDType territory) const override;
     engine::Sprite BonusSnapshot(BonusIDType bonus) const override;
+    void PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                           std::span<const BonusIDType> bonuses) const override;
     void UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) override;
     void WinLevel() override;
     void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) override;

@@ -227,9 +227,11 @@ bool LiveRefresher::IsForCurrentTurn(std::string_view handlerName, const LatestG
                        "Links.GameDetails.NumberOfTurns={}",
                        latest.TurnNumber, turns);
     } else {
+        // The teammates' handler has long been logged under a shorter name, which log searches go by.
         LoggingVM::Log(
             kLog, "Ignoring {} due to turn number being wrong.  ret.TurnNumber={} Links.GameDetails.NumberOfTurns={}",
-            handlerName, latest.TurnNumber, turns);
+            handlerName == "RefreshedTeammatesOrders" ? std::string_view("RefreshedTeammateOrders") : handlerName,
+            latest.TurnNumber, turns);
     }
     return false;
 }

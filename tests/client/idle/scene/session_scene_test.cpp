@@ -17,6 +17,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -433,6 +434,13 @@ TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) 
     const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
     ASSERT_EQ(inspect.Territory(), target);
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
+    // Its neighbours' pictures are drawn together, on one texture.
+    ASSERT_GT(scene.Session->Map().Territories.at(*target).ConnectedTo.size(), 1U);
+    const int textures = scene.MapRender->Snapshots().TextureCount();
+    Click(inspect.ShowConnectionsBtn);
+    EXPECT_EQ(scene.MapRender->Snapshots().TextureCount(), textures + 1);
+    Press(engine::KeyCode::Escape);
+    Settle();
 
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
     Tap(scene, *target);
