@@ -94,8 +94,8 @@ void ForumsScene::AddRow(const std::string& name, const std::string& desc, std::
 ForumScene::ForumScene(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum)
     : Screen(stack, "Forum",
              isClanForum ? std::string("Clan Forum")
-                    : !forumOpt ? std::string("All Forums")
-                                : RichTextUtility::Literal(forumOpt->Name) + " Forum"),
+             : !forumOpt ? std::string("All Forums")
+                         : RichTextUtility::Literal(forumOpt->Name) + " Forum"),
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
 

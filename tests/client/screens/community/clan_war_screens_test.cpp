@@ -1,13 +1,13 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "client/platform/network/sockets.hpp"
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/screens/clans/wars/clan_war_lists.hpp"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/screens/clans/wars/clan_war_lists.hpp"
 #include "client/screens/clans/wars/clan_war_map.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
@@ -415,8 +415,8 @@ struct ClanWarMapAtEachSize : testing::TestWithParam<engine::ScreenInfo>, test::
         SignInAs(1, "Ada").ClanID = kClanWarScreensClan;
 
         GetClanWarMapReturn data{.War = War()};
-        data.War.Settings = fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{}}})",
-                                        mapID.GetValue());
+        data.War.Settings =
+            fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{}}})", mapID.GetValue());
         data.Clans = {{.ID = kClanWarScreensClan, .Name = "Wolves"}, {.ID = ClanIDType(8), .Name = "Ravens"}};
         data.ClanWars = {{.ClanID = ClanIDType(8), .ColorOpt = GameColor::FromIndex(1)},
                          {.ClanID = kClanWarScreensClan, .ColorOpt = GameColor::FromIndex(0)}};
