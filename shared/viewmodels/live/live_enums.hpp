@@ -20,11 +20,6 @@ constexpr bool IsBackground(RefreshSource source) {
            source == RefreshSource::PushNotification;
 }
 
-/// The sources by which the server tells that the game has changed.
-constexpr bool IsServersNews(RefreshSource source) {
-    return source == RefreshSource::SocketUpdate || source == RefreshSource::PushNotification;
-}
-
 /// The states of an open game. Each but the first has a status panel.
 enum class LiveStateKind {
     Loading,

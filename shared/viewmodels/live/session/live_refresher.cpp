@@ -29,6 +29,11 @@ using LoggingVM::Bool;
 
 constexpr std::string_view kLog = "LiveVM";
 
+/// The sources by which the server tells that the game has changed.
+bool IsServersNewsOfTheGame(RefreshSource source) {
+    return source == RefreshSource::SocketUpdate || source == RefreshSource::PushNotification;
+}
+
 bool IsPlaying(const GamePlayer* player) {
     return player && player->State == GamePlayerState::Playing;
 }
@@ -59,7 +64,7 @@ void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat)
     if (_refreshPending) {
         // The server tells of a change that the refresh on its way may have left before, so it is asked once more
         // when that one ends, rather than at the next tick of the timer, which for a slow game is many minutes off.
-        if (IsServersNews(source)) {
+        if (IsServersNewsOfTheGame(source)) {
             _newsWhilePending = {.Source = source,
                                  .Chat = getChat || (_newsWhilePending && _newsWhilePending->Chat),
                                  .NonChat = getNonChat || (_newsWhilePending && _newsWhilePending->NonChat)};
