@@ -124,7 +124,8 @@ TEST_F(TheLevelPath, BeginsRightBelowWhatShowsAboveIt) {
             } else {
                 EXPECT_FALSE(Ui.Has("Resume Tutorial"));
                 const engine::Object& page = levels.Owner();
-                EXPECT_NEAR(page.RectTransform().ScreenRect().YMax() - levels.PathContainer->RectTransform().ScreenRect().YMax(),
+                EXPECT_NEAR(page.RectTransform().ScreenRect().YMax() -
+                                levels.PathContainer->RectTransform().ScreenRect().YMax(),
                             engine::Theme::kPageMargin, 1)
                     << size.Size.x;
             }
