@@ -719,7 +719,13 @@ void Live::InitialZoom() {
             spot.MiddleY() + height / 2};
     LoggingVM::Log("Live", "Starting initial zoom of {} territories, rect={}", ours.size(), spot.ToString());
     _vm->MapRender.HighlightTerritories(ours, 2.0f);
-    _vm->MapRender.AnimateTo(spot);
+    // The opening glides onto the player's territories as they bounce, and does so even where they show already.
+    constexpr float kLiveOpeningFlightSeconds = 2;
+    if (MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        root->MapCamera().AnimateTo(spot, {.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kLiveOpeningFlightSeconds});
+    } else {
+        _vm->MapRender.AnimateTo(spot);
+    }
 }
 
 void Live::RefreshCB(const RefreshChanges& changes) {

@@ -769,6 +769,17 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     EXPECT_FALSE(tooltip.IsVisible());
 }
 
+// The opening flight to the player's territories glides over two seconds, and flies whether or not they show already.
+TEST_F(LiveGame, TheOpeningFlightGlidesOntoThePlayersTerritories) {
+    Live& live = OpenLevel();
+    const MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    Ui.WaitUntil([&camera] { return camera.IsAnimating(); }, TimeSpan::FromSeconds(2));
+    Ui.Advance(TimeSpan::FromMilliseconds(1500));
+    EXPECT_TRUE(camera.IsAnimating()) << "still on its way";
+    Ui.Advance(TimeSpan::FromMilliseconds(700));
+    EXPECT_FALSE(camera.IsAnimating());
+}
+
 /// A level of the campaign at each size, on a device with a mouse.
 struct LiveGameAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
     LiveGameAtEachSize() : LiveGame(GetParam()) {}

@@ -37,9 +37,9 @@ public:
     /// What every page of this screen edits in place.
     std::shared_ptr<GameTemplate> BuildingSettings;
     const CreateMode Mode;
-    bool TemplateCustomized = false;
 
     engine::LabelRef HeaderLabel;
+    /// Empty while a template is edited, which starts nothing.
     engine::ButtonRef CreateGameBtn;
     engine::ObjectRef TopSectionContainer;
     engine::InputFieldRef GameNameBox;
@@ -106,6 +106,9 @@ public:
     engine::ButtonRef MakePureSkillBtn;
 
     CreateVM& Create() const { return *_createVM; }
+    /// Whether the settings differ from their template's. The view-model holds it, since the create's own checks
+    /// may revert settings as they go.
+    bool TemplateCustomized() const;
     void RefreshAll();
     /// Lists the invites by team, once the names of the players are known.
     void RefreshPlayers();
@@ -162,6 +165,8 @@ private:
     void SceneActivated(SceneAnimation animation) override;
     void OpenSettingsPage(CreateSettingInfoCategory category);
     void PushSettingsPage(CreateSettingInfoCategory category);
+    /// Shows what the page wrote, whether it was submitted or cancelled after refusing a value.
+    void SettingsPageClosed();
     void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
@@ -174,6 +179,12 @@ private:
     /// Holds the view-model that works out what would make the settings pure skill.
     std::unique_ptr<CustomizeSettingsScreenVM> _pureSkillPage;
     PureSkillSettingVM* _pureSkill = nullptr;
+    /// The settings page open above this screen, and the settings as they were when it opened.
+    struct OpenPage {
+        CreateSettingInfoCategory Category;
+        std::shared_ptr<const GameTemplate> SettingsBefore;
+    };
+    std::optional<OpenPage> _openPage;
     bool _editTemplateMode;
     /// Opened with a template rather than the built-in default.
     bool _fromTemplate;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -915,12 +916,20 @@ void ManagePlayers::RefreshTeams() {
 }
 
 void ManagePlayers::ChangeTeamsClicked() {
-    ShowSoleDialog<ConfigureTeamsDialog>(Manager.GenericContainer(), StackRef(_create.Stack()),
-                                         *_create.BuildingSettings,
-                                         _create.Create().Mode != CreateMode::SinglePlayerLevel, std::nullopt, [this] {
-                                             RefreshTeams();
-                                             Manager.RefreshTeams();
-                                         });
+    const GameTemplate& settings = *_create.BuildingSettings;
+    ShowSoleDialog<ConfigureTeamsDialog>(
+        Manager.GenericContainer(), StackRef(_create.Stack()), *_create.BuildingSettings,
+        _create.Create().Mode != CreateMode::SinglePlayerLevel, std::nullopt,
+        [this, before = std::pair(settings.NumberOfFixedTeams, settings.AtStartDivideIntoTeamsOf)] {
+            RefreshTeams();
+            Manager.RefreshTeams();
+            // The dialog wrote the teams into the template, where they stay even if this scene is cancelled.
+            const GameTemplate& now = *_create.BuildingSettings;
+            if (before != std::pair(now.NumberOfFixedTeams, now.AtStartDivideIntoTeamsOf)) {
+                _create.RefreshPlayers();
+                _create.SetDirty(true);
+            }
+        });
 }
 
 void ManagePlayers::EditSinglePlayerSlotDataClicked(SlotType slot, bool isHuman) {

@@ -17,6 +17,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -433,6 +434,13 @@ TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) 
     const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
     ASSERT_EQ(inspect.Territory(), target);
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
+    // Its neighbours' pictures are drawn together, on one texture.
+    ASSERT_GT(scene.Session->Map().Territories.at(*target).ConnectedTo.size(), 1U);
+    const int textures = scene.MapRender->Snapshots().TextureCount();
+    Click(inspect.ShowConnectionsBtn);
+    EXPECT_EQ(scene.MapRender->Snapshots().TextureCount(), textures + 1);
+    Press(engine::KeyCode::Escape);
+    Settle();
 
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
     Tap(scene, *target);
@@ -592,6 +600,17 @@ TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, "");
     EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
+}
+
+// What was seen is the signed-in account's, read again from its own storage after a change of sign-in.
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreThoseOfTheAccountSignedIn) {
+    using Numbers = KelvSessionRedNumberManager;
+    Numbers::SetAPsAcknowledged({"3_Copper_1"});
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(Numbers::APsAcknowledgedKey, std::string("5__0|6__2"));
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("5__0", "6__2"));
+    SignIn::DoSignOut();
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("3_Copper_1"));
 }
 
 TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {
