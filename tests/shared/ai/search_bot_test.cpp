@@ -1042,6 +1042,43 @@ TEST(SearchBotTasks, IdleArmiesJoinOnlySeriousAttacks) {
     }
 }
 
+// The bot holds 1 to 5 of a line, each also next to the neutral 6; its opponent holds 7 beyond 6, and 8 next to 5.
+TEST(SearchBotTasks, DelayARiskyAttackWithOneArmyTransfersFromQuietTerritories) {
+    struct Row {
+        std::string Case;
+        int Attack;
+        int OneArmyMoves;
+        int MaxMoves;
+        int MinMoves;
+        std::string Source;
+        std::vector<std::pair<int, int>> Transfers;  // from, to
+    };
+    for (const Row& row : {
+             Row{"three safe moves leave four", 2, 2, 7, 1, "DelayTask", {{1, 2}, {2, 1}, {2, 3}, {3, 2}}},
+             Row{"a strong attack needs no delay", 20, 2, 7, 1, "", {}},
+             Row{"seven safe moves are enough", 2, 6, 7, 1, "", {}},
+             Row{"the front makes up the least number", 2, 0, 0, 2, "DelayTask2", {{5, 4}}},
+         }) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(5).Connect(6, {1, 2, 3, 4, 5, 7}).Connect(8, {5}));
+        Position position(game, StandingBuilder(game).Own(1, {1, 2, 3, 4, 5}, 3).Own(2, {7, 8}, 5));
+        BotMain& bot = position.Init();
+        Moves moves;
+        // The attack on an opponent counts among the safe moves, as do moves of one army.
+        moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(5), &position.T(7), Armies(row.Attack), "attack");
+        for (int i = 0; i < row.OneArmyMoves; ++i) {
+            moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(1), &position.T(6), Armies(1), "probe");
+        }
+        std::vector<std::pair<int, int>> added;
+        for (const MovePtr& move :
+             DelayTask::CalculateDelayTask(bot, moves, row.MaxMoves, row.MinMoves)->AttackTransfers()) {
+            added.emplace_back(move->From->ID.GetValue(), move->To->ID.GetValue());
+            EXPECT_EQ(move->Armies.NumArmies(), 1) << row.Case;
+            EXPECT_EQ(move->Source, row.Source) << row.Case;
+        }
+        EXPECT_EQ(added, row.Transfers) << row.Case;
+    }
+}
+
 TEST(SearchBotEntry, DescribesItsTurnInTheLog) {
     const GameZk game = GameBuilder(MapBuilder::Line(5).Bonus(1, 2, {4}).Bonus(2, 3, {5}))
                             .Player(1)
