@@ -35,6 +35,8 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -814,12 +816,21 @@ void KelvSessionScene::BattleIndicatorTick() {
     }
     _impl->DateToRefreshBattleIndicator = now + TimeSpan::FromMinutes(1);
     KelvSessionSceneLog("Refreshing battleID");
-    Message::KelvBattleCheckAsync(SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
-                                      const std::optional<int> battleID = reply.Require();
-                                      KelvSessionSceneLog("Refreshed battle ID to {}",
-                                                          battleID ? std::to_string(*battleID) : std::string());
-                                      UpdateBattleID(battleID);
-                                  }));
+    Message::KelvBattleCheckAsync(
+        SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
+            // The level plays on offline: the indicator waits for the next minute's answer
+            // rather than tell the player each minute that the server is not there.
+            if (reply.Error &&
+                (reply.Error->ErrorType == ErrorTypes::CouldNotConnect || reply.Error->IsResultOfHeavyServerLoad())) {
+                KelvSessionSceneLog("Could not refresh battle ID: {}", reply.Error->what());
+                return;
+            }
+            reply.ThrowIfError();
+            // None when the battle has started or gone: the indicator goes with it.
+            const std::optional<int> battleID = reply.Value;
+            KelvSessionSceneLog("Refreshed battle ID to {}", battleID ? std::to_string(*battleID) : std::string());
+            UpdateBattleID(battleID);
+        }));
 }
 
 void KelvSessionScene::CheckRevision(UpToDate contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog) {

@@ -50,7 +50,8 @@ public:
     void PopMercenaryBalloon(double armies) override;
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override;
     void PlayTimeWarp() override;
-    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override;
+    void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) override;
+    void PlaceBesideTheMap(Dialog& dialog) override;
     void LocateTerritory(TerritoryIDType terrID) override;
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
     void DigStarted(const std::string& location) override;

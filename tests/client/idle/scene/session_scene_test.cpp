@@ -602,6 +602,17 @@ TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
 }
 
+// What was seen is the signed-in account's, read again from its own storage after a change of sign-in.
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreThoseOfTheAccountSignedIn) {
+    using Numbers = KelvSessionRedNumberManager;
+    Numbers::SetAPsAcknowledged({"3_Copper_1"});
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(Numbers::APsAcknowledgedKey, std::string("5__0|6__2"));
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("5__0", "6__2"));
+    SignIn::DoSignOut();
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("3_Copper_1"));
+}
+
 TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvTabs& tabs = *scene.Tabs;
