@@ -29,6 +29,7 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -36,6 +37,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -628,6 +630,47 @@ TEST_F(LiveCards, WhileAGiftIsChosenTheMapMarksOnlyWhatCanBeGivenThoughAnAirlift
     ClickOn(ours);
     EXPECT_TRUE(marked(ours));
     EXPECT_EQ(gift->SelectedTerritoryLabel->PlainText(), "Selected: " + Map().Territories.at(ours).Name);
+}
+
+// A teammate's orders that the server pushes are the team's cards' news as much as a refresh's: a pooled card that
+// the teammate has used is no longer offered here.
+TEST_F(LiveCards, ACardThatATeammatesPushedOrdersUseIsNoLongerOffered) {
+    OpenGame(AllCardsTeamLevel());
+    std::optional<PlayerIDType> mate;
+    for (const GamePlayer& player : Values(VM().Links.GameDetails().Players)) {
+        if (player.ID() != Us() && VM().Links.GameDetails().AreTeammates(Us(), player.ID())) {
+            mate = player.ID();
+        }
+    }
+    ASSERT_TRUE(mate);
+    // A card of the team's, which the teammate may use as well, that its orders leave alone so far.
+    std::shared_ptr<CardStackVM> stack;
+    std::optional<CardInstance> theirs;
+    for (const auto& candidate : Screen()->CardsStrip->VM()->PlayingState->PlayingCards) {
+        if (candidate->TeammatePlayed().empty() && candidate->Played().empty() && candidate->Discarded().empty()) {
+            stack = candidate;
+            theirs = candidate->Cards.front();
+            break;
+        }
+    }
+    ASSERT_TRUE(theirs);
+    const std::size_t usedBefore = stack->TeammatePlayed().size();
+
+    OrderList pushed;
+    if (const auto& known = VM().Links.Latest->TeammatesOrders; known && known->contains(*mate)) {
+        for (const OrderPtr& order : known->at(*mate).Orders.value_or(OrderList())) {
+            pushed.push_back(order->Clone());
+        }
+    }
+    pushed.push_back(std::make_shared<GameOrderDiscard>(*mate, theirs->ID));
+    const int revision = VM().Links.GameDetails().Players.at(*mate).OrdersRevision + 1;
+    Screen()->GotTeammatesOrdersFromSocket({{*mate, TeammateOrders{.OrderRevision = revision, .Orders = pushed}}});
+    Settle();
+
+    const std::shared_ptr<CardStackVM> now = StackOf(theirs->CardID);
+    EXPECT_EQ(now->TeammatePlayed().size(), usedBefore + 1);
+    const CardInstance* offered = now->TryFirstAvailableCard();
+    EXPECT_TRUE(offered == nullptr || offered->ID != theirs->ID);
 }
 
 TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {
