@@ -75,8 +75,14 @@ TEST_F(LocalGames, GamesMadeAtOnceNeverShareAnID) {
 
 TEST_F(LocalGames, OtherIDsGoToTheServer) {
     for (const int id : {110, 111, 999'999, 1'000'000, -5}) {
-        SPEMessage::RegisterTurnWatched({}, GameIDType(id), 1);
         SPEMessage::GetTurnsAuthenticated(nullptr, {}, GameIDType(id), {0}, [](auto) {});
+    }
+    // A watched turn of a local game is kept in the game itself, which must then be given.
+    for (const int id : {110, 1'000'000, -5}) {
+        SPEMessage::RegisterTurnWatched(nullptr, {}, GameIDType(id), 1);
+    }
+    for (const int id : {111, 999'999}) {
+        EXPECT_THROW(SPEMessage::RegisterTurnWatched(nullptr, {}, GameIDType(id), 1), std::exception);
     }
     EXPECT_EQ(Server.Pending().size(), 2u * 3);
 }
