@@ -304,6 +304,27 @@ TEST_F(Clans, ItsPageIsToldOfWhoJoinsAndLeaves) {
     EXPECT_TRUE(toldOfIt()) << "titled";
     ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
     EXPECT_TRUE(toldOfIt()) << "left";
+    // A member who goes over to another clan leaves this one by it, however they go.
+    const Account cy = MakeAccount("cy@example.org", "Cy");
+    const ClanIDType bears = Found(cy, "Bears");
+    ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, cy.Login(), bears, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, cy.Login(), bob.ID).Error);
+    for (const auto* goes : {&Message::JoinOpenClanAsync, &Message::AcceptClanInviteAsync}) {
+        SCOPED_TRACE(goes == &Message::JoinOpenClanAsync ? "by an open clan" : "by an invitation");
+        ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), clan).Error);
+        EXPECT_TRUE(toldOfIt()) << "joined";
+        ASSERT_FALSE(Client->Ask(*goes, bob.Login(), bears).Error);
+        EXPECT_TRUE(toldOfIt()) << "left for another";
+        EXPECT_EQ(ClanOf(bob), bears);
+    }
+    // Its creator who left Bears and recovers it from here.
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, cy.Login(), bob.ID, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, cy.Login(), cy.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, cy.Login(), clan).Error);
+    EXPECT_TRUE(toldOfIt()) << "joined";
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, cy.Login(), bears).Error);
+    EXPECT_TRUE(toldOfIt()) << "left to recover another";
+    EXPECT_EQ(ClanOf(cy), bears);
     EXPECT_FALSE(NextGenericDown(onlooker, std::chrono::milliseconds(300))) << "nothing more";
 }
 
