@@ -70,8 +70,6 @@ namespace {
 using namespace engine;
 
 constexpr auto kKelvSessionSceneArea = "KelvSessionScene";
-/// How long a device that could not reach the server waits before it asks the server's time again.
-constexpr TimeSpan kServerTimeAskedAgain = TimeSpan::FromSeconds(20);
 /// The money and army colours of the Idle panels.
 constexpr Color kMoneyColor = Theme::kMoneyTone;
 constexpr Color kArmiesColor = Theme::kArmiesTone;
@@ -489,18 +487,9 @@ void KelvSessionScene::TickPlayer() {
             KelvPlayerVM::CheckArtifactAchievements();
             KelvPlayerVM::Save("QP.Tick", false);
         }
-    } else if (!_impl->AskingServerTime && (!_impl->SinceServerTimeUnanswered ||
-                                            _impl->SinceServerTimeUnanswered->Elapsed() >= kServerTimeAskedAgain)) {
-        // One question at a time, and another a while after one goes unanswered, so that a device that started
-        // offline learns the time once it is online, while the level stays open.
-        _impl->AskingServerTime = true;
-        ServerTimeVM::TryGetServerTime([alive = Handle<KelvSessionScene>(*this)](bool known) {
-            if (alive) {
-                alive->_impl->AskingServerTime = false;
-                alive->_impl->SinceServerTimeUnanswered =
-                    known ? std::nullopt : std::optional<Stopwatch>(std::in_place);
-            }
-        });
+    } else {
+        // A device that started offline learns the time once it is online, while the level stays open.
+        _impl->ServerTime.AskUnlessKnown();
     }
 }
 
