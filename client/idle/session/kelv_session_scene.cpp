@@ -628,6 +628,13 @@ void KelvSessionScene::OpenSelectTerritoryDialog(const std::string& header, cons
     OpenThrough(*this, _impl->SelectTerritoryDialog, State().Dialogs.SelectTerritory, header, body, std::move(cont));
 }
 
+void KelvSessionScene::PickerOpened(Dialog& picker) {
+    if (_impl->PickerDialog.Get() != &picker.Owner()) {
+        CloseOpen(_impl->PickerDialog);
+    }
+    _impl->PickerDialog = picker.Owner();
+}
+
 StructureType KelvSessionScene::CacheIconType(const KelvCache& cache) {
     return cache.Money > 0    ? StructureType::MoneyCache
            : cache.Armies > 0 ? StructureType::ArmyCache

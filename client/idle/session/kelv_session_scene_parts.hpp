@@ -74,6 +74,8 @@ struct KelvSessionScene::Impl {
     engine::ObjectRef MercenaryCampDialog, MortarDialog, FireMortarDialog, DigSiteDialog, ArenaDialog,
         FieldHospitalDialog, SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog,
         ArmiesHoverDialog;
+    /// The dialog that picks a territory on the map now, of whichever kind.
+    engine::ObjectRef PickerDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
     /// The money and armies bars, gliding over the jumps.
