@@ -40,6 +40,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/settings/player_invite.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -87,6 +88,9 @@ std::string InviteeName(const PlayerInvite& invite) {
         text = Literal(me->DisplayName(me->ID));
     } else if (const auto found = cache.find(invite.InviteString); found != cache.end()) {
         text = Literal(found->second);
+    } else if (PlayerInvite::IsEmailAddress(invite.InviteString)) {
+        // Someone invited by e-mail has no name yet: the address is what their bubble shows too.
+        text = Literal(invite.InviteString);
     } else {
         text = "(unknown player)";
     }

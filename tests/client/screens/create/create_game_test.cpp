@@ -1755,20 +1755,33 @@ TEST_F(Players, TheCreateScreenNamesEachInviteAndItsSlotWithoutAskingForKnownNam
         {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(26)},
         {.InviteString = PlayerInvite::OpenSeat},
         {.InviteString = "9001"},
+        {.InviteString = "9002"},
         {.InviteString = "somebody@example.com"},
     };
     screen.RefreshPlayers();
     Settle();
     EXPECT_TRUE(Server.Pending().empty()) << "signed out, nobody is looked up";
-    std::vector<std::string> names;
-    for (const std::string& text : Ui.Texts()) {
-        for (const char* expected : {"Slot A: You", "Slot AA: AI", "(Open Seat)", "(unknown player)", "Vera <b>"}) {
-            if (text == expected) {
-                names.push_back(text);
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        std::vector<std::string> names;
+        for (const std::string& text : Ui.Texts()) {
+            for (const char* expected : {"Slot A: You", "Slot AA: AI", "(Open Seat)", "Vera <b>", "(unknown player)",
+                                         "somebody@example.com"}) {
+                if (text == expected) {
+                    names.push_back(text);
+                }
             }
         }
+        // A seat invited by e-mail reads as its address, as its bubble does, though no bubble of it was made here.
+        EXPECT_EQ(names, (std::vector<std::string>{"Slot A: You", "Slot AA: AI", "(Open Seat)", "Vera <b>",
+                                                   "(unknown player)", "somebody@example.com"}))
+            << size.Size.x << testing::PrintToString(Ui.Texts());
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-players-named-{}.png", size.Size.x));
+        }
     }
-    EXPECT_EQ(names.size(), 5u) << testing::PrintToString(Ui.Texts());
 }
 
 }  // namespace
