@@ -70,6 +70,30 @@ TEST_F(Sockets, FramesSentAfterAWriteAreAnsweredAfterItAndSeeIt) {
     }
 }
 
+TEST_F(Sockets, WritesSentOneAfterAnotherAreAnsweredInTheirOrderEachOnItsOwnAndTheReadAfterSeesThemAll) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    // Queued for the commit together: their answers come back from it in any order, and go out in the frames'.
+    constexpr int kWrites = 24;
+    constexpr int kRefused = 9;
+    const auto tagline = [](int n) { return n == kRefused ? std::string(101, 'x') : fmt::format("Tagline {}", n); };
+    for (int n = 1; n <= kWrites; ++n) {
+        socket.SendFrame(RequestFrame(Message::StoreProfileDataAsync, n, ann.Login(), std::optional<std::string>(),
+                                      std::optional(tagline(n)), std::optional<std::string>(), true, true));
+    }
+    socket.SendFrame(RequestFrame(Message::GetProfileAsync, kWrites + 1, ann.ID));
+    for (int n = 1; n <= kWrites; ++n) {
+        const Bytes stored = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        ASSERT_EQ(OpenReply(stored).Header.Number, n);
+        const auto reply = ReadReply<void>(stored);
+        EXPECT_EQ(reply.Error.has_value(), n == kRefused) << n;
+    }
+    const Bytes read = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+    ASSERT_EQ(OpenReply(read).Header.Number, kWrites + 1);
+    EXPECT_EQ(ReadReply<std::optional<Profile>>(read).Value->Tagline, tagline(kWrites));
+}
+
 TEST_F(Sockets, SignsInByTokenAndByPasswordSentTogether) {
     const Account ann = MakeAccount("ann@example.org");
     SocketClient socket(Port(), ann.Cookie());
