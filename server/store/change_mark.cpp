@@ -25,9 +25,8 @@ std::unique_ptr<ChangeMark> ChangeMark::Beside(const std::filesystem::path& file
     }
     struct stat status {};
     // Programs that start together may both find it empty: growing it to its size again changes nothing.
-    if (::fstat(descriptor, &status) != 0 ||
-        (status.st_size < static_cast<off_t>(sizeof(std::uint64_t)) &&
-         ::ftruncate(descriptor, sizeof(std::uint64_t)) != 0)) {
+    if (::fstat(descriptor, &status) != 0 || (status.st_size < static_cast<off_t>(sizeof(std::uint64_t)) &&
+                                              ::ftruncate(descriptor, sizeof(std::uint64_t)) != 0)) {
         ::close(descriptor);
         return nullptr;
     }

@@ -165,13 +165,28 @@ TEST(KeptReadsRules, ADropNoticeNamesItsAccountChangeAndDigestsAndNothingElseRea
     // As the build before tells it: the profile's digest alone.
     EXPECT_EQ(KeptReads::ReadDropNotices("- 0 k 5 4 0\n"),
               (Drops{{PlayerIDType(5), KeptReads::Shown, KeptReads::ShownAs{.Profile = 0}}}));
-    for (const std::string_view other :
-         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
-          "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
-          "- 0 k 12 4 10000000000000000\n", "- 0 k 12 listed ab\n", "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
-          "- 0 k 12 listed ab\n- 0 k 12 4\n", "- 0 k 12 listed\n- 0 k 12 4 cd\n", "- 0 k 12 4\n- 0 k 13 x\n",
-          "- 0 k 12 seen\n", "- 0 k 12 seen xyz\n", "- 0 k 12 seen 8000000000000000\n",
-          "- 0 k 12 listed ab\n- 0 k 12 seen cd\n"}) {
+    for (const std::string_view other : {"- 0 k \n",
+                                         "- 0 k 12\n",
+                                         "- 0 k 12x 1\n",
+                                         "- 0 k 12 16\n",
+                                         "- 0 k 12 1",
+                                         "abc 3 p 12\nAAAA",
+                                         "- 0 c 12 1\n",
+                                         "- 0 k 12 4 \n",
+                                         "- 0 k 12 4 xyz\n",
+                                         "- 0 k 12 1 ab\n",
+                                         "- 0 k 12 4 ab cd\n",
+                                         "- 0 k 99999999999 4\n",
+                                         "- 0 k 12 4 10000000000000000\n",
+                                         "- 0 k 12 listed ab\n",
+                                         "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
+                                         "- 0 k 12 listed ab\n- 0 k 12 4\n",
+                                         "- 0 k 12 listed\n- 0 k 12 4 cd\n",
+                                         "- 0 k 12 4\n- 0 k 13 x\n",
+                                         "- 0 k 12 seen\n",
+                                         "- 0 k 12 seen xyz\n",
+                                         "- 0 k 12 seen 8000000000000000\n",
+                                         "- 0 k 12 listed ab\n- 0 k 12 seen cd\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotices(other)) << other;
     }
 }
@@ -956,9 +971,7 @@ TEST_F(KeptProfiles, ASightWrittenShowsAtOnceOnTheListsAndProfilesThatShowThePla
             client.Ask(Message::GetFullProfileAsync, bob.Login(), ann.ID).Require().IdleFor;
         return std::pair(listed, idle ? idle->TotalMinutes() : -1.0);
     };
-    const auto keptHere = [&] {
-        return Core().Db.Kept().Find<void>(bob.ID, KeptReads::Of::FriendsList) && Kept(ann);
-    };
+    const auto keptHere = [&] { return Core().Db.Kept().Find<void>(bob.ID, KeptReads::Of::FriendsList) && Kept(ann); };
     const auto [listedBefore, idleBefore] = shownOn(*Client);
     EXPECT_FALSE(listedBefore.has_value());
     EXPECT_NEAR(idleBefore, 180, 3);
