@@ -212,6 +212,13 @@ void WireIdle() {
         }
         return scene != nullptr;
     };
+    debug.RandomizeColor = [](StackRef stack) {
+        KelvSessionScene* scene = ShownSession(stack);
+        if (scene) {
+            scene->RandomizeColor();
+        }
+        return scene != nullptr;
+    };
     debug.StartVideo = [](StackRef stack, float speed) {
         KelvSessionScene* scene = ShownSession(stack);
         if (scene) {

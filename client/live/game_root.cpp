@@ -170,6 +170,7 @@ Live& GameRoot::MakeLive(std::optional<std::vector<GameMessage>> initialChat, en
                                                     }
                                                 },
                                             .DisposedOpt = Token().Bind([this] { Dispose(); }),
+                                            .UserRefreshOpt = Token().Bind([this] { CheckFireRefresh(true); }),
                                             .LobbyChatOpt = std::move(lobbyChat)});
     LiveOpt = live;
     live.Loaded.Add(live, Token().Bind([this, &live] { InitRefresh(live); }));

@@ -719,7 +719,13 @@ void Live::InitialZoom() {
             spot.MiddleY() + height / 2};
     LoggingVM::Log("Live", "Starting initial zoom of {} territories, rect={}", ours.size(), spot.ToString());
     _vm->MapRender.HighlightTerritories(ours, 2.0f);
-    _vm->MapRender.AnimateTo(spot);
+    // The opening glides onto the player's territories as they bounce, and does so even where they show already.
+    constexpr float kLiveOpeningFlightSeconds = 2;
+    if (MapRenderRoot* root = _map ? _map->RenderRootOpt() : nullptr) {
+        root->MapCamera().AnimateTo(spot, {.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kLiveOpeningFlightSeconds});
+    } else {
+        _vm->MapRender.AnimateTo(spot);
+    }
 }
 
 void Live::RefreshCB(const RefreshChanges& changes) {
@@ -1130,6 +1136,11 @@ void Live::RefreshReservedSpace() {
 void Live::UserClickedRefresh() {
     if (!ActiveVM() || WaitDialogVM::IsActive(Stack())) {
         return;
+    }
+    // The button is the refresh key's twin: it waits for the same pause after the last refresh, however that came,
+    // and the automatic timer starts again from it.
+    if (_options.UserRefreshOpt) {
+        return _options.UserRefreshOpt();
     }
     const double now = TimeZk::Monotonic().TotalSeconds();
     if (_lastUserRefresh && now - *_lastUserRefresh < kLeastSecondsBetweenUserRefreshes) {

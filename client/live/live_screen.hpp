@@ -58,6 +58,8 @@ struct LiveOptions {
     std::function<void()> ReloadOpt;
     /// Once, when the screen goes.
     std::function<void()> DisposedOpt;
+    /// A refresh that the player asks for, paced with the automatic ones by whoever times them.
+    std::function<void()> UserRefreshOpt;
     /// The chat panel of the game's lobby, which moves into the screen's chat drawer.
     engine::Handle<Chat> LobbyChatOpt;
 };

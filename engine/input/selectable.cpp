@@ -33,7 +33,8 @@ std::optional<TextInputState> Selectable::TextInput() const {
 }
 
 bool Selectable::MayAct() {
-    return IsActiveAndEnabled() && IsInteractable() && (!Input().ClickGate || Input().ClickGate(*this));
+    return IsActiveAndEnabled() && IsInteractable() &&
+           (SkipsClickGate || !Input().ClickGate || Input().ClickGate(*this));
 }
 
 void Selectable::OnDisable() {

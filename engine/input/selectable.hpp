@@ -33,6 +33,8 @@ public:
     /// For the click gate: the control makes no sound, or stays usable behind a modal layer.
     bool IsSilent = false;
     bool WorksBehindModal = false;
+    /// The click gate is not asked: the control acts whenever it is usable, even while its screen changes.
+    bool SkipsClickGate = false;
 
     /// What a click, Enter, Space or the shortcut does.
     virtual void Activate() {}

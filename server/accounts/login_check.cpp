@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <fmt/format.h>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/net/cookies.hpp"
@@ -125,6 +127,25 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAcco
         call.AtSignIn(db);
     }
     return {owner->ID, login->Secret, owner->Account};
+}
+
+std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType player, const std::string& token) {
+    const std::optional<Account> account = Accounts(db).Find(player);
+    if (!account || account->Deleted || token.empty()) {
+        return nullptr;
+    }
+    const LoginName login{account->Email.value_or(fmt::format("{}{}", kSilentPrefix, player.GetValue())), token};
+    std::optional<TokenOwner> owner;
+    try {
+        owner = TokenLoginOwner(db, login, true);
+    } catch (const ServerException&) {
+        // The token of an account since deleted.
+        return nullptr;
+    }
+    if (!owner || owner->ID != player || (owner->SuspendedUntil && *owner->SuspendedUntil > TimeZk::Now().Ticks())) {
+        return nullptr;
+    }
+    return owner->Account;
 }
 
 std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {

@@ -41,6 +41,9 @@ struct TokenOwner {
 };
 /// The same as `TokenLogin`, with the suspension read in the same statement, and the whole account if `withAccount`.
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount = false);
+/// The account whose token this is, when it is the player's of that number and the player is not suspended: how
+/// the game's posts to the web site name their sender.
+std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType player, const std::string& token);
 
 struct SignedIn {
     PlayerIDType ID;

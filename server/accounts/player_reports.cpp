@@ -1,5 +1,7 @@
 #include "server/accounts/player_reports.hpp"
 
+#include <fmt/format.h>
+
 #include "server/accounts/accounts.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/net/rate_limits.hpp"
@@ -48,11 +50,11 @@ std::int64_t PlayerReports::File(PlayerIDType reporter, PlayerIDType reported, s
     return _db.LastInsertRowID();
 }
 
-std::vector<PlayerReport> PlayerReports::Newest(int count) {
-    Rows rows = _db.Query(
-        "SELECT id, reporter, reported, game, discussion, post, reason, at FROM player_reports "
-        "ORDER BY id DESC LIMIT ?",
-        {std::int64_t{count}});
+namespace {
+
+constexpr std::string_view kReportColumns = "id, reporter, reported, game, discussion, post, reason, at, tier, closed";
+
+std::vector<PlayerReport> ReportsOf(Rows& rows) {
     std::vector<PlayerReport> reports;
     while (rows.executeStep()) {
         const auto optionalInt = [&](int column) {
@@ -72,8 +74,44 @@ std::vector<PlayerReport> PlayerReports::Newest(int count) {
         report.Post = optionalInt(5);
         report.Reason = rows.getColumn(6).getString();
         report.At = DateTime(rows.getColumn(7).getInt64(), DateTimeKind::Utc);
+        report.Tier = static_cast<int>(rows.getColumn(8).getInt64());
+        if (!rows.getColumn(9).isNull()) {
+            report.Closed = DateTime(rows.getColumn(9).getInt64(), DateTimeKind::Utc);
+        }
     }
     return reports;
+}
+
+}  // namespace
+
+std::vector<PlayerReport> PlayerReports::Newest(int count) {
+    Rows rows = _db.Query(fmt::format("SELECT {} FROM player_reports ORDER BY id DESC LIMIT ?", kReportColumns),
+                          {std::int64_t{count}});
+    return ReportsOf(rows);
+}
+
+int PlayerReports::Waiting(int tier) {
+    return static_cast<int>(
+        _db.Integer("SELECT COUNT(*) FROM player_reports WHERE tier = ? AND closed IS NULL", {std::int64_t{tier}})
+            .value_or(0));
+}
+
+std::vector<PlayerReport> PlayerReports::WaitingAt(int tier, int count) {
+    Rows rows =
+        _db.Query(fmt::format("SELECT {} FROM player_reports WHERE tier = ? AND closed IS NULL ORDER BY id LIMIT ?",
+                              kReportColumns),
+                  {std::int64_t{tier}, std::int64_t{count}});
+    return ReportsOf(rows);
+}
+
+bool PlayerReports::PassOn(std::int64_t id) {
+    return _db.Execute("UPDATE player_reports SET tier = ? WHERE id = ? AND tier = ? AND closed IS NULL",
+                       {std::int64_t{kSecondTier}, id, std::int64_t{kFirstTier}}) > 0;
+}
+
+bool PlayerReports::Close(std::int64_t id, int tier) {
+    return _db.Execute("UPDATE player_reports SET closed = ? WHERE id = ? AND tier = ? AND closed IS NULL",
+                       {TimeZk::UtcNow().Ticks(), id, std::int64_t{tier}}) > 0;
 }
 
 }  // namespace quorvel::server

@@ -23,6 +23,11 @@ struct PlayerReport {
     std::optional<int> Post;
     std::string Reason;
     DateTime At;
+    /// Who looks at it next: every report waits for the first tier of triagers, who close it or pass it on to the
+    /// second.
+    int Tier = 1;
+    /// When a triager closed it; an open report has no date.
+    std::optional<DateTime> Closed;
 };
 
 class PlayerReports {
@@ -40,6 +45,17 @@ public:
 
     /// The newest first.
     std::vector<PlayerReport> Newest(int count);
+
+    static constexpr int kFirstTier = 1;
+    static constexpr int kSecondTier = 2;
+    /// How many reports wait at the tier.
+    int Waiting(int tier);
+    /// The reports that wait at the tier, the oldest first.
+    std::vector<PlayerReport> WaitingAt(int tier, int count);
+    /// Passes a report that waits at the first tier on to the second; false for one that does not wait there.
+    bool PassOn(std::int64_t id);
+    /// Closes a report that waits at the tier; false for one that does not wait there.
+    bool Close(std::int64_t id, int tier);
 
 private:
     Transaction& _db;

@@ -9,6 +9,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/level_unlocks.hpp"
 #include "server/accounts/login_check.hpp"
+#include "server/accounts/player_reports.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_store.hpp"
@@ -20,6 +21,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/player_flags.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -68,7 +70,8 @@ std::string Page(std::string_view title, const std::vector<std::string>& paragra
         "background:#15171c;color:#e8e8ec}}\n"
         "pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}\n"
         "table{{border-collapse:collapse;width:100%}}th,td{{text-align:left;padding:.4em .6em;"
-        "border-bottom:1px solid #333844;vertical-align:top}}td.open{{color:#7fd98b}}</style></head>\n"
+        "border-bottom:1px solid "
+        "#333844;vertical-align:top}}td.open{{color:#7fd98b}}a{{color:#7fb8f0}}</style></head>\n"
         "<body><h1>{0}</h1>\n{1}</body></html>\n",
         Escaped(title), body);
 }
@@ -260,10 +263,116 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
     return Page("Unlockables", paragraphs, {}, table);
 }
 
+/// Each tier's page of the reports that wait for it, and the flag of the triagers who read it.
+struct TriagePage {
+    std::string_view Path;
+    int Tier;
+    PlayerFlags Flag;
+    std::string_view Title;
+};
+constexpr TriagePage kTriagePages[] = {
+    {kFirstTierReportsPath, PlayerReports::kFirstTier, PlayerFlags::Tier1ReportTriage, "Reports"},
+    {kSecondTierReportsPath, PlayerReports::kSecondTier, PlayerFlags::Tier2ReportTriage, "Reports passed on"},
+};
+/// So many reports a page lists, the oldest first; the rest show as the first are closed.
+constexpr int kReportsListed = 50;
+/// More than a player's number and a token take.
+constexpr std::size_t kLongestCountsForm = 4096;
+
+std::string UtcText(DateTime at) {
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02} UTC", at.Year(), at.Month(), at.Day(), at.Hour(), at.Minute());
+}
+
+/// What a triager did from the page's last showing, told at the top of the next.
+std::optional<std::string> TriageAction(PlayerReports& reports, const TriagePage& page, std::string_view query) {
+    if (const std::optional<std::string> close = QueryValue(query, "Close")) {
+        const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*close);
+        return id && reports.Close(*id, page.Tier) ? fmt::format("Report {} is closed.", *id)
+                                                   : fmt::format("Report {} no longer waits here.", *close);
+    }
+    if (const std::optional<std::string> pass = QueryValue(query, "PassOn");
+        pass && page.Tier == PlayerReports::kFirstTier) {
+        const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*pass);
+        return id && reports.PassOn(*id) ? fmt::format("Report {} is passed on to the second tier.", *id)
+                                         : fmt::format("Report {} no longer waits here.", *pass);
+    }
+    return std::nullopt;
+}
+
+/// The reports that wait at the page's tier, for the triager whom the page's link names, with a way to close each
+/// and, at the first tier, to pass it on. Each showing gives the next link, which its actions carry: a link is good
+/// once, so an address copied from the browser acts for no one else.
+std::string ReportsPage(Transaction& db, const TriagePage& page, std::string_view query) {
+    const std::optional<std::string> link = QueryValue(query, "Link");
+    const std::optional<PlayerIDType> reader = link ? Accounts(db).RedeemPageLink(*link, page.Path) : std::nullopt;
+    const std::optional<Account> triager = reader ? Accounts(db).Find(*reader) : std::nullopt;
+    if (!triager || triager->Deleted || !triager->Player.Flags.IsEnabled(page.Flag)) {
+        return Page(page.Title,
+                    {link ? "This link has been used already, is too old, or does not name a triager. Open the "
+                            "reports again from the account menu of the game."
+                          : "Open the reports from the account menu of the game."});
+    }
+    PlayerReports reports(db);
+    std::vector<std::string> paragraphs;
+    if (std::optional<std::string> done = TriageAction(reports, page, query)) {
+        paragraphs.push_back(std::move(*done));
+    }
+    const int waiting = reports.Waiting(page.Tier);
+    paragraphs.push_back(waiting == 0   ? std::string("No report waits for you.")
+                         : waiting == 1 ? std::string("1 report waits for you.")
+                                        : fmt::format("{} reports wait for you, the oldest first.", waiting));
+    if (waiting == 0) {
+        return Page(page.Title, paragraphs);
+    }
+    const std::string next =
+        fmt::format("{}?Link={}", page.Path, UrlEncode(Accounts(db).IssuePageLink(*reader, page.Path)));
+    std::string table =
+        "<table>\n<tr><th>Report</th><th>Filed</th><th>By</th><th>Of</th><th>About</th>"
+        "<th>Reason</th><th></th></tr>\n";
+    for (const PlayerReport& report : reports.WaitingAt(page.Tier, kReportsListed)) {
+        std::string about = "The player in general";
+        if (report.Game) {
+            about = fmt::format("Game {}", report.Game->GetValue());
+        } else if (report.Discussion && report.Post) {
+            about = fmt::format("Post {} of thread {}", *report.Post, report.Discussion->GetValue());
+        }
+        std::string actions = fmt::format("<a href=\"{}&amp;Close={}\">Close</a>", Escaped(next), report.ID);
+        if (page.Tier == PlayerReports::kFirstTier) {
+            actions += fmt::format(" <a href=\"{}&amp;PassOn={}\">Pass on</a>", Escaped(next), report.ID);
+        }
+        table += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",
+                             report.ID, UtcText(report.At), Escaped(NameOf(db, report.Reporter.GetValue())),
+                             Escaped(NameOf(db, report.Reported.GetValue())), Escaped(about),
+                             ReplaceAll(Escaped(report.Reason), "\n", "<br>"), actions);
+    }
+    table += "</table>\n";
+    return Page(page.Title, paragraphs, {}, table);
+}
+
+/// How many reports wait for the triager whom the posted form names; nothing for a form that names no triager.
+std::optional<std::string> ReportCounts(Transaction& db, std::string_view form) {
+    if (form.size() > kLongestCountsForm) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> number = QueryValue(form, "pid");
+    const std::optional<int> id = number ? SharedUtility::TryParseInt(*number) : std::nullopt;
+    const std::optional<std::string> token = QueryValue(form, "Auth");
+    const std::shared_ptr<Account> triager = id && token ? PlayerOfToken(db, PlayerIDType(*id), *token) : nullptr;
+    if (!triager || !triager->Player.Flags.IsEnabled(PlayerFlags::Tier1ReportTriage)) {
+        return std::nullopt;
+    }
+    PlayerReports reports(db);
+    std::string counts = fmt::format("{{\"Tier1Reports\":{}", reports.Waiting(PlayerReports::kFirstTier));
+    if (triager->Player.Flags.IsEnabled(PlayerFlags::Tier2ReportTriage)) {
+        counts += fmt::format(",\"Tier2Reports\":{}", reports.Waiting(PlayerReports::kSecondTier));
+    }
+    return counts + "}";
+}
+
 }  // namespace
 
 bool TakesPageLink(std::string_view path) {
-    return path == kUnlockablesPath;
+    return path == kUnlockablesPath || path == kFirstTierReportsPath || path == kSecondTierReportsPath;
 }
 
 void AddWebPages(ServerCore& core) {
@@ -282,6 +391,14 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/Mod", read(ModPage));
     // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
     // there once, and is used up as the page is read.
+    for (const TriagePage& page : kTriagePages) {
+        core.Pages.emplace(std::string(page.Path), [&core, &page](std::string_view query, std::string_view) {
+            return std::optional(core.Db.Write([&](Transaction& db) { return ReportsPage(db, page, query); }));
+        });
+    }
+    core.Forms.emplace(std::string(kReportCountsPath), [&core](std::string_view form) {
+        return core.Db.Read([&](Transaction& db) { return ReportCounts(db, form); });
+    });
     core.Pages.emplace(std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies) {
         if (const std::optional<std::string> link = QueryValue(query, "Link")) {
             return core.Db.Write([&](Transaction& db) {

@@ -38,10 +38,23 @@ std::optional<SavedPlayer> Saved(Transaction& db, PlayerIDType player) {
                        .RevToken = rows.getColumn(2).getString()};
 }
 
+/// The sessions in progress. A finished one stays until an upload leaves it out, so that the upload's answer can name
+/// it, but it is no longer played: a device that counted it, or took it back, would open a level that is over.
 Dictionary<KelvSessionIDTypeNew, int> SessionRevisions(Transaction& db, PlayerIDType player) {
     Dictionary<KelvSessionIDTypeNew, int> revisions;
     Rows rows =
-        db.Query("SELECT session, revision FROM kelv_sessions WHERE account = ? ORDER BY session", {Id(player)});
+        db.Query("SELECT session, revision FROM kelv_sessions WHERE account = ? AND finished IS NULL ORDER BY session",
+                 {Id(player)});
+    while (rows.executeStep()) {
+        revisions[KelvSessionIDTypeNew(rows.getColumn(0).getString())] = rows.getColumn(1).getInt();
+    }
+    return revisions;
+}
+
+/// Every session held, finished or not, for numbering the revisions of the next upload.
+Dictionary<KelvSessionIDTypeNew, int> AllSessionRevisions(Transaction& db, PlayerIDType player) {
+    Dictionary<KelvSessionIDTypeNew, int> revisions;
+    Rows rows = db.Query("SELECT session, revision FROM kelv_sessions WHERE account = ?", {Id(player)});
     while (rows.executeStep()) {
         revisions[KelvSessionIDTypeNew(rows.getColumn(0).getString())] = rows.getColumn(1).getInt();
     }
@@ -105,7 +118,7 @@ std::optional<KelvUpdateReturn> Update(Caller& who, const HashSet<std::string>& 
          std::isfinite(totalAPEarned) ? totalAPEarned : 0.0, source.substr(0, 200), now.Ticks()});
 
     // The upload holds every session in progress: one that it leaves out is over on the device.
-    const Dictionary<KelvSessionIDTypeNew, int> before = SessionRevisions(who.Db, who.ID);
+    const Dictionary<KelvSessionIDTypeNew, int> before = AllSessionRevisions(who.Db, who.ID);
     who.Db.Execute("DELETE FROM kelv_sessions WHERE account = ?", {Id(who.ID)});
     KelvUpdateReturn reply;
     reply.PlayerRevision = playerRevision;
@@ -165,9 +178,10 @@ std::optional<KelvRetrieveReturn> Retrieve(Caller& who) {
     reply.KelvPlayerCompressed = saved->Compressed;
     reply.KelvPlayerRevision = saved->Revision;
     reply.RevToken = saved->RevToken;
-    Rows rows =
-        who.Db.Query("SELECT session, revision, record, version FROM kelv_sessions WHERE account = ? ORDER BY session",
-                     {Id(who.ID)});
+    Rows rows = who.Db.Query(
+        "SELECT session, revision, record, version FROM kelv_sessions WHERE account = ? AND finished IS "
+        "NULL ORDER BY session",
+        {Id(who.ID)});
     while (rows.executeStep()) {
         const KelvSessionIDTypeNew id(rows.getColumn(0).getString());
         reply.SessionRevisions[id] = rows.getColumn(1).getInt();

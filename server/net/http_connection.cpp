@@ -266,6 +266,12 @@ void HttpConnection::Route(Request request) {
         }
         return AnswerFrame(std::move(request));
     }
+    if (const auto form = _core.Forms.find(path); form != _core.Forms.end()) {
+        if (request.method() != http::verb::post) {
+            return Write(TextResponse(request, http::status::method_not_allowed, "Post the form"));
+        }
+        return AnswerForm(std::move(request), form->second);
+    }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
         return Write(TextResponse(request, http::status::method_not_allowed, "Not allowed"));
     }
@@ -445,6 +451,30 @@ void HttpConnection::AnswerPage(Request request, const ServerCore::PageMaker& ma
             }
             self->Write(std::move(response));
         });
+    });
+}
+
+void HttpConnection::AnswerForm(Request request,
+                                const std::function<std::optional<std::string>(std::string_view)>& answer) {
+    boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &answer]() mutable {
+        std::optional<std::string> json;
+        bool failed = false;
+        try {
+            json = answer(request.body());
+        } catch (const std::exception& error) {
+            // Such as the database out of reach: not a refusal, and the poster may ask again.
+            self->_core.Log("Form {} failed: {}", Std(request.target()), error.what());
+            failed = true;
+        }
+        http::response<http::string_body> response =
+            json     ? TextResponse(request, http::status::ok, std::move(*json))
+            : failed ? TextResponse(request, http::status::service_unavailable, "Try again in a minute")
+                     : TextResponse(request, http::status::forbidden, "Not allowed");
+        if (json) {
+            response.set(http::field::content_type, "application/json; charset=utf-8");
+        }
+        boost::asio::dispatch(self->_stream.get_executor(),
+                              [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
     });
 }
 

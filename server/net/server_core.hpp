@@ -134,6 +134,10 @@ public:
     /// made on a worker.
     using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
+    /// Forms that the game posts to the web site, by path: each answers the posted body with a JSON document, or
+    /// with nothing when the body names no one that it answers, who is then refused. They are answered on a worker.
+    using FormAnswerer = std::function<std::optional<std::string>(std::string_view body)>;
+    std::map<std::string, FormAnswerer, std::less<>> Forms;
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the
     /// handler leaves for after its commit runs before this returns, or, when it is answered inside a commit that is

@@ -29,6 +29,9 @@ constexpr std::array kRights{
     OperatorRight{"mod-developer", PlayerFlags::ModDevelopmentEnabled, "develop mods"},
     OperatorRight{"map-admin", PlayerFlags::MapAdmin, "make maps public, send them back and retire them"},
     OperatorRight{"idle-debug", PlayerFlags::KelvDebugMode, "open the debug tools of Quorvel Idle"},
+    OperatorRight{"report-triage", PlayerFlags::Tier1ReportTriage,
+                  "triage what players report of others: close each report or pass it on"},
+    OperatorRight{"report-triage-2", PlayerFlags::Tier2ReportTriage, "close the reports that triagers pass on"},
 };
 
 constexpr int kLongestSuspensionDays = 3650;
@@ -204,11 +207,15 @@ std::string ListReports(Store& store, int count) {
             } else if (report.Discussion) {
                 about = fmt::format(" for post {} of thread {}", *report.Post, *report.Discussion);
             }
+            // Where the triagers have it, when they have done something with it.
+            const std::string_view state = report.Closed                               ? ", closed"
+                                           : report.Tier == PlayerReports::kSecondTier ? ", passed on"
+                                                                                       : "";
             const DateTime at = report.At;
-            lines += fmt::format("{}Report {}, {:04}-{:02}-{:02} {:02}:{:02} UTC: {} reports {}{}: {}",
+            lines += fmt::format("{}Report {}, {:04}-{:02}-{:02} {:02}:{:02} UTC{}: {} reports {}{}: {}",
                                  lines.empty() ? "" : "\n", report.ID, at.Year(), at.Month(), at.Day(), at.Hour(),
-                                 at.Minute(), OnOneLine(name(report.Reporter)), OnOneLine(name(report.Reported)), about,
-                                 OnOneLine(report.Reason));
+                                 at.Minute(), state, OnOneLine(name(report.Reporter)), OnOneLine(name(report.Reported)),
+                                 about, OnOneLine(report.Reason));
         }
         return lines;
     });

@@ -1104,6 +1104,14 @@ const std::vector<Migration>& SchemaMigrations() {
         )"},
         // More room on the pages of accounts, on PostgreSQL (`RoomForEverySaveOfAPage`).
         {141, "", RoomForEverySaveOfAPage},
+        // Where each report that players filed of others stands with the triagers: waiting at the first tier or
+        // passed on to the second, and when one closed it (`PlayerReports::Waiting`). Those waiting are counted at
+        // every triager's poll.
+        {202, R"(
+            ALTER TABLE player_reports ADD COLUMN tier INTEGER NOT NULL DEFAULT 1;
+            ALTER TABLE player_reports ADD COLUMN closed INTEGER;
+            CREATE INDEX player_reports_waiting ON player_reports (tier, closed, id);
+        )"},
     };
     return kSteps;
 }

@@ -1,10 +1,12 @@
 #include "client/chat/panel/chat_panel.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_dialog.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -243,7 +245,12 @@ Chat& Chat::Init(ChatOwner owner) {
                 },
             .PublicChatIsOpen = [this] { return PublicChatIsOpen(); },
             .TeamChatIsOpen = [this] { return TeamChatIsOpen(); },
-            .EndChatBatch = [] {},
+            .EndChatBatch =
+                [this] {
+                    if (std::exchange(_chatSoundOwed, false)) {
+                        Audio::PlayGameChat();
+                    }
+                },
             .GetLiveVM = [this] { return _owner.LiveOpt; },
             .GetRefreshButton = [this] { return _owner.RefreshButton; },
             .LaunchChatDialog = [this](bool teams,

@@ -130,6 +130,8 @@ public:
     void PrivateChatClicked();
     void DetermineDefaultTabOnOpen();
     int PrivateChatPending() const;
+    /// A new line of the batch under way is heard once the batch is in.
+    void OweChatSound() { _chatSoundOwed = true; }
 
 private:
     void Build() override;
@@ -154,6 +156,7 @@ private:
     engine::ObjectRef _privateChatPickerOpt;
     bool _firstOpen = true;
     bool _ampleSpace = false;
+    bool _chatSoundOwed = false;
 };
 
 }  // namespace quorvel

@@ -83,8 +83,8 @@ ChatSideVM::Callbacks ChatTab::SideCallbacks() {
         .ScrollToBottom = [self] { self ? self->ScrollToBottom() : void(); },
         .SetNoMessagesLabelVisibility =
             [self](bool visible) { self ? self->SetNoMessagesLabelVisibility(visible) : void(); },
-        .AddChat = [self](const GameMessageOrTurnSeperator& item, bool addToBottom, bool,
-                          bool sound) { self ? self->AddChat(item, addToBottom, sound) : void(); },
+        .AddChat = [self](const GameMessageOrTurnSeperator& item, bool addToBottom, bool partOfBatch,
+                          bool sound) { self ? self->AddChat(item, addToBottom, partOfBatch, sound) : void(); },
         .ClearTextBox = [self](const std::string& sent) { self ? self->ClearTextBox(sent) : void(); },
         .SetTextBoxFocus = [self] { self ? self->SetTextBoxFocus(0) : void(); },
         .NumMessagesDisplayed = [self] { return self ? self->NumMessagesDisplayed() : 0; },
@@ -147,7 +147,8 @@ void ChatTab::ScrollToBottom() {
     _follow.Later(*this, MainScroller, false);
 }
 
-void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage) {
+void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool partOfBatch,
+                      bool soundOnNewMessage) {
     Object* row = nullptr;
     if (item.Message) {
         row = &CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(), nullptr,
@@ -155,7 +156,11 @@ void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, 
                    .Owner();
         const auto us = SignIn::PlayerIDOrNull();
         if (soundOnNewMessage && (!us || item.Message->FromPlayerID != *us)) {
-            Audio::PlayGameChat();
+            if (partOfBatch) {
+                _parent.OweChatSound();
+            } else {
+                Audio::PlayGameChat();
+            }
         }
     } else {
         row = &CreateView<ChatTurnSeperator>(ChatContainer.Get(), item.TurnSeperatorNumber, _parent.GetLiveVM(),

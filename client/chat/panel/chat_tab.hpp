@@ -45,8 +45,11 @@ public:
     void ClearTextBox(const std::string& sent);
     void SetTextBoxFocus(int attempt);
     void ScrollToBottom();
-    void AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage);
-    void AddChatMessage(const GameMessage& msg, bool addToBottom) { AddChat({.Message = msg}, addToBottom, false); }
+    /// A message of a batch leaves its sound to the batch's end, so that lines that come together sound once.
+    void AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool partOfBatch, bool soundOnNewMessage);
+    void AddChatMessage(const GameMessage& msg, bool addToBottom) {
+        AddChat({.Message = msg}, addToBottom, false, false);
+    }
     int NumMessagesDisplayed() const;
     GameMessage OldestMessageDisplayed() const;
     void RemoveOldestMessage();

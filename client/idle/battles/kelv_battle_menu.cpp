@@ -18,6 +18,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -287,8 +288,10 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
         TimerVM::Delay("KelvBattleWaitingScene3-DontPauseTests", SleepBetweenRefreshes(), Bind([this] { Go(); }));
         return;
     }
-    std::shared_ptr<const KelvLevel> level = KelvLevelSerialization::Deserialize(
-        CompressionUtility::DecompressString(battle->LevelCompressed.value_or(Bytes())));
+    std::shared_ptr<const KelvLevel> level = BattleLevel(*battle);
+    if (!level) {
+        return Leave("Sorry, this battle's level could not be loaded.  Please try again.");
+    }
     StackRef stack = Stack();
     WaitDialogVM::Start(stack, "Getting map...");
     MapDetailsCacheManager::TryGetMap(
@@ -304,6 +307,22 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
             CouldNotConnectDialog::Show(stack, "WaitingGetMap");
             Close();
         }));
+}
+
+std::shared_ptr<const KelvLevel> KelvBattleWaitingScene::BattleLevel(const KelvBattle& battle) {
+    // The server sends the level with every started battle; one that came without it, or with one that does not
+    // read, cannot be played, and the player goes back to the menu rather than waiting on a screen that stopped.
+    if (!battle.LevelCompressed) {
+        Logging::Log("KelvBattleWaitingScene", fmt::format("Battle {} started without its level", battle.ID));
+        return nullptr;
+    }
+    try {
+        return KelvLevelSerialization::Deserialize(CompressionUtility::DecompressString(*battle.LevelCompressed));
+    } catch (const FormatError& error) {
+        Logging::Log("KelvBattleWaitingScene",
+                     fmt::format("Battle {} came with a level that does not read: {}", battle.ID, error.what()));
+        return nullptr;
+    }
 }
 
 std::string KelvBattleWaitingScene::StartsText(int joined, int desired) {

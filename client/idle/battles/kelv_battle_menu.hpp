@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "shared/protocol/messaging/reply.hpp"
 
 namespace quorvel {
+
+struct KelvLevel;
 
 /// The battles page of the Idle main menu: what battles are, why none is open, Join and the rewards.
 class KelvMainMenuBattles final : public engine::View {
@@ -65,6 +68,8 @@ private:
     void Joined(const Reply<void>& reply);
     void Waited(const Reply<std::optional<KelvBattleWaitingForStartReturn>>& reply, const Stopwatch& roundTrip);
     void Leave(const std::string& message);
+    /// The level that a started battle is fought on; nothing when it came without one that reads.
+    static std::shared_ptr<const KelvLevel> BattleLevel(const KelvBattle& battle);
 
     int _battleID;
     bool _cancelled = false;

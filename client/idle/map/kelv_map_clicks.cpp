@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "client/idle/map/kelv_map_view.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -38,10 +40,16 @@ void KelvSessionScene::TerritoryClicked(TerritoryIDType t) {
         InspectBody->DestroyArrowsIfPresent();
     }
     Logging::Log(kMapClicksArea, "Clicked territory " + t.ToString());
-    if (TerritoryTapTakerOpt) {
-        KelvSessionSceneSteps::HighlightTerritories(*this, {t}, kTapHighlightSeconds);
-        // Copied, since the dialog may let go of the tap taker when it takes its territory.
-        const auto taker = TerritoryTapTakerOpt;
+    bool highlighted = false;
+    for (const auto* picker : {&FieldHospitalTapsOpt, &SelectTerritoryTapsOpt, &MortarFireTapsOpt}) {
+        if (!*picker) {
+            continue;
+        }
+        if (!std::exchange(highlighted, true)) {
+            KelvSessionSceneSteps::HighlightTerritories(*this, {t}, kTapHighlightSeconds);
+        }
+        // Copied, since the dialog may let go of the taps when it takes its territory.
+        const auto taker = *picker;
         if (taker(t)) {
             return;
         }

@@ -271,7 +271,8 @@ void KelvMainMenuLevels2::Build() {
                       Row(SecondaryButton(AscendBtn, "Ascend").WithIcon("north").Hidden(),
                           SecondaryButton(SuperAscendBtn, "Super ascend").WithIcon("keyboard_double_arrow_up").Hidden(),
                           SecondaryButton(UpdaterBtn, "Update all").WithIcon("update").Hidden())
-                          .Gap(Theme::kItemGap),
+                          .Gap(Theme::kItemGap)
+                          .As(TopBtnsContainer),
                       Paragraph("Please update the app").Centered().Hidden().As(OldAppNotice),
                       Column(Section("Level path", Grid(kLevelTileWidth).Named("LevelsContainer").As(LevelsContainer)),
                              Section("Hardened levels",
@@ -337,18 +338,19 @@ void KelvMainMenuLevels2::Refresh() {
     const bool oldApp = KelvMain::IsOldApp();
     OldAppNotice->SetActive(oldApp);
     PathContainer->SetActive(!oldApp);
-    ResumeBtnsContainer->SetActive(!oldApp);
+    SuperAscendBtn->Owner().SetActive(!oldApp && player.CanSuperAscend());
+    AscendBtn->Owner().SetActive(!oldApp && player.BeatenLastLevel());
+    // A row with nothing in it would still take its gaps, and leave a hole above the path.
+    TopBtnsContainer->SetActive(UpdaterBtn->Owner().IsActiveSelf() || SuperAscendBtn->Owner().IsActiveSelf() ||
+                                AscendBtn->Owner().IsActiveSelf());
+    const auto& present = KelvLocalStoragePersistence::PresentIndexes();
+    ResumeBtnsContainer->SetActive(!oldApp && !present.empty());
     if (oldApp) {
-        SuperAscendBtn->Owner().SetActive(false);
-        AscendBtn->Owner().SetActive(false);
         return;
     }
-    SuperAscendBtn->Owner().SetActive(player.CanSuperAscend());
-    AscendBtn->Owner().SetActive(player.BeatenLastLevel());
     for (Object* child : ResumeBtnsContainer->Children()) {
         child->Destroy();
     }
-    const auto& present = KelvLocalStoragePersistence::PresentIndexes();
     for (const auto& entry : present) {
         ButtonRef resume;
         Append(Node(*ResumeBtnsContainer),

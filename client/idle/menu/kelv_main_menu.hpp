@@ -87,7 +87,8 @@ class KelvMainMenuLevels2 final : public engine::View {
 public:
     explicit KelvMainMenuLevels2(StackRef stack) : _stack(stack) {}
 
-    engine::ObjectRef ResumeBtnsContainer, PathContainer, LevelsContainer, HardenedContainer, OldAppNotice;
+    engine::ObjectRef ResumeBtnsContainer, TopBtnsContainer, PathContainer, LevelsContainer, HardenedContainer,
+        OldAppNotice;
     engine::ButtonRef SuperAscendBtn, AscendBtn, UpdaterBtn;
 
     void Refresh();

@@ -21,6 +21,7 @@
 #include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {
@@ -30,6 +31,8 @@ using namespace engine;
 
 struct AcknowledgedState {
     std::optional<HashSet<std::string>> APs;
+    /// The sign-in whose bucket `APs` was read from: another account has seen other advancements.
+    std::optional<PlayerIDType> ReadFor;
 };
 
 template <class Keys, class Seen>
@@ -136,8 +139,13 @@ std::string KelvSessionRedNumberManager::APKey(const KelvAPTemplate& apTemplate)
 }
 
 const HashSet<std::string>& KelvSessionRedNumberManager::APsAcknowledged() {
-    std::optional<HashSet<std::string>>& aps = RunState<AcknowledgedState>().APs;
+    AcknowledgedState& state = RunState<AcknowledgedState>();
+    std::optional<HashSet<std::string>>& aps = state.APs;
+    if (state.ReadFor != SignIn::PlayerIDOrNegativeOne()) {
+        aps.reset();
+    }
     if (!aps) {
+        state.ReadFor = SignIn::PlayerIDOrNegativeOne();
         aps.emplace();
         const std::optional<std::string> stored =
             LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(APsAcknowledgedKey);
@@ -156,7 +164,7 @@ void KelvSessionRedNumberManager::SetAPsAcknowledged(HashSet<std::string> keys) 
         text += (text.empty() ? "" : "|") + key;
     }
     LocalStorageVM::PlayerSpecificBucket()->SetValue(APsAcknowledgedKey, text);
-    RunState<AcknowledgedState>().APs = std::move(keys);
+    RunState<AcknowledgedState>() = {.APs = std::move(keys), .ReadFor = SignIn::PlayerIDOrNegativeOne()};
 }
 
 void KelvSessionRedNumberManager::Refresh() {

@@ -35,6 +35,8 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -68,6 +70,8 @@ namespace {
 using namespace engine;
 
 constexpr auto kKelvSessionSceneArea = "KelvSessionScene";
+/// How long a device that could not reach the server waits before it asks the server's time again.
+constexpr TimeSpan kServerTimeAskedAgain = TimeSpan::FromSeconds(20);
 /// The money and army colours of the Idle panels.
 constexpr Color kMoneyColor = Theme::kMoneyTone;
 constexpr Color kArmiesColor = Theme::kArmiesTone;
@@ -485,9 +489,18 @@ void KelvSessionScene::TickPlayer() {
             KelvPlayerVM::CheckArtifactAchievements();
             KelvPlayerVM::Save("QP.Tick", false);
         }
-    } else if (!_impl->TriedRefreshServerTime) {
-        _impl->TriedRefreshServerTime = true;
-        ServerTimeVM::TryGetServerTime();
+    } else if (!_impl->AskingServerTime && (!_impl->SinceServerTimeUnanswered ||
+                                            _impl->SinceServerTimeUnanswered->Elapsed() >= kServerTimeAskedAgain)) {
+        // One question at a time, and another a while after one goes unanswered, so that a device that started
+        // offline learns the time once it is online, while the level stays open.
+        _impl->AskingServerTime = true;
+        ServerTimeVM::TryGetServerTime([alive = Handle<KelvSessionScene>(*this)](bool known) {
+            if (alive) {
+                alive->_impl->AskingServerTime = false;
+                alive->_impl->SinceServerTimeUnanswered =
+                    known ? std::nullopt : std::optional<Stopwatch>(std::in_place);
+            }
+        });
     }
 }
 
@@ -803,12 +816,21 @@ void KelvSessionScene::BattleIndicatorTick() {
     }
     _impl->DateToRefreshBattleIndicator = now + TimeSpan::FromMinutes(1);
     KelvSessionSceneLog("Refreshing battleID");
-    Message::KelvBattleCheckAsync(SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
-                                      const std::optional<int> battleID = reply.Require();
-                                      KelvSessionSceneLog("Refreshed battle ID to {}",
-                                                          battleID ? std::to_string(*battleID) : std::string());
-                                      UpdateBattleID(battleID);
-                                  }));
+    Message::KelvBattleCheckAsync(
+        SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
+            // The level plays on offline: the indicator waits for the next minute's answer
+            // rather than tell the player each minute that the server is not there.
+            if (reply.Error &&
+                (reply.Error->ErrorType == ErrorTypes::CouldNotConnect || reply.Error->IsResultOfHeavyServerLoad())) {
+                KelvSessionSceneLog("Could not refresh battle ID: {}", reply.Error->what());
+                return;
+            }
+            reply.ThrowIfError();
+            // None when the battle has started or gone: the indicator goes with it.
+            const std::optional<int> battleID = reply.Value;
+            KelvSessionSceneLog("Refreshed battle ID to {}", battleID ? std::to_string(*battleID) : std::string());
+            UpdateBattleID(battleID);
+        }));
 }
 
 void KelvSessionScene::CheckRevision(UpToDate contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog) {

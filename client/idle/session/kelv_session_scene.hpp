@@ -317,9 +317,10 @@ public:
     /// After every battle tick: the corner and the panel refresh.
     std::function<void()> BattleTickOpt;
 
-    /// Routes the territory taps to a dialog that picks a territory while it is open; it answers whether it took
-    /// the tap. Empty for none.
-    std::function<bool(TerritoryIDType)> TerritoryTapTakerOpt;
+    /// The dialogs that pick a territory take the map's territory taps while they are open, the first of them that
+    /// is: the field hospital's, then the select-territory dialog, then the mortar's fire dialog. Each answers whether
+    /// it took the tap; empty while its dialog is not open.
+    std::function<bool(TerritoryIDType)> FieldHospitalTapsOpt, SelectTerritoryTapsOpt, MortarFireTapsOpt;
 
     // Debug.
     void StartVideo(float tickSpeed);

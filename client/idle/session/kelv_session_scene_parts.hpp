@@ -44,7 +44,11 @@ struct KelvSessionScene::Impl {
     bool ShownBattleEndDialog = false;
     std::optional<DateTime> LastDraftedInBattleUtc;
     int SessionRevision = 0;
-    bool TriedRefreshServerTime = false;
+    /// A question for the server's time is on its way.
+    bool AskingServerTime = false;
+    /// Since a question for the server's time went unanswered, so that a device that is offline asks again only
+    /// after a pause.
+    std::optional<Stopwatch> SinceServerTimeUnanswered;
     Dictionary<BonusIDType, BonusLinkSvgObjectVM*> BonusLinksCache;
     bool PauseTicking = false;
     bool StopTicking = false;

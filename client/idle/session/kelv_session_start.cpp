@@ -202,8 +202,9 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
             alive->AutoFired(player, type, message);
         }
     };
-    // Digs go on by themselves only in a level played alone.
-    if (!session.IsMultiPlayer()) {
+    // Digs go on by themselves only in a level played alone. A battle plays on a copy of the lasting player that is
+    // thrown away when it ends, so a dig started there would be paid for with the battle's money and never kept.
+    if (!session.IsMultiPlayer() && !scene.IsBattle()) {
         scene.SessionPlayer->AutoDigOpt = [alive](const KelvDigSite& digSite, const std::string& location,
                                                   double secondsBehind) {
             if (alive) {

@@ -102,11 +102,11 @@ std::optional<std::string> ReadText(const std::string& key) {
 void AssertLevelID(int index, const std::optional<KelvLevelIDType>& levelID) {
     const auto it = St()._levelIDs.find(index);
     if (it == St()._levelIDs.end()) {
-        throw std::runtime_error(fmt::format("St()._levelIDs does not contain {} levelID={} {}", index,
-                                             LevelIDText(levelID), FullDebugString()));
+        throw std::runtime_error(
+            fmt::format("_levelIDs does not contain {} levelID={} {}", index, LevelIDText(levelID), FullDebugString()));
     }
     if (it->second != levelID) {
-        throw std::runtime_error(fmt::format("St()._levelIDs mismatch, index={} levelID={} compare={} {}", index,
+        throw std::runtime_error(fmt::format("_levelIDs mismatch, index={} levelID={} compare={} {}", index,
                                              LevelIDText(levelID), LevelIDText(it->second), FullDebugString()));
     }
 }

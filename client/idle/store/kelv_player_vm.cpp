@@ -1,6 +1,8 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "client/idle/store/kelv_damaged_files.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -23,6 +25,9 @@ constexpr std::string_view kArea = "KelvPlayerVM";
 struct PlayerState {
     std::unique_ptr<KelvPlayer> _player;
     std::optional<PlayerIDType> _playerID;
+    /// The players let go of, kept for the run: a level on screen, or a session held for the upload, may still play
+    /// one until it is attached to the player that took its place.
+    std::vector<std::unique_ptr<KelvPlayer>> _dropped;
 };
 
 PlayerState& PlayerSt() {
@@ -34,7 +39,14 @@ const std::string& Key() {
     return key;
 }
 
+void Drop() {
+    if (PlayerSt()._player) {
+        PlayerSt()._dropped.push_back(std::move(PlayerSt()._player));
+    }
+}
+
 void Hold(std::unique_ptr<KelvPlayer> player) {
+    Drop();
     PlayerSt()._player = std::move(player);
     PlayerSt()._playerID = SignIn::PlayerIDOrNegativeOne();
 }
@@ -131,7 +143,7 @@ void Save(const std::string& source, bool localOnly) {
 }
 
 void Reset() {
-    PlayerSt()._player.reset();
+    Drop();
     PlayerSt()._playerID.reset();
 }
 

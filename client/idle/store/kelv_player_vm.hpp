@@ -31,6 +31,8 @@ void Create();
 /// Makes the server's player the current one and stores it without marking it for upload.
 void LoadFromServer(std::unique_ptr<KelvPlayer> player);
 void Save(const std::string& source, bool localOnly);
+/// Lets go of the player held, so that the next use reads it from the device again. What still plays the one let go
+/// of goes on playing it until it is attached to the new one.
 void Reset();
 /// After a sign-up the signed-out player becomes the account's: the one held here stays the same object under the
 /// account's ID, so that the levels open on screen go on playing it. Anything else held here is forgotten.

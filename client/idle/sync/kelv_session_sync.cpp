@@ -75,6 +75,13 @@ void RememberConfirmedDevice() {
     }
 }
 
+/// The gifts whose acknowledgement is on its way or was taken in this run. Every reply that the server sends until its
+/// acknowledgement is through carries a gift again, and the revision check, an upload and the next upload may each
+/// bring it; it is applied only by the first.
+HashSet<int>& GiftsBeingTaken() {
+    return RunState<HashSet<int>>();
+}
+
 struct ShownGift {
     std::string Message;
     std::vector<KelvGiftLine> Lines;
@@ -420,19 +427,29 @@ void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts) {
     if (removed > 0) {
         Log("Removed {} gifts that weren't for this session", removed);
     }
+    HashSet<int>& taken = GiftsBeingTaken();
+    if (const auto again = std::erase_if(gifts, [&](const KelvGift& gift) { return taken.contains(gift.GiftID); });
+        again > 0) {
+        Log("Ignoring {} gifts that are already being received", again);
+    }
     if (gifts.empty()) {
         return;
     }
     std::vector<int> ids;
     for (const KelvGift& gift : gifts) {
         ids.push_back(gift.GiftID);
+        taken.insert(gift.GiftID);
     }
     const engine::Handle<KelvSessionScene> alive(scene);
     Message::KelvAcknowledgeGiftAsync(
-        SignIn::AuthOpt(), std::move(ids),
+        SignIn::AuthOpt(), ids,
         WaitDialogVM::During(
-            scene.Stack(), "Received gift...", "ApplyGifts", [alive, gifts = std::move(gifts)](Reply<> reply) {
+            scene.Stack(), "Received gift...", "ApplyGifts", [alive, ids, gifts = std::move(gifts)](Reply<> reply) {
                 if (reply.Error) {
+                    // Not taken: the server sends them again, and the next reply that carries them applies them.
+                    for (const int id : ids) {
+                        GiftsBeingTaken().erase(id);
+                    }
                     if (!IsConnectionTrouble(*reply.Error)) {
                         throw *reply.Error;
                     }

@@ -1,11 +1,11 @@
 #include "client/idle/tabs/kelv_tab_body.hpp"
 
-#include <cmath>
 #include <map>
 
 #include "engine/scene/object.hpp"
 #include "engine/ui/containers.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
 
 namespace quorvel {
 namespace {
@@ -44,8 +44,8 @@ KelvTabBody& KelvTabBodies::Make(int tabIndex, Object& page) {
 }
 
 double DebugSliderMultiplier(float value) {
-    const double v = value;
-    return std::round(v * v * v * 999999 + 1);
+    // In single precision, as the debug page works out the figure that it shows beside the slider.
+    return SharedUtility::RoundF(value * value * value * 999999.0f + 1.0f);
 }
 
 }  // namespace quorvel

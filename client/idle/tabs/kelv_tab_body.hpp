@@ -116,8 +116,8 @@ KelvTabBody& Make(int tabIndex, engine::Object& page);
 
 }  // namespace KelvTabBodies
 
-/// The debug body's multiplier of elapsed time for the tick-speed slider's value: v³ × 999,999 + 1, to the nearest
-/// whole number.
+/// The debug body's multiplier of elapsed time for the tick-speed slider's value: v³ × 999,999 + 1 in single
+/// precision, to the nearest whole number, halves away from zero.
 double DebugSliderMultiplier(float value);
 
 }  // namespace quorvel

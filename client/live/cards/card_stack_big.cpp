@@ -4,6 +4,7 @@
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/ui/cards/card_render.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -28,8 +29,10 @@ void CardStackBig::Build() {
                 .Clickable(Btn))
         .Named("CardStackBig");
     // The tap ticks only when it opens the play-card dialog: the second tap of a double tap plays a card in
-    // silence.
+    // silence. The view answers its taps itself, without the screen's click gate, but for a closing dialog
+    // (`Clicked`).
     Btn->IsSilent = true;
+    Btn->SkipsClickGate = true;
     Btn->Clicked.Add([this] { Clicked(); });
 }
 
@@ -118,6 +121,10 @@ void CardStackBig::SetPlayable(const std::string& statusLabel, bool playable) {
 
 void CardStackBig::Clicked() {
     if (_viewOnly || !_parent) {
+        return;
+    }
+    // Nothing opens or is played from a list that is closing.
+    if (const auto* dialog = Owner().GetInParents<Dialog>(); dialog && dialog->IsClosing()) {
         return;
     }
     CardsDialogVM* cards = _parent->VM();

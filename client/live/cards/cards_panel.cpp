@@ -239,8 +239,11 @@ void CardsPanel::PresentCards(const CardStacks& wholeCards, const CardPieces& pa
 
 Node CardsPanel::StripEntry(Node entry) {
     entry.Named("CardStackSmallContainer").OnClick([this] { OpenCardsDialog(); });
-    // A tap on the strip opens the cards dialog without a tick; the dialog's own taps make the sounds.
-    entry.Get().Require<Button>().IsSilent = true;
+    // A tap on the strip opens the cards dialog without a tick; the dialog's own taps make the sounds. It opens only
+    // a dialog of the screen's own, so it needs no gate; a second tap finds the dialog open and does nothing.
+    Button& button = entry.Get().Require<Button>();
+    button.IsSilent = true;
+    button.SkipsClickGate = true;
     return entry;
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/live/orders/order_panel.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -152,6 +153,11 @@ void OrdersListPanel::Paint(Shown& shown) {
     shown.Text->SetText(RichTextUtility::Literal(shown.Row->TextDescription()));
     shown.Button->Owner().SetName("Order " + shown.Row->TextDescription());
     shown.Button->SetSelected(shown.Row->Selected());
+    // What the row leaves unsaid, such as how an attack went or whose order it is, for a pointer that rests on it.
+    // Each detail begins a line of its own after the order's text, which the hint does not repeat.
+    std::string details = shown.Row->GetToolTip().value_or("");
+    details.erase(0, details.find_first_not_of('\n'));
+    Utility::SetTooltip(shown.Button->Owner(), RichTextUtility::Literal(details));
     // The kind of order at a glance: a deployment, a move, or a card.
     switch (shown.Row->Icon()) {
         case OrdersListItemIcon::Deploy: shown.Icon->SetName("add_circle_outline"); break;

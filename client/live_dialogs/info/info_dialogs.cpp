@@ -29,7 +29,8 @@ IncomeBreakdownDialog::IncomeBreakdownDialog(StackRef stack, const GamePlayer& p
 }
 
 void IncomeBreakdownDialog::Build() {
-    DialogWindow("Income", Paragraph(InstructionLabel, _instruction), List().As(RowsContainer),
+    // The instruction may name the player, whose name is shown as it is.
+    DialogWindow("Income", Paragraph(InstructionLabel, _instruction).Plain(), List().As(RowsContainer),
                  Actions(PrimaryButton("Close", [this] { Close(); })));
     for (const Entry& line : _lines) {
         Node message = Line(line.Message).Plain().Grow();

@@ -374,6 +374,18 @@ ArmyNumberMesh::~ArmyNumberMesh() {
     }
 }
 
+void ArmyNumberMesh::SetRenderQueue(int renderQueue) {
+    _renderQueue = renderQueue;
+    _object->Require<MeshRenderer>().SetRenderQueue(renderQueue);
+    for (const auto& [number, labels] : _specialUnitLabels) {
+        for (const auto& [unit, label] : labels) {
+            if (label) {
+                label->SetRenderQueue(renderQueue);
+            }
+        }
+    }
+}
+
 void ArmyNumberMesh::Move(const std::string& id, Vector3 middlePoint, float maxWidth) {
     ArmyNumberMeshObject& number = _objects[_dict.at(id)];
     if (number.MiddlePoint != middlePoint || number.MaxWidth != maxWidth) {

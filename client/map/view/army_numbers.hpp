@@ -134,6 +134,8 @@ public:
     bool LateUpdate(std::optional<float> charWidth);
     bool RebuildMesh(float charWidth);
     bool IsAnimating() const { return !_objectsWithPulsatingStroke.empty(); }
+    /// Draws the numbers, and the texts over their special units' heads, in this queue from now on.
+    void SetRenderQueue(int renderQueue);
     /// The text over the head of a special unit of that number, as drawn, or null where none is drawn.
     const engine::WorldText* SpecialUnitLabelOpt(const std::string& id, const Guid& unit) const;
 

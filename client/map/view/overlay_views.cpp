@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/map/view/army_numbers.hpp"
 #include "client/map/view/basic_arrow_builder.hpp"
 #include "client/map/view/map_materials.hpp"
 #include "client/ui/utility/colors.hpp"
@@ -245,12 +246,19 @@ int TextRimOn(int fill) {
     return SharedUtility::GetContrastColor(fill);
 }
 
-/// A rounded box with a line of text, standing over a point of the map.
+/// The pictures of the special units that a box of armies carries, drawn as the map's army numbers draw them.
+ArmyString UnitPictures(const SpecialUnitList& units, int fill, float alpha) {
+    const float grey = static_cast<float>(GameColor::ForegroundColorOrZero(fill)) / 16777215.f;
+    return {std::nullopt, "", units, nullptr, grey, WithAlpha(fill, 1), false, std::clamp(alpha, 0.f, 1.f)};
+}
+
+/// A rounded box with a line of text, and the special units that it carries after the text, standing over a point of
+/// the map.
 class BoxView final : public OverlayView {
 public:
     BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
             const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, int (*rimOn)(int fill), float z3d,
-            ArrowStage stage, engine::Object& parent)
+            ArrowStage stage, engine::Object& parent, SpecialUnitList units = {})
         : OverlayView(parent, "Box"),
           _sprite(sprite),
           _rimOn(rimOn),
@@ -260,8 +268,16 @@ public:
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
           _alongArrowOpt(alongArrowOpt),
           _onTopOfAnotherBox(onTopOfAnotherBox),
-          _box(AddMesh(Root(), "BoxMesh")) {
+          _box(AddMesh(Root(), "BoxMesh")),
+          _unitList(std::move(units)) {
         _label = engine::Object::Create("BoxText", &Root()).Add<WorldText>(kUnitText, kWhite);
+        if (!_unitList.empty()) {
+            _units = std::make_unique<ArmyNumberMesh>(
+                "BoxUnits", Root(), UnitsCharWidth(), 0,
+                std::vector{ArmyNumberMeshObject{kUnitsID, Vector3(0),
+                                                 UnitPictures(_unitList, _sprite.FillColor(), _sprite.GetAlpha())}},
+                false);
+        }
         Changed();
     }
 
@@ -291,9 +307,25 @@ public:
         // The text is as large as the army numbers, for its font size of 12.
         const float em = _charWidth * 1.2f * _fontSize / 12;
         _label->Transform().SetLocalScale({em, em, 1});
-        const float height = em * 1.3f;
-        const float textWidth = _label->Mesh() ? _label->Mesh()->LocalBounds().Size().x * em : 0;
-        const float width = std::max(height, textWidth + height * 0.7f);
+        float height = em * 1.3f;
+        const float textWidth = _label->Mesh() && !text.empty() ? _label->Mesh()->LocalBounds().Size().x * em : 0;
+        float contentWidth = textWidth;
+        if (_units) {
+            // The units follow the text, a narrow space after it, and the two are centred in the box together.
+            // They take the room of their items across, and are centred on what they draw up and down, which need
+            // not be the number's middle point.
+            _units->Change(kUnitsID, UnitPictures(_unitList, _sprite.FillColor(), _sprite.GetAlpha()));
+            _units->LateUpdate(UnitsCharWidth());
+            const Bounds drawn = _units->Mesh()->LocalBounds();
+            const float unitsWidth = _units->Get(kUnitsID).Size(UnitsCharWidth()).x;
+            const float gap = textWidth > 0 ? em * 0.15f : 0;
+            contentWidth = textWidth + gap + unitsWidth;
+            height = std::max(height, drawn.Size().y * 1.15f);
+            _label->Transform().SetLocalPosition({(textWidth - contentWidth) / 2, 0, 0});
+            _units->Object().Transform().SetLocalPosition(
+                {(contentWidth - unitsWidth) / 2 - drawn.Center().x, -drawn.Center().y, -0.001f});
+        }
+        const float width = std::max(height, contentWidth + height * 0.7f);
         const auto corners = Utility::CreateRoundedRectangle(height * 0.3f, {width, height});
         std::vector<Vector2> outline;
         for (const Vector3& corner : corners) {
@@ -310,10 +342,18 @@ public:
     int SetRenderQueue(int first) override {
         _box->SetRenderQueue(first);
         _label->SetRenderQueue(first + 1);
+        if (_units) {
+            _units->SetRenderQueue(first + 1);
+        }
         return 2;
     }
 
 private:
+    static constexpr const char* kUnitsID = "0";
+
+    /// A unit's picture is as wide as a digit of the text.
+    float UnitsCharWidth() const { return _charWidth * _fontSize / 12; }
+
     OverlaySprite& _sprite;
     int (*_rimOn)(int fill);
     float _z3d;
@@ -325,6 +365,8 @@ private:
     bool _onTopOfAnotherBox;
     Handle<MeshRenderer> _box;
     Handle<WorldText> _label;
+    SpecialUnitList _unitList;
+    std::unique_ptr<ArmyNumberMesh> _units;
 };
 
 class StarView final : public OverlayView {
@@ -406,13 +448,22 @@ std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& 
 }
 
 std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent, const ArrowStage& stage) {
-    const auto text = [&box] {
+    const Armies& armies = box.Shows.Armies;
+    SpecialUnitList units;
+    if (!armies.Fogged()) {
+        units.assign(armies.SpecialUnits().begin(), armies.SpecialUnits().end());
+    }
+    // Special units without armies show as their pictures alone, rather than beside a count of nothing.
+    const auto text = [&box, onlyUnits = !units.empty() && armies.NumArmies() == 0] {
         const auto& shows = box.Shows;
-        const std::string armies = shows.Armies.Fogged() ? "?" : fmt::format("{}", shows.Armies.NumArmies());
-        return shows.PrefixText + armies + shows.SuffixText;
+        const std::string count = shows.Armies.Fogged() ? "?"
+                                  : onlyUnits           ? std::string()
+                                                        : fmt::format("{}", shows.Armies.NumArmies());
+        return shows.PrefixText + count + shows.SuffixText;
     };
     return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt,
-                                     box.OnTopOfAnotherBox, ArmiesRimOn, kArmiesBoxZ3d, stage, parent);
+                                     box.OnTopOfAnotherBox, ArmiesRimOn, kArmiesBoxZ3d, stage, parent,
+                                     std::move(units));
 }
 
 std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent, const ArrowStage& stage) {

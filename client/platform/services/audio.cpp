@@ -165,7 +165,7 @@ void PlayCoinWheelResult() {
 }
 
 void PlayGameChat() {
-    Play("Audio_GameChat");
+    AudioVM::Play(AudioVM::Sound::GameChat);
 }
 
 void AllowSoundsInAutomatedTests(bool allow) {

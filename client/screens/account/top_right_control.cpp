@@ -24,6 +24,9 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -240,6 +243,16 @@ std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>>&
     return TopRightState().ExtraItems;
 }
 
+void TopRightControl::OpenTriagePage(StackRef stack, std::string path) {
+    // The browser holds no sign-in: the server gives a link that names the triager on that page alone, once.
+    Message::GetPageLinkAsync(
+        SignIn::AuthOpt(), path,
+        WaitDialogVM::During(stack, "Opening...", "GetPageLink", [path](Reply<std::optional<std::string>> reply) {
+            const std::string page = FullAddress(path);
+            engine::Browser::Open(reply.Error || !reply.Value ? page : page + "?Link=" + UrlEncode(*reply.Value));
+        }));
+}
+
 void TopRightControl::BtnClicked() {
     if (Handle<Popup>& open = TopRightState().DropOut) {
         open->Close();
@@ -286,8 +299,8 @@ void TopRightControl::ShowMenu() {
         ButtonRef reports;
         add(MenuToggle(reports, tier2 ? "Reports" : fmt::format("{} reports need attention!", *admin.Tier1))
                 .WithIcon("flag"));
-        reports->Clicked.Add(*reports, [tier2] {
-            engine::Browser::Open(FullAddress(tier2 ? "/Admin/Reports2" : "/Admin/Reports1"));
+        reports->Clicked.Add(*reports, [&stack, tier2] {
+            OpenTriagePage(stack, tier2 ? "/Admin/Reports2" : "/Admin/Reports1");
             VantorAdmin::Get().Clear();
         });
     }

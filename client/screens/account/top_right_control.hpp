@@ -59,6 +59,8 @@ public:
 private:
     void Build() override;
     void ShowMenu();
+    /// Opens the triagers' page of reports in the browser, named for the signed-in triager.
+    static void OpenTriagePage(StackRef stack, std::string path);
 
     SceneStack& _stack;
 };

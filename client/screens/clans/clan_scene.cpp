@@ -32,6 +32,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -173,7 +174,10 @@ void ClanScene::Refreshed() {
     ClanForumBtn->Owner().SetActive(member);
     LeaveClanBtn->Owner().SetActive(member);
     const auto members = static_cast<int>(Data.PlayerIDs.size());
-    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members, TimeZk::Now()));
+    // The clan's end date is the server's: a device clock that is set wrong must not hide or offer the join. Until the
+    // server's clock is known the device's serves.
+    const DateTime now = ServerTimeVM::Available() ? ServerTimeVM::Now() : TimeZk::Now();
+    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members, now));
     ClanNameLabel->SetText(ClanTyped(clan.Name));
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));

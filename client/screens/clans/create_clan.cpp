@@ -25,7 +25,7 @@ using namespace engine;
 // Buying.
 
 PurchaseClanScene::PurchaseClanScene(StackRef stack, Product product)
-    : Screen(stack, "Create a Clan"), _product(std::move(product)) {}
+    : Screen(stack, "Purchase Clan", "Create a Clan"), _product(std::move(product)) {}
 
 void PurchaseClanScene::Open(StackRef stack) {
     Message::GetProductsAsync(WaitDialogVM::During(

@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "client/screens/common/map_thumbnail.hpp"
-#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/screens/settings_view/template_row.hpp"
 #include "client/ui/screen_kit.hpp"
 
 namespace quorvel {
@@ -24,16 +23,9 @@ void TemplateUnlockedDialog::Build() {
         .Width(Theme::kMediumDialogWidth);
     HeaderLabel->SetText(HeaderText(_templates.size()));
     for (const GameTemplateInfo& unlocked : _templates) {
-        ImageRef thumbnail;
-        ObjectRef icons;
-        ListRow(Picture(thumbnail).Width(Theme::kThumbnailWidth).Aspect(Theme::kThumbnailAspect),
-                Column(Line(RichTextUtility::Literal(unlocked.Name)).Named("TemplateNameLabel"), Wrap().As(icons))
-                    .Gap(Theme::kTightGap)
-                    .Grow())
+        TemplateRow(Stack(), unlocked, Fragment(), Fragment())
             .Named("TemplateUnlockedTemplate")
             .AddTo(*TemplatesContainer);
-        ShowFogMapImage(*thumbnail, unlocked.MapID, unlocked.MapRevision);
-        SettingsIcons::AddIcons(Stack(), *icons, SettingsIcons::IconsOf(unlocked, false), false);
     }
 }
 

@@ -52,11 +52,6 @@ const std::string kUnreadMessagesColor = Utility::ColorToHexString(Theme::kUnrea
 
 constexpr auto kArea = "MultiPlayerTab";
 
-/// The filters the prompt offers, in its order.
-constexpr MyGamesFilterType kPromptFilters[] = {MyGamesFilterType::Default, MyGamesFilterType::YourTurn,
-                                                MyGamesFilterType::YourTurnOrPendingChat,
-                                                MyGamesFilterType::ActiveNotEliminated};
-
 /// The filter button, once shown, stays for the run.
 struct FilterShown {
     bool EverShown = false;
@@ -477,16 +472,16 @@ void MultiPlayerTab::RenderPage(std::span<const GameInfo> page) {
 
 void MultiPlayerTab::FilterClicked() {
     std::vector<std::string> buttons;
-    for (const MyGamesFilterType filter : kPromptFilters) {
+    for (const MyGamesFilterType filter : MyGamesVM::Filters) {
         buttons.push_back(ZkUtility::ToFriendlyStringFilterType(filter));
     }
     buttons.emplace_back("Cancel");
     AlertVM::DoPrompt(_stack, "Choose Filter", buttons, Bind([this](int chosen) {
-                          if (chosen < 0 || chosen >= static_cast<int>(std::size(kPromptFilters))) {
+                          if (chosen < 0 || chosen >= static_cast<int>(std::size(MyGamesVM::Filters))) {
                               return;
                           }
                           if (Player* player = SignIn::CurrentPlayerOpt()) {
-                              player->DefaultFilters.Filter = kPromptFilters[chosen];
+                              player->DefaultFilters.Filter = MyGamesVM::Filters[chosen];
                           }
                           RefreshMyGames(false, {}, true);
                       }));

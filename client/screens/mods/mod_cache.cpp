@@ -5,6 +5,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -112,7 +113,24 @@ void ModDeleted(ModIDType id) {
     }
 }
 
+namespace {
+
+/// Whether the table holds this very version, down to the folder it is read from. The server tells every device of
+/// the author of each upload, the one that sent it too, whose reply has already brought it (or soon will).
+bool AlreadyHeld(const Mod& mod) {
+    const auto& cache = LocalHost::Current().ModCache;
+    const auto known = cache.find(mod.ID);
+    return known != cache.end() && known->second->LocalDirectory == mod.LocalDirectory &&
+           SerializeBinaryHelper(*known->second) == SerializeBinaryHelper(mod);
+}
+
+}  // namespace
+
 void UpdatedMod(std::shared_ptr<const Mod> refreshedMod) {
+    if (AlreadyHeld(*refreshedMod)) {
+        Logging::Log("ModCache", "Mod {} is already at this version", refreshedMod->ID);
+        return;
+    }
     LocalHost::Current().ModCache.insert_or_assign(refreshedMod->ID, refreshedMod);
     Persist();
     for (const auto& game : OpenGameScene::All()) {

@@ -22,7 +22,8 @@ void CheckInit();
 void Persist();
 /// Forgets the stored copy for good. The mod stays usable in this run's games until the application restarts.
 void ModDeleted(ModIDType id);
-/// Installs a new version in the table and in storage, and tells the open games.
+/// Installs a new version in the table and in storage, and tells the open games. A version that the table already
+/// holds changes nothing, so that an upload reloads the mod once on the device that sent it.
 void UpdatedMod(std::shared_ptr<const Mod> refreshedMod);
 /// `UpdatedMod` with a version that the server sent, which keeps the folder that this device reloads the mod from:
 /// the server never holds it.

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/chat/profile/mini_profile.hpp"
-#include "client/screens/quickmatch/template_row.hpp"
+#include "client/screens/settings_view/template_row.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"

@@ -7,7 +7,7 @@
 #include "client/live/game_root.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
-#include "client/screens/quickmatch/template_row.hpp"
+#include "client/screens/settings_view/template_row.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/core/assert.hpp"

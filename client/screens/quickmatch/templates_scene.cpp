@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/platform/logging/logging.hpp"
-#include "client/screens/quickmatch/template_row.hpp"
+#include "client/screens/settings_view/template_row.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/toggle.hpp"

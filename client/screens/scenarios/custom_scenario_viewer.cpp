@@ -4,7 +4,6 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -94,7 +93,8 @@ void CustomScenarioViewer::StartLoading() {
 
 void CustomScenarioViewer::MapLoaded() {
     MapRenderVM& vm = _map->VM();
-    _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), Owner());
+    // The inspector stands over the map beside the panel (above it on a phone held upright), which stays in reach.
+    _inspector = std::make_unique<MapInspectorManager>(*_map->RootOpt(), _map->FreeAreaLayer(Owner()));
     _map->ForwardTaps([this](TerritoryIDType id) { SelectTerritory(id); },
                       [this](const BonusDetails& bonus) { SelectBonus(bonus); });
     for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
@@ -160,8 +160,7 @@ std::string CustomScenarioViewer::OwnerText(const CustomScenarioTerritory& terri
 }
 
 void CustomScenarioViewer::OpenInInspector(const std::function<void(MapInspectorManager&)>& open) {
-    // A phone held upright has no room beside the panel for the inspector; the panel's text says it all there.
-    if (_inspector && _map->RootOpt() && !Utility::IsPhonePortrait()) {
+    if (_inspector && _map->RootOpt()) {
         open(*_inspector);
     }
 }
@@ -187,12 +186,6 @@ void CustomScenarioViewer::SelectTerritory(TerritoryIDType territoryID) {
 
 void CustomScenarioViewer::SelectBonus(const BonusDetails& bonus) {
     if (!_map->RootOpt() || !_map->VM().IsLoaded()) {
-        return;
-    }
-    if (Utility::IsPhonePortrait()) {
-        _map->VM().HighlightTerritories(std::vector(bonus.Territories.begin(), bonus.Territories.end()),
-                                        kViewerHighlightSeconds);
-        SelectedObjectText->SetText("Bonus: " + RichTextUtility::Literal(bonus.Name) + ", " + BonusText(bonus.ID));
         return;
     }
     OpenInInspector([&](MapInspectorManager& inspector) {

@@ -564,6 +564,10 @@ void TournamentChatScene::Init(Tournament tourn, StackRef stack) {
                                  scene->EndRefresh();
                                  scene->ShowOlderChatBtn->Owner().SetActive(
                                      messages.size() == static_cast<std::size_t>(kChatFirstPage) || seen > 0);
+                                 // Lines read before are not shown again, but they are there.
+                                 if (seen > 0) {
+                                     scene->NoMessagesLabel->SetText("No new messages since you last read the chat.");
+                                 }
                                  scene->ScrollToBottom();
                              }));
 }

@@ -19,6 +19,8 @@ public:
         std::function<bool(StackRef, const std::string& scenarioJson)> LoadKelvScenario;
         std::function<bool(StackRef)> SetUpForRecording;
         std::function<bool(StackRef, float speed)> StartVideo;
+        /// Gives the signed-in player another colour on the open level, to see it drawn in each.
+        std::function<bool(StackRef)> RandomizeColor;
         /// Keeps, or stops keeping, what the map's snapshots staged, for inspection.
         std::function<void(bool keep)> SetSnapshotsDebug;
     };

@@ -240,6 +240,13 @@ constexpr Test kFirst[] = {
          }
      }},
     {"SetDebugSettings_", SetDebugSettings, true},
+    // After every word above, so that none of them is passed over for it.
+    {"RandomizeColor",
+     [](const Call& call) {
+         if (const auto& randomize = DebugMenu::Installed().RandomizeColor) {
+             randomize(call.Stack);
+         }
+     }},
 };
 
 bool RunIfTyped(const Test& test, StackRef stack) {

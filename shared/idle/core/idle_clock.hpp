@@ -4,8 +4,9 @@
 #include "shared/foundation/time/server_time.hpp"
 
 /// The Idle rules time digs, cooldowns and upgrades on the server's clock. Until the difference between the clocks
-/// has been learnt the device's clock stands in, so that the mode works wholly offline. Both clocks come from
-/// `TimeZk`, which tests replace with a `ManualClock`, and the difference from `ServerTime`'s offset source.
+/// has been learnt the device's clock stands in, so that the mode plays offline; only the end of a dig waits to hear
+/// the server's. Both clocks come from `TimeZk`, which tests replace with a `ManualClock`, and the difference from
+/// `ServerTime`'s offset source.
 namespace quorvel::IdleClock {
 
 bool ServerTimeKnown();

@@ -122,8 +122,8 @@ KelvPlayerActiveDigSite KelvPlayerActiveDigSite::Create(const std::string& locat
 }
 
 bool KelvPlayerActiveDigSite::IsComplete() const {
-    // Offline, the device's clock stands in for the server's.
-    return IdleClock::UtcNow() >= DigCompleteAt.Date();
+    // Only the server's clock ends a dig, as it ends an artifact's cooldown: one set forward on the device does not.
+    return IdleClock::ServerTimeKnown() && IdleClock::UtcNow() >= DigCompleteAt.Date();
 }
 
 TimeSpan KelvPlayerActiveDigSite::Remaining() const {

@@ -49,7 +49,8 @@ void CreateVM::Init(StackRef stack, CreateMode mode, const GameTemplate* initial
     Start(initialTemplateOpt, initialTemplateHasBeenCustomized);
 }
 
-void CreateVM::Start(const GameTemplate* initialTemplateOpt, bool initialTemplateHasBeenCustomized) {
+void CreateVM::Start(const GameTemplate* initialTemplateOpt, bool initialTemplateHasBeenCustomized,
+                     Checked checkedOpt) {
     TemplateCustomized = initialTemplateHasBeenCustomized;
     if (PreStartOpt) {
         PreStartOpt(initialTemplateOpt, initialTemplateHasBeenCustomized);
@@ -58,7 +59,8 @@ void CreateVM::Start(const GameTemplate* initialTemplateOpt, bool initialTemplat
         BuildingSettings = std::make_shared<GameTemplate>(initialTemplateOpt->Clone());
         RevertObsoleteSettings(*BuildingSettings);
         NewTemplateLoaded();
-        CheckFeatureCompliance(Stack, BuildingSettings, IsSinglePlayer(), false, initialTemplateHasBeenCustomized, {});
+        CheckFeatureCompliance(Stack, BuildingSettings, IsSinglePlayer(), false, initialTemplateHasBeenCustomized,
+                               checkedOpt ? Checked(_lifetime.Bind(std::move(checkedOpt))) : Checked());
     } else {
         BuildingSettings = std::make_shared<GameTemplate>(
             BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone());

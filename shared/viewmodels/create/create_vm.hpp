@@ -69,7 +69,10 @@ public:
 
     void Init(StackRef stack, CreateMode mode, const GameTemplate* initialTemplateOpt,
               bool initialTemplateHasBeenCustomized);
-    void Start(const GameTemplate* initialTemplateOpt, bool initialTemplateHasBeenCustomized);
+    /// Takes a copy of the initial template, fitted to the mode, or the default one without it. An initial template
+    /// is then checked against what the player has unlocked, which reverts what the player may not use after saying
+    /// so; `checkedOpt` runs once it has, unless a value is invalid.
+    void Start(const GameTemplate* initialTemplateOpt, bool initialTemplateHasBeenCustomized, Checked checkedOpt = {});
 
     bool IsSinglePlayer() const;
     GameTemplate& Settings() { return *BuildingSettings; }

@@ -178,7 +178,7 @@ void MainScreenVM::CreateGame2() {
 
 void MainScreenVM::CreateGame3(bool anythingWasReverted) {
     if (anythingWasReverted) {
-        Create().TemplateCustomized = true;
+        SettingsChanged();
     }
     const GameTemplate& settings = Create().Settings();
     if (Create().Mode == CreateMode::MultiPlayer && settings.NumberOfFixedTeams != 0 && HasOpenSeat(settings) &&
@@ -218,7 +218,7 @@ bool MainScreenVM::CheckEntryFee() {
                           {"Yes", "Cancel"}, _lifetime.Bind([this](int button) {
                               if (button != 1) {
                                   Create().Settings().OpenSeatPrerequisites.clear();
-                                  Create().TemplateCustomized = true;
+                                  SettingsChanged();
                                   CreateGame4();
                               }
                           }));
@@ -249,13 +249,20 @@ bool MainScreenVM::CheckMegaGame() {
                           _lifetime.Bind([this](int button) {
                               if (button != 1) {
                                   Create().Settings().Mods.clear();
-                                  Create().TemplateCustomized = true;
+                                  SettingsChanged();
                                   CreateGame4();
                               }
                           }));
         return false;
     }
     return true;
+}
+
+void MainScreenVM::SettingsChanged() {
+    Create().TemplateCustomized = true;
+    if (_callbacks.SettingsChangedOpt) {
+        _callbacks.SettingsChangedOpt();
+    }
 }
 
 void MainScreenVM::CreateGame4() {

@@ -35,6 +35,9 @@ public:
         std::function<void(const MapDetails&)> RefreshMap;
         std::function<void(GameIDType)> ShowMultiPlayerGameOpt;
         std::function<void(int tournamentID)> ShowCreatedTournamentOpt;
+        /// The create's own checks changed the settings: they reverted what the player may not use, or dropped what
+        /// a coin or mega game cannot have.
+        Action SettingsChangedOpt;
     };
 
     /// Runs first when a game that needs a name is created, so that the screen can write what was typed.
@@ -68,6 +71,8 @@ public:
 private:
     bool CheckEntryFee();
     bool CheckMegaGame();
+    /// After the create's own checks changed the settings.
+    void SettingsChanged();
     void CreateLevel();
     void StartLocalGame(const std::vector<PlayerInvite>& invites, const class GameStartSettings& settings,
                         const MapDetails& map);

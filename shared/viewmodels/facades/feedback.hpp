@@ -30,6 +30,7 @@ enum class Sound {
     WatchDiplomacy,
     WatchGeneric,
     WatchBomb,
+    GameChat,
 };
 
 /// In an automated test run everything stays silent.

@@ -121,10 +121,13 @@ void GotServerTime(DateTime serverTime, const Stopwatch& roundTrip) {
     AddToHistory(diff);
 }
 
-void TryGetServerTime() {
-    Message::GetServerTimeAsync([sent = Stopwatch()](const Reply<DateTime>& reply) {
+void TryGetServerTime(std::function<void(bool known)> done) {
+    Message::GetServerTimeAsync([sent = Stopwatch(), done = std::move(done)](const Reply<DateTime>& reply) {
         if (!reply.Error) {
             GotServerTime(reply.Value, sent);
+        }
+        if (done) {
+            done(Available());
         }
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shared/foundation/time/clock.hpp"
@@ -21,8 +22,9 @@ ServerTime UtcNowST();
 
 /// Takes one measurement: the time in a reply, and a stopwatch that was started when the request was sent.
 void GotServerTime(DateTime serverTime, const Stopwatch& roundTrip);
-/// Asks the server for one.
-void TryGetServerTime();
+/// Asks the server for one. `done`, when given, hears once the reply or the failure has come whether the offset is
+/// known now.
+void TryGetServerTime(std::function<void(bool known)> done = nullptr);
 
 /// Whether recent measurements lie more than four hours apart.
 bool MaliciousTimeManipulation();

@@ -15,6 +15,7 @@
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -158,9 +159,22 @@ void GameRefresh(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameI
                   [&](const ServerGameSP& game) { return Intercept::GameRefresh(game, getPlayerReferences); });
 }
 
-void RegisterTurnWatched(const Auth& auth, GameIDType gameID, int turnNumber) {
+void RegisterTurnWatched(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameID, int turnNumber) {
     if (!IsSinglePlayer(gameID)) {
-        Message::RegisterTurnWatchedAsync(auth, gameID, turnNumber);
+        return Message::RegisterTurnWatchedAsync(auth, gameID, turnNumber);
+    }
+    ServerGameSP& game = GetGame(gameOpt, gameID);
+    const std::optional<PlayerIDType> human = HumanOf(game);
+    if (!human) {
+        return;
+    }
+    GamePlayer& seat = game.Game.Players.at(*human);
+    if (turnNumber <= seat.HighestTurnWatched || turnNumber > game.Game.NumberOfTurns) {
+        return;
+    }
+    seat.HighestTurnWatched = turnNumber;
+    if (SavedSPE::CanSaveGame(game) && SavedSPE::TryGetSaveFromGame(game)) {
+        SavedSPE::SaveGame(game);
     }
 }
 

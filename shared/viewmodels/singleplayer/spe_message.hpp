@@ -25,7 +25,9 @@ void GameRefresh(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameI
                  std::optional<Dictionary<PlayerIDType, std::int64_t>> pmChatViews,
                  MessageReply<std::optional<GameDetailsAndChat>> callback);
 
-void RegisterTurnWatched(const Auth& auth, GameIDType gameID, int turnNumber);
+/// A local game keeps it in its seat and in its save, as the server keeps it for an online game, so that a turn
+/// watched once is not played again each time the game is opened.
+void RegisterTurnWatched(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameID, int turnNumber);
 
 void GetLatestGameInfoAuthenticated(const LocalGamePtr& gameOpt, const Auth& auth, GameIDType gameID,
                                     MessageReply<std::optional<LatestGameInfo>> callback);

@@ -85,7 +85,7 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     EXPECT_TRUE(Game().Ui.HasTextContaining("no clans are accepting new members"));
     Click("Create a clan");
-    ASSERT_EQ(Game().SceneName(), "Create a Clan");
+    ASSERT_EQ(Game().SceneName(), "Purchase Clan");
     EXPECT_TRUE(Game().Ui.HasTextContaining("1,000 coins"));
     Click("Buy a clan");
     // The coins are spent only once the player says so.

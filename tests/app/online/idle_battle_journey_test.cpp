@@ -40,6 +40,7 @@
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -363,6 +364,41 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Await();
     EXPECT_GT(KelvPlayerVM::Current().TotalBP, pointsBefore);
     Look("idle-battle-end");
+}
+
+TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturnsToTheMenu) {
+    OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
+    Await();
+    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    ASSERT_TRUE(tab.BattleID().has_value());
+    const int battleID = *tab.BattleID();
+    Click(tab.JoinBtn);
+    Await();
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
+                        TimeSpan::FromSeconds(20));
+
+    // The battle's record loses its level, as a damaged one would; the rival's join starts it all the same.
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Rows rows = db.Query("SELECT record, version FROM kelv_battles WHERE id = ?", {std::int64_t{battleID}});
+        ASSERT_TRUE(rows.executeStep());
+        KelvBattle battle = server::FromStored<KelvBattle>(db, rows.getColumn(0).getSpan(), rows.getColumn(1));
+        battle.LevelCompressed.reset();
+        const server::StoredRecord stored = server::Stored(db, battle);
+        db.Execute("UPDATE kelv_battles SET record = ?, version = ? WHERE id = ?",
+                   {stored.Record, stored.Version, std::int64_t{battleID}});
+    });
+    Rival bo(Server->Port());
+    bo.Join(battleID);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; }, TimeSpan::FromSeconds(30));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Sorry, this battle's level could not be loaded.  Please try again."));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("lzma"));
+    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "no battle opens without its level";
+    EXPECT_NE(Game().Showing<KelvMainMenu>(), nullptr) << "the player is back at the menu";
+    Look("idle-battle-without-its-level");
 }
 
 TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {

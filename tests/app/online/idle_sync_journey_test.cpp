@@ -7,7 +7,9 @@
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
@@ -159,6 +161,29 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     ASSERT_EQ(Game().AlertText(), kWarning);
     Click("Cancel");
     EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "Cancel closes the level";
+}
+
+// A won level is over: once its screen has closed, a restart does not bring it back from the server, where its last
+// upload left it finished.
+TEST_F(AnIdlePlayer, WhoWonTheirLevelAndClosedItDoesNotSeeItOpenAgainAfterARestart) {
+    Start();
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    KelvSessionScene& level = OpenIdle();
+    const KelvSessionIDTypeNew won = level.Session->ID;
+    level.WinLevel();
+    Await();
+    ASSERT_NE(Game().Showing<KelvVictoryDialog>(), nullptr);
+    LeaveIdle();
+    ASSERT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty()) << "closing the won level let it go";
+
+    Game().Restart();
+    Await();
+    Game().Advance(5000);
+    Await();
+    const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+    EXPECT_FALSE(shown && shown->Session->ID == won) << "the won level opened again";
+    EXPECT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty());
+    Look("idle-after-a-won-level");
 }
 
 TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) {

@@ -617,7 +617,7 @@ void OnlineScreens::TheClansAndTheirWarsByClicks(const engine::ScreenInfo& scree
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     Look("open-clans-empty");
     Click("Create a clan");
-    ASSERT_EQ(Game().SceneName(), "Create a Clan");
+    ASSERT_EQ(Game().SceneName(), "Purchase Clan");
     Look("purchase-clan");
     Click("Buy a clan");
     Look("purchase-clan-confirm");

@@ -15,6 +15,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/input/input_system.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -273,6 +274,21 @@ TEST_F(ChatPanelTest, UnreadCountsLeaveOutOwnMessagesAndOpenSides) {
     EXPECT_FALSE(chat.PublicChatHighlight->IsActiveSelf());
 }
 
+// Lines that come in together, as a refresh brings them, are heard once rather than as one loud chord.
+TEST_F(ChatPanelTest, ABatchOfNewLinesSoundsOnceAndOwnOrQuietOnesNotAtAll) {
+    Chat& chat = Build();
+    const auto heard = [this] { return std::ranges::count(Sounds, AudioVM::Sound::GameChat); };
+    chat.VM().GotNewMessages({Said(1, 2), Said(2, 3), Said(3, 2, std::nullopt, TeamIDType(0))}, true, false, true);
+    EXPECT_EQ(heard(), 1);
+    chat.VM().GotNewMessages({Said(4, 1)}, true, false, true);
+    EXPECT_EQ(heard(), 1) << "one's own line";
+    chat.VM().GotNewMessages({Said(5, 2)}, true, false, false);
+    EXPECT_EQ(heard(), 1) << "a batch that asks for no sound";
+    chat.VM().GotNewMessages({Said(5, 2), Said(6, 3)}, true, false, true);
+    EXPECT_EQ(heard(), 2) << "the next batch, whose one new line is heard";
+    EXPECT_THAT(Rows(PublicTab(chat)), ElementsAre("m1", "m2", "m4", "m5", "m6"));
+}
+
 TEST_F(ChatPanelTest, APrivateMessageGoesToItsOwnConversationAndNeverStopsTheBatch) {
     Chat& chat = Build();
     GameMessage mine = Said(5, 1);
@@ -417,6 +433,27 @@ TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {
     chat.RefreshTabsVisibility();
     EXPECT_FALSE(chat.TeamChatTab->Owner().IsActiveSelf());
     EXPECT_FALSE(chat.TabsContainer->IsActiveSelf());
+}
+
+// The box that takes the keys is the one of the conversation shown, whichever tab an opening keeps.
+TEST_F(ChatPanelTest, OpeningFocusesTheBoxOfTheConversationShown) {
+    IsOpenNow = false;
+    Chat& chat = Build();
+    IsOpenNow = true;
+    const auto focused = [&chat] { return engine::Input().Focus().Current(); };
+    chat.Opening();
+    Settle();
+    ASSERT_TRUE(chat.TeamChatIsOpen());
+    EXPECT_EQ(focused(), chat.AllChatTabs().at(1)->SendChatText.Get());
+    Ui.Click(chat.PublicChatTab);
+    Settle();
+    EXPECT_EQ(focused(), PublicTab(chat).SendChatText.Get());
+
+    engine::Input().Focus().Clear();
+    chat.Opening();
+    Settle();
+    ASSERT_TRUE(chat.PublicChatIsOpen());
+    EXPECT_EQ(focused(), PublicTab(chat).SendChatText.Get()) << "not the hidden team box";
 }
 
 TEST_F(ChatPanelTest, OpeningGoesToTheTeamThenTheOldestPrivateBadgeThenThePublicOne) {

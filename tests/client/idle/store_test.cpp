@@ -171,7 +171,13 @@ TEST_F(IdleStore, OnlyTheHeldSessionIsSavedUnlessTheCallerSavesFromOutside) {
     EXPECT_FALSE(Store::IsDirty());
 
     Store::SetIsDirty(true);
-    EXPECT_THROW(Store::SaveIfDirty(copy, 3, "Test", true), std::exception) << "slot 3 is not listed";
+    EXPECT_THAT(
+        [&] { Store::SaveIfDirty(copy, 3, "Test", true); },
+        testing::ThrowsMessage<std::runtime_error>(testing::StartsWith("_levelIDs does not contain 3 levelID=4 ")))
+        << "slot 3 is not listed";
+    copy->LevelID = KelvLevelIDType(8);
+    EXPECT_THAT([&] { Store::SessionResumed(copy, 0); }, testing::ThrowsMessage<std::runtime_error>(testing::StartsWith(
+                                                             "_levelIDs mismatch, index=0 levelID=8 compare=4 ")));
 }
 
 TEST_F(IdleStore, TheActiveIndexZeroIsTheMissingKey) {
@@ -221,6 +227,23 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
     EXPECT_EQ(KelvPlayerVM::PlayerDebugString(), "No PlayerKey");
     EXPECT_THROW(KelvPlayerVM::Current(), std::exception);
+}
+
+// A level plays the player that it was attached to: one that the store lets go of, to read it again or for the
+// server's copy, stays alive for whatever still plays it.
+TEST_F(IdleStore, APlayerLetGoOfStaysAliveForWhatStillPlaysIt) {
+    KelvPlayer& played = KelvPlayerVM::Current();
+    played.AvailableAP = 3;
+    KelvPlayerVM::Save("Test", true);
+    played.AvailableAP = 40;
+    KelvPlayerVM::Reset();
+    const KelvPlayer& reread = KelvPlayerVM::Current();
+    EXPECT_NE(&reread, &played) << "read again, not the one let go of";
+    EXPECT_EQ(reread.AvailableAP, 3);
+    KelvPlayerVM::LoadFromServer(KelvPlayer::Create(PlayerIDType(1)));
+    EXPECT_NE(&KelvPlayerVM::Current(), &reread);
+    EXPECT_EQ(played.AvailableAP, 40) << "the one let go of is still whole";
+    EXPECT_EQ(reread.AvailableAP, 3);
 }
 
 TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce) {

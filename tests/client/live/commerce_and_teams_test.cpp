@@ -691,6 +691,14 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
     EXPECT_TRUE(Ui.HasTextContaining(LiveInspector::BonusText(VM().Links, link.Bonus().ID)));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
+    // Escape puts the description away, and leaves the game where it is.
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_NE(Screen(), nullptr) << "Escape left the game";
+    EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
+    link.InvokeClick();
+    Settle();
+    EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
     Click(bar.Phase_Picking);
     EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
     for (int pick = 0; pick < most; ++pick) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
@@ -387,6 +389,72 @@ TEST_F(ALongPast, ThatTheServerCannotGiveIsSaidSoAndLeavesNoWaitBehind) {
     EXPECT_EQ(WaitText(), std::nullopt);
     EXPECT_EQ(AlertText(), "Sorry, this game's history cannot be downloaded.");
     EXPECT_TRUE(TurnsAsked.empty());
+}
+
+/// The game opened as a player opens it, from its entry, which paces its refreshes.
+struct RefreshingAGame : testing::Test, test::TestApp {
+    test::OnlineGame Game{*this};
+
+    std::ptrdiff_t Refreshes() const { return std::ranges::count(Game.Server.Pending(), MessageType::GameRefresh); }
+};
+
+TEST_F(RefreshingAGame, TheButtonCountsAsTheLastRefreshAsTheKeyDoes) {
+    Live& live = Game.OpenThroughItsEntry();
+    if (Ui.Has("Not now")) {
+        Click("Not now");
+    }
+    Game.Answer();
+    Settle();
+    Advance(2500);
+    Click(live.RefreshBtn);
+    ASSERT_EQ(Refreshes(), 1);
+    Game.Answer();
+    Settle();
+    Press(KeyCode::R);
+    EXPECT_EQ(Refreshes(), 0) << "too soon after the button's";
+    Advance(2500);
+    Press(KeyCode::R);
+    EXPECT_EQ(Refreshes(), 1);
+}
+
+// The server's news of a change that comes while a refresh is on its way may be newer than what that refresh brings:
+// the game asks once more as soon as it is back, not at the timer's next tick, minutes later for a game of days. A
+// tick of the timer itself is met by the refresh on its way.
+TEST_F(RefreshingAGame, NewsFromTheServerWhileARefreshIsOnItsWayIsFetchedOnceThatOneIsBack) {
+    Game.OpenThroughItsEntry();
+    if (Ui.Has("Not now")) {
+        Click("Not now");
+    }
+    Game.Answer();
+    Settle();
+    GameRoot& entry = *Stack().EntriesOf<GameRoot>().front();
+    const struct {
+        const char* Name;
+        std::function<void()> Arrive;
+        bool FetchedAgain;
+    } cases[] = {
+        {"a push from the socket", [&] { entry.RefreshFromSocket(false, true); }, true},
+        {"the timer's tick", [&] { Game.VM().Refresh(RefreshSource::AutomaticTimer); }, false},
+    };
+    for (const auto& c : cases) {
+        Advance(2500);
+        Game.VM().Refresh(RefreshSource::UserClick);
+        ASSERT_EQ(Refreshes(), 1) << c.Name;
+        const GameZk before = Game.Game;
+        GamePlayer& brannoc = Game.Game.Players.at(PlayerIDType(8));
+        brannoc.HasCommittedOrders = !brannoc.HasCommittedOrders;
+        c.Arrive();
+        Game.Server.Take(Message::GameRefreshAsync).Answer(GameDetailsAndChat{.GameDetails = before});
+        Settle();
+        Advance(1000);
+        EXPECT_EQ(Refreshes(), c.FetchedAgain ? 1 : 0) << c.Name;
+        Game.Answer();
+        Settle();
+        EXPECT_EQ(Refreshes(), 0) << c.Name << ": only once";
+        EXPECT_EQ(Game.VM().Links.GameDetails().Players.at(PlayerIDType(8)).HasCommittedOrders,
+                  c.FetchedAgain ? brannoc.HasCommittedOrders : before.Players.at(PlayerIDType(8)).HasCommittedOrders)
+            << c.Name;
+    }
 }
 
 }  // namespace

@@ -21,12 +21,15 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/ui/cards/card_render.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/animate_ui.hpp"
+#include "client/ui/navigation/event_utility.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -34,6 +37,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -419,6 +423,43 @@ TEST_P(LiveCardsAtEachSize, OnlyATapThatOpensACardsDialogTicks) {
     EXPECT_EQ(ticks, 1);
 }
 
+// The strip and a card's view answer their own taps while the screen slides, when every other control waits; a
+// card's view in a cards dialog that is closing opens and plays nothing.
+TEST_P(LiveCardsAtEachSize, TheStripAndACardsViewTakeTapsWhileTheScreenSlides) {
+    OpenGame();
+    // Taps at once, for a click by target would wait for the slide to end.
+    const auto tap = [this](const engine::Object& object) { Ui.ClickAt(object.RectTransform().ScreenRect().Center()); };
+    AnimateUI::StartAnimation(Screen()->Owner(), {.AlwaysCenter = true});
+    ASSERT_FALSE(EventUtility::ShouldRespondToEvent(Screen()->GameNameLabel->Owner())) << "the screen's gate is shut";
+    tap(*Screen()->CardsStrip->CardsContainer->Children().front());
+    CardsDialog* dialog = Showing<CardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    CardStackBig* spy = nullptr;
+    for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        if (each->StackOpt && each->NameLabel->PlainText() == "1 Spy Card") {
+            spy = each;
+        }
+    }
+    ASSERT_NE(spy, nullptr);
+    ASSERT_FALSE(EventUtility::ShouldRespondToEvent(spy->Btn->Owner())) << "the dialog slides with the screen";
+    tap(spy->Btn->Owner());
+    EXPECT_NE(Showing<PlayCardDialog>(), nullptr);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    Advance(400);
+    const std::size_t orders = VM().BuildingTurn().Orders().size();
+    dialog->Close();
+    ASSERT_TRUE(dialog->IsClosing());
+    tap(spy->Btn->Owner());
+    EXPECT_EQ(VM().BuildingTurn().Orders().size(), orders);
+    for (const PlayCardDialog* play : Screen()->Owner().GetAllInChildren<PlayCardDialog>()) {
+        EXPECT_TRUE(play->IsClosing()) << "nothing opens over a list that is closing";
+    }
+    Advance(1000);
+    EXPECT_EQ(Showing<CardsDialog>(), nullptr);
+}
+
 // Both ends chosen, the airlift's panel offers the armies on a numbered scale and stays clear of the map's middle.
 TEST_P(LiveCardsAtEachSize, AnAirliftWithBothEndsChosenOffersItsArmiesOnANumberedScale) {
     OpenGame();
@@ -589,6 +630,47 @@ TEST_F(LiveCards, WhileAGiftIsChosenTheMapMarksOnlyWhatCanBeGivenThoughAnAirlift
     ClickOn(ours);
     EXPECT_TRUE(marked(ours));
     EXPECT_EQ(gift->SelectedTerritoryLabel->PlainText(), "Selected: " + Map().Territories.at(ours).Name);
+}
+
+// A teammate's orders that the server pushes are the team's cards' news as much as a refresh's: a pooled card that
+// the teammate has used is no longer offered here.
+TEST_F(LiveCards, ACardThatATeammatesPushedOrdersUseIsNoLongerOffered) {
+    OpenGame(AllCardsTeamLevel());
+    std::optional<PlayerIDType> mate;
+    for (const GamePlayer& player : Values(VM().Links.GameDetails().Players)) {
+        if (player.ID() != Us() && VM().Links.GameDetails().AreTeammates(Us(), player.ID())) {
+            mate = player.ID();
+        }
+    }
+    ASSERT_TRUE(mate);
+    // A card of the team's, which the teammate may use as well, that its orders leave alone so far.
+    std::shared_ptr<CardStackVM> stack;
+    std::optional<CardInstance> theirs;
+    for (const auto& candidate : Screen()->CardsStrip->VM()->PlayingState->PlayingCards) {
+        if (candidate->TeammatePlayed().empty() && candidate->Played().empty() && candidate->Discarded().empty()) {
+            stack = candidate;
+            theirs = candidate->Cards.front();
+            break;
+        }
+    }
+    ASSERT_TRUE(theirs);
+    const std::size_t usedBefore = stack->TeammatePlayed().size();
+
+    OrderList pushed;
+    if (const auto& known = VM().Links.Latest->TeammatesOrders; known && known->contains(*mate)) {
+        for (const OrderPtr& order : known->at(*mate).Orders.value_or(OrderList())) {
+            pushed.push_back(order->Clone());
+        }
+    }
+    pushed.push_back(std::make_shared<GameOrderDiscard>(*mate, theirs->ID));
+    const int revision = VM().Links.GameDetails().Players.at(*mate).OrdersRevision + 1;
+    Screen()->GotTeammatesOrdersFromSocket({{*mate, TeammateOrders{.OrderRevision = revision, .Orders = pushed}}});
+    Settle();
+
+    const std::shared_ptr<CardStackVM> now = StackOf(theirs->CardID);
+    EXPECT_EQ(now->TeammatePlayed().size(), usedBefore + 1);
+    const CardInstance* offered = now->TryFirstAvailableCard();
+    EXPECT_TRUE(offered == nullptr || offered->ID != theirs->ID);
 }
 
 TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ranges>
 #include <tuple>
 
@@ -81,6 +82,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -765,6 +767,17 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
     Ui.Pointer(engine::PointerPhase::Move, live.OrdersList->Owner().RectTransform().ScreenRect().Center());
     Advance(500);
     EXPECT_FALSE(tooltip.IsVisible());
+}
+
+// The opening flight to the player's territories glides over two seconds, and flies whether or not they show already.
+TEST_F(LiveGame, TheOpeningFlightGlidesOntoThePlayersTerritories) {
+    Live& live = OpenLevel();
+    const MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
+    Ui.WaitUntil([&camera] { return camera.IsAnimating(); }, TimeSpan::FromSeconds(2));
+    Ui.Advance(TimeSpan::FromMilliseconds(1500));
+    EXPECT_TRUE(camera.IsAnimating()) << "still on its way";
+    Ui.Advance(TimeSpan::FromMilliseconds(700));
+    EXPECT_FALSE(camera.IsAnimating());
 }
 
 /// A level of the campaign at each size, on a device with a mouse.
@@ -2048,6 +2061,26 @@ TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
     EXPECT_EQ(Screen()->CurrentStatus->Shown(), &Screen()->BuildingTurnCurrentStatus->Owner());
 }
 
+TEST_F(LiveGame, AnOrderPlayedBackTellsHowItWentToThePointerThatRestsOnIt) {
+    OpenLevel();
+    const auto [ours, neutral] = AttackTheNeutralAndWatch();
+    Click(Screen()->WatchingLatestTurnCurrentStatus->ShowAllBtn);
+    const OrderRows& rows = VM().WatchingLatestTurn().DisplayingOrders();
+    const auto attack = std::ranges::find_if(rows, [&](const OrderRow& row) {
+        const auto* move = row->Order->TryAs<GameOrderAttackTransfer>();
+        return move && move->IsFromTo(ours, neutral);
+    });
+    ASSERT_NE(attack, rows.end());
+
+    Ui.Hover("Order " + (*attack)->TextDescription());
+    Advance(600);
+    const Tooltip& tooltip = Tooltip::Shared();
+    ASSERT_TRUE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible());
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::StartsWith("Attacked with "));
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::HasSubstr("defending"));
+    EXPECT_THAT(tooltip.Text->PlainText(), testing::HasSubstr("\nOriginal order sent "));
+}
+
 TEST_F(LiveGame, AWatchedCaptureReachesTheTargetBeforeTheDefendersFallAndTheTerritoryChangesHands) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
@@ -2364,7 +2397,7 @@ TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanelsAn
     const auto expectEveryTerritoryOfOursOnScreen = [this](std::string_view when) {
         Live& live = *Showing<Live>();
         MapCamera& camera = live.Map().RenderRootOpt()->MapCamera();
-        // The opening flight to the player's territories, after the playback of a turn not yet seen.
+        // The opening flight to the player's territories, after the playback of a turn not yet seen, if there is one.
         Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
         Ui.Advance(TimeSpan::FromSeconds(3));
         Ui.WaitUntil([&] { return !camera.IsMoving(); });
@@ -2397,6 +2430,31 @@ TEST_F(LiveGame, ACustomGameOpensWithEveryTerritoryOfThePlayersBesideThePanelsAn
     ASSERT_EQ(VM().Links.GameDetails().ID, left);
     ASSERT_GT(VM().Links.GameDetails().NumberOfTurns, 0);
     expectEveryTerritoryOfOursOnScreen("resumed");
+}
+
+// A turn watched to its end is kept as watched in the game's save: the game opened from it again starts at the next
+// turn, rather than playing the last one again every time.
+TEST_F(LiveGame, ATurnWatchedIsNotPlayedAgainWhenTheGameIsResumedFromItsSave) {
+    OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    CommitAndWatch();
+    const GameIDType played = VM().Links.GameDetails().ID;
+    const int turns = VM().Links.GameDetails().NumberOfTurns;
+    ASSERT_GT(turns, 0);
+    Click(Screen()->CloseBtn);
+    Ui.WaitUntil([this] { return Showing<Live>() == nullptr; });
+    Settle();
+
+    const std::optional<SavedSPEGame> saved = SavedSPE::TryGetSaveByTemplateID(BuiltInTemplate::First);
+    ASSERT_TRUE(saved);
+    SPEManager::ResumeSavedGame(Stack(), *saved);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    ASSERT_EQ(VM().Links.GameDetails().ID, played);
+    ASSERT_EQ(VM().Links.GameDetails().NumberOfTurns, turns);
+    EXPECT_EQ(VM().Links.RequireUs().HighestTurnWatched, turns);
+    EXPECT_EQ(Logging::GetBuffer().find("Changing state from LiveState Loading to LiveState WatchingLatestTurn"),
+              std::string::npos);
+    EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
 }
 
 TEST_F(LiveGame, AfterAPlaybackTheMapGoesBackToWhereThePlayerHadIt) {

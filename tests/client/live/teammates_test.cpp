@@ -8,9 +8,11 @@
 #include "client/live/panels/current_status_container.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -110,6 +112,42 @@ TEST_P(ATeamGame, ShowsATeammatesOrdersFromItsPopupUntilResumeGoesBackToTheTurn)
     EXPECT_TRUE(vm.IsIn(LiveStateKind::BuildingTurn));
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(live.OrdersList->RowCount(), vm.BuildingTurn().Orders().size());
+}
+
+TEST_P(ATeamGame, ATeammatesAttackTellsAPointerThatRestsOnItWhoseItIsAndWhetherItStrikesTeammates) {
+    const TerritoryIDType target = Keys(Game.Game.LinkedMap().Territories.at(Reinforced).ConnectedTo).front();
+    Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [this, target](auto&&...) {
+        const OrderList plans{std::make_shared<GameOrderAttackTransfer>(
+            PlayerIDType(8), Reinforced, target, AttackTransferEnum::AttackTransfer, false, Armies(2), false)};
+        return LatestGameInfo{.LatestStanding = Game.Standing,
+                              .TeammatesOrders =
+                                  Dictionary<PlayerIDType, TeammateOrders>{
+                                      {PlayerIDType(8), TeammateOrders{.OrderRevision = 1, .Orders = plans}}},
+                              .TurnNumber = Game.Game.NumberOfTurns};
+    });
+    Live& live = Game.Open();
+    Click("Not now");
+    LiveVM& vm = *live.VM();
+    RightColumnManager& column = *live.RightColumn;
+    if (!column.PlayersListExpanded()) {
+        Click(column.PlayersListCollapseButton);
+        Settle();
+    }
+    Click("Player 8");
+    Click(Showing<PlayerPopup>()->ViewTeammateOrdersBtn);
+    Settle();
+    const OrderRows& rows = vm.ViewingTeammateOrders().Orders();
+    ASSERT_EQ(rows.size(), 1u);
+    if (!column.OrdersListExpanded()) {
+        Click(column.OrdersListCollapseButton);
+        Settle();
+    }
+
+    Ui.Hover("Order " + rows.front()->TextDescription());
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    const Tooltip& tooltip = Tooltip::Shared();
+    ASSERT_TRUE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible());
+    EXPECT_EQ(tooltip.Text->PlainText(), "Attack Teammates: False\nPlayer: Brannoc");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ATeamGame, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -256,6 +256,15 @@ TEST(IncomeBreakdown, EndsWithTheTotalInBold) {
     EXPECT_TRUE(client.Ui.HasTextContaining("Total Income"));
 }
 
+TEST(IncomeBreakdown, NamesThePlayerAsTheNameIsWritten) {
+    TestClient client;
+    const GameZk game = GameBuilder(MapBuilder::Line(2)).Player(1).Player(2);
+    const GameStanding standing = StandingBuilder(game).Own(1, {1}, 3).Own(2, {2}, 3);
+    client.Show<IncomeBreakdownDialog>(game.Players.at(PlayerIDType(2)), standing, 0,
+                                       "<b>Bo</b>'s income is calculated from the following factors:");
+    EXPECT_TRUE(client.Ui.HasTextContaining("<b>Bo</b>'s income"));
+}
+
 }  // namespace
 }  // namespace quorvel::test
 

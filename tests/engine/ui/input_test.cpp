@@ -148,6 +148,13 @@ TEST_F(InputDispatch, TheClickGateSeesEveryWayOfWorkingAControl) {
     EXPECT_FALSE(toggle->IsOn());
     EXPECT_EQ(slider->Value(), 0);
     EXPECT_FALSE(Ui.Has("b"));
+
+    // A control that skips the gate acts by a click and by a key, and the gate is not asked.
+    Ui.Find("go").GetInParents<Button>()->SkipsClickGate = true;
+    Ui.Click("go");
+    Ui.Press(KeyCode::Return);
+    EXPECT_EQ(asked, 6);
+    EXPECT_THAT(Log, ElementsAre("go", "go"));
 }
 
 TEST_F(InputDispatch, PollingReportsEdgesForOneFrameAndLetsGoWithTheWindowsFocus) {

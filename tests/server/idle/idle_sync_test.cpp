@@ -60,22 +60,31 @@ TEST_F(IdleSync, AnUploadIsTheSaveThatTheNextDeviceRetrieves) {
     EXPECT_EQ(first.Value->RowRevisions.at(KelvSessionIDTypeNew("s1")), 1);
     EXPECT_FALSE(first.Value->GiftsOpt.has_value());
 
+    // The finished session is named, but neither counted nor given back: a device would open a level that is over.
     const KelvRetrieveReturn got = Retrieve(ann);
     EXPECT_EQ(got.RevToken, "t1");
     EXPECT_EQ(DecompressString(got.KelvPlayerCompressed.value()), "<player a='1'/>");
-    ASSERT_EQ(got.SessionsCompressed.size(), 2U);
+    ASSERT_EQ(got.SessionsCompressed.size(), 1U);
     EXPECT_EQ(DecompressString(got.SessionsCompressed.at(KelvSessionIDTypeNew("s1")).value()), "<session one/>");
+    EXPECT_THAT(Revisions(ann).SessionRevisions, ElementsAre(std::pair(KelvSessionIDTypeNew("s1"), 1)));
+    // Sent again while the device still holds it, it is named again and keeps its revisions' count.
+    const auto again = Upload(ann, {"t1"}, "t1b", "<player a='1'/>",
+                              {Session("s1", "<session one/>"), Session("s2", "<session two/>", true)});
+    ASSERT_FALSE(again.Error) << again.Error->what();
+    EXPECT_THAT(again.Value->FinishedSessions, ElementsAre(KelvSessionIDTypeNew("s2")));
+    EXPECT_EQ(again.Value->RowRevisions.at(KelvSessionIDTypeNew("s2")), 2);
+    EXPECT_THAT(Retrieve(ann).SessionsCompressed, testing::SizeIs(1));
 
     // The device that made t1 continues from it; a session that it leaves out is over.
-    const auto second = Upload(ann, {"t0", "t1"}, "t2", "<player a='2'/>", {Session("s1", "<session one more/>")});
+    const auto second = Upload(ann, {"t0", "t1b"}, "t2", "<player a='2'/>", {Session("s1", "<session one more/>")});
     ASSERT_FALSE(second.Error) << second.Error->what();
-    EXPECT_EQ(second.Value->PlayerRevision, 2);
-    EXPECT_EQ(second.Value->RowRevisions.at(KelvSessionIDTypeNew("s1")), 2);
+    EXPECT_EQ(second.Value->PlayerRevision, 3);
+    EXPECT_EQ(second.Value->RowRevisions.at(KelvSessionIDTypeNew("s1")), 3);
     EXPECT_THAT(second.Value->FinishedSessions, IsEmpty());
     const KelvGetRevisionsReturn revisions = Revisions(ann);
     EXPECT_EQ(revisions.RevToken, "t2");
-    EXPECT_EQ(revisions.PlayerRevision, 2);
-    EXPECT_THAT(revisions.SessionRevisions, ElementsAre(std::pair(KelvSessionIDTypeNew("s1"), 2)));
+    EXPECT_EQ(revisions.PlayerRevision, 3);
+    EXPECT_THAT(revisions.SessionRevisions, ElementsAre(std::pair(KelvSessionIDTypeNew("s1"), 3)));
 
     // Another account sees nothing of it.
     const Account bob = MakeAccount("bob@example.com", "Bob");

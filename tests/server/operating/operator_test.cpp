@@ -53,7 +53,9 @@ protected:
 TEST_F(Operator, GrantsAndRevokesEachRightByItsRow) {
     const auto flags = [&] { return SignIn(Ann)->PlayerInstance->Flags; };
     for (const auto& [option, flag] : {std::pair{std::string("map-admin"), PlayerFlags::MapAdmin},
-                                       std::pair{std::string("idle-debug"), PlayerFlags::KelvDebugMode}}) {
+                                       std::pair{std::string("idle-debug"), PlayerFlags::KelvDebugMode},
+                                       std::pair{std::string("report-triage"), PlayerFlags::Tier1ReportTriage},
+                                       std::pair{std::string("report-triage-2"), PlayerFlags::Tier2ReportTriage}}) {
         EXPECT_FALSE(flags().IsEnabled(flag)) << option;
         EXPECT_THAT(Do({"--grant-" + option, "ann@example.org"}),
                     StartsWith(fmt::format("Ann (player {}) may now", Ann.ID)));

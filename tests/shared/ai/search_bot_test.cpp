@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "shared/ai/ai_log.hpp"
 #include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/ai/search_bot/debug_log.hpp"
 #include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
 #include "shared/ai/search_bot/evaluation/bonus_values.hpp"
 #include "shared/ai/search_bot/evaluation/map_updaters.hpp"
@@ -9,6 +11,7 @@
 #include "shared/ai/search_bot/evaluation/territory_values.hpp"
 #include "shared/ai/search_bot/map/distance_calculator.hpp"
 #include "shared/ai/search_bot/strategy/take_territories.hpp"
+#include "shared/ai/search_bot/strategy/transfer_moves_chooser.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -887,6 +890,243 @@ TEST(SearchBotTurn, DeploysItsWholeIncomeAndPlaysItsReinforcementCard) {
     }
     EXPECT_EQ(plays, 1);
     EXPECT_EQ(deployed, 5 + 3 + 4);
+}
+
+// The bot holds 1 to 3 of a line 1 to 4, and 1 also borders 3; its opponent holds 4.
+TEST(SearchBotTasks, ABadTransferTakesTheDeploymentOfItsSourceAlong) {
+    struct Row {
+        std::string Case;
+        int From;
+        std::vector<int> Deploys;
+        std::vector<std::pair<int, int>> Transfers;  // target, armies
+        std::vector<int> TransfersAfter;
+        std::vector<int> DeploysAfter;
+        std::vector<std::pair<int, int>> NewDeploys;  // territory, armies
+    };
+    for (const Row& row : {
+             Row{"more than the deployment", 1, {4}, {{2, 6}}, {2}, {0}, {{2, 4}}},
+             Row{"deploys emptied in order", 1, {2, 5}, {{2, 3}}, {0}, {0, 4}, {{2, 3}}},
+             Row{"a second transfer finds nothing left", 1, {4}, {{2, 5}, {3, 5}}, {1, 5}, {0}, {{2, 4}, {3, 0}}},
+             Row{"one army", 1, {4}, {{2, 1}}, {1}, {4}, {}},
+             Row{"no deployment", 1, {}, {{2, 4}}, {4}, {}, {}},
+             Row{"an attack", 3, {4}, {{4, 6}}, {6}, {4}, {}},
+         }) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(4).Connect(1, {3}));
+        Position position(game, StandingBuilder(game).Own(1, {1, 2, 3}, 5).Own(2, {4}, 5));
+        BotMain& bot = position.Init();
+        Moves moves;
+        std::vector<DeployPtr> deploys;
+        for (const int armies : row.Deploys) {
+            deploys.push_back(moves.Add<BotOrderDeploy>(bot.MyID(), &position.T(row.From), armies));
+        }
+        std::vector<MovePtr> transfers;
+        for (const auto& [to, armies] : row.Transfers) {
+            transfers.push_back(moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(row.From), &position.T(to),
+                                                                  Armies(armies), "test"));
+        }
+        MovesCommitter::CommittMoves(bot, moves);
+
+        DeleteBadMovesTask::DeleteBadTransferMoves(bot, moves);
+        std::vector<int> transfersAfter;
+        for (const MovePtr& transfer : transfers) {
+            transfersAfter.push_back(transfer->Armies.NumArmies());
+        }
+        std::vector<int> deploysAfter;
+        for (const DeployPtr& deploy : deploys) {
+            deploysAfter.push_back(deploy->Armies);
+        }
+        std::vector<std::pair<int, int>> added;
+        for (const DeployPtr& deploy : moves.Deploys()) {
+            if (deploy->Territory->ID != Tid(row.From)) {
+                added.emplace_back(deploy->Territory->ID.GetValue(), deploy->Armies);
+                EXPECT_EQ(deploy->Territory->Deployment.back(), deploy) << row.Case << ": recorded where it goes";
+            }
+        }
+        EXPECT_EQ(transfersAfter, row.TransfersAfter) << row.Case;
+        EXPECT_EQ(deploysAfter, row.DeploysAfter) << row.Case;
+        EXPECT_EQ(added, row.NewDeploys) << row.Case;
+        EXPECT_EQ(position.T(row.From).Deployment.size(), row.Deploys.size()) << row.Case << ": emptied deploys stay";
+    }
+}
+
+// The bot holds 1 to 3 of a line 1 to 4 and 2 also borders 4, which its opponent holds.
+TEST(SearchBotTransfers, JoinStacksOnTheMostValuableFrontAndMoveTheRestTowardsIt) {
+    for (const int frontValue : {999'999, 1'000'000}) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(4).Connect(2, {4}));
+        Position position(game, StandingBuilder(game).Own(1, {1, 2, 3}, 5).Own(2, {4}, 5));
+        BotMain& bot = position.Init();
+        position.T(2).DefenceTerritoryValue = frontValue;
+        position.T(3).DefenceTerritoryValue = 2'000'000;
+        std::vector<std::pair<int, int>> joins;
+        for (const MovePtr& move : TransferMovesChooser::CalculateJoinStackMoves(bot)->AttackTransfers()) {
+            joins.emplace_back(move->From->ID.GetValue(), move->To->ID.GetValue());
+            EXPECT_EQ(move->Armies.NumArmies(), 4);
+            EXPECT_EQ(move->Source, "TransferMovesChooser1");
+        }
+        // A front of a million or more is never a source; below that it still joins the stronger front.
+        const std::vector<std::pair<int, int>> expected = frontValue < 1'000'000
+                                                              ? std::vector<std::pair<int, int>>{{2, 3}, {1, 2}}
+                                                              : std::vector<std::pair<int, int>>{{1, 2}};
+        EXPECT_EQ(joins, expected) << frontValue;
+    }
+
+    const GameZk game = TwoPlayers(MapBuilder::Line(5));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2, 3, 4}, 5).Own(2, {5}, 5));
+    BotMain& bot = position.Init();
+    bot.ExpansionMap = bot.VisibleMap->GetMapCopy();
+    for (const int id : {1, 2, 3, 4}) {
+        position.T(id).DistanceToOpponentBorder = 4 - id + 1;
+        position.T(id).DistanceToImportantOpponentBorder = 4 - id + 1;
+    }
+    std::vector<std::pair<int, int>> steps;
+    for (const MovePtr& move : TransferMovesChooser::CalculateTransferMoves2(bot)->AttackTransfers()) {
+        steps.emplace_back(move->From->ID.GetValue(), move->To->ID.GetValue());
+        EXPECT_EQ(move->Source, "TransferMovesChooser2");
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}})) << "4 borders the opponent and stays";
+
+    // Rule by rule; a complete tie goes to the second, and so does equal strength.
+    BotTerritory& first = position.T(2);
+    BotTerritory& second = position.T(3);
+    for (BotTerritory* territory : {&first, &second}) {
+        territory->DistanceToUnimportantSpot = territory->DistanceToImportantSpot =
+            territory->DistanceToHighlyImportantSpot = territory->DistanceToOpponentBorder =
+                territory->DistanceToImportantOpponentBorder = DistanceCalculator::kUnreachable;
+    }
+    EXPECT_EQ(TransferMovesChooser::GetAdjustedDistance(first), DistanceCalculator::kUnreachable) << "no wrap";
+    EXPECT_EQ(TransferMovesChooser::GetCloserTerritory(&first, &second), &second);
+    first.Armies = Armies(6);
+    EXPECT_EQ(TransferMovesChooser::GetCloserTerritory(&first, &second), &first) << "the stronger";
+    second.DistanceToImportantSpot = 9;
+    EXPECT_EQ(TransferMovesChooser::GetCloserTerritory(&first, &second), &second) << "the nearer important spot";
+    first.DistanceToUnimportantSpot = 5;
+    EXPECT_EQ(TransferMovesChooser::GetAdjustedDistance(first), 11);
+    EXPECT_EQ(TransferMovesChooser::GetCloserTerritory(&first, &second), &first) << "the lower adjusted distance";
+}
+
+// The bot holds 1 and 3 of a line 1 to 3 and attacks 2, which its opponent holds, from 3.
+TEST(SearchBotTasks, IdleArmiesJoinOnlySeriousAttacks) {
+    struct Row {
+        std::string Case;
+        int ArmiesOnOne;
+        int Attack;
+        AttackMessage Message;
+        std::vector<std::pair<int, int>> Joins;  // from, armies
+        std::vector<std::pair<int, int>> Idle;
+    };
+    for (const Row& row : {
+             Row{"both join", 3, 3, AttackMessage::None, {{1, 2}, {3, 2}}, {{3, 2}}},
+             Row{"one idle army is not enough to join", 2, 3, AttackMessage::None, {{3, 2}}, {{3, 2}}},
+             Row{"a try-out draws nobody", 3, 3, AttackMessage::TryoutAttack, {}, {}},
+             Row{"nor does a single army", 3, 1, AttackMessage::None, {}, {}},
+         }) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(3));
+        Position position(game, StandingBuilder(game).Own(1, {1}, row.ArmiesOnOne).Own(1, {3}, 6).Own(2, {2}, 5));
+        BotMain& bot = position.Init();
+        auto attack = std::make_shared<BotOrderAttackTransfer>(bot.MyID(), &position.T(3), &position.T(2),
+                                                               Armies(row.Attack), "test");
+        attack->Message = row.Message;
+        MovesCommitter::CommittAttackTransferMove(bot, attack);
+        const auto list = [&](const MovesPtr& moves, std::string_view source) {
+            std::vector<std::pair<int, int>> found;
+            for (const MovePtr& move : moves->AttackTransfers()) {
+                found.emplace_back(move->From->ID.GetValue(), move->Armies.NumArmies());
+                EXPECT_EQ(move->To, &position.T(2)) << row.Case;
+                EXPECT_EQ(move->Source, source) << row.Case;
+            }
+            return found;
+        };
+        EXPECT_EQ(list(JoinInAttacksTask::CalculateJoinInAttacksTask(bot), "JoinInAttacksTask"), row.Joins) << row.Case;
+        EXPECT_EQ(list(MoveIdleArmiesTask::CalculateMoveIdleArmiesTask(bot), "MoveIdleArmiesTask1"), row.Idle)
+            << row.Case;
+    }
+}
+
+// The bot holds 1 to 5 of a line, each also next to the neutral 6; its opponent holds 7 beyond 6, and 8 next to 5.
+TEST(SearchBotTasks, DelayARiskyAttackWithOneArmyTransfersFromQuietTerritories) {
+    struct Row {
+        std::string Case;
+        int Attack;
+        int OneArmyMoves;
+        int MaxMoves;
+        int MinMoves;
+        std::string Source;
+        std::vector<std::pair<int, int>> Transfers;  // from, to
+    };
+    for (const Row& row : {
+             Row{"three safe moves leave four", 2, 2, 7, 1, "DelayTask", {{1, 2}, {2, 1}, {2, 3}, {3, 2}}},
+             Row{"a strong attack needs no delay", 20, 2, 7, 1, "", {}},
+             Row{"seven safe moves are enough", 2, 6, 7, 1, "", {}},
+             Row{"the front makes up the least number", 2, 0, 0, 2, "DelayTask2", {{5, 4}}},
+         }) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(5).Connect(6, {1, 2, 3, 4, 5, 7}).Connect(8, {5}));
+        Position position(game, StandingBuilder(game).Own(1, {1, 2, 3, 4, 5}, 3).Own(2, {7, 8}, 5));
+        BotMain& bot = position.Init();
+        Moves moves;
+        // The attack on an opponent counts among the safe moves, as do moves of one army.
+        moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(5), &position.T(7), Armies(row.Attack), "attack");
+        for (int i = 0; i < row.OneArmyMoves; ++i) {
+            moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(1), &position.T(6), Armies(1), "probe");
+        }
+        std::vector<std::pair<int, int>> added;
+        for (const MovePtr& move :
+             DelayTask::CalculateDelayTask(bot, moves, row.MaxMoves, row.MinMoves)->AttackTransfers()) {
+            added.emplace_back(move->From->ID.GetValue(), move->To->ID.GetValue());
+            EXPECT_EQ(move->Armies.NumArmies(), 1) << row.Case;
+            EXPECT_EQ(move->Source, row.Source) << row.Case;
+        }
+        EXPECT_EQ(added, row.Transfers) << row.Case;
+    }
+}
+
+TEST(SearchBotEntry, DescribesItsTurnInTheLog) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5).Bonus(1, 2, {4}).Bonus(2, 3, {5}))
+                            .Player(1)
+                            .AI(2)
+                            .AI(3)
+                            .TurnsPlayed(4)
+                            .Settings([](GameSettings& settings) { settings.OneArmyStandsGuard = true; });
+    Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(3, {2}, 2).Own(2, {4, 5}, 4));
+    std::vector<std::string> lines;
+    AILog::SetCaptureLog([&](std::string_view area, std::string_view text) {
+        if (area == "Debug") {
+            lines.emplace_back(text);
+        }
+    });
+    position.Bot.GetOrders(position.View());
+    AILog::SetCaptureLog(nullptr);
+    const std::vector<std::string> expected{
+        "========================= NumTurns=5 ==========================",
+        "Opponent owns Bonuses: Bonus 1, Bonus 2, ",
+        "Opponent owns Bonuses: ",
+        "Territories:",
+        "Territory 1: (Me | False)  --> 3",
+        "Territory 2: (fog | False)  --> 2",
+        "Territory 3: (neutral | False)  --> 2",
+        "Territory 4: (opponent | False)  --> 4",
+        "Territory 5: (opponent | False)  --> 4",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(SearchBotEntry, NamesEveryCardItCannotPlayInOrder) {
+    GameSettings settings;
+    for (const CardType& card : CardType::All()) {
+        settings.Cards.insert_or_assign(card.CardID, nullptr);
+    }
+    std::string whyNot;
+    EXPECT_FALSE(BotMain().RecommendsSettings(settings, whyNot));
+    EXPECT_EQ(whyNot,
+              "This bot does not understand how to play Blockade cards.\n"
+              "This bot does not understand how to play Bomb cards.\n"
+              "This bot does not understand how to play Diplomacy cards.\n"
+              "This bot does not understand how to play Emergency Blockade cards.\n"
+              "This bot does not understand how to play Sanctions cards.\n"
+              "This bot does not understand how to play Airlift cards.\n"
+              "This bot does not understand how to play Gift cards.\n"
+              "This bot does not understand how to play Reconnaissance cards.\n"
+              "This bot does not understand how to play Spy cards.\n"
+              "This bot does not understand how to play Surveillance cards.\n");
 }
 
 }  // namespace

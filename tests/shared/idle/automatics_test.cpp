@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/server_time.hpp"
 #include "shared/idle/core/idle_clock.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/model/builders.hpp"
@@ -279,6 +281,9 @@ TEST_F(IdleAutomatics, AutoDigStartsTheCheapestDigItsShareOfMoneyPaysWhereTheLas
         KelvPlayerActiveDigSite{.DigCompleteAt = IdleClock::UtcNowST().Add(TimeSpan::FromHours(1))};
     EXPECT_THAT(run(), testing::IsEmpty()) << "a dig under way";
     clock.Advance(TimeSpan::FromHours(1));
+    EXPECT_THAT(run(), testing::IsEmpty()) << "only the server's clock ends a dig";
+    ServerTime::SetOffsetSource([] { return 0.0; });
+    const LambdaDisposal forgetOffset([] { ServerTime::SetOffsetSource(nullptr); });
     EXPECT_THAT(run(), testing::ElementsAre("t1")) << "the dig is done and waits to be claimed";
     player->AutoDig = false;
     EXPECT_THAT(run(), testing::IsEmpty());

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/server_time.hpp"
 #include "shared/idle/coins/client_side_purchase.hpp"
 #include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_challenge_level.hpp"
@@ -341,7 +343,7 @@ TEST_F(IdleRecords, SellingAddsTheBonusesUp) {
     EXPECT_DOUBLE_EQ(sp.MoneySources.at(KelvMoneySource::SellingOre), 65);
 }
 
-TEST_F(IdleRecords, ADigStartsOncePerPlaceAndCountsTheTimeAlreadyBehind) {
+TEST_F(IdleRecords, ADigStartsOncePerPlaceCountsTheTimeAlreadyBehindAndEndsOnTheServersClock) {
     IdleLevelBuilder builder(MapBuilder::Line(2));
     builder.Start(1).Reward(1).DigSite =
         KelvDigSite{{{KelvArtifactRarity::Rare, 0}, {KelvArtifactRarity::Epic, 0}}, TimeSpan::FromHours(1), 50};
@@ -356,7 +358,11 @@ TEST_F(IdleRecords, ADigStartsOncePerPlaceAndCountsTheTimeAlreadyBehind) {
     clock.Advance(TimeSpan::FromMinutes(49));
     EXPECT_THROW(player->ClaimDig(), std::runtime_error);
     clock.Advance(TimeSpan::FromMinutes(1));
-    EXPECT_TRUE(player->ActiveDigSiteOpt->IsComplete()) << "offline, the device's clock stands in";
+    EXPECT_FALSE(player->ActiveDigSiteOpt->IsComplete()) << "the device's clock alone ends no dig";
+    EXPECT_THROW(player->ClaimDig(), std::runtime_error);
+    ServerTime::SetOffsetSource([] { return TimeSpan::FromSeconds(20).TotalMilliseconds(); });
+    const LambdaDisposal forgetOffset([] { ServerTime::SetOffsetSource(nullptr); });
+    EXPECT_TRUE(player->ActiveDigSiteOpt->IsComplete()) << "once the server's clock is known";
     const auto artifact = player->ClaimDig();
     EXPECT_THAT(artifact->Rarity, testing::AnyOf(KelvArtifactRarity::Rare, KelvArtifactRarity::Epic));
     EXPECT_FALSE(player->ActiveDigSiteOpt);

@@ -1,6 +1,8 @@
 #include "tests/support/app/online_game.hpp"
 
+#include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/openers/games.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
@@ -93,6 +95,27 @@ Live& OnlineGame::Open() {
         return App.Showing<Live>() && App.Showing<Live>()->IsLoaded();
     });
     App.Settle();
+    return Screen();
+}
+
+Live& OnlineGame::OpenThroughItsEntry() {
+    Server.On(Message::GetGameLinksAsync, [this](auto&&...) {
+        GameLinksReturn links{
+            .Chat = std::vector<GameMessage>{}, .GameDetails = Game, .Settings = Game.SharedSettings()};
+        for (const GamePlayer& player : Values(Game.Players)) {
+            if (player.Player) {
+                links.PlayerReferences.push_back(*player.Player);
+            }
+        }
+        return links;
+    });
+    Open::MultiPlayerGame(App.Stack(), kGameID, "test", false);
+    App.Ui.WaitUntil([this] {
+        Answer();
+        return App.Showing<Live>() && App.Showing<Live>()->IsLoaded();
+    });
+    App.Settle();
+    Links = App.Stack().EntriesOf<GameRoot>().front()->Links;
     return Screen();
 }
 

@@ -35,6 +35,8 @@ public:
 
     /// Pushes the screen and waits for the game to be loaded.
     Live& Open();
+    /// Opens the game as a player does, through its entry on the stack, which paces its refreshes.
+    Live& OpenThroughItsEntry();
     Live& Screen() const;
     LiveVM& VM() const;
     /// Answers everything that has a standing answer, until nothing is left to answer.

@@ -134,6 +134,23 @@ PostClient::Answer PostClient::Get(const std::string& target, const std::string&
             std::string(response[http::field::set_cookie])};
 }
 
+PostClient::Answer PostClient::PostForm(const std::string& target, const std::string& form) {
+    Connection connection;
+    tcp::socket& socket = connection.Stream.socket();
+    OpenFrom(socket, _from);
+    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
+    http::request<http::string_body> request{http::verb::post, target, 11};
+    request.set(http::field::host, kHost);
+    request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    request.body() = form;
+    request.prepare_payload();
+    http::write(connection.Stream, request);
+    http::response<http::vector_body<std::uint8_t>> response;
+    http::read(connection.Stream, connection.Buffer, response);
+    return {static_cast<int>(response.result_int()), std::move(response.body()),
+            std::string(response[http::field::set_cookie])};
+}
+
 struct SocketClient::Connection {
     /// A frame holds one packet, or several, each after U+FFFD, its length in characters and U+FFFD.
     void Split(std::string_view frame) {

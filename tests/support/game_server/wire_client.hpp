@@ -82,6 +82,8 @@ public:
     void GiveUpAfter(std::chrono::milliseconds wait) { _wait = wait; }
     /// A GET of any path, with the cookie header if one is given; the body as text.
     Answer Get(const std::string& target, const std::string& cookie = "");
+    /// A form posted to any path, as a browser posts it.
+    Answer PostForm(const std::string& target, const std::string& form);
 
     template <class Result, class... Args>
     Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {

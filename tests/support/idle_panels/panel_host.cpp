@@ -1,8 +1,11 @@
 #include "tests/support/idle_panels/panel_host.hpp"
 
+#include <fmt/format.h>
+
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -67,6 +70,28 @@ void PanelHost::HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter&) {
 bool PanelHost::ClaimPower(const std::string& location, KelvPowerType type) {
     RecordingPanelHost::ClaimPower(location, type);
     return SessionPlayer().ClaimPower(location);
+}
+
+engine::Sprite PanelHost::TerritorySnapshot(TerritoryIDType territory) const {
+    Pictures.push_back(fmt::format("t{}", territory.GetValue()));
+    return {};
+}
+
+engine::Sprite PanelHost::BonusSnapshot(BonusIDType bonus) const {
+    Pictures.push_back(fmt::format("b{}", bonus.GetValue()));
+    return {};
+}
+
+void PanelHost::PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                                  std::span<const BonusIDType> bonuses) const {
+    std::vector<std::string> batch;
+    for (const TerritoryIDType id : territories) {
+        batch.push_back(fmt::format("t{}", id.GetValue()));
+    }
+    for (const BonusIDType id : bonuses) {
+        batch.push_back(fmt::format("b{}", id.GetValue()));
+    }
+    Pictures.push_back("[" + SharedUtility::JoinStrings(batch, " ") + "]");
 }
 
 std::function<void()> PanelHost::ShowConnectionArrows(TerritoryIDType) {

@@ -62,6 +62,12 @@ public:
 
     int ArrowsShown = 0;
     int ArrowsRemoved = 0;
+    /// Each batch of pictures asked for at once, and then each picture asked for alone, as "t1" or "b2".
+    mutable std::vector<std::string> Pictures;
+    engine::Sprite TerritorySnapshot(TerritoryIDType territory) const override;
+    engine::Sprite BonusSnapshot(BonusIDType bonus) const override;
+    void PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                           std::span<const BonusIDType> bonuses) const override;
 
 private:
     StackRef _stack;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +40,9 @@ public:
         Asked.push_back("PopMarketRaidBalloon");
     }
     void PlayTimeWarp() override { Asked.push_back("PlayTimeWarp"); }
-    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override { TerritoryTaps = std::move(tapped); }
+    void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) override {
+        Pickers[static_cast<std::size_t>(picker)] = std::move(tapped);
+    }
     void LocateTerritory(TerritoryIDType terrID) override { Asked.push_back("LocateTerritory " + terrID.ToString()); }
 
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
@@ -78,7 +82,15 @@ public:
     bool SuperCampShows = true;
     std::size_t UndugDigSites = 0;
     std::size_t UnclaimedPowers = 0;
-    std::function<bool(TerritoryIDType)> TerritoryTaps;
+    /// The picking dialogs' routes, by `TerritoryPicker`.
+    std::array<std::function<bool(TerritoryIDType)>, 2> Pickers;
+    /// A tap on the map as the session screen hands it on: to the first picker that takes it.
+    bool TerritoryTaps(TerritoryIDType territory) const {
+        return std::ranges::any_of(Pickers, [&](const auto& picker) { return picker && picker(territory); });
+    }
+    bool Picking() const {
+        return std::ranges::any_of(Pickers, [](const auto& picker) { return static_cast<bool>(picker); });
+    }
     /// Fills the body that `RefreshArtifacts` reaches.
     std::function<void(bool)> OnRefreshArtifacts;
 };

@@ -1,3 +1,7 @@
+#include <array>
+
+#include <fmt/format.h>
+
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
@@ -369,6 +373,19 @@ const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
 });
 
+/// Without the right to wastelands, shown locked: dimmed, under a button to the page of what unlocks them.
+const Sample kDistributionPageLocked("create/distribution-page-locked", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    ZkUtility::SetWikiRoot("https://wiki.play.example.org/");
+    test::InstallPackagedMaps();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
+    client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);
+    auto& page = client.Shown<CustomizeSettingsScene>();
+    client.Click(page.ShowHiddenBtn);
+    client.Settle();
+});
+
 const Sample kBootPage("create/boot-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);
@@ -423,6 +440,22 @@ const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     ui.Hover(screen.LoadTemplateBtn);
 });
 
+/// A template of one's own opened to be edited rather than played: there is nothing to start.
+const Sample kEditTemplate("create/edit-template", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    NameAServer();
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.ID = TemplateIDType(4411);
+    settings.TemplateName = "Foggy duel";
+    settings.TemplateOwner = PlayerIDType(7);
+    settings.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, true);
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
+});
+
 const Sample kSaveTemplate("create/save-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7);
@@ -448,7 +481,13 @@ const Sample kModsPage("create/mods-page", [](Driver& ui) {
     test::InstallPackagedMaps();
     GameTemplate& settings = KeptDefaultTemplate(ui);
     settings.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
-    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
+    CreateGame::Open(client.Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+    client.Settle();
+    // The template is checked against what the player has unlocked as it opens, its mods too.
+    client.Server.Take(Message::GetModsByIDAsync)
+        .Answer(std::optional(std::vector{Mod::Create(ModIDType(12), PlayerIDType(1), "Stack Limit", "published")}));
+    ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });
+    client.Settle();
     const auto info = [](int id, std::string name, ModApprovedStatus approved, ModCategory category,
                          std::string description) {
         ModInfo mod;
@@ -517,6 +556,35 @@ const Sample kMapBrowser("create/map-browser", [](Driver& ui) {
     }
     client.Server.Take(Message::GetMapsAsync).Answer(std::optional(std::move(maps)));
     ui.WaitUntil([&] { return client.Showing<MapBrowserScene>() != nullptr; });
+    client.Settle();
+});
+
+/// Many maps: the second page, scrolled down to the footer that links the pages.
+const Sample kMapBrowserPages("create/map-browser-pages", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    MapBrowserScene::Open(client.Stack(), [](MapIDType) {});
+    static constexpr std::array<const char*, 6> kNames = {"Archipelago", "Badlands",   "Coral Sea",
+                                                          "Dunes",       "Everglades", "Fjords"};
+    constexpr int kNameCount = static_cast<int>(kNames.size());
+    std::vector<MapInfo> maps;
+    for (int i = 0; i < 230; ++i) {
+        MapInfo map;
+        map.MapID = MapIDType(34519);
+        map.VisionRevision = 228;
+        map.NumberOfTerritories = 40 + i;
+        map.Name = fmt::format("{} {}", kNames[static_cast<std::size_t>(i % kNameCount)], i / kNameCount + 1);
+        map.CreatorName = "Mira";
+        map.AverageRating = 5 - i / 60.0;
+        map.State = MapState::Public;
+        maps.push_back(std::move(map));
+    }
+    client.Server.Take(Message::GetMapsAsync).Answer(std::optional(std::move(maps)));
+    ui.WaitUntil([&] { return client.Showing<MapBrowserScene>() != nullptr; });
+    client.Settle();
+    ui.Click("Next >>");
+    client.Settle();
+    client.Showing<MapBrowserScene>()->Owner().RequireInChildren<engine::ScrollView>().ScrollToBottom();
     client.Settle();
 });
 

@@ -18,6 +18,8 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
@@ -53,17 +55,19 @@ void OpenMenuAsAda(TestApp& game) {
     game.Settle();
 }
 
-std::string BattleLevelXml() {
-    std::ifstream file(engine::ResourceDirectory() / "Idle" / "BattleLevels" / "1.xml", std::ios::binary);
+std::string BattleLevelXml(int number) {
+    std::ifstream file(engine::ResourceDirectory() / "Idle" / "BattleLevels" / (std::to_string(number) + ".xml"),
+                       std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-/// A battle of four under way for ten minutes; the others own parts of the map.
-KelvSessionScene& OpenBattle(TestApp& game, bool started = true) {
+/// A battle of four under way for ten minutes, on the shipped battle level of this number; the others own parts of
+/// the map.
+KelvSessionScene& OpenBattle(TestApp& game, bool started = true, int levelNumber = 1) {
     OpenMenuAsAda(game);
-    const std::string xml = BattleLevelXml();
+    const std::string xml = BattleLevelXml(levelNumber);
     auto battle = std::make_shared<KelvBattle>();
     battle->ID = 12;
     battle->ActionFrequencyMS = 10000;
@@ -129,6 +133,15 @@ const Sample kBattleTabs("idle/battle-tabs", [](Driver& ui) {
     }
     game.Click(scene.Tabs->ArmyCampsBtn);
     game.Advance(400);
+    game.Settle();
+});
+
+// A dig site taken in a battle: its odds and time, and no dig, since the battle's copy of the player ends with it.
+const Sample kBattleDigSite("idle/battle-dig-site", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenBattle(game, true, 2);
+    const std::string location = KelvRewardLocation::FromTerritory(TerritoryIDType(32));
+    scene.OpenDigSiteDialog(*scene.Session->Level().GetReward(location)->DigSite, location);
     game.Settle();
 });
 

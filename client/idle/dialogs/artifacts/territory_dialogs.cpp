@@ -38,18 +38,20 @@ bool Picked(const std::optional<TerritoryIDType>& terrID, StackRef stack) {
 /// Makes a territory dialog a window that floats beside the map, blocking nothing and dragged out of the way at
 /// will, which takes the map's taps while it is open and answers its submit button.
 template <class TerritoryDialog>
-void PickOnTheMap(TerritoryDialog& dialog, KelvPanelHost& root) {
+void PickOnTheMap(TerritoryDialog& dialog, KelvPanelHost& root, TerritoryPicker picker) {
     dialog.IsModal = false;
     dialog.MakeDraggable();
+    root.PlaceBesideTheMap(dialog);
     dialog.SubmitBtn->Clicked.Add(dialog, [&dialog] { dialog.SubmitClicked(); });
-    root.RouteTerritoryTaps([self = Handle<TerritoryDialog>(dialog)](TerritoryIDType terrID) {
+    root.RouteTerritoryTaps(picker, [self = Handle<TerritoryDialog>(dialog)](TerritoryIDType terrID) {
         if (!self) {
             return false;
         }
         self->TerritoryClicked(terrID);
         return true;
     });
-    dialog.OnClose.Add(dialog, [&root] { root.RouteTerritoryTaps({}); });
+    // A picker of the other kind keeps its taps.
+    dialog.OnClose.Add(dialog, [&root, picker] { root.RouteTerritoryTaps(picker, {}); });
 }
 
 }  // namespace
@@ -66,7 +68,7 @@ void SelectTerritoryDialog::Build() {
     DialogWindow(_header, Paragraph(MainLabel, _main), Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    PickOnTheMap(*this, _root);
+    PickOnTheMap(*this, _root, TerritoryPicker::SelectTerritory);
 }
 
 void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -97,7 +99,7 @@ void FieldHospitalDialog::Build() {
                  Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    PickOnTheMap(*this, _root);
+    PickOnTheMap(*this, _root, TerritoryPicker::FieldHospital);
 }
 
 void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -160,6 +162,15 @@ void KelvDigSiteDialog::Build() {
     DurationLabel->SetText(
         "Dig duration: " +
         SharedUtility::TurnForFriendlyString(_digSite->ActualDigDuration(_root.Player()), true, true, false, false));
+    if (_root.IsBattle()) {
+        // A battle plays on a copy of the lasting player that ends with it: a dig started here would be paid for with
+        // the battle's money and never kept.
+        DigBtn->SetText("(not in a battle)");
+        DigBtn->SetInteractable(false);
+        AlreadyDiggingLabel->SetText("Digs started in a battle end with it. Dig sites are dug in your own levels.");
+        Refresh = [] {};
+        return;
+    }
     if (_root.Session().DigsStarted.contains(_location)) {
         DigBtn->SetText("(already dug here)");
         DigBtn->SetInteractable(false);

@@ -283,7 +283,7 @@ MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAsset
     }
     dialog.BringIntoView(free);
     Handle<MortarFireDialog> handle = dialog;
-    root.TerritoryTapTakerOpt = [handle](TerritoryIDType terrID) {
+    root.MortarFireTapsOpt = [handle](TerritoryIDType terrID) {
         if (!handle) {
             return false;
         }

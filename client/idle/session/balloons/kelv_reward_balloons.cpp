@@ -468,7 +468,8 @@ std::optional<std::string> KelvSessionScene::NoticeText() const {
 }
 
 void KelvSessionScene::AutoDig(const KelvDigSite&, const std::string& location, double secondsBehind) {
-    KelvPlayer& player = KelvPlayerVM::Current();
+    // The dig that is claimed and the one that is started belong to the same player, the one the session plays.
+    KelvPlayer& player = SessionPlayer->Player();
     if (player.ActiveDigSiteOpt) {
         Assert::Fatal(player.ActiveDigSiteOpt->IsComplete(), "Not complete");
         player.ClaimDig();

@@ -370,15 +370,22 @@ void KelvTabBodyAP::RefreshDig() {
     }
     const KelvPlayerActiveDigSite& dig = *player.ActiveDigSiteOpt;
     const bool complete = dig.IsComplete();
+    // Only the server's clock ends a dig: one whose time has come on the device's waits to hear it, with nothing
+    // left to pay for.
+    const bool waitingForServer = !complete && dig.Remaining() <= TimeSpan::Zero;
     DigHeaderLabel->SetText(complete ? "Dig Complete!" : "Digging in Progress");
-    DigStatusLabel->SetText(complete
-                                ? "100%"
-                                : "Complete in " + SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) +
-                                      ". " + ZkUtility::FormatFloat(dig.PercentComplete() * 100, 2) + "%");
+    if (complete) {
+        DigStatusLabel->SetText("100%");
+    } else if (waitingForServer) {
+        DigStatusLabel->SetText("Waiting for the server's time");
+    } else {
+        DigStatusLabel->SetText("Complete in " + SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) +
+                                ". " + ZkUtility::FormatFloat(dig.PercentComplete() * 100, 2) + "%");
+    }
     const bool canAct = !_root.ReadOnly() && !_root.IsBattle();
     DigClaimBtn->Owner().SetActive(complete && canAct);
-    PurchaseDigFinishBtn->Owner().SetActive(!complete && canAct);
-    if (!complete && canAct) {
+    PurchaseDigFinishBtn->Owner().SetActive(!complete && !waitingForServer && canAct);
+    if (!complete && !waitingForServer && canAct) {
         PurchaseDigFinishBtnLabel->SetText("Finish now: " + Commas(DigCost(dig)));
     }
     if (_lastRefreshedWithThisDig != DigKey(dig)) {

@@ -74,7 +74,15 @@ void KelvTabBodyDebug::Build() {
         player.AvailableAP += 10000;
         player.TotalAPEarned += 10000;
     });
-    DebugResetAPBtn->Clicked.Add(*this, [] { KelvPlayerVM::Reset(); });
+    DebugResetAPBtn->Clicked.Add(*this, [this] {
+        KelvSessionPlayer& shown = _root.SessionPlayer();
+        const bool playsHeld = &shown.Player() == KelvPlayerVM::CurrentOrNull();
+        KelvPlayerVM::Reset();
+        // The level goes on with the player as the device holds it, without what was not stored yet.
+        if (KelvPlayer* reloaded = KelvPlayerVM::CurrentOrNull(); playsHeld && reloaded) {
+            shown.PostDeserialize(_root.Session(), *reloaded, shown.PlayerID);
+        }
+    });
     GrantPowersBtn->Clicked.Add(*this, [this] {
         KelvPlayer& player = KelvPlayerVM::Current();
         for (const KelvPowerType type : KelvPower::All()) {

@@ -442,6 +442,11 @@ void KelvTabBodyInspect::ShowConnections() {
         return;
     }
     const TerritoryDetails& td = _root.Session().Map().Territories.at(*_td);
+    std::vector<TerritoryIDType> neighbours;
+    for (const auto& [neighbour, connection] : td.ConnectedTo) {
+        neighbours.push_back(neighbour);
+    }
+    _root.PreCacheSnapshots(neighbours, {});
     std::vector<KelvTabBodyInspectDialog::Item> items;
     for (const auto& [neighbour, connection] : td.ConnectedTo) {
         const std::string& name = _root.Session().Map().Territories.at(neighbour).Name;
@@ -461,6 +466,10 @@ void KelvTabBodyInspect::ShowBonusesPartOf() {
     }
     const MapDetails& map = _root.Session().Map();
     const TerritoryDetails& td = map.Territories.at(*_td);
+    std::vector<BonusIDType> shown;
+    std::ranges::copy_if(td.PartOfBonuses, std::back_inserter(shown),
+                         [this](BonusIDType bonus) { return !KelvTabBodyInspectDialog::HideBonus(_root, bonus); });
+    _root.PreCacheSnapshots({}, shown);
     std::vector<KelvTabBodyInspectDialog::Item> items;
     for (const BonusIDType bonus : td.PartOfBonuses) {
         if (KelvTabBodyInspectDialog::HideBonus(_root, bonus)) {
@@ -482,12 +491,17 @@ void KelvTabBodyInspect::ShowTerritoriesInThisBonus() {
     }
     const MapDetails& map = _root.Session().Map();
     const BonusDetails& bonus = map.Bonuses.at(*_bonus);
+    // Pictures only for the first 51, which is as many as a list shows in reasonable time.
+    constexpr std::size_t kPicturedInBonus = 51;
+    const std::span<const TerritoryIDType> pictured =
+        std::span(bonus.Territories).first(std::min(bonus.Territories.size(), kPicturedInBonus));
+    _root.PreCacheSnapshots(pictured, {});
     std::vector<KelvTabBodyInspectDialog::Item> items;
     for (std::size_t i = 0; i < bonus.Territories.size(); ++i) {
         const TerritoryIDType terr = bonus.Territories[i];
-        // Pictures only for the first 51, which is as many as a list shows in reasonable time.
         items.push_back({map.Territories.at(terr).Name, TerritoryInspectInfo(terr, false, false, false),
-                         i <= 50 ? _root.TerritorySnapshot(terr) : Sprite{}, [this, terr] { SelectTerritory(terr); }});
+                         i < pictured.size() ? _root.TerritorySnapshot(terr) : Sprite{},
+                         [this, terr] { SelectTerritory(terr); }});
     }
     if (_dialog) {
         _dialog->CloseDialog();

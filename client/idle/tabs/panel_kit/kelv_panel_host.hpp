@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace quorvel {
 namespace engine {
 class Object;
 }
+class Dialog;
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
 class KelvAssetMarket;
@@ -39,6 +41,9 @@ struct KelvTech;
 
 /// What every tab body of the Idle session screen, and the dialogs that they open, ask of the screen that holds
 /// them. The session screen fills it; tests and the gallery fill it with a session of their own.
+/// The dialogs that pick a territory on the map, in the order in which they take a tap while several are open.
+enum class TerritoryPicker { FieldHospital, SelectTerritory };
+
 class KelvPanelHost {
 public:
     virtual ~KelvPanelHost() = default;
@@ -90,9 +95,12 @@ public:
     virtual void PopMercenaryBalloon(double armies) = 0;
     virtual void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) = 0;
     virtual void PlayTimeWarp() = 0;
-    /// Routes the map's territory taps to a dialog while it is open; it answers whether it took the tap. An empty
-    /// function ends that.
-    virtual void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) = 0;
+    /// Routes the map's territory taps to a picking dialog while it is open; it answers whether it took the tap. An
+    /// empty function ends that for that picker alone.
+    virtual void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) = 0;
+    /// Puts a window that is used along with the map, before it opens, where the map's middle stays in sight; where
+    /// there is no map it opens in the middle.
+    virtual void PlaceBesideTheMap(Dialog&) {}
     /// Points the map at a territory: a short bounce and the locator.
     virtual void LocateTerritory(TerritoryIDType terrID) = 0;
 
@@ -137,6 +145,9 @@ public:
     /// Pictures of a territory or a bonus as the map draws them; none where the screen has no map.
     virtual engine::Sprite TerritorySnapshot(TerritoryIDType) const { return {}; }
     virtual engine::Sprite BonusSnapshot(BonusIDType) const { return {}; }
+    /// Draws in one go the pictures that a list is about to ask for one by one.
+    virtual void PreCacheSnapshots(std::span<const TerritoryIDType> /*territories*/,
+                                   std::span<const BonusIDType> /*bonuses*/) const {}
 
     // Powers.
     /// Asks for a target where the power needs one and applies it; `onUse` runs once it is applied.

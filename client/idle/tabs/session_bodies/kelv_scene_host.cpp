@@ -1,5 +1,7 @@
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
+#include <algorithm>
+
 #include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/particles/particle_effects.hpp"
@@ -15,6 +17,7 @@
 #include "client/map/view/snapshots.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
@@ -193,6 +196,13 @@ Sprite KelvSceneHost::BonusSnapshot(BonusIDType bonus) const {
                             : Sprite{};
 }
 
+void KelvSceneHost::PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                                      std::span<const BonusIDType> bonuses) const {
+    if (_scene.MapRender) {
+        _scene.MapRender->Snapshots().PreCache(territories, bonuses);
+    }
+}
+
 void KelvSceneHost::UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) {
     // The powers' flow, with its target pickers, lives with the level screen's dialogs, which the app installs.
     if (const auto& flow = PowerFlow()) {
@@ -248,9 +258,26 @@ void KelvSceneHost::PopMarketRaidBalloon(const Dictionary<KelvResourceType, doub
 void KelvSceneHost::PlayTimeWarp() {
     _scene.TimeWarpAnimation();
 }
-void KelvSceneHost::RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) {
-    _scene.TerritoryTapTakerOpt = std::move(tapped);
+void KelvSceneHost::RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) {
+    (picker == TerritoryPicker::FieldHospital ? _scene.FieldHospitalTapsOpt : _scene.SelectTerritoryTapsOpt) =
+        std::move(tapped);
 }
+void KelvSceneHost::PlaceBesideTheMap(Dialog& dialog) {
+    // At the right on a wide screen, level with the top bar; beneath the top bar on a tall one, where the map's
+    // middle, on which the player's territories are brought, stays clear.
+    const Object& container = *dialog.Owner().Parent();
+    const Rect area = container.RectTransform().ScreenRect();
+    const float scale = area.Width / std::max(1.f, container.RectTransform().Width());
+    if (area.Width > area.Height) {
+        dialog.PlaceAt({area.XMax() - Theme::kPageMargin * scale, area.YMax() - Theme::kPageMargin * scale}, {1, 1});
+        return;
+    }
+    const Object* topBar = _scene.Owner().Find("TopBar");
+    const float top = topBar ? topBar->RectTransform().ScreenRect().Y - Theme::kItemGap * scale
+                             : area.YMax() - Theme::kPageMargin * scale;
+    dialog.PlaceAt({area.Center().x, top}, {0.5f, 1});
+}
+
 void KelvSceneHost::LocateTerritory(TerritoryIDType terrID) {
     if (!_scene.MapRender) {
         return;

@@ -50,7 +50,8 @@ public:
     void PopMercenaryBalloon(double armies) override;
     void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override;
     void PlayTimeWarp() override;
-    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override;
+    void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) override;
+    void PlaceBesideTheMap(Dialog& dialog) override;
     void LocateTerritory(TerritoryIDType terrID) override;
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
     void DigStarted(const std::string& location) override;
@@ -74,6 +75,8 @@ public:
     void BounceTerritories(const std::vector<TerritoryIDType>& territories) override;
     engine::Sprite TerritorySnapshot(TerritoryIDType territory) const override;
     engine::Sprite BonusSnapshot(BonusIDType bonus) const override;
+    void PreCacheSnapshots(std::span<const TerritoryIDType> territories,
+                           std::span<const BonusIDType> bonuses) const override;
     void UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) override;
     void WinLevel() override;
     void OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) override;

@@ -96,13 +96,13 @@ public:
 
 private:
     void Build() override {
-        Node panel =
-            FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
-                                           Titled(_model.Name, _model.ControlledBy).Grow(),
-                                           IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
-                          Paragraph(_model.Details), Sections())
-                .Width(kPanelWidth)
-                .Pinned({0, 0});
+        Node panel = FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
+                                                    Titled(_model.Name, _model.ControlledBy).Grow(),
+                                                    IconButton(WikipediaBtn, "open_in_new"),
+                                                    IconButton(CloseBtn, "close").Cancels())),
+                                   Paragraph(_model.Details), Sections())
+                         .Width(kPanelWidth)
+                         .Pinned({0, 0});
         _panel = panel.Get();
         Content(panel);
         CloseBtn->Clicked.Add([close = _model.Close] { close(); });
@@ -276,7 +276,7 @@ void MapInspectorManager::SelectTerritory(TerritoryIDType territoryID, std::stri
         model.WikipediaAddress = WikipediaSearch(territory.Name);
     }
     MapInspectorModel::Section connected{"Connected to", {}, "Nowhere"};
-    MapInspectorModel::Section bonuses{"Part of", {}, "No bonus"};
+    MapInspectorModel::Section bonuses{"Part of", {}, "None"};
     if (!lookingIntoPictures) {
         for (const auto& [id, connection] : territory.ConnectedTo) {
             connected.Rows.push_back({PictureOf(snapshots.GetFromTerritory(id)),

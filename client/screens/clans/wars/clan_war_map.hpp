@@ -35,6 +35,7 @@ public:
     void ViewPlayers(const ClanWarClan& cwc, const std::string& clanName);
 
     const GetClanWarMapReturn& Data() const { return _data; }
+    ScenarioMap& Map() const { return *_map; }
 
 private:
     void Build() override;

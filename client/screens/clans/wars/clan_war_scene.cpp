@@ -180,6 +180,9 @@ void ClanWarScene::Refresh(bool startInterval, Action cont) {
                                      }
                                      return;
                                  }
+                                 if (reply.Error && !_loaded) {
+                                     Owner().Destroy();
+                                 }
                                  _data = std::move(reply.Require());
                                  Fill(startInterval);
                                  if (cont) {

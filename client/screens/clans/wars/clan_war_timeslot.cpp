@@ -141,6 +141,11 @@ void ClanWarTimeslotScene::Read(StackRef waitOn, Action contOpt) {
                                      }
                                      return;
                                  }
+                                 // A screen that never showed gives up its hold on the timeslot's channel before
+                                 // the error is reported.
+                                 if (reply.Error && !_pushed) {
+                                     Owner().Destroy();
+                                 }
                                  _data = std::move(reply.Require());
                                  if (contOpt) {
                                      contOpt();

@@ -227,8 +227,10 @@ void DiscussionPostView::DisplayBBCode(StackRef stack, Object& layout, const std
             std::string::npos) {
             continue;
         }
+        // The markup that the post's codes make holds none of the words, so only what the player wrote is starred; the
+        // links keep the addresses as written.
         LabelRef line;
-        Append(layout, {Paragraph(line, text).Named("BBCodeLine")});
+        Append(layout, {Paragraph(line, Utility::Censor(text)).Named("BBCodeLine")});
         if (!chunk.LinkUrls.empty()) {
             auto& links = line->Owner().Add<ExternalRichTextLink>();
             for (const std::string& url : chunk.LinkUrls) {

@@ -92,9 +92,10 @@ void ForumsScene::AddRow(const std::string& name, const std::string& desc, std::
 // One forum.
 
 ForumScene::ForumScene(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum)
-    : Screen(stack, isClanForum ? std::string("Clan Forum")
-                    : !forumOpt ? std::string("All Forums")
-                                : RichTextUtility::Literal(forumOpt->Name) + " Forum"),
+    : Screen(stack, "Forum",
+             isClanForum ? std::string("Clan Forum")
+             : !forumOpt ? std::string("All Forums")
+                         : RichTextUtility::Literal(forumOpt->Name) + " Forum"),
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
 

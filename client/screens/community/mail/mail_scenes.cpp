@@ -19,7 +19,7 @@ using namespace engine;
 CreateDiscussionScene::CreateDiscussionScene(StackRef stack, std::string header,
                                              std::optional<PlayerIDType> sendingMailTo,
                                              std::optional<PublicForum> forumOpt, bool isClanForum)
-    : Screen(stack, std::move(header)),
+    : Screen(stack, "Create Discussion", std::move(header)),
       _sendingMailTo(sendingMailTo),
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
@@ -103,7 +103,7 @@ void CreateDiscussionScene::SubmitClicked() {
 
 // The mail.
 
-PrivateMailScene::PrivateMailScene(StackRef stack) : Screen(stack, "Mail") {}
+PrivateMailScene::PrivateMailScene(StackRef stack) : Screen(stack, "Private Mail", "Mail") {}
 
 void PrivateMailScene::Open(StackRef stack) {
     PrivateMailScene& scene = MakeScreen<PrivateMailScene>(stack);
@@ -152,7 +152,7 @@ void PrivateMailScene::Refresh(int offset, std::function<void()> contOpt) {
 // Searching.
 
 SearchPrivateDiscussionsScene::SearchPrivateDiscussionsScene(StackRef stack, std::vector<DiscussionInfo> found)
-    : Screen(stack, "Earlier mail"), _found(std::move(found)) {}
+    : Screen(stack, "Search Private Discussions", "Earlier mail"), _found(std::move(found)) {}
 
 void SearchPrivateDiscussionsScene::Open(StackRef stack, PlayerIDType player) {
     Message::SearchPrivateDiscussionsAsync(

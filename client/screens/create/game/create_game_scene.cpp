@@ -1,5 +1,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "client/live/game_root.hpp"
@@ -18,6 +20,7 @@
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/table.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -37,6 +40,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/settings/player_invite.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -55,9 +59,6 @@ using namespace engine;
 using RichTextUtility::Literal;
 
 namespace {
-
-/// The invited players' team names ("Team A") stand in a column, so that the invites of each team line up.
-constexpr float kTeamColumnWidth = 64;
 
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
@@ -87,6 +88,9 @@ std::string InviteeName(const PlayerInvite& invite) {
         text = Literal(me->DisplayName(me->ID));
     } else if (const auto found = cache.find(invite.InviteString); found != cache.end()) {
         text = Literal(found->second);
+    } else if (PlayerInvite::IsEmailAddress(invite.InviteString)) {
+        // Someone invited by e-mail has no name yet: the address is what their bubble shows too.
+        text = Literal(invite.InviteString);
     } else {
         text = "(unknown player)";
     }
@@ -142,29 +146,30 @@ void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initi
                 settings->DistributionModeID = map->DefaultDistributionMode;
             }
             MakeScreen<CreateGame>(stack, mode, settings, std::move(map), initialTemplateHasBeenCustomized,
-                                   editTemplateMode)
+                                   editTemplateMode, initialTemplateOpt != nullptr)
                 .Push();
         },
         MapDetailsCacheManager::Raise);
 }
 
 CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
-                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode)
+                       std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode, bool fromTemplate)
     : Screen(std::move(stack), SceneName(mode)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
-      TemplateCustomized(customized),
       _createVM(std::make_unique<CreateVM>()),
       _mainVM(std::make_unique<MainScreenVM>()),
       _map(std::move(map)),
-      _editTemplateMode(editTemplateMode) {
+      _editTemplateMode(editTemplateMode),
+      _fromTemplate(fromTemplate) {
     _createVM->Mode = mode;
     _createVM->Stack = Stack();
     _createVM->BuildingSettings = BuildingSettings;
     _createVM->TemplateCustomized = customized;
     _createVM->Main = [this] { return _mainVM.get(); };
     // A template's seat for whoever plays at the device is, in a game between people, the signed-in player's: the
-    // players' page shows them by name, rather than as an invitation to the stand-in's address.
+    // players' page shows them by name, rather than as an invitation to the stand-in's address. The default settings
+    // have such a seat too.
     if (!_createVM->IsSinglePlayer()) {
         CreateVM::ReplaceLocalPlayer(*BuildingSettings);
     }
@@ -174,16 +179,20 @@ CreateGame::~CreateGame() = default;
 
 void CreateGame::Build() {
     const bool level = Mode == CreateMode::SinglePlayerLevel;
+    // A template opened to be edited starts nothing, so its page has no bar of actions at the foot.
     ScreenPage(
         // It scrolls with the page, so that nothing is cut off under a fixed line.
         Caption(HeaderLabel, ""), NameAndMessageSection(), CoinSection(), PlayersSection(), TemplateSection(),
-        SettingsSection(), Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
+        SettingsSection(),
+        _editTemplateMode ? Fragment()
+                          : Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
     // The level's header says what its title says already.
     HeaderLabel->Owner().SetActive(HeaderLabel->Text() != SceneName(Mode));
-    CreateGameBtn->Owner().SetActive(!_editTemplateMode);
-    CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    if (CreateGameBtn) {
+        CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
+    }
     BindMainScreen();
     ListenToNameAndMessage();
     ListenToPlayers();
@@ -191,11 +200,27 @@ void CreateGame::Build() {
     ListenToSettingsRows();
 
     InitCoins();
+    if (_fromTemplate) {
+        StartFromTemplate();
+    }
     NewTemplateLoaded();
     AddAIsIfNeeded(*_createVM);
     RefreshMap();
     RefreshAll();
-    SetDirty(TemplateCustomized);
+    SetDirty(TemplateCustomized());
+}
+
+void CreateGame::StartFromTemplate() {
+    // The template's seats are fitted to the mode: against the computer only the AIs and one seat for the player
+    // stay, and a player named twice is named once. What the player has not unlocked is reverted after saying which,
+    // at once rather than only once the game is started.
+    _createVM->Start(BuildingSettings.get(), TemplateCustomized(), Bind([this](bool anythingReverted) {
+                         if (anythingReverted) {
+                             SetDirty(true);
+                             RefreshAll();
+                         }
+                     }));
+    BuildingSettings = _createVM->BuildingSettings;
 }
 
 Node CreateGame::NameAndMessageSection() {
@@ -492,26 +517,19 @@ void CreateGame::ShowPersonalMessageHeader(const std::optional<std::string>& hea
 }
 
 void CreateGame::PopulatePlayers() {
-    ReplaceChildren(*MainScreenPlayers,
-                    Each(MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers), [](const auto& group) {
-                        const auto& [team, invites] = group;
-                        return Row(Caption(team == PlayerInvite::NoTeam ? std::string() : GamePlayer::TeamName(team))
-                                       .Width(kTeamColumnWidth)
-                                       .Hidden(team == PlayerInvite::NoTeam),
-                                   Wrap(Each(invites,
-                                             [](const PlayerInvite& invite) {
-                                                 return Badge(InviteeName(invite),
-                                                              invite.InviteString == PlayerInvite::AIPlayer ||
-                                                                      invite.InviteString == PlayerInvite::OpenSeat
-                                                                  ? Tone::Neutral
-                                                                  : Tone::Accent)
-                                                     .Named("PlayerName");
-                                             }))
-                                       .Gap(Theme::kItemGap)
-                                       .Grow())
-                            .Gap(Theme::kItemGap)
-                            .Named("TeamRow");
-                    }));
+    ReplaceChildren(*MainScreenPlayers);
+    // Each team under its name and bracket, as the lobby shows the teams of a game; the invites side by side.
+    for (const auto& [team, invites] : MainScreenVM::GroupByTeam(BuildingSettings->InvitedPlayers)) {
+        TeamRow& row = CreateView<TeamRow>(MainScreenPlayers.Get()).Init(team);
+        Wrap(Each(invites,
+                  [](const PlayerInvite& invite) {
+                      const bool seat = invite.InviteString == PlayerInvite::AIPlayer ||
+                                        invite.InviteString == PlayerInvite::OpenSeat;
+                      return Badge(InviteeName(invite), seat ? Tone::Neutral : Tone::Accent).Named("PlayerName");
+                  }))
+            .Gap(Theme::kItemGap)
+            .AddTo(*row.PlayerRows);
+    }
 }
 
 namespace {
@@ -605,8 +623,12 @@ void CreateGame::RefreshMap() {
     ShowFogMapImage(*MapThumbnail, _map->ID, _map->VisionRevision);
 }
 
+bool CreateGame::TemplateCustomized() const {
+    return _createVM->TemplateCustomized;
+}
+
 void CreateGame::SetDirty(bool dirty) {
-    TemplateCustomized = dirty;
+    _createVM->TemplateCustomized = dirty;
     if (dirty && BuildingSettings->ID == BuiltInTemplate::Default) {
         BuildingSettings->TemplateName.clear();
     }
@@ -633,6 +655,8 @@ bool CreateGame::WeOwnTemplate() const {
 void CreateGame::SaveTemplateClicked() {
     const auto saved = Bind([this] {
         _createVM->ResetMyTemplates();
+        // Saving reverts what the player may not use, and the rows show what was saved.
+        RefreshAll();
         SetDirty(false);
     });
     if (!WeOwnTemplate()) {
@@ -654,7 +678,7 @@ void CreateGame::SaveTemplateClicked() {
 void CreateGame::RenameTemplateClicked() {
     SaveTemplateScene::Open(Stack(), *_createVM, BuildingSettings, Bind([this] {
                                 _createVM->ResetMyTemplates();
-                                SetDirty(TemplateCustomized);
+                                SetDirty(TemplateCustomized());
                             }));
 }
 
@@ -668,11 +692,28 @@ void CreateGame::DeleteTemplateClicked() {
                                       }));
 }
 
+void CreateGame::SettingsPageClosed() {
+    if (!_openPage) {
+        return;
+    }
+    const OpenPage page = *std::exchange(_openPage, std::nullopt);
+    if (page.Category == CreateSettingInfoCategory::InitialDistribution) {
+        BuildingSettings->FixSlots();
+    }
+    RefreshAll();
+    // A page submitted as it opened leaves the template as it was.
+    if (GameTemplateSettingsEquality::FirstDifference(*page.SettingsBefore, *BuildingSettings)) {
+        SetDirty(true);
+    }
+}
+
 void CreateGame::SceneActivated(SceneAnimation animation) {
     if (animation != SceneAnimation::FromLeft) {
         return;
     }
     Logging::Log("CreateGame", "Activated");
+    // A page that refused a value has written those before it, which stay when it is cancelled.
+    SettingsPageClosed();
     // A map shown by the screen that closed may have let this one's go: it is fetched again before a click needs it.
     _createVM->GetMap([](const std::shared_ptr<const MapDetails>&) {});
 }
@@ -683,19 +724,9 @@ void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
 }
 
 void CreateGame::PushSettingsPage(CreateSettingInfoCategory category) {
-    _createVM->TemplateCustomized = TemplateCustomized;
-    auto before = std::make_shared<GameTemplate>(BuildingSettings->Clone());
+    _openPage = OpenPage{category, std::make_shared<const GameTemplate>(BuildingSettings->Clone())};
     PushScreen<CustomizeSettingsScene>(
-        StackRef(Stack()), *_createVM, category, Bind([this, category, before] {
-            if (category == CreateSettingInfoCategory::InitialDistribution) {
-                BuildingSettings->FixSlots();
-            }
-            RefreshAll();
-            // A page submitted as it opened leaves the template as it was.
-            if (GameTemplateSettingsEquality::FirstDifference(*before, *BuildingSettings)) {
-                SetDirty(true);
-            }
-        }),
+        StackRef(Stack()), *_createVM, category, Bind([this] { SettingsPageClosed(); }),
         Bind([this](bool isAutomaticDistribution, bool isLevel, std::shared_ptr<const CustomScenario> initial,
                     std::function<void(const CustomScenario&)> saved) {
             LaunchCustomScenarioEditor(isAutomaticDistribution, isLevel, std::move(initial), std::move(saved));
@@ -726,34 +757,23 @@ void CreateGame::MapChosen(MapIDType mapID) {
     if (mapID == BuildingSettings->MapID) {
         return;
     }
-    MapDetailsCacheManager::TryGetMapWaiting(
-        Stack(), "Downloading map...", mapID, Bind([this](std::shared_ptr<const MapDetails> map) {
-            GameTemplate& settings = *BuildingSettings;
-            // Bonuses, distributions and scenarios belong to the map they were made on.
-            settings.MapID = map->ID;
-            settings.MapRevision = map->VisionRevision;
-            settings.MapCreator = map->FamilyForClient ? map->FamilyForClient->CreatedBy : PlayerIDType();
-            settings.OverriddenBonuses.clear();
-            settings.DistributionModeID = map->DefaultDistributionMode;
-            if (settings.CustomScenario) {
-                settings.CustomScenario = nullptr;
-                for (PlayerInvite& invite : settings.InvitedPlayers) {
-                    invite.Slot.reset();
-                }
-            }
-            _map = std::move(map);
-            SetDirty(true);
-            RefreshMap();
-            RefreshAll();
-        }),
-        MapDetailsCacheManager::Raise);
+    const auto fetched = Bind([this](std::shared_ptr<const MapDetails> map) {
+        // Bonuses, distributions and scenarios belong to the map they were made on.
+        MapBrowserSettingVM::SetTemplateToMap(*BuildingSettings, *map);
+        _map = std::move(map);
+        SetDirty(true);
+        RefreshMap();
+        RefreshAll();
+    });
+    MapDetailsCacheManager::TryGetMapWaiting(Stack(), "Downloading map...", mapID, fetched,
+                                             MapDetailsCacheManager::Raise);
 }
 
 void CreateGame::LoadTemplateClicked() {
     LoadTemplateScene::Open(
         Stack(), Mode, Bind([this](auto cont) { GetMyTemplates(std::move(cont)); }),
         Bind([this](const GameTemplate& chosen, std::function<void()> closeScreen) {
-            if (!TemplateCustomized) {
+            if (!TemplateCustomized()) {
                 return ApplyTemplate(chosen, std::move(closeScreen));
             }
             AlertVM::DoPrompt(
@@ -845,7 +865,6 @@ void CreateGame::CreateGameClicked() {
     if (!CommitCoins()) {
         return;
     }
-    _createVM->TemplateCustomized = TemplateCustomized;
     _createVM->MegaGamePlayers = PlayersModeMegaGame->IsOn()
                                      ? std::optional(SharedUtility::ParseOrZero(MegaGamePlayersBox->Text()))
                                      : std::nullopt;
@@ -871,10 +890,16 @@ void CreateGame::BindMainScreen() {
                    // The game takes the form's place, so that going back from it does not lead to a second one.
                    .ShowMultiPlayerGameOpt =
                        [this](GameIDType gameID) {
-                           StackOf(Stack()).Swap(GetScene(),
-                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                           StackOf(Stack()).Swap(
+                               GetScene(),
+                               GameRoot::Create(Stack(), gameID, "CreateGame.ShowMultiPlayerGame", false, false));
                        },
-                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
+                   .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); },
+                   .SettingsChangedOpt =
+                       [this] {
+                           RefreshAll();
+                           SetDirty(true);
+                       }});
 }
 
 }  // namespace quorvel

@@ -31,15 +31,15 @@ public:
                      bool initialTemplateHasBeenCustomized, bool editTemplateMode);
 
     CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
-               std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode);
+               std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode, bool fromTemplate);
     ~CreateGame() override;
 
     /// What every page of this screen edits in place.
     std::shared_ptr<GameTemplate> BuildingSettings;
     const CreateMode Mode;
-    bool TemplateCustomized = false;
 
     engine::LabelRef HeaderLabel;
+    /// Empty while a template is edited, which starts nothing.
     engine::ButtonRef CreateGameBtn;
     engine::ObjectRef TopSectionContainer;
     engine::InputFieldRef GameNameBox;
@@ -106,6 +106,9 @@ public:
     engine::ButtonRef MakePureSkillBtn;
 
     CreateVM& Create() const { return *_createVM; }
+    /// Whether the settings differ from their template's. The view-model holds it, since the create's own checks
+    /// may revert settings as they go.
+    bool TemplateCustomized() const;
     void RefreshAll();
     /// Lists the invites by team, once the names of the players are known.
     void RefreshPlayers();
@@ -136,6 +139,8 @@ private:
     void InitCoins();
     void FreeToggleChanged();
     void NewTemplateLoaded();
+    /// Takes the template the screen was opened with as a loaded one: fitted to the mode and checked.
+    void StartFromTemplate();
     void RefreshMods();
     void RefreshPureSkill();
     /// Lists what it takes to make the game pure skill, and makes it so once the player agrees.
@@ -160,6 +165,8 @@ private:
     void SceneActivated(SceneAnimation animation) override;
     void OpenSettingsPage(CreateSettingInfoCategory category);
     void PushSettingsPage(CreateSettingInfoCategory category);
+    /// Shows what the page wrote, whether it was submitted or cancelled after refusing a value.
+    void SettingsPageClosed();
     void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);
@@ -172,7 +179,15 @@ private:
     /// Holds the view-model that works out what would make the settings pure skill.
     std::unique_ptr<CustomizeSettingsScreenVM> _pureSkillPage;
     PureSkillSettingVM* _pureSkill = nullptr;
+    /// The settings page open above this screen, and the settings as they were when it opened.
+    struct OpenPage {
+        CreateSettingInfoCategory Category;
+        std::shared_ptr<const GameTemplate> SettingsBefore;
+    };
+    std::optional<OpenPage> _openPage;
     bool _editTemplateMode;
+    /// Opened with a template rather than the built-in default.
+    bool _fromTemplate;
     bool _entryFeeBeenUncheckedBefore = false;
     /// While a loaded template is copied into the coin boxes, which must not count as a change.
     bool _updatingCoins = false;

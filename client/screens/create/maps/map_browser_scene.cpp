@@ -6,6 +6,7 @@
 #include "client/screens/common/map_rating.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -55,10 +56,7 @@ void MapBrowserScene::Build() {
                                      CheckBox(HidePoorlyRatedMapsToggle, "Hide maps I rated poorly"))
                                     .Gap(Theme::kItemGap))
                              .Gap(Theme::kItemGap)),
-               Caption(Header, ""), List().As(MapsContainer),
-               Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
-                   Spacer(), GhostButton(NextPageBtn, "Next"))
-                   .As(PagingContainer));
+               Caption(Header, ""), List().As(MapsContainer), Embed(PagingContainer));
     SetSort(ClientMapSort::AverageRating);
     SetCategory(std::string(MapBrowserHelper::ClientMapFilter_All));
     RebuildMapList(0);
@@ -66,8 +64,6 @@ void MapBrowserScene::Build() {
     CategoryBtn->Clicked.Add([this] { CategoryClicked(); });
     HidePoorlyRatedMapsToggle->ValueChanged.Add([this](bool) { RebuildMapList(0); });
     SearchBox->ValueChanged.Add([this](const std::string&) { _changedSearch.emplace(); });
-    PreviousPageBtn->Clicked.Add([this] { ShowPage(_shownOffset - kMapsPerPage); });
-    NextPageBtn->Clicked.Add([this] { ShowPage(_shownOffset + kMapsPerPage); });
     PmqExtenz::StartInterval(*this, 0.1, [this] {
         CheckTextChange();
         return true;
@@ -99,31 +95,26 @@ void MapBrowserScene::RebuildMapList(int startingOffset) {
         header += fmt::format(" of {}", _allMaps.size());
     }
     Header->SetText(header + " maps");
-    ShowPage(startingOffset);
+    // The footer shows even for a single page, so that the count of maps stands where it always does.
+    PagingContainer->Init<MapInfo>(
+        Stack(), "Maps", _shown, kMapsPerPage, [this](std::span<const MapInfo> page) { ShowPage(page); }, true, false,
+        std::nullopt, startingOffset);
+    Paging::TryScrollToTop(*MapsContainer);
 }
 
-void MapBrowserScene::ShowPage(int offset) {
+void MapBrowserScene::ShowPage(std::span<const MapInfo> page) {
     if (!MapsCacheManager::IsLoaded()) {
         // The cache was emptied meanwhile: fetch the list again and come back to this page.
+        const int offset = page.empty() ? 0 : static_cast<int>(page.data() - _shown.data());
         return MapsCacheManager::GetMaps(Stack(), true,
                                          Bind([this, offset](std::vector<MapInfo>, std::vector<MapInfo> all) {
                                              _allMaps = std::move(all);
                                              RebuildMapList(offset);
                                          }));
     }
-    const int count = static_cast<int>(_shown.size());
-    _shownOffset = std::clamp(offset - offset % kMapsPerPage, 0, std::max(0, count - 1) / kMapsPerPage * kMapsPerPage);
     MapsContainer->DestroyChildren();
-    const int last = std::min(count, _shownOffset + kMapsPerPage);
-    for (int i = _shownOffset; i < last; ++i) {
-        MapRow(_shown[static_cast<std::size_t>(i)]).AddTo(*MapsContainer);
-    }
-    PageLabel->SetText(count == 0 ? std::string("No maps match")
-                                  : fmt::format("Maps {}–{} of {}", _shownOffset + 1, last, count));
-    PreviousPageBtn->SetInteractable(_shownOffset > 0);
-    NextPageBtn->SetInteractable(last < count);
-    if (ScrollView* scroll = Owner().GetInChildren<ScrollView>()) {
-        scroll->ScrollToTop();
+    for (const MapInfo& map : page) {
+        MapRow(map).AddTo(*MapsContainer);
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "engine/scene/handle.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/maps/map_browser_helper.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 
 namespace quorvel {
+
+class Paging;
 
 /// Every map there is, fifty to a page, narrowed by a category, a search and the player's ratings, to pick one.
 class MapBrowserScene final : public Screen {
@@ -25,10 +29,7 @@ public:
 
     engine::LabelRef Header;
     engine::ObjectRef MapsContainer;
-    engine::ObjectRef PagingContainer;
-    engine::ButtonRef PreviousPageBtn;
-    engine::ButtonRef NextPageBtn;
-    engine::LabelRef PageLabel;
+    engine::Handle<Paging> PagingContainer;
     engine::InputFieldRef SearchBox;
     engine::ButtonRef CategoryBtn;
     engine::ButtonRef SortBtn;
@@ -48,13 +49,12 @@ public:
 private:
     void Build() override;
     void CategoryClicked2(const std::vector<std::string>& allTags);
-    void ShowPage(int offset);
+    void ShowPage(std::span<const MapInfo> page);
     engine::Node MapRow(const MapInfo& map);
 
     std::function<void(MapIDType)> _mapSelected;
     std::vector<MapInfo> _allMaps;
     std::vector<MapInfo> _shown;
-    int _shownOffset = 0;
     /// Since the last edit of the search box, on the clock that a player cannot set.
     std::optional<Stopwatch> _changedSearch;
     ClientMapSort _currentSort = ClientMapSort::AverageRating;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -556,6 +557,10 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
         blocked.SetSiblingIndex(row.Find("SlotBtn")->SiblingIndex());
     }
     const Node node = Column(topRow).Named("PlayerBubble").With<PointerEvents>();
+    // Who the entry is: a friend's games with the player and turn speeds, what an AI or an open seat stands for.
+    if (vm.ToolTip) {
+        Utility::SetTooltip(node.Get(), *vm.ToolTip);
+    }
     if (vm.IsOnline) {
         Utility::SetTooltip(*node.Get().Find("OnlineImage"), "Online now");
     }
@@ -911,12 +916,20 @@ void ManagePlayers::RefreshTeams() {
 }
 
 void ManagePlayers::ChangeTeamsClicked() {
-    ShowSoleDialog<ConfigureTeamsDialog>(Manager.GenericContainer(), StackRef(_create.Stack()),
-                                         *_create.BuildingSettings,
-                                         _create.Create().Mode != CreateMode::SinglePlayerLevel, std::nullopt, [this] {
-                                             RefreshTeams();
-                                             Manager.RefreshTeams();
-                                         });
+    const GameTemplate& settings = *_create.BuildingSettings;
+    ShowSoleDialog<ConfigureTeamsDialog>(
+        Manager.GenericContainer(), StackRef(_create.Stack()), *_create.BuildingSettings,
+        _create.Create().Mode != CreateMode::SinglePlayerLevel, std::nullopt,
+        [this, before = std::pair(settings.NumberOfFixedTeams, settings.AtStartDivideIntoTeamsOf)] {
+            RefreshTeams();
+            Manager.RefreshTeams();
+            // The dialog wrote the teams into the template, where they stay even if this scene is cancelled.
+            const GameTemplate& now = *_create.BuildingSettings;
+            if (before != std::pair(now.NumberOfFixedTeams, now.AtStartDivideIntoTeamsOf)) {
+                _create.RefreshPlayers();
+                _create.SetDirty(true);
+            }
+        });
 }
 
 void ManagePlayers::EditSinglePlayerSlotDataClicked(SlotType slot, bool isHuman) {

@@ -243,12 +243,13 @@ void CustomizeSettingsScene::Build() {
         setting->InitSettingVMI(
             [this, setting, handle = ObjectRef(*control)](SettingVMVisibility visibility, bool applicable) {
                 if (handle) {
-                    if (visibility == SettingVMVisibility::Locked) {
-                        ApplyLockOverlay(*handle, *setting);
-                    }
                     // A setting that does not apply, such as the distribution mode under a custom scenario, is
-                    // out of sight.
-                    handle->SetActive(visibility != SettingVMVisibility::Hidden && applicable);
+                    // out of sight, and so is its lock.
+                    const bool shown = visibility != SettingVMVisibility::Hidden && applicable;
+                    if (visibility == SettingVMVisibility::Locked) {
+                        ApplyLockOverlay(*handle, *setting).SetActive(shown);
+                    }
+                    handle->SetActive(shown);
                     SetChangeable(*handle, visibility == SettingVMVisibility::Visible);
                 }
             },
@@ -275,24 +276,27 @@ Object& CustomizeSettingsScene::CreateSettingControl(SettingVM& setting) {
     throw std::logic_error("Unexpected type: " + (setting.CreateInfo ? setting.CreateInfo->ID : std::string()));
 }
 
-void CustomizeSettingsScene::ApplyLockOverlay(Object& control, const SettingVM& setting) {
-    if (control.Get<CanvasGroup>()) {
-        return;
+Object& CustomizeSettingsScene::ApplyLockOverlay(Object& control, const SettingVM& setting) {
+    if (const auto applied = _lockOverlays.find(&control); applied != _lockOverlays.end() && applied->second) {
+        return *applied->second;
     }
     // Dimmed and out of use, under a button that says where such settings are unlocked.
-    auto& dimmed = control.Add<CanvasGroup>();
+    auto& dimmed = control.GetOrAdd<CanvasGroup>();
     dimmed.SetAlpha(0.8f);
     dimmed.SetInteractable(false);
     ButtonRef unlock;
     const Node overlay = GhostButton(unlock, "Locked: " + setting.CreateInfo->Name).WithIcon("lock").Small();
-    Row(overlay, Spacer()).Named("NoAccessOverlay").AddTo(*MainContainer).SetSiblingIndex(control.SiblingIndex());
+    Object& row = Row(overlay, Spacer()).Named("NoAccessOverlay").AddTo(*MainContainer);
+    row.SetSiblingIndex(control.SiblingIndex());
+    _lockOverlays[&control] = row;
     const std::string page = ConfigurationVM::Settings().HttpRoot + "Unlockables?RequireAuth=1";
     // A page of a web site that is not set leads nowhere: the button goes.
     if (!Utility::CanOpen(page)) {
         unlock->Owner().SetActive(false);
-        return;
+        return row;
     }
     unlock->Clicked.Add(*this, [this, page] { OpenUnlockables(Stack(), page); });
+    return row;
 }
 
 void CustomizeSettingsScene::OpenUnlockables(StackRef stack, const std::string& page) {

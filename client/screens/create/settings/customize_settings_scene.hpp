@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ public:
 private:
     void Build() override;
     void PopulateHiddenRow(const std::vector<SettingVM*>& hidden);
-    /// Once for each setting shown although the player has not unlocked it.
-    void ApplyLockOverlay(engine::Object& control, const SettingVM& setting);
+    /// Once for each setting shown although the player has not unlocked it. The lock stands above the control, and is
+    /// shown exactly while the control is.
+    engine::Object& ApplyLockOverlay(engine::Object& control, const SettingVM& setting);
     /// The site's page of what each level opens, named to the signed-in player by a link for that page alone.
     static void OpenUnlockables(StackRef stack, const std::string& page);
 
@@ -54,6 +56,8 @@ private:
     LaunchScenarioEditorFn _launchScenarioEditor;
     std::unique_ptr<CustomizeSettingsScreenVM> _vm;
     std::vector<SettingVM*> _settings;
+    /// The lock above each locked setting's control, by the control.
+    std::map<const engine::Object*, engine::ObjectRef> _lockOverlays;
 };
 
 }  // namespace quorvel

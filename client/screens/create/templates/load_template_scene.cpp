@@ -5,6 +5,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/paging.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -82,15 +83,10 @@ void LoadTemplateScene::Build() {
                Notice("You have no saved templates of this kind yet, so here are the ones that come with the game.")
                    .As(NoOwnTemplatesNotice)
                    .Hidden(),
-               Column().Gap(Theme::kItemGap).As(TemplatesContainer),
-               Row(GhostButton(PreviousPageBtn, "Previous").WithIcon("chevron_left"), Spacer(), Caption(PageLabel, ""),
-                   Spacer(), GhostButton(NextPageBtn, "Next"))
-                   .As(PagingContainer));
+               Column().Gap(Theme::kItemGap).As(TemplatesContainer), Embed(PagingContainer));
     RefreshCategoryLabel();
     TempateCategoryBtn->Clicked.Add([this] { TemplateCategoryClicked(); });
     FilterBox->ValueChanged.Add([this](const std::string&) { RefreshTemplates(); });
-    PreviousPageBtn->Clicked.Add([this] { ShowPage(_page - 1); });
-    NextPageBtn->Clicked.Add([this] { ShowPage(_page + 1); });
 }
 
 void LoadTemplateScene::RefreshCategoryLabel() {
@@ -118,10 +114,10 @@ void LoadTemplateScene::RefreshTemplates(std::function<void(bool)> cont) {
     GetTemplates(_category, Bind([this, cont](std::vector<GameTemplateInfo> all) {
                      TemplatesContainer->DestroyChildren();
                      _shown.clear();
+                     PagingContainer->Owner().SetActive(!all.empty());
                      if (all.empty()) {
                          Node(EmptyState("folder_open", "You don't have any templates.").Named("NoTemplatesLabel"))
                              .AddTo(*TemplatesContainer);
-                         PagingContainer->SetActive(false);
                      } else {
                          const std::string filter = Trim(FilterBox->Text());
                          for (GameTemplateInfo& info : all) {
@@ -129,7 +125,10 @@ void LoadTemplateScene::RefreshTemplates(std::function<void(bool)> cont) {
                                  _shown.push_back(std::move(info));
                              }
                          }
-                         ShowPage(0);
+                         // One page needs no footer.
+                         PagingContainer->Init<GameTemplateInfo>(
+                             Stack(), "Templates", _shown, kTemplatesPerPage,
+                             [this](std::span<const GameTemplateInfo> page) { ShowPage(page); }, true, true);
                      }
                      if (cont) {
                          cont(!all.empty());
@@ -164,24 +163,13 @@ void LoadTemplateScene::GetTemplates(ChooseTemplateCategory category,
     }
 }
 
-void LoadTemplateScene::ShowPage(int page) {
-    const int pages = std::max(1, (static_cast<int>(_shown.size()) + kTemplatesPerPage - 1) / kTemplatesPerPage);
-    _page = std::clamp(page, 0, pages - 1);
+void LoadTemplateScene::ShowPage(std::span<const GameTemplateInfo> page) {
     TemplatesContainer->DestroyChildren();
-    const auto first = static_cast<std::size_t>(_page * kTemplatesPerPage);
-    const std::size_t last = std::min(_shown.size(), first + kTemplatesPerPage);
     Node list = List();
-    for (std::size_t i = first; i < last; ++i) {
-        TemplateRow(_shown[i]).AddTo(list.Get());
+    for (const GameTemplateInfo& info : page) {
+        TemplateRow(info).AddTo(list.Get());
     }
     list.AddTo(*TemplatesContainer);
-    PagingContainer->SetActive(pages > 1);
-    PageLabel->SetText(fmt::format("Templates {}–{} of {}", first + 1, last, _shown.size()));
-    PreviousPageBtn->SetInteractable(_page > 0);
-    NextPageBtn->SetInteractable(_page < pages - 1);
-    if (ScrollView* scroll = Owner().GetInChildren<ScrollView>()) {
-        scroll->ScrollToTop();
-    }
 }
 
 Node LoadTemplateScene::TemplateRow(const GameTemplateInfo& info) {

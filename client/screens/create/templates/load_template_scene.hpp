@@ -1,15 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "engine/scene/handle.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/viewmodels/create/choose_template_category.hpp"
 
 namespace quorvel {
 
 class GameTemplate;
+class Paging;
 struct GameTemplateInfo;
 enum class CreateMode;
 
@@ -33,10 +36,7 @@ public:
     /// Shown when the player's own category was empty and the built-in one took its place.
     engine::ObjectRef NoOwnTemplatesNotice;
     engine::ObjectRef TemplatesContainer;
-    engine::ObjectRef PagingContainer;
-    engine::ButtonRef PreviousPageBtn;
-    engine::ButtonRef NextPageBtn;
-    engine::LabelRef PageLabel;
+    engine::Handle<Paging> PagingContainer;
 
     ChooseTemplateCategory Category() const { return _category; }
     /// Lists the category again; the continuation learns whether it had any template before filtering.
@@ -48,7 +48,7 @@ private:
     void Build() override;
     void RefreshCategoryLabel();
     void GetTemplates(ChooseTemplateCategory category, std::function<void(std::vector<GameTemplateInfo>)> cb);
-    void ShowPage(int page);
+    void ShowPage(std::span<const GameTemplateInfo> page);
     engine::Node TemplateRow(const GameTemplateInfo& info);
 
     CreateMode _mode;
@@ -56,7 +56,6 @@ private:
     TemplateLoaded _templateLoaded;
     ChooseTemplateCategory _category;
     std::vector<GameTemplateInfo> _shown;
-    int _page = 0;
 };
 
 }  // namespace quorvel

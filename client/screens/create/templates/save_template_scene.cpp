@@ -60,8 +60,10 @@ void SaveTemplateScene::SaveClicked() {
     }
     ChooseTemplateUtility::EditTemplate(Stack(), _existingForEditOpt->ID, name, description,
                                         Bind([this, name, description] {
+                                            // As the server now keeps them: the name trimmed, the description
+                                            // as typed.
                                             _existingForEditOpt->TemplateName = Trim(name);
-                                            _existingForEditOpt->TemplateDescription = Trim(description);
+                                            _existingForEditOpt->TemplateDescription = description;
                                             Saved();
                                         }));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
@@ -139,6 +140,7 @@ std::optional<std::string> ChatSideVM::SendRefusal(const ServerException& error)
 }
 
 bool ChatSideVM::SendMessage(const std::string& msgArg) {
+    Breadcrumb::Set("ChatSideVM.SendMessage 1");
     if (WaitDialogVM::IsActive(_stack)) {
         return false;
     }
@@ -168,9 +170,11 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
                 }
                 EndSendChat(reply.Value, sent);
             })));
+    Breadcrumb::Set("ChatSideVM.SendMessage 2");
     if (RefreshButtonVM* refresh = _gameChatVM->GetRefreshButton()) {
         refresh->GameUpdated();
     }
+    Breadcrumb::Set("ChatSideVM.SendMessage 4");
     return true;
 }
 
@@ -300,7 +304,10 @@ void GameChatVM::OnOpen(bool publicChatOpened, bool teamChatOpened) {
     } else if (_retrieveIsEnabled) {
         RetrieveClick(teamChatOpened);
     }
-    (_teamChatIsOn ? _teamChat : _publicChat)->SetTextBoxFocus();
+    // The keys go to the side that was opened: a player on a team who opens the public side writes there, not into
+    // the hidden team box. The team side is the one taken when both or neither were opened.
+    const bool toTeam = _teamChatIsOn && (teamChatOpened || !publicChatOpened);
+    (toTeam ? _teamChat : _publicChat)->SetTextBoxFocus();
     ScrollToBottom();
     _callbacks.RefreshChatButtonHighlight();
 }

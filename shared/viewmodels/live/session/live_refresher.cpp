@@ -1,5 +1,7 @@
 #include "shared/viewmodels/live/session/live_refresher.hpp"
 
+#include <utility>
+
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -26,6 +28,11 @@ namespace {
 using LoggingVM::Bool;
 
 constexpr std::string_view kLog = "LiveVM";
+
+/// The sources by which the server tells that the game has changed.
+bool IsServersNewsOfTheGame(RefreshSource source) {
+    return source == RefreshSource::SocketUpdate || source == RefreshSource::PushNotification;
+}
 
 bool IsPlaying(const GamePlayer* player) {
     return player && player->State == GamePlayerState::Playing;
@@ -55,6 +62,13 @@ Action LiveRefresher::StartWait(const std::string& message, std::string name, bo
 
 void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat) {
     if (_refreshPending) {
+        // The server tells of a change that the refresh on its way may have left before, so it is asked once more
+        // when that one ends, rather than at the next tick of the timer, which for a slow game is many minutes off.
+        if (IsServersNewsOfTheGame(source)) {
+            _newsWhilePending = {.Source = source,
+                                 .Chat = getChat || (_newsWhilePending && _newsWhilePending->Chat),
+                                 .NonChat = getNonChat || (_newsWhilePending && _newsWhilePending->NonChat)};
+        }
         return LoggingVM::Log(kLog, "Skipping refresh since a refresh is already pending.  source={}",
                               EnumName(source));
     }
@@ -72,6 +86,8 @@ void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat)
     LoggingVM::Log(kLog, "Firing refresh.  source={} Chat={} NonChat={}", EnumName(source), Bool(getChat),
                    Bool(getNonChat));
     _refreshPending = true;
+    // Leaving now, it brings whatever the server had told of.
+    _newsWhilePending.reset();
 
     const ILiveChat* chat = links.Settings->SinglePlayer ? nullptr : _root.Chat();
     const ILivePlayers* players = _root.Companions.PlayersSummary;
@@ -101,7 +117,7 @@ void LiveRefresher::EndRefresh(RefreshSource source, const Stopwatch& roundTrip,
         _root.GotNewChat(news.Chat, true);
     }
     if (!news.GameDetails) {
-        return;
+        return RefreshForNewsWhilePending();
     }
 
     GameLinks& links = _root.Links;
@@ -116,7 +132,16 @@ void LiveRefresher::EndRefresh(RefreshSource source, const Stopwatch& roundTrip,
     RememberGame();
     Announce(changes);
     if (!_root.IsDisposed()) {
+        // Before the follow-up, which may take the message blocker that a background refresh needs; a follow-up
+        // that this refresh keeps from the blocker is found again when its reply is compared.
+        RefreshForNewsWhilePending();
         FollowUp(changes);
+    }
+}
+
+void LiveRefresher::RefreshForNewsWhilePending() {
+    if (const std::optional<MissedNews> news = std::exchange(_newsWhilePending, std::nullopt)) {
+        Refresh(news->Source, news->Chat, news->NonChat);
     }
 }
 
@@ -227,9 +252,11 @@ bool LiveRefresher::IsForCurrentTurn(std::string_view handlerName, const LatestG
                        "Links.GameDetails.NumberOfTurns={}",
                        latest.TurnNumber, turns);
     } else {
+        // The teammates' handler has long been logged under a shorter name, which log searches go by.
         LoggingVM::Log(
             kLog, "Ignoring {} due to turn number being wrong.  ret.TurnNumber={} Links.GameDetails.NumberOfTurns={}",
-            handlerName, latest.TurnNumber, turns);
+            handlerName == "RefreshedTeammatesOrders" ? std::string_view("RefreshedTeammateOrders") : handlerName,
+            latest.TurnNumber, turns);
     }
     return false;
 }

@@ -35,6 +35,7 @@ private:
     bool TeammatesOrdersOutOfDate() const;
     void Announce(const RefreshChanges& changes);
     void FollowUp(const RefreshChanges& changes);
+    void RefreshForNewsWhilePending();
 
     /// `release` ends the wait or the block that covers the request, even if the game has been closed.
     void RequestLatest(Action release, LatestHandler handler);
@@ -51,8 +52,16 @@ private:
     void RefreshedTeammatesOrders(LatestReply reply);
     void EndRefreshLatestGameInfo(LatestReply reply);
 
+    /// What the server pushed about the game while a refresh was on its way, merged.
+    struct MissedNews {
+        RefreshSource Source;
+        bool Chat = false;
+        bool NonChat = false;
+    };
+
     LiveVM& _root;
     bool _refreshPending = false;
+    std::optional<MissedNews> _newsWhilePending;
     bool _announcedGameEnded = false;
     int _highestSeenTurnID;
     bool _wasFinished = false;

@@ -112,7 +112,7 @@ void WatchingLatestTurnState::RecordLatestTurnWatched() {
     LoggingVM::Log("WatchingLatestTurnState", "Setting HighestTurnWatched locally from {} to {} and notifying server",
                    us->HighestTurnWatched, NumberOfTurns());
     us->HighestTurnWatched = NumberOfTurns();
-    SPEMessage::RegisterTurnWatched(SignIn::AuthOpt(), links.GameID, NumberOfTurns());
+    SPEMessage::RegisterTurnWatched(links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, NumberOfTurns());
 }
 
 void WatchingLatestTurnState::WatchTurnClick() {

@@ -106,6 +106,11 @@ void TeammatesFadedOrders::GotTeammatesOrdersFromSocket(const Dictionary<PlayerI
         }
         links.Latest->TeammatesOrders->insert_or_assign(playerID, orders);
     }
+    // The team's cards are pooled: one that a teammate has just used is no longer offered here. No refresh would
+    // tell, since the revisions are now the ones pushed.
+    if (ILiveCards* cards = _root.CardsDialog()) {
+        cards->RefreshTeammatePlayed();
+    }
     if (_root.ViewingTeammateOrders().IsCurrent()) {
         _root.ViewingTeammateOrders().ChangedWhileViewing(pushed);
     }

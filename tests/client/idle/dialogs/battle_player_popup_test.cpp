@@ -1,7 +1,3 @@
-#include <fstream>
-#include <memory>
-#include <sstream>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,20 +7,9 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
-#include "engine/services/files.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/core/idle_clock.hpp"
-#include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/idle/saves/kelv_level_xml.hpp"
-#include "shared/idle/session/kelv_session.hpp"
-#include "shared/model/map/map_details.hpp"
-#include "shared/protocol/messaging/auth.hpp"
-#include "shared/protocol/players/player.hpp"
-#include "shared/viewmodels/caches/map_details_cache.hpp"
-#include "shared/viewmodels/session/server_time_vm.hpp"
-#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
 #include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/driver/driver.hpp"
@@ -42,53 +27,7 @@ struct ABattlePlayersPopup : testing::TestWithParam<ScreenInfo>, test::IdleLevel
     }
 
     KelvSessionScene& OpenBattle() {
-        SignIn::DoSignIn(Player::Create(PlayerIDType(1), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
-        Click(OpenLevelOne().CloseBtn);
-        Settle();
-        KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
-        ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
-        std::ifstream file(engine::ResourceDirectory() / "Idle" / "BattleLevels" / "1.xml", std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        const std::string xml = text.str();
-        auto battle = std::make_shared<KelvBattle>();
-        battle->ID = 12;
-        battle->ActionFrequencyMS = 10000;
-        battle->UpdateFrequencyMS = 2000;
-        battle->CheckinFrequencyMS = 15000;
-        battle->DesiredPlayers = 3;
-        battle->DesiredGameLengthInMinutes = 30;
-        battle->DesiredSimLengthInDays = 1;
-        battle->AttackMaximum = 1e9;
-        battle->LevelCompressed = CompressionUtility::CompressString(xml);
-        battle->StartDate = TimeZk::UtcNow() - TimeSpan::FromMinutes(10);
-        const std::shared_ptr<const KelvLevel> level = KelvLevelSerialization::Deserialize(xml);
-        const char* names[] = {"Ada", "Brannoc", "Corvina"};
-        for (int i = 0; i < 3; ++i) {
-            KelvBattlePlayer player{.BattleID = 12, .PlayerID = PlayerIDType(i + 1)};
-            player.PlayerInfo.Name = names[i];
-            player.PlayerInfo.Tag = 40 + i;
-            player.PlayerInfo.Level = 7;
-            if (i > 0) {
-                player.TerritoriesOwned = HashSet<TerritoryIDType>{level->TerritoryOrder[i]};
-            }
-            battle->Players[player.PlayerID] = player;
-        }
-        bool pushed = false;
-        MapDetailsCacheManager::TryGetMap(
-            level->MapID,
-            [&, battle, level](std::shared_ptr<const MapDetails> map) {
-                StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(
-                    StackRef(), KelvSession::Start(std::nullopt, level, map, KelvPlayerVM::Current()), std::nullopt,
-                    battle));
-                pushed = true;
-            },
-            [](const ServerException&) {});
-        Ui.WaitUntil([&] {
-            const KelvSessionScene* shown = Showing<KelvSessionScene>();
-            return pushed && shown && shown->IsBattle();
-        });
-        Settle();
+        test::IdleLevelOpener::OpenBattle(1);
         KelvBattlePanel& panel = *KelvBattlePanel::Current();
         if (!panel.Expanded()) {
             Click(panel.ExpandBtn);

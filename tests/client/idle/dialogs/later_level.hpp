@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -22,6 +23,11 @@ struct IdleLevelOpener : TestApp {
     /// A level of the given id on the first level's map, with nothing but an army camp on its start, half a second
     /// after it opened.
     KelvSessionScene& OpenLaterLevel(int levelID, FakeServer* server = nullptr);
+
+    /// A battle of three under way for ten minutes on the shipped battle level of this number, seen by Ada (player
+    /// 1), who is signed in, holds the advancement that opens battles and has heard the server's time. `prepare`
+    /// changes the session before the screen opens on it.
+    KelvSessionScene& OpenBattle(int battleLevel, const std::function<void(KelvSession&)>& prepare = nullptr);
 
     BuiltIdleLevel Built;
 };

@@ -192,8 +192,7 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
     EXPECT_LT(shown.y, at.y + 30);
     Advance(2500);
     EXPECT_EQ(scene.GenericContainer().Find("MortarNotice"), nullptr) << "the notice removes itself";
-    EXPECT_FALSE(scene.TerritoryTapTakerOpt && scene.TerritoryTapTakerOpt(target))
-        << "the map's taps are no longer taken";
+    EXPECT_FALSE(scene.MortarFireTapsOpt && scene.MortarFireTapsOpt(target)) << "the map's taps are no longer taken";
 }
 
 // However the fire dialog is reached, from the loading dialog's Fire! or from the mortar itself, one aims at a time.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -76,6 +78,31 @@ TEST_F(ARevisionCheck, ShowsTheBattleOnlyWhenUpToDateAndAfterTheContinuation) {
     EXPECT_TRUE(IndicatorShown(scene));
 }
 
+// Shown, the battle is asked after once a minute; offline the level plays on with the indicator as it was, and
+// nothing tells the player each minute that the server could not be reached.
+TEST_F(ARevisionCheck, AsksAfterTheBattleOnceAMinuteAndOfflineKeepsTheIndicatorQuietly) {
+    KelvSessionScene& scene = Open();
+    KelvRevisionTracker::RevTokenFromServer("ours");
+    scene.CheckRevision({}, nullptr, false);
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("ours", 9));
+    Settle();
+    ASSERT_TRUE(IndicatorShown(scene));
+    const auto battleChecks = [&] { return std::ranges::count(Server.Pending(), Message::KelvBattleCheckAsync.Type); };
+    Advance(50000);
+    EXPECT_EQ(battleChecks(), 0) << "not within the minute";
+    Advance(11000);
+    ASSERT_EQ(battleChecks(), 1);
+    Server.Take(Message::KelvBattleCheckAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_THAT(Ui.Texts(), testing::Not(testing::Contains("Could not connect")));
+    EXPECT_TRUE(IndicatorShown(scene));
+    Advance(61000);
+    ASSERT_EQ(battleChecks(), 1) << "asked again a minute later";
+    Server.Take(Message::KelvBattleCheckAsync).Answer(std::optional<int>());
+    Settle();
+    EXPECT_FALSE(IndicatorShown(scene)) << "the battle is over";
+}
+
 // Signed out, the device holds the only copy: nothing is asked of the server and no continuation runs, neither the
 // one for a current save nor the one for a failure.
 TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
@@ -93,6 +120,51 @@ TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Server.Pending(), before) << "no revision request";
     EXPECT_FALSE(scene.CheckingRevision()) << "a later check is not refused as one already under way";
+}
+
+// Until the server has taken a gift's acknowledgement every reply carries the gift, and the revision check and an
+// upload may both bring it at once: it is received once. An acknowledgement that does not get through leaves the gift
+// for the next reply that carries it.
+TEST_F(ARevisionCheck, ReceivesAGiftThatTwoRepliesCarryOnceAndOneNotTakenLater) {
+    KelvSessionScene& scene = Open();
+    KelvRevisionTracker::RevTokenFromServer("ours");
+    const KelvPlayer& player = KelvPlayerVM::Current();
+    const double ap = player.AvailableAP;
+    const auto acknowledgements = [&] {
+        return std::ranges::count(Server.Pending(), Message::KelvAcknowledgeGiftAsync.Type);
+    };
+
+    const KelvGift present{.AP = 5, .GiftID = 41, .Message = "A present"};
+    scene.CheckRevision({}, nullptr, false);
+    std::optional<KelvGetRevisionsReturn> withGift = Revisions("ours", std::nullopt);
+    withGift->GiftsOpt = std::vector{present};
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(withGift);
+    Settle();
+    ASSERT_EQ(acknowledgements(), 1);
+    // An upload's reply that was on its way meanwhile.
+    scene.GiftHandler()({present});
+    Settle();
+    EXPECT_EQ(acknowledgements(), 1) << "the gift is not acknowledged twice";
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Answer();
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 5);
+    Click(Shown<KelvGiftAppliedDialog>().OkayBtn);
+    EXPECT_EQ(Showing<KelvGiftAppliedDialog>(), nullptr) << "one window for the one gift";
+    scene.GiftHandler()({present});
+    Settle();
+    EXPECT_EQ(acknowledgements(), 0) << "a gift received is not received again";
+
+    const KelvGift later{.AP = 2, .GiftID = 42, .Message = "Another"};
+    scene.GiftHandler()({later});
+    Settle();
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 5) << "nothing is given before the server took the acknowledgement";
+    scene.GiftHandler()({later});
+    Settle();
+    Server.Take(Message::KelvAcknowledgeGiftAsync).Answer();
+    Settle();
+    EXPECT_DOUBLE_EQ(player.AvailableAP, ap + 7);
 }
 
 }  // namespace

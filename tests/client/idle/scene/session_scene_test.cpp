@@ -17,16 +17,19 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/snapshots.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/text/text_layout.hpp"
@@ -42,9 +45,12 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -428,6 +434,13 @@ TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) 
     const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
     ASSERT_EQ(inspect.Territory(), target);
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
+    // Its neighbours' pictures are drawn together, on one texture.
+    ASSERT_GT(scene.Session->Map().Territories.at(*target).ConnectedTo.size(), 1U);
+    const int textures = scene.MapRender->Snapshots().TextureCount();
+    Click(inspect.ShowConnectionsBtn);
+    EXPECT_EQ(scene.MapRender->Snapshots().TextureCount(), textures + 1);
+    Press(engine::KeyCode::Escape);
+    Settle();
 
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
     Tap(scene, *target);
@@ -538,6 +551,24 @@ TEST_F(AnIdleNewcomer, ARecordingShowsNeitherMagnifiersNorTerritoryNumbersNorADi
     EXPECT_FALSE(KelvPlayerVM::Current().ActiveDigSiteOpt);
 }
 
+TEST_F(AnIdleNewcomer, IsGivenAnotherColourByTheDebugMenuAndSeesTheirTerritoriesInIt) {
+    Player developer = Player::Create(PlayerIDType(7), std::nullopt, "Dev");
+    // Not a base colour, so that the one drawn next is another.
+    developer.DefaultColor = GameColor::FromIndex(GameColor::NumberOfBaseColors);
+    SignIn::DoSignIn(developer, EncodedAuth("dev@example.com", "token-7"));
+    KelvSessionScene& scene = OpenLevelOne();
+    const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
+    const auto drawn = [&] { return scene.MapRender->VM().Territory(home).Fill(); };
+    EXPECT_EQ(drawn(), SvgObjectFill::FromGameColor(*developer.DefaultColor));
+
+    Press(KeyCode::E, {.Shift = true, .Control = true});
+    Fill(Shown<DebugMenu>().DebugBox, "RandomizeColor");
+    Click("Test 1");
+    const GameColor now = SignIn::CurrentPlayer().DefaultColor.value();
+    EXPECT_TRUE(now.IsBaseColor());
+    EXPECT_EQ(drawn(), SvgObjectFill::FromGameColor(now)) << "the territories are drawn again in the new colour";
+}
+
 TEST_F(AnIdleNewcomer, TheAccountMenuOffersASyncOnlyOfASessionThatHoldsItsPlaceOnTheDevice) {
     SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
     KelvSessionScene& scene = OpenLevelOne();
@@ -569,6 +600,17 @@ TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, "");
     EXPECT_FALSE(scene.APNumberContainer->IsActiveSelf());
+}
+
+// What was seen is the signed-in account's, read again from its own storage after a change of sign-in.
+TEST_F(AnIdleNewcomer, AdvancementsSeenAreThoseOfTheAccountSignedIn) {
+    using Numbers = KelvSessionRedNumberManager;
+    Numbers::SetAPsAcknowledged({"3_Copper_1"});
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Dev"), EncodedAuth("dev@example.com", "token-7"));
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(Numbers::APsAcknowledgedKey, std::string("5__0|6__2"));
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("5__0", "6__2"));
+    SignIn::DoSignOut();
+    EXPECT_THAT(Numbers::APsAcknowledged(), testing::ElementsAre("3_Copper_1"));
 }
 
 TEST_F(AnIdleNewcomer, AHighlightOnAClosedPanelWaitsForItsSlide) {

@@ -88,6 +88,14 @@ TEST_F(Inspector, ClosesWithItsButtonAndFadesTheArrowsOut) {
     ui.Advance(TimeSpan::FromMilliseconds(400));
     EXPECT_EQ(onMap(), 0U);
 
+    // Escape presses the X.
+    Inspect(2);
+    ui.Press(engine::KeyCode::Escape);
+    ui.Settle();
+    EXPECT_FALSE(inspector->IsOpen());
+    ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_EQ(onMap(), 0U);
+
     Inspect(2);
     inspector->SelectTerritory(TerritoryIDType(5), "", {});
     const std::size_t replacing = inspector->Arrows().size();
@@ -104,7 +112,7 @@ TEST_F(Inspector, DrawsNoRowsWhileThePicturesAreLookedInto) {
     EXPECT_TRUE(ui.Has("Territory 2"));
     EXPECT_FALSE(ui.Has("Territory 1")) << "no neighbour's row";
     EXPECT_TRUE(ui.Has("Nowhere"));
-    EXPECT_TRUE(ui.Has("No bonus"));
+    EXPECT_TRUE(ui.Has("None")) << "no bonus";
     inspector->SelectBonus(map.Details->Bonuses.at(BonusIDType(1)), {});
     ui.Settle();
     EXPECT_TRUE(ui.Has("None"));

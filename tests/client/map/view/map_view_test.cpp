@@ -15,6 +15,7 @@
 #include "engine/world/camera.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_passes.hpp"
+#include "engine/world/world_text.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
@@ -528,6 +529,76 @@ TEST_F(MapView, ABoxOfArmiesKeepsARimThatShowsOnTheDarkestColours) {
         stage.VM().ArmiesLayer.RemoveChild(box);
         ui.Step();
     }
+}
+
+// Overlays draw in the order of the sprite tree, from the first queue after the map's own, but boxes of armies and
+// text go over everything else: a box on the first arrow is not hidden by the arrow after it.
+TEST_F(MapView, OverlaysDrawInTheOrderOfTheTreeWithTheBoxesOverAll) {
+    const ArrowPath first = ArrowPath::Between(Centre(2), Centre(3));
+    const ArrowPath second = ArrowPath::Between(Centre(3), Centre(4));
+    BasicArrowVM arrow1(stage.VM(), first, kRed, TerritoryIDType(2), TerritoryIDType(3));
+    BasicArrowVM arrow2(stage.VM(), second, kRed, TerritoryIDType(3), TerritoryIDType(4));
+    arrow1.DrawBasicArrow(0, first.Length);
+    arrow2.DrawBasicArrow(0, second.Length);
+    ArmiesInBox box(stage.VM(), {.Armies = Armies(3)}, {.FillColor = kRed, .ShownAlongThisArrowOpt = &arrow1});
+    box.SetPosition(first.PointAt(first.Length / 2));
+    arrow1.AddChild(box);
+    stage.VM().ArmiesLayer.AddChild(arrow1);
+    stage.VM().ArmiesLayer.AddChild(arrow2);
+    ui.Step();
+
+    std::vector<int> queues;
+    for (const engine::Object* overlay : stage.Map.Owner().Find("Overlays")->Children()) {
+        for (const engine::MeshRenderer* renderer : overlay->GetAllInChildren<engine::MeshRenderer>()) {
+            queues.push_back(renderer->RenderQueue().value_or(-1));
+        }
+    }
+    // The first arrow, the box's backing and its text, the second arrow, as they hang.
+    EXPECT_THAT(queues, testing::ElementsAre(3055, 3057, 3058, 3056));
+    stage.VM().ArmiesLayer.RemoveChild(arrow1);
+    stage.VM().ArmiesLayer.RemoveChild(arrow2);
+}
+
+// A box of armies pictures the special units that go with them, after the count, inside the box; units that go
+// without armies show alone. They are drawn with the box's text, over the box.
+TEST_F(MapView, ABoxOfArmiesPicturesItsSpecialUnitsBesideTheCount) {
+    struct Case {
+        int Count;
+        std::string Text;
+    };
+    for (const Case& c : {Case{3, "3"}, Case{0, "-"}}) {
+        ArmiesInBox box(stage.VM(),
+                        {.PrefixText = c.Count == 0 ? "-" : "",
+                         .Armies = Armies(c.Count, {SpecialUnit::CreateForScenario(SpecialUnitKind::Commander)})},
+                        {.FillColor = kRed});
+        box.SetPosition(Centre(2));
+        stage.VM().ArmiesLayer.AddChild(box);
+        ui.Step();
+        const engine::Object* units = stage.Map.Owner().Find("ArmyNumberMesh BoxUnits");
+        ASSERT_NE(units, nullptr) << c.Text;
+        const auto& unitsMesh = *units->Get<engine::MeshRenderer>()->Mesh();
+        EXPECT_EQ(unitsMesh.Vertices().size(), 4u) << "one picture";
+        const auto* label = stage.Map.Owner().Find("BoxText")->Get<engine::WorldText>();
+        EXPECT_EQ(label->Text(), c.Text);
+        // The picture lies after the text and within the box.
+        const auto* box3 = stage.Map.Owner().Find("BoxMesh")->Get<engine::MeshRenderer>();
+        const engine::Bounds boxBounds = box3->Mesh()->LocalBounds();
+        const engine::Bounds picture = unitsMesh.LocalBounds();
+        EXPECT_GE(picture.Min.x, boxBounds.Min.x) << c.Text;
+        EXPECT_LE(picture.Max.x, boxBounds.Max.x) << c.Text;
+        EXPECT_GT(picture.Center().x, label->Owner().Transform().LocalPosition().x) << c.Text;
+        EXPECT_EQ(units->Get<engine::MeshRenderer>()->RenderQueue(), label->RenderQueue());
+        EXPECT_GT(label->RenderQueue(), box3->RenderQueue());
+        stage.VM().ArmiesLayer.RemoveChild(box);
+        ui.Step();
+    }
+    // Without units the box draws none.
+    ArmiesInBox plain(stage.VM(), {.Armies = Armies(3)}, {.FillColor = kRed});
+    plain.SetPosition(Centre(2));
+    stage.VM().ArmiesLayer.AddChild(plain);
+    ui.Step();
+    EXPECT_EQ(stage.Map.Owner().Find("ArmyNumberMesh BoxUnits"), nullptr);
+    stage.VM().ArmiesLayer.RemoveChild(plain);
 }
 
 TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {

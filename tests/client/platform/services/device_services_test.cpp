@@ -62,7 +62,7 @@ TEST_F(DeviceServices, EverySoundHasAClipAndTheSettingsAreKept) {
     Audio::Init(sounds);
     EXPECT_TRUE(IsAudible());
     Audio::SetEnabled(Channel::Music, false);
-    for (int sound = 0; sound <= static_cast<int>(Sound::WatchBomb); ++sound) {
+    for (int sound = 0; sound <= static_cast<int>(Sound::GameChat); ++sound) {
         EXPECT_FALSE(IsAudible());
         AudioVM::Play(static_cast<Sound>(sound));
         EXPECT_TRUE(IsAudible()) << sound;

@@ -25,6 +25,7 @@
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -517,6 +518,12 @@ TEST_F(Profiles, TheBackKeyClosesTheWheelAndItsPrizeAndLeavesTheScreenBeneath) {
 
 TEST_F(Profiles, TheReportsWaitingShowBesideTheAccountAndTheirEntryOpensThemAndLeavesTheMenuOpen) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    // The browser holds no sign-in: each page opens with a link that names Ada there.
+    std::vector<std::string> linksAskedFor;
+    Server.On(Message::GetPageLinkAsync, [&](const Auth&, const std::string& path) {
+        linksAskedFor.push_back(path);
+        return std::optional<std::string>("link " + std::to_string(linksAskedFor.size()));
+    });
     Settle();
     TopRightControl& control = Shown<TopRightControl>();
     VantorAdmin& admin = VantorAdmin::Get();
@@ -526,7 +533,9 @@ TEST_F(Profiles, TheReportsWaitingShowBesideTheAccountAndTheirEntryOpensThemAndL
     EXPECT_FALSE(control.AdminContainer->IsActiveSelf()) << "no count to show beside the account";
     Click("AccountBtn");
     Click("0 reports need attention!");
-    EXPECT_THAT(OpenedUrls, testing::ElementsAre("https://play.example.org/Admin/Reports1"));
+    Server.AnswerAll();
+    Settle();
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre("https://play.example.org/Admin/Reports1?Link=link%201"));
     EXPECT_FALSE(admin.Tier1);
     EXPECT_THAT(Ui.Texts(), testing::Contains("Settings")) << "the menu stays open";
     Press(engine::KeyCode::Escape);
@@ -539,7 +548,10 @@ TEST_F(Profiles, TheReportsWaitingShowBesideTheAccountAndTheirEntryOpensThemAndL
     EXPECT_EQ(control.AdminLabel->Text(), "2");
     Click("AccountBtn");
     Click("Reports");
-    EXPECT_THAT(OpenedUrls, testing::ElementsAre(testing::_, "https://play.example.org/Admin/Reports2"));
+    Server.AnswerAll();
+    Settle();
+    EXPECT_THAT(OpenedUrls, testing::ElementsAre(testing::_, "https://play.example.org/Admin/Reports2?Link=link%202"));
+    EXPECT_THAT(linksAskedFor, testing::ElementsAre("/Admin/Reports1", "/Admin/Reports2"));
     EXPECT_FALSE(control.AdminContainer->IsActiveSelf());
 }
 

@@ -10,6 +10,7 @@
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
+#include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/screens/community/chat/chat_room_scene.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
 #include "client/ui/docking/dockable_panel.hpp"
@@ -21,11 +22,14 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -375,6 +379,36 @@ TEST_F(ChatRoomScreen, SendingShowsTheMessageAtOnceAndItsPushIsDropped) {
     EXPECT_EQ(tab.SendChatText->Text(), "");
     EXPECT_FALSE(Window().NewMessageReceived(Said(77, 1, "hello room")));
     EXPECT_EQ(tab.NumberOfMessagesWeDidntSendWithIDsHigherThan(0), 0);
+}
+
+// A pushed line is counted once, whichever windows show it, and heard only where its room is in sight: a line already
+// shown is neither, one of the room behind the other tab is counted in silence, and the raffle's replies are quiet.
+TEST_F(ChatRoomScreen, APushedLineIsCountedOnceAndHeardOnlyWhereItsRoomIsShown) {
+    std::vector<AudioVM::Sound> sounds;
+    AudioVM::Init([&sounds](AudioVM::Sound sound) { sounds.push_back(sound); });
+    const auto chimes = [&sounds] { return std::ranges::count(sounds, AudioVM::Sound::Chat); };
+    Open({Said(1, 2, "hello")});
+    MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID = 0;
+    const int before = ChatRoomNumber::GlobalChatNumber();
+
+    ChatRoomNumber::NewMessageReceivedFromSocket(Said(1, 2, "hello"));
+    EXPECT_EQ(chimes(), 0) << "already shown";
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), before);
+
+    ChatRoomNumber::NewMessageReceivedFromSocket(Said(2, 2, "anyone?"));
+    EXPECT_EQ(chimes(), 1);
+    ChatRoomMessage raffle = Said(3, 0, "@Ada you won 5 coins");
+    raffle.FromPlayerID = Constants::RaffleChatBotID;
+    ChatRoomNumber::NewMessageReceivedFromSocket(raffle);
+    EXPECT_EQ(chimes(), 1) << "the raffle's reply";
+
+    Click(Window().ClanChatTab);
+    Settle();
+    ASSERT_TRUE(Window().ClanTabActive());
+    ChatRoomNumber::NewMessageReceivedFromSocket(Said(4, 2, "while you look at the clan"));
+    EXPECT_EQ(chimes(), 1) << "the global room is behind the clan tab";
+    EXPECT_THAT(Ids(Window().GlobalChat()), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(ChatRoomNumber::GlobalChatNumber(), 1) << "only the line that came while the room was out of sight";
 }
 
 TEST_F(ChatRoomScreen, ClosingHidesTheWindowWhichIsDestroyedTwoMinutesLaterUnlessReopened) {

@@ -18,9 +18,11 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -98,6 +100,23 @@ TEST_F(ClanScreens, ThePageShowsEachViewerWhatTheyMayDo) {
     ClanScene& asManager = OpenPage(clan);
     EXPECT_FALSE(Showing(*asManager.RecoverClanSection));
     EXPECT_TRUE(Showing(*asManager.ManagerSection));
+}
+
+// Whether a clan is still open is judged on the server's clock: a device whose clock runs days ahead still offers to
+// join a clan that the server holds open, and no longer offers it once the server's date has passed.
+TEST_F(ClanScreens, AnOpenClansEndIsJudgedOnTheServersClock) {
+    const DateTime server = TimeZk::UtcNow();
+    Clock.SetWallClock(server + TimeSpan::FromDays(3));
+    ServerTimeVM::GotServerTime(server, Stopwatch());
+    for (const auto& [openFor, offered] : {std::pair(TimeSpan::FromDays(1), true), {TimeSpan::FromDays(-1), false}}) {
+        SCOPED_TRACE(openFor.TotalDays());
+        ClanForClient clan = AClan(3);
+        clan.Clan.OpenUntil = server + openFor;
+        ClanScene& page = OpenPage(clan);
+        EXPECT_EQ(Showing(*page.JoinOpenSection), offered);
+        page.Close();
+        Settle();
+    }
 }
 
 // An open page follows its clan: the server's word that it changed brings its members and count up to date.
@@ -286,6 +305,11 @@ TEST_P(TheClanScreens, TitleEveryScreenInAPlayersWords) {
     Server.On(Message::GetClansAsync, [](auto&&...) { return std::optional(std::vector<Clan>()); });
     Server.On(Message::GetOpenClansAsync, [](auto&&...) { return std::optional(std::vector<ClanInfo>()); });
     Server.On(Message::GetFriendsAsync, [](auto&&...) { return std::optional(GetFriendsReturn()); });
+    Server.On(Message::GetProductsAsync, [](auto&&...) {
+        GetProductsReturn products;
+        products.Products.emplace(Product::ClanID, Product{.ID = Product::ClanID});
+        return std::optional(products);
+    });
     struct Case {
         std::function<void(StackRef)> open;
         std::string title;
@@ -295,6 +319,7 @@ TEST_P(TheClanScreens, TitleEveryScreenInAPlayersWords) {
         {[](StackRef stack) { ClanScene::Open(stack, kClan, std::nullopt); }, "Clan: Wolves", "Clan"},
         {ClansScene::Open, "Clans"},
         {OpenClansScene::Open, "Open Clans"},
+        {PurchaseClanScene::Open, "Create a Clan"},
         {[](StackRef stack) { PushScreen<CreateClanScene>(stack); }, "Name Your Clan"},
         {ClanManagementInvitePlayersScene::Open, "Invite Players"},
         {ClanManagementPendingInvitesScene::Open, "Pending Invites"},

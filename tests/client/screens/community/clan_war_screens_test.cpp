@@ -1,21 +1,32 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/clans/wars/clan_war_lists.hpp"
+#include "client/screens/clans/wars/clan_war_map.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "client/screens/scenarios/scenario_map.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -215,6 +226,27 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
 }
 
+// A timeslot that does not load is not shown, and does not keep its channel: found nowhere, or refused for any reason.
+TEST_F(ClanWarScreens, ATimeslotThatDoesNotLoadGivesUpItsChannel) {
+    AsMember();
+    for (const ErrorTypes refusal : {ErrorTypes::ClanWarTimeslotKeyNotFound, ErrorTypes::CouldNotConnect}) {
+        SCOPED_TRACE(ToString(refusal));
+        ClanWarTimeslotScene::Init(Stack(), 40);
+        EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+        const auto read = Server.Take(Message::GetClanWarTimeslotAsync);
+        if (refusal == ErrorTypes::CouldNotConnect) {
+            EXPECT_ANY_THROW(read.Fail(refusal)) << "raised to the error handling";
+        } else {
+            read.Fail(refusal);
+        }
+        Settle();
+        EXPECT_EQ(Showing<ClanWarTimeslotScene>(), nullptr);
+        EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
+}
+
 ClanWarReward Reward(ClanWarRewardType type, double value) {
     return {.EarnedFromTerritories = true, .NumTerritories = 1, .Type = type, .Value = value};
 }
@@ -367,6 +399,95 @@ TEST_F(ClanWarScreens, GamesAreSortedAndNamedByWhoTheyShow) {
     EXPECT_EQ(ClanWarNotificationsScene::Offsets(90).size(), 16U);
     EXPECT_THAT(ClanWarNotificationsScene::Offsets(1500), IsEmpty());
 }
+
+/// A season on the world map that the built-in templates play: the Wolves hold one territory, won by a free win in one
+/// timeslot and a game in the next; the Ravens take part and hold none.
+struct ClanWarMapAtEachSize : testing::TestWithParam<engine::ScreenInfo>, test::TestClient {
+    std::shared_ptr<const MapDetails> Map;
+    TerritoryIDType Held;
+
+    ClanWarMapAtEachSize() {
+        test::InstallPackagedMaps();
+        const MapIDType mapID = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().MapID;
+        Map = test::PackagedMap(mapID);
+        Held = Map->Territories.begin()->first;
+        Ui.Resize(GetParam());
+        SignInAs(1, "Ada").ClanID = kClanWarScreensClan;
+
+        GetClanWarMapReturn data{.War = War()};
+        data.War.Settings =
+            fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{}}})", mapID.GetValue());
+        data.Clans = {{.ID = kClanWarScreensClan, .Name = "Wolves"}, {.ID = ClanIDType(8), .Name = "Ravens"}};
+        data.ClanWars = {{.ClanID = ClanIDType(8), .ColorOpt = GameColor::FromIndex(1)},
+                         {.ClanID = kClanWarScreensClan, .ColorOpt = GameColor::FromIndex(0)}};
+        ClanWarTerritory held{.ClanID = kClanWarScreensClan,
+                              .DateEarned = DateTime::Utc({2026, 3, 14, 20, 0}),
+                              .Metadata = R"({"Source":"ClanWarWins","Games":[{"ts":40},{"ts":41,"gid":5}]})",
+                              .TerritoryID = Held};
+        held.SetContributorsList({Pid(1)});
+        data.Territories = {held};
+        data.PlayerMetadata.emplace(Pid(1), PlayerInfo2{.Name = "Ada"});
+        ClanWarMapScene::Init(3, Stack());
+        Server.Take(Message::GetClanWarMapAsync).Answer(std::optional(data));
+        Ui.WaitUntil([this] { return Showing<ClanWarMapScene>() != nullptr; });
+        Settle();
+    }
+
+    ClanWarMapScene& Screen() { return Shown<ClanWarMapScene>(); }
+};
+
+// The season's map shows the clans beside it, most territories first, and a tapped territory tells who earned it and
+// by which timeslots and games, each a tap away; a tap on the sea brings the clans back.
+TEST_P(ClanWarMapAtEachSize, ATappedTerritoryTellsWhoEarnedItAndHowBesideThePanel) {
+    ClanWarMapScene& screen = Screen();
+    const auto ranked = ClanWarMapScene::Ranked(screen.Data());
+    ASSERT_EQ(ranked.size(), 2U);
+    EXPECT_EQ(ranked[0].first.ClanID, kClanWarScreensClan);
+    EXPECT_EQ(ranked[1].second, 0) << "a clan that holds nothing is listed with none";
+
+    // On a desktop the whole map is drawn in the room that the panel leaves; a phone held upright shows a part of it
+    // above the panel, and the player pans to the territory.
+    if (GetParam().Size.x < GetParam().Size.y) {
+        const TerritoryIDType ids[] = {Held};
+        bool arrived = false;
+        MapRenderRoot& root = *screen.Map().RootOpt();
+        root.MapCamera().AnimateTo(root.GetBoundsWorld(ids), [&arrived] { arrived = true; });
+        Ui.WaitUntil([&arrived] { return arrived; });
+        Settle();
+    }
+    const std::optional<engine::Vector2> point = screen.Map().ScreenPointOf(Held);
+    ASSERT_TRUE(point.has_value());
+    const engine::Object* hit = engine::HitTest(*point);
+    ASSERT_TRUE(hit && hit->Name() == "MapArea") << (hit ? hit->Name() : "nothing");
+    Ui.ClickAt(*point);
+    Settle();
+    EXPECT_FALSE(screen.MainBody->IsActiveSelf());
+    EXPECT_TRUE(Ui.HasTextContaining("This territory was conquered by \"Wolves\" on "));
+    EXPECT_TRUE(Ui.HasTextContaining("This territory was earned by winning the following clan war games:"));
+    EXPECT_TRUE(Ui.HasTextContaining("Free win"));
+    EXPECT_TRUE(Ui.Has("View Game"));
+    EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("clan-war-map-territory-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
+
+    Click("Timeslot");
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GetClanWarTimeslot)) << "the free win's timeslot";
+    Server.Take(Message::GetClanWarTimeslotAsync).Fail(ErrorTypes::ClanWarTimeslotKeyNotFound);
+    Settle();
+    Click("Okay");
+    Click(screen.BackToClanRankingsBtn);
+    Settle();
+    EXPECT_TRUE(screen.MainBody->IsActiveSelf());
+    EXPECT_FALSE(screen.TerritoryBody->IsActiveSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ClanWarMapAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/web_picture.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
@@ -21,6 +22,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/driver/driver.hpp"
 #include "tests/support/model/builders.hpp"
@@ -379,6 +381,26 @@ TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
     EXPECT_TRUE(Ui.HasTextContaining("The picture is too large to show"));
     EXPECT_FALSE(Ui.Has("BBCodeLine")) << "the spaces between the pictures take no line";
     EXPECT_THAT(limits, testing::Each(4u << 20));
+}
+
+// A player who asked for inappropriate words to be starred out has them starred in every post, its links still
+// leading where they did.
+TEST_F(ForumScreens, APostsWordsAreStarredForAPlayerWhoAskedAndItsLinksStillLead) {
+    ConfigurationVM::CensorInappropriateWords.Set(true);
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow());
+    data.Discussion.Posts[0].Text = "What a [b]jerk[/b] move, see https://example.org/rules";
+    OpenThread(*this, data);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("What a **** move, see https://example.org/rules"));
+    EXPECT_FALSE(Ui.HasTextContaining("jerk"));
+    const auto& links = Ui.Find("BBCodeLine").Require<ExternalRichTextLink>().Links;
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].AbsoluteUrl, std::optional<std::string>("https://example.org/rules"));
+
+    ConfigurationVM::CensorInappropriateWords.Set(false);
+    OpenThread(*this, data);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("What a jerk move")) << "unless asked, nothing is starred";
 }
 
 TEST_F(ForumScreens, MailNeedsASubjectAndABodyAndGoesToItsOnePlayer) {

@@ -24,9 +24,11 @@
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
@@ -42,6 +44,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
@@ -117,9 +120,26 @@ struct CustomGame : testing::Test, test::TestClient {
 
     CreateGame& OpenCustomGame(const GameTemplate* from = nullptr) {
         CreateGame::Open(Stack(), CreateMode::CustomSinglePlayerGame, from, false, false);
+        if (from) {
+            AnswerModsOfTheCheck(*from);
+        }
         Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
         Settle();
         return *Showing<CreateGame>();
+    }
+
+    /// A template that the screen opens with is checked against what the player has unlocked, mods included.
+    void AnswerModsOfTheCheck(const GameTemplate& from) {
+        Settle();
+        if (from.Mods.empty()) {
+            return;
+        }
+        std::vector<Mod> mods;
+        for (const auto& [id, mod] : from.Mods) {
+            mods.push_back(Mod::Create(id, PlayerIDType(1), "Mod", "published"));
+        }
+        Server.Take(Message::GetModsByIDAsync).Answer(std::optional(std::move(mods)));
+        Settle();
     }
 
     static const GameTemplate& Default() {
@@ -164,6 +184,53 @@ TEST_F(CustomGame, StartsWithYouAgainstThreeAIs) {
     EXPECT_FALSE(screen.BootSurrenderContainer->IsActiveSelf());
 }
 
+// The template that the screen opens with is taken as a loaded one is: its seats are fitted to the mode, and what the
+// player has not unlocked is reverted at once, after saying which.
+TEST_F(CustomGame, ATemplateOpenedIsFittedToTheModeAndWhatIsNotUnlockedIsRevertedAtOnce) {
+    SignInAs(7);
+    GameTemplate own = Default().Clone();
+    own.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 5);
+    own.FogLevel = GameFogLevel::ExtremeFog;
+    for (const char* invite :
+         {PlayerInvite::LocalNonSignedInPlayer, "4242", "ada@example.com", PlayerInvite::AIPlayer, "7", "4242"}) {
+        own.InvitedPlayers.push_back({.InviteString = invite});
+    }
+    struct Case {
+        CreateMode Mode;
+        std::vector<std::string> Seats;
+    };
+    for (const auto& [mode, seats] :
+         {Case{CreateMode::CustomSinglePlayerGame, {PlayerInvite::LocalNonSignedInPlayer, PlayerInvite::AIPlayer}},
+          Case{CreateMode::MultiPlayer, {"7", "4242", "ada@example.com", PlayerInvite::AIPlayer}}}) {
+        SCOPED_TRACE(EnumName(mode));
+        CreateGame::Open(Stack(), mode, &own, false, false);
+        Settle();
+        if (mode == CreateMode::MultiPlayer) {
+            PlayerSearchReturn named;
+            named.Results.push_back({.Name = "Ada", .PlayerID = PlayerIDType(7)});
+            named.Results.push_back({.Name = "Bram", .PlayerID = PlayerIDType(4242)});
+            Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(named));
+        }
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        EXPECT_THAT(
+            AlertText(),
+            testing::Optional(testing::StartsWith("This template uses some settings you haven't unlocked yet.")));
+        Press(engine::KeyCode::Escape);
+        EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::Foggy);
+        EXPECT_TRUE(screen.TemplateCustomized()) << "the settings are no longer the template's";
+        EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(own.TemplateName) + "*");
+        std::vector<std::string> shown;
+        for (const PlayerInvite& invite : screen.BuildingSettings->InvitedPlayers) {
+            shown.push_back(invite.InviteString);
+        }
+        EXPECT_EQ(shown, seats);
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(CustomGame, OpeningAndConfirmingTheTeamsUntouchedChangesNothing) {
     CreateGame& screen = OpenCustomGame();
     const GameTemplate before = screen.BuildingSettings->Clone();
@@ -189,12 +256,12 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
         Settle();
     };
     choose(screen.BuildingSettings->MapID);
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.BuildingSettings->OverriddenBonuses.size(), 1u);
 
     choose(caldera);
     Ui.WaitUntil([&] { return screen.BuildingSettings->MapID == caldera; });
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
     EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
     EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
@@ -484,6 +551,30 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
 }
 
+// Saving checks the settings against the player's rights first, and the rows show what was reverted on the way.
+TEST_F(CustomGame, SettingsRevertedAsATemplateIsSavedLeaveItsRows) {
+    SignInAs(7);
+    CreateGame& screen = OpenCustomGame();
+    screen.BuildingSettings->LocalDeployments = true;
+    screen.RefreshAll();
+    screen.SetDirty(true);
+    ASSERT_THAT(screen.ArmyLabel->Text(), testing::HasSubstr("Local Deployments"));
+
+    Click(screen.SaveTemplateBtn);
+    Fill(Showing<SaveTemplateScene>()->TemplateNameBox, "Mine");
+    Click(Showing<SaveTemplateScene>()->SaveBtn);
+    Settle();
+    ASSERT_TRUE(AlertText().value_or("").starts_with("This template uses some settings you haven't unlocked yet."));
+    Click("Okay");
+    Settle();
+    const auto create = Server.Take(Message::CreateTemplateAsync);
+    EXPECT_FALSE(std::get<1>(create.Arguments).LocalDeployments);
+    create.Answer(TemplateIDType(56));
+    Settle();
+    ASSERT_EQ(Showing<SaveTemplateScene>(), nullptr);
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::Not(testing::HasSubstr("Local Deployments")));
+}
+
 TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     SignInAs(7);
     CreateGame& screen = OpenCustomGame();
@@ -507,7 +598,7 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     Settle();
     EXPECT_EQ(Showing<SaveTemplateScene>(), nullptr);
     EXPECT_EQ(screen.BuildingSettings->ID, TemplateIDType(55));
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_TRUE(screen.RenameTemplateBtn->Owner().IsActiveSelf());
     EXPECT_NE(screen.TemplateUrl->Text().find("SinglePlayer?TemplateID=55"), std::string::npos);
     Click(screen.TemplateUrl);
@@ -517,14 +608,17 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     save = Showing<SaveTemplateScene>();
     EXPECT_EQ(save->TemplateNameBox->Text(), "Open skies");
     Fill(save->TemplateNameBox, "Clear skies");
+    Fill(save->TemplateDescriptionBox, "  Wide views ");
     Click(save->SaveBtn);
     Server.Take(Message::GetTemplateAsync).Answer(std::optional(screen.BuildingSettings->Clone()));
     Settle();
     const auto update = Server.Take(Message::UpdateTemplateAsync);
     EXPECT_EQ(std::get<1>(update.Arguments).TemplateName, "Clear skies");
+    EXPECT_EQ(std::get<1>(update.Arguments).TemplateDescription, "  Wide views ") << "a description is kept as typed";
     update.Answer();
     Settle();
     EXPECT_EQ(screen.BuildingSettings->TemplateName, "Clear skies");
+    EXPECT_EQ(screen.BuildingSettings->TemplateDescription, "  Wide views ") << "as the server keeps it";
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Clear skies"));
 
     Click(screen.DeleteTemplateBtn);
@@ -532,7 +626,7 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     Server.Take(Message::DeleteTemplateAsync).Answer();
     Settle();
     EXPECT_EQ(screen.BuildingSettings->ID, GameTemplate::NonAssignedTemplateID);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_FALSE(screen.DeleteTemplateBtn->Owner().IsActiveSelf());
 }
 
@@ -676,7 +770,7 @@ TEST_F(LoadTemplates, ALoadedTemplateReplacesTheSettingsOnlyOnceTheCustomizedOne
     Ui.WaitUntil([&] { return Showing<LoadTemplateScene>() == nullptr; });
     EXPECT_EQ(screen.BuildingSettings->FogLevel, other->Template().FogLevel);
     EXPECT_EQ(screen.BuildingSettings->ID, other->ID);
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal(other->Template().TemplateName));
 }
 
@@ -689,6 +783,40 @@ TEST_F(LoadTemplates, ABuiltInTemplateThatIsGoneIsRefusedWithoutAskingTheServer)
     EXPECT_EQ(AlertText(), "Sorry, that template has been deleted.");
     EXPECT_TRUE(Server.Pending().empty());
 }
+
+struct LoadTemplatesAtEachSize : LoadTemplates, testing::WithParamInterface<engine::ScreenInfo> {
+    LoadTemplatesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(LoadTemplatesAtEachSize, FiftyTemplatesToAPageUnderTheListsFooterAndOnePageHasNone) {
+    const GameTemplate& base = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    std::vector<GameTemplateInfo> mine;
+    for (int i = 1; i <= 60; ++i) {
+        GameTemplateInfo info;
+        info.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + i);
+        info.Name = fmt::format("Mine {:02}", i);
+        info.MapID = base.MapID;
+        info.Category = TemplateCategoryType::PlayerOwnedSPE;
+        mine.push_back(std::move(info));
+    }
+    LoadTemplateScene& load = OpenLoadScreen(OpenCustomGame(), mine);
+    ASSERT_FALSE(load.NoOwnTemplatesNotice->IsActiveSelf());
+    const auto rows = [&] { return Ui.Find("LoadTemplateTemplate").Parent()->ChildCount(); };
+    EXPECT_TRUE(Ui.HasTextContaining("Templates 1 - 50 of 60"));
+    EXPECT_EQ(rows(), 50);
+    Click("2");
+    EXPECT_TRUE(Ui.HasTextContaining("Templates 51 - 60 of 60"));
+    EXPECT_EQ(rows(), 10);
+    EXPECT_TRUE(Ui.HasTextContaining("Mine 60"));
+
+    Fill(load.FilterBox, "mine 0");
+    EXPECT_EQ(rows(), 9);
+    EXPECT_FALSE(Ui.HasTextContaining("Templates 1 - 9")) << "one page needs no footer";
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadTemplatesAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel
@@ -826,7 +954,7 @@ TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDire
     EXPECT_EQ(screen.ExtraCoinsBox->Text(), "5");
     EXPECT_EQ(screen.GameNameBox->Text(), "Weekend cup game");
     EXPECT_EQ(screen.PersonalMessageBox->Text(), "Bring a friend");
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
 
@@ -840,7 +968,7 @@ TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     Click(screen.FreeToggle);
     EXPECT_EQ(screen.EntryFeeBox->Text(), "12");
     EXPECT_EQ(screen.BuildingSettings->CoinEntryFee, 12);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
 }
 
 }  // namespace
@@ -1044,6 +1172,44 @@ TEST_P(EveryPageAtEachSize, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubm
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+struct SettingsPagesAtEachSize : SettingsPages, testing::WithParamInterface<engine::ScreenInfo> {
+    SettingsPagesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// The lock of a setting that does not apply, such as the wastelands under a custom scenario, goes out of sight with
+// the setting, and comes back with it.
+TEST_P(SettingsPagesAtEachSize, ALockedSettingsLockIsShownOnlyWhileTheSettingApplies) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    ASSERT_TRUE(page.HiddenRow->IsActiveSelf());
+    Click(page.ShowHiddenBtn);
+    ASSERT_TRUE(Ui.Has("Locked: Wastelands"));
+    const auto scenario = [&](CustomizeSettingsScene& on) -> CustomScenarioSetting& {
+        return on.Owner().RequireInChildren<CustomScenarioSetting>();
+    };
+
+    Click(scenario(page).CustomScenarioToggle);
+    EXPECT_FALSE(Ui.Has("Locked: Wastelands"));
+    Click(scenario(page).NormalDistributionToggle);
+    EXPECT_TRUE(Ui.Has("Locked: Wastelands"));
+
+    // Shown while a scenario is on, the lock of a setting that does not apply stays out of sight from the start.
+    Click(scenario(page).CustomScenarioToggle);
+    Click(page.CancelBtn);
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& again = *Showing<CustomizeSettingsScene>();
+    Click(scenario(again).CustomScenarioToggle);
+    Click(again.ShowHiddenBtn);
+    EXPECT_FALSE(Ui.Has("Locked: Wastelands"));
+    Click(scenario(again).NormalDistributionToggle);
+    EXPECT_TRUE(Ui.Has("Locked: Wastelands"));
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsPagesAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
+
 TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeArmyBtn);
@@ -1076,6 +1242,37 @@ CardSettings& OnlyCardShown(const CustomizeSettingsScene& page) {
         }
     }
     throw std::runtime_error("No card is shown");
+}
+
+// A page that refuses a value has already written the values before it, which stay when the page is cancelled: the
+// create screen shows them and counts them as a change.
+TEST_F(SettingsPages, ValuesWrittenBeforeARefusalShowOnTheCreateScreenOnceThePageIsCancelled) {
+    CreateGame& screen = OpenCustomGame();
+    ASSERT_FALSE(screen.TemplateCustomized());
+    Click(screen.ChangeArmyBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    std::vector<SliderSetting*> sliders = page.Owner().GetAllInChildren<SliderSetting>();
+    std::erase_if(sliders, [](const SliderSetting* each) { return !each->Owner().IsActiveInHierarchy(); });
+    ASSERT_GE(sliders.size(), 2u);
+    ASSERT_THAT(sliders.front()->Owner().RequireInChildren<engine::Label>().Text(), testing::HasSubstr("Base number"));
+    Fill(sliders.front()->Box, "7");
+    Fill(sliders.back()->Box, "-4000");
+    Click(page.SubmitBtn);
+    ASSERT_NE(AlertText(), std::nullopt);
+    Press(engine::KeyCode::Escape);
+    Click(page.CancelBtn);
+    Settle();
+    ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr);
+    EXPECT_EQ(screen.BuildingSettings->MinimumArmyBonus, 7);
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::HasSubstr("Base income: 7"));
+    EXPECT_TRUE(screen.TemplateCustomized());
+
+    // A page cancelled untouched changes nothing.
+    Click(screen.ChangeArmyBtn);
+    screen.SetDirty(false);
+    Click(Showing<CustomizeSettingsScene>()->CancelBtn);
+    Settle();
+    EXPECT_FALSE(screen.TemplateCustomized());
 }
 
 TEST_F(SettingsPages, ABadValueIsRefusedWithItsMessageAndKeepsWhatWasTyped) {
@@ -1182,6 +1379,39 @@ TEST_P(CardsAtEachSize, ACardShowsItsPictureAndItsChevronTurnsAsItsNumbersOpenAn
 INSTANTIATE_TEST_SUITE_P(Sizes, CardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+struct EditTemplateAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    EditTemplateAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// A template opened to be edited starts nothing, in any mode: the page has no bar of actions at its foot.
+TEST_P(EditTemplateAtEachSize, ATemplateOpenedToBeEditedOffersNothingToStart) {
+    SignInAs(7);
+    for (const CreateMode mode : {CreateMode::MultiPlayer, CreateMode::SinglePlayerLevel}) {
+        GameTemplate settings = Default().Clone();
+        settings.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 9);
+        settings.TemplateName = NullableText("Mine");
+        settings.TemplateOwner = PlayerIDType(7);
+        if (mode == CreateMode::SinglePlayerLevel) {
+            settings.SinglePlayerLevelData.emplace();
+        }
+        CreateGame::Open(Stack(), mode, &settings, false, true);
+        Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+        Settle();
+        CreateGame& screen = *Showing<CreateGame>();
+        EXPECT_EQ(screen.HeaderLabel->Text(), "Edit Template");
+        EXPECT_FALSE(Ui.Has("Start Game") || Ui.Has("Save and Play")) << EnumName(mode);
+        const engine::Rect page = screen.Owner().RectTransform().ScreenRect();
+        const engine::Rect body =
+            screen.Owner().RequireInChildren<engine::ScrollView>().Owner().RectTransform().ScreenRect();
+        EXPECT_NEAR(body.YMin(), page.YMin(), 0.5) << "the page scrolls down to its foot in " << EnumName(mode);
+        screen.Close();
+        Settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditTemplateAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
+
 struct PureSkillAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
     PureSkillAtEachSize() { Ui.Resize(GetParam()); }
 };
@@ -1201,7 +1431,7 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
     EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
     Click("Cancel");
     EXPECT_EQ(screen.BuildingSettings->LuckModifier, 0.2) << "nothing changes until the player agrees";
-    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_FALSE(screen.TemplateCustomized());
 
     Click(screen.MakePureSkillBtn);
     Click("Make it pure skill");
@@ -1213,7 +1443,7 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
     EXPECT_EQ(AlertText(), std::nullopt);
     EXPECT_THAT(screen.PureSkillLabel->Text(), testing::StartsWith("Yes"));
     EXPECT_FALSE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy());
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
 }
 
@@ -1435,6 +1665,27 @@ TEST_F(Players, TheSceneShowsTheInvitesAndCancelKeepsThem) {
     EXPECT_EQ(screen.BuildingSettings->InvitedPlayers, before);
 }
 
+// Teams chosen on the players' scene are written at once, so they stay when the scene is cancelled: the create
+// screen then shows them, and counts them as a change of the template.
+TEST_F(Players, TeamsChosenOnACancelledSceneAreShownAndMarkedOnTheCreateScreen) {
+    CreateGame& screen = OpenCustomGame();
+    const std::vector<PlayerInvite> before = screen.BuildingSettings->InvitedPlayers;
+    ASSERT_FALSE(screen.TemplateCustomized());
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    Click(scene.ChangeTeamsBtn);
+    auto& teams = *Showing<ConfigureTeamsDialog>();
+    Click(teams.FixedTeamsToggle);
+    Fill(teams.FixedBox, "2");
+    Click(teams.OkayBtn);
+    Click(scene.CancelBtn);
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), nullptr);
+    EXPECT_EQ(screen.BuildingSettings->NumberOfFixedTeams, 2);
+    EXPECT_EQ(screen.BuildingSettings->InvitedPlayers, before);
+    EXPECT_EQ(screen.TeamsBtn->Text(), "2 fixed teams");
+    EXPECT_TRUE(screen.TemplateCustomized());
+}
+
 TEST_F(Players, TeamsAndAISeatsChosenOnTheSceneAreThoseOfTheStartedGame) {
     CreateGame& screen = OpenCustomGame();
     ManagePlayersScene& scene = OpenPlayers(screen);
@@ -1462,7 +1713,7 @@ TEST_F(Players, TeamsAndAISeatsChosenOnTheSceneAreThoseOfTheStartedGame) {
     const std::vector<PlayerInvite>& invites = screen.BuildingSettings->InvitedPlayers;
     ASSERT_EQ(invites.size(), 5u);
     EXPECT_EQ(AIs(invites), 4);
-    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(screen.TemplateCustomized());
     EXPECT_EQ(screen.PlayersHeaderText->Text(), "5 Players");
 
     Click(screen.CreateGameBtn);
@@ -1504,20 +1755,33 @@ TEST_F(Players, TheCreateScreenNamesEachInviteAndItsSlotWithoutAskingForKnownNam
         {.InviteString = PlayerInvite::AIPlayer, .Slot = SlotType(26)},
         {.InviteString = PlayerInvite::OpenSeat},
         {.InviteString = "9001"},
+        {.InviteString = "9002"},
         {.InviteString = "somebody@example.com"},
     };
     screen.RefreshPlayers();
     Settle();
     EXPECT_TRUE(Server.Pending().empty()) << "signed out, nobody is looked up";
-    std::vector<std::string> names;
-    for (const std::string& text : Ui.Texts()) {
-        for (const char* expected : {"Slot A: You", "Slot AA: AI", "(Open Seat)", "(unknown player)", "Vera <b>"}) {
-            if (text == expected) {
-                names.push_back(text);
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        std::vector<std::string> names;
+        for (const std::string& text : Ui.Texts()) {
+            for (const char* expected : {"Slot A: You", "Slot AA: AI", "(Open Seat)", "Vera <b>", "(unknown player)",
+                                         "somebody@example.com"}) {
+                if (text == expected) {
+                    names.push_back(text);
+                }
             }
         }
+        // A seat invited by e-mail reads as its address, as its bubble does, though no bubble of it was made here.
+        EXPECT_EQ(names, (std::vector<std::string>{"Slot A: You", "Slot AA: AI", "(Open Seat)", "Vera <b>",
+                                                   "(unknown player)", "somebody@example.com"}))
+            << size.Size.x << testing::PrintToString(Ui.Texts());
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-players-named-{}.png", size.Size.x));
+        }
     }
-    EXPECT_EQ(names.size(), 5u) << testing::PrintToString(Ui.Texts());
 }
 
 }  // namespace
@@ -1661,6 +1925,15 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
     EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
     EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
+    // Resting the pointer on a friend tells the games played together and how fast the friend takes turns.
+    Ui.Hover(*bubbleOf("Bram").Find("MainLabel"));
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    ASSERT_TRUE(Tooltip::Shared().IsVisible());
+    EXPECT_THAT(Tooltip::Shared().Text->PlainText(),
+                testing::StartsWith("Number of games played with you: 9\nAverage turn speed in multi-day games: "));
+    Ui.Hover(scene.FilterFriendsBox->Owner());
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    EXPECT_FALSE(Tooltip::Shared().IsVisible());
     Click(*bubbleOf("alba").Find("InfoBtn"));
     ASSERT_NE(Showing<MiniProfile>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("alba"));
@@ -1869,6 +2142,49 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
     ASSERT_EQ(AlertText(), std::nullopt);
     ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
     EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
+}
+
+// The game made from a template names it only while its settings are the template's own: settings reverted on the
+// way, such as a right the player lost since the screen opened, are a change, also for the next try when the first
+// one failed.
+TEST_F(Coins, SettingsRevertedAsTheGameIsSentNoLongerNameTheTemplateOnTheNextTry) {
+    Player& me = SignInAs(7);
+    me.Flags.Enable(PlayerFlags::CanUseLocalDeployments);
+    GameTemplate theirs = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    theirs.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 40);
+    theirs.TemplateName = NullableText("Their local deployments");
+    theirs.TemplateOwner = PlayerIDType(8);
+    theirs.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    theirs.LocalDeployments = true;
+    CreateGame::Open(Stack(), CreateMode::MultiPlayer, &theirs, false, false);
+    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+    Settle();
+    CreateGame& screen = *Showing<CreateGame>();
+    screen.BuildingSettings->InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "somebody@example.com"}};
+    ASSERT_FALSE(screen.TemplateCustomized());
+    ASSERT_TRUE(screen.BuildingSettings->LocalDeployments);
+    me.Flags.Disable(PlayerFlags::CanUseLocalDeployments);
+
+    Click(screen.CreateGameBtn);
+    Settle();
+    ASSERT_TRUE(AlertText().value_or("").starts_with("This template uses some settings you haven't unlocked yet."))
+        << AlertText().value_or("(no alert)");
+    Click("Okay");
+    Settle();
+    const auto sent = Server.Take(Message::CreateGameAsync);
+    EXPECT_FALSE(screen.BuildingSettings->LocalDeployments);
+    EXPECT_EQ(std::get<GameStartSettings>(sent.Arguments).TemplateIDUsed, std::nullopt);
+    EXPECT_TRUE(screen.TemplateCustomized());
+    EXPECT_THAT(screen.ArmyLabel->Text(), testing::Not(testing::HasSubstr("Local Deployments")));
+    EXPECT_THAT(screen.TemplatesHeader->Text(), testing::EndsWith("*")) << "the settings are no longer the template's";
+    sent.Fail(ErrorTypes::TooFewPlayers);
+    Settle();
+    Press(engine::KeyCode::Escape);
+
+    Click(screen.CreateGameBtn);
+    Settle();
+    EXPECT_EQ(std::get<GameStartSettings>(Server.Take(Message::CreateGameAsync).Arguments).TemplateIDUsed,
+              std::nullopt);
 }
 
 TEST_F(Coins, AnInviteByEmailTellsUnderTheMessageThatItGoesWithTheInvitation) {

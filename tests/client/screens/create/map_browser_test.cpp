@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "client/screens/common/map_rating.hpp"
@@ -7,6 +8,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/viewmodels/caches/maps_cache.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -76,6 +78,48 @@ TEST_F(MapBrowser, ARowShowsTheRatingsAndSelectingClosesTheBrowser) {
     EXPECT_EQ(Selected, (std::vector<MapIDType>{MapIDType(1)}));
     EXPECT_EQ(Showing<MapBrowserScene>(), nullptr);
 }
+
+struct MapBrowserAtEachSize : MapBrowser, testing::WithParamInterface<engine::ScreenInfo> {
+    MapBrowserAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(MapBrowserAtEachSize, FiftyMapsToAPageUnderTheFooterOfEveryListAndASortStartsAgainAtTheFirst) {
+    std::vector<MapInfo> maps;
+    for (int i = 1; i <= 120; ++i) {
+        maps.push_back(Map(i, fmt::format("Map {:03}", i), i / 40.0));
+    }
+    auto& browser = Open(maps);
+    const auto rows = [&] { return browser.MapsContainer->ChildCount(); };
+    const auto footer = [&](std::string_view reads) { return Ui.HasTextContaining(reads); };
+    EXPECT_TRUE(footer("Maps 1 - 50 of 120"));
+    EXPECT_EQ(rows(), 50);
+
+    Click("3");
+    EXPECT_TRUE(footer("Maps 101 - 120 of 120"));
+    EXPECT_EQ(rows(), 20);
+    EXPECT_TRUE(Ui.HasTextContaining("Map 020")) << "the best rated come first";
+
+    // A list that the cache let go is fetched again, and the page that was asked for is the one shown.
+    MapsCacheManager::ClearCache();
+    Click("2");
+    Server.Take(Message::GetMapsAsync).Answer(std::optional(maps));
+    Settle();
+    EXPECT_TRUE(footer("Maps 51 - 100 of 120"));
+    EXPECT_TRUE(Ui.HasTextContaining("Map 070"));
+
+    Click(browser.SortBtn);
+    Click("Alphabetical");
+    EXPECT_TRUE(footer("Maps 1 - 50 of 120"));
+    EXPECT_TRUE(Ui.HasTextContaining("Map 001"));
+
+    Fill(browser.SearchBox, "map 00");
+    Advance(400);
+    EXPECT_TRUE(footer("Maps 1 - 9 of 9")) << "a single page keeps its footer";
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MapBrowserAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel

@@ -63,6 +63,11 @@ struct ModsPage : testing::Test, test::TestClient {
         settings.Mods[kSized] = ModGame{.ModID = kSized, .SettingsSerialized = SerializeModTable("Sized", sized)};
         settings.Mods[kHidden] = ModGame{.ModID = kHidden, .SettingsSerialized = "<Root><kept/></Root>"};
         CreateGame::Open(Stack(), CreateMode::CustomSinglePlayerGame, &settings, false, false);
+        Settle();
+        // The template is checked against what the player has unlocked as it opens, its mods too.
+        Server.Take(Message::GetModsByIDAsync)
+            .Answer(std::optional(std::vector{Mod::Create(kSized, PlayerIDType(1), "Sized", "published"),
+                                              Mod::Create(kHidden, PlayerIDType(1), "Hidden", "published")}));
         Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
         Screen = Showing<CreateGame>();
         Server.Take(Message::GetModInfosAsync).Answer(std::optional(std::vector<ModInfo>{}));

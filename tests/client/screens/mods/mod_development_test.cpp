@@ -9,6 +9,7 @@
 #include "client/screens/mods/development/edit_mod_dialog.hpp"
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/development/mod_folder.hpp"
+#include "client/screens/mods/mod_cache.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/label.hpp"
@@ -16,6 +17,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -184,6 +186,51 @@ TEST_F(ModDevelopment, ReloadingAFolderUploadsItAndReplacesTheModOnlyOnceTheServ
     Click(row.ReloadCodeBtn);
     EXPECT_THAT(Names(UnpackCodeFiles(std::get<2>(Server.Take(Message::PublishModAsync).Arguments))),
                 testing::UnorderedElementsAre("Client_PresentMenuUI.lua", "Server_Created.lua"));
+}
+
+// The server tells every device of the author of each upload, the one that sent it too: that one reloads the mod
+// once, whichever of the reply and the notice comes first, and still takes a version that another device sent.
+TEST_F(ModDevelopment, AnUploadReloadsTheModOnceOnTheDeviceThatSentIt) {
+    Mod mod = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
+    mod.LocalDirectory = Folder.Path().string();
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    ModDevelopmentDialogRow& row = OpenWith(ModInfo::Create(mod));
+    int reloads = 0;
+    ModCache::ModUpdated().Add([&](const std::shared_ptr<const Mod>&) { ++reloads; });
+    // What the server keeps of an upload, as both its reply and a later fetch bring it.
+    const auto kept = [&](const auto& upload, int minute) {
+        Mod stored = mod;
+        stored.LocalDirectory.reset();
+        stored.SetCodeFiles(UnpackCodeFiles(std::get<2>(upload.Arguments)));
+        stored.LastModifiedDate = DateTime::Utc({2026, 5, 1, 12, minute});
+        stored.CreatedByInfo = PlayerInfo2{.Name = "Ada"};
+        return DeserializeBinaryHelper<Mod>(SerializeBinaryHelper(stored));
+    };
+
+    Write(Folder.Path() / "Client_PresentMenuUI.lua", "function Client_PresentMenuUI() end");
+    Click(row.ReloadCodeBtn);
+    auto first = Server.Take(Message::UploadDevelopmentModAsync);
+    const Mod firstKept = kept(first, 1);
+    first.Answer(std::optional(firstKept));
+    Settle();
+    ModCache::FetchedMod(firstKept);
+    EXPECT_EQ(reloads, 1) << "the notice after the reply";
+
+    Write(Folder.Path() / "Server_Created.lua", "function Server_Created() end");
+    Click(row.ReloadCodeBtn);
+    auto second = Server.Take(Message::UploadDevelopmentModAsync);
+    const Mod secondKept = kept(second, 2);
+    ModCache::FetchedMod(secondKept);
+    second.Answer(std::optional(secondKept));
+    Settle();
+    EXPECT_EQ(reloads, 2) << "the notice before the reply";
+    EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LocalDirectory, Folder.Path().string());
+
+    Mod fromElsewhere = secondKept;
+    fromElsewhere.LastModifiedDate = DateTime::Utc({2026, 5, 1, 12, 3});
+    ModCache::FetchedMod(DeserializeBinaryHelper<Mod>(SerializeBinaryHelper(fromElsewhere)));
+    EXPECT_EQ(reloads, 3) << "a version that another device uploaded";
+    EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LastModifiedDate, fromElsewhere.LastModifiedDate);
 }
 
 TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields) {

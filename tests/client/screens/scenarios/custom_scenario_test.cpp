@@ -1,5 +1,9 @@
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <optional>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -330,6 +334,43 @@ TEST_F(ScenarioScreens, TheViewerZoomsByTheButtonsInTheCornerThatThePanelLeavesF
         EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << screen.Size.x;
         viewer.Close();
         Settle();
+    }
+}
+
+// A tapped territory opens in the inspector over the map at either size, which leaves the panel to be tapped.
+TEST_F(ScenarioScreens, TheViewersInspectorOpensBesideThePanelAtEachSize) {
+    CustomScenario scenario(*Map);
+    scenario.Territories.at(Nth(0)).Slot = SlotType(0);
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        CustomScenarioViewer::Init(Map, scenario, nullptr, Stack());
+        Ui.WaitUntil([this] { return Showing<CustomScenarioViewer>() != nullptr; });
+        Settle();
+        CustomScenarioViewer& viewer = *Showing<CustomScenarioViewer>();
+        std::optional<engine::Vector2> inSight;
+        for (const TerritoryIDType id : Keys(Map->Territories)) {
+            const std::optional<engine::Vector2> point = viewer.Map().ScreenPointOf(id);
+            const engine::Object* hit = point ? engine::HitTest(*point) : nullptr;
+            if (hit && hit->Name() == "MapArea") {
+                inSight = point;
+                break;
+            }
+        }
+        ASSERT_TRUE(inSight.has_value()) << screen.Size.x;
+        Ui.ClickAt(*inSight);
+        Settle();
+        ASSERT_TRUE(Ui.Has("MapInspectorOverlay")) << screen.Size.x;
+        const engine::Rect panel = viewer.Panel->RectTransform().ScreenRect();
+        const engine::Rect inspector = Ui.Find("MapInspectorOverlay").RectTransform().ScreenRect();
+        EXPECT_FALSE(inspector.Overlaps(panel)) << screen.Size.x;
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << screen.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) /
+                              fmt::format("scenario-viewer-{}x{}.png", screen.Size.x, screen.Size.y));
+        }
+        Click(viewer.CloseBtn);
+        Settle();
+        EXPECT_EQ(Showing<CustomScenarioViewer>(), nullptr) << screen.Size.x;
     }
 }
 

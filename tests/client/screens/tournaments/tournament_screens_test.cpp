@@ -1,4 +1,6 @@
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -554,6 +556,44 @@ TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
 GameMessage TournamentLine(std::int64_t id, int from, std::string text) {
     return GameMessage{
         .Date = TimeZk::UtcNow(), .FromPlayerID = Pid(from), .ID = id, .Message = std::move(text), .TournamentID = kID};
+}
+
+// A reader who has read the chat before and finds nothing new is told so, with the older messages on offer, rather
+// than invited to write the first line of a chat that has lines.
+TEST_F(TournamentScreens, AReaderWithNothingNewIsToldSoAndOfferedTheOlderMessages) {
+    SignInAs(1, "P1");
+    Tournament t = Waiting(2);
+    t.Players.at(Pid(1)).HighestChatIDSeen = 7;
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentChatScene::Init(t, Stack());
+        Server.Take(Message::GetTournamentChatAsync).Answer(std::optional(std::vector<GameMessage>{}));
+        Settle();
+        TournamentChatScene& chat = Shown<TournamentChatScene>();
+        EXPECT_TRUE(chat.NoMessagesLabel->Owner().IsActiveInHierarchy());
+        EXPECT_EQ(chat.NoMessagesLabel->PlainText(), "No new messages since you last read the chat.");
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) /
+                              fmt::format("tournament-chat-read-{}.png", screen.Size.x));
+        }
+        ASSERT_TRUE(chat.ShowOlderChatBtn->Owner().IsActiveInHierarchy());
+        Click(chat.ShowOlderChatBtn);
+        Server.Take(Message::GetTournamentChatAsync)
+            .Answer(std::optional(std::vector<GameMessage>{TournamentLine(6, 2, "gl"), TournamentLine(7, 1, "ty")}));
+        Settle();
+        EXPECT_EQ(chat.ChatContainer->GetAllInChildren<ChatMessage>().size(), 2U);
+        EXPECT_FALSE(chat.NoMessagesLabel->Owner().IsActiveInHierarchy());
+        Click(chat.CloseBtn);
+        Settle();
+    }
+
+    // A first-time reader of a quiet chat is asked to begin it.
+    TournamentChatScene::Init(Waiting(2), Stack());
+    Server.Take(Message::GetTournamentChatAsync).Answer(std::optional(std::vector<GameMessage>{}));
+    Settle();
+    EXPECT_EQ(Shown<TournamentChatScene>().NoMessagesLabel->PlainText(), "No messages yet.  Say hello!");
+    EXPECT_FALSE(Shown<TournamentChatScene>().ShowOlderChatBtn->Owner().IsActiveInHierarchy());
 }
 
 // The tournament's chat shows the same row as a game's: the sender named and coloured from the tournament's players,

@@ -42,6 +42,10 @@ TEST(IdleRecords, SyncReplies) {
                "00 01 #1 01 ~1 ~2 01 #1 01 00 01 #4 #3 ~4 01 #5 01 'm' ~6 01 #1 #9 01 #1 #101 ~7 01 's' 00"
                "  #8 00 ~9 01 #1 01 's' #10");
     EXPECT_EQ(revisions.ToString(), "PlayerRevision=8 SessionRevisions=s=10 Gift=1");
+    // A gift whose session is null is for any session, as one whose session is empty.
+    const auto forAny = DeserializeBinaryHelper<KelvGift>(test::Hex("~0 ~0 00 #0 ~0 00 #5 01 'm' ~0 00 00 00 00"));
+    EXPECT_EQ(forAny.GiftID, 5);
+    EXPECT_EQ(forAny.SessionID, KelvSessionIDTypeNew(""));
 
     ExpectWire(KelvRetrieveReturn{"t", At(1), {}, {{kSession, std::nullopt}}, Bytes{0xAA}, 2},
                "01 't' ~1 01 #0 01 #1 01 's' 00 01 #1 AA #2");

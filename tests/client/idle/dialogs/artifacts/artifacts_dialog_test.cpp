@@ -281,7 +281,7 @@ TEST_F(ArtifactsDialogTest, TheSelectTerritoryDialogTakesTheLastTappedTerritoryA
     Click(dialog.SubmitBtn);
     EXPECT_THAT(offered, ElementsAre(2, 3));
     EXPECT_EQ(Showing<SelectTerritoryDialog>(), nullptr);
-    EXPECT_FALSE(Root->TerritoryTaps);
+    EXPECT_FALSE(Root->Picking());
 }
 
 TEST_F(ArtifactsDialogTest, AFieldHospitalGoesOnlyOnAnOwnedTerritory) {

@@ -3,11 +3,13 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/text/text_layout.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "tests/support/app/idle_opening.hpp"
@@ -95,6 +97,41 @@ TEST_F(TheLevelPath, AskedForANewerAppShowsOnlyTheNoticeToUpdate) {
     EXPECT_FALSE(path.PathContainer->IsActiveInHierarchy());
     EXPECT_TRUE(Ui.Has("Levels")) << "the menu's tabs stay";
     KelvMain::ResetApp();
+}
+
+// What stands above the path (a level to resume, the ascend buttons) takes room only while it shows: with nothing to
+// resume the path begins at the top of the page, at either size.
+TEST_F(TheLevelPath, BeginsRightBelowWhatShowsAboveIt) {
+    const auto gapAbovePath = [this](const engine::Object& above) {
+        const KelvMainMenuLevels2& page = Shown<KelvMainMenuLevels2>();
+        // Screen rectangles rise with y.
+        return above.RectTransform().ScreenRect().Y - page.PathContainer->RectTransform().ScreenRect().YMax();
+    };
+    const auto& levels = Shown<KelvMainMenuLevels2>();
+    ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u) << "the first level is left in progress";
+    for (const bool inProgress : {true, false}) {
+        if (!inProgress) {
+            KelvLocalStoragePersistence::Delete(KelvLocalStoragePersistence::PresentIndexes().front().Index);
+            Shown<KelvMainMenu>().Refresh();
+        }
+        for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+            Ui.Resize(size);
+            Settle();
+            if (inProgress) {
+                ASSERT_TRUE(Ui.Has("Resume Tutorial"));
+                const engine::Object& resume = *levels.ResumeBtnsContainer->Children().front();
+                EXPECT_NEAR(gapAbovePath(resume), engine::Theme::kGroupGap, 1) << size.Size.x;
+            } else {
+                EXPECT_FALSE(Ui.Has("Resume Tutorial"));
+                const engine::Object& page = levels.Owner();
+                EXPECT_NEAR(page.RectTransform().ScreenRect().YMax() -
+                                levels.PathContainer->RectTransform().ScreenRect().YMax(),
+                            engine::Theme::kPageMargin, 1)
+                    << size.Size.x;
+            }
+        }
+        test::SaveAtBothSizes(*this, inProgress ? "idle-menu-resume" : "idle-menu-nothing-to-resume");
+    }
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
@@ -38,6 +43,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
@@ -129,6 +135,26 @@ struct ALaterLevel : testing::Test, test::TestApp {
     }
 
     void Look(const std::string& name) { test::SaveAtBothSizes(*this, name); }
+    /// The same with a part of a page that scrolls brought into sight at each size.
+    void LookAt(const std::string& name, engine::Object& part) {
+        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+        if (!folder) {
+            return;
+        }
+        for (const test::LookSize& size : test::kBothSizes) {
+            Ui.Resize(size.Screen);
+            Settle();
+            for (engine::Object* above = part.Parent(); above; above = above->Parent()) {
+                if (auto* scroll = above->Get<engine::ScrollView>()) {
+                    scroll->ScrollIntoView(part);
+                }
+            }
+            Settle();
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size.Name));
+        }
+        Ui.Resize(test::kDesktopScreen);
+        Settle();
+    }
 
     static std::vector<std::shared_ptr<KelvArtifact>> AllArtifacts(const KelvPlayer& player) {
         std::vector<std::shared_ptr<KelvArtifact>> all;
@@ -302,6 +328,15 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
         Advance(4000);
         Click(away.CloseBtn);
         Settle();
+        // The device has not heard the server's time yet, and its own clock ends no dig.
+        EXPECT_EQ(ap.DigStatusLabel->Text(), "Waiting for the server's time");
+        EXPECT_FALSE(ap.DigClaimBtn->Owner().IsActiveInHierarchy());
+        EXPECT_FALSE(ap.PurchaseDigFinishBtn->Owner().IsActiveInHierarchy()) << "nothing is left to pay for";
+        // The dig's lines stand below the slots.
+        LookAt("idle-journey-dig-waits-for-the-server", *ap.DigContainer);
+        ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+        Click(ap.DigHeaderLabel);
+        Advance(500);
         Look("idle-journey-tab-advancements");
         ASSERT_TRUE(ap.DigClaimBtn->Owner().IsActiveInHierarchy()) << ap.DigStatusLabel->Text();
         held = AllArtifacts(lasting);

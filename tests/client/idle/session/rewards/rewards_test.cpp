@@ -687,6 +687,8 @@ TEST_F(AConquestsReward, AutoDigClaimsTheFinishedDigAndStartsOneAtAnUndugSite) {
     Settle();
 
     KelvPlayer& player = KelvPlayerVM::Current();
+    // The server's clock ends a dig; this device has heard it.
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     player.ActiveDigSiteOpt =
         KelvPlayerActiveDigSite{.LocationAndLevel = "elsewhere",
                                 .Probabilities = {{KelvArtifactRarity::Common, 1}},

@@ -15,6 +15,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/idle_panels/artifact_session.hpp"
 
 namespace quorvel::test {
@@ -329,7 +330,12 @@ TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
-TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
+/// The dig's lines as a player on a desktop or on a phone clicks them.
+struct AdvancementsTabAtEachSize : AdvancementsTab, testing::WithParamInterface<ScreenInfo> {
+    AdvancementsTabAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(AdvancementsTabAtEachSize, ADigFinishedOnTheServersClockIsClaimedSignedOutIntoTheClaimDialog) {
     Root->SessionPlayer().Money = 100;
     Root->SessionPlayer().StartDig("t8", 0);
     KelvTabBodyAP& tab = ShowTab();
@@ -340,6 +346,14 @@ TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
     Player().ActiveDigSiteOpt->DigCompleteAt = Player().GetNowUtcST();
     tab.Tick();
     Settle();
+    // Due on the device's clock, the dig waits for the server's, with nothing to pay for or claim meanwhile.
+    EXPECT_EQ(tab.DigHeaderLabel->Text(), "Digging in Progress");
+    EXPECT_EQ(tab.DigStatusLabel->Text(), "Waiting for the server's time");
+    EXPECT_FALSE(tab.PurchaseDigFinishBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(tab.DigClaimBtn->Owner().IsActiveSelf());
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+    tab.Tick();
+    Settle();
     EXPECT_EQ(tab.DigHeaderLabel->Text(), "Dig Complete!");
     EXPECT_EQ(tab.DigStatusLabel->Text(), "100%");
     Click(tab.DigClaimBtn);
@@ -348,6 +362,12 @@ TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
     EXPECT_THAT(Root->Asked, testing::IsSupersetOf({"SaveLocally ClaimDig", "ForceSave ClaimDig"}));
     EXPECT_THAT(Root->Asked, testing::Not(testing::Contains("CheckRevision ClaimDig")));
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AdvancementsTabAtEachSize, testing::Values(kDesktopScreen, kPhoneScreen),
+                         [](const testing::TestParamInfo<ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 TEST_F(AdvancementsTab, TheStatisticsButtonShowsFromTheFourthLevelOfItsAdvancement) {
     Player().AP[KelvAPType::Statistics].Value = 3;

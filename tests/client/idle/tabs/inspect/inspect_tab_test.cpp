@@ -49,6 +49,32 @@ TEST_F(InspectTab, TheConnectionsListInspectsTheOneTapped) {
     EXPECT_EQ(Client.Showing<KelvTabBodyInspectDialog>(), nullptr);
 }
 
+// A list of places draws all their pictures in one go before it shows them one by one.
+TEST_F(InspectTab, AListsPicturesAreDrawnTogetherBeforeItShowsThem) {
+    auto& tab = ShowBody<KelvTabBodyInspect>();
+    const MapDetails& map = Host.Session().Map();
+    tab.InspectTerritory(TerritoryIDType(1));
+    Host.Pictures.clear();
+    Client.Click(tab.ShowConnectionsBtn);
+    std::vector<std::string> expected{""};
+    for (const auto& [neighbour, connection] : map.Territories.at(TerritoryIDType(1)).ConnectedTo) {
+        expected.front() += (expected.front().empty() ? "" : " ") + fmt::format("t{}", neighbour.GetValue());
+        expected.push_back(fmt::format("t{}", neighbour.GetValue()));
+    }
+    expected.front() = "[" + expected.front() + "]";
+    EXPECT_EQ(Host.Pictures, expected);
+    Client.Shown<KelvTabBodyInspectDialog>().CloseDialog();
+    Client.Settle();
+
+    const auto& [bonusID, bonus] = *map.Bonuses.begin();
+    tab.InspectBonus(bonusID);
+    Host.Pictures.clear();
+    Client.Click(tab.ShowTerritoriesInThisBonusBtn);
+    ASSERT_FALSE(Host.Pictures.empty());
+    EXPECT_EQ(Host.Pictures.front().front(), '[');
+    EXPECT_EQ(std::ssize(Host.Pictures), 1 + std::min<std::ptrdiff_t>(std::ssize(bonus.Territories), 51));
+}
+
 TEST_F(InspectTab, ArrowsGoWhenAnotherPlaceIsInspected) {
     auto& tab = ShowBody<KelvTabBodyInspect>();
     tab.InspectTerritory(TerritoryIDType(1));

@@ -1,4 +1,4 @@
-#include "client/screens/quickmatch/template_row.hpp"
+#include "client/screens/settings_view/template_row.hpp"
 
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"

@@ -6,8 +6,8 @@
 
 namespace quorvel {
 
-/// A template as the quick-match lists show it: its map, its name, what else the row says, and its unusual
-/// settings, with the row's own controls at its end.
+/// A template as the quick-match lists and the news of unlocked templates show it: its map, its name, what else the
+/// row says, and its unusual settings, with the row's own controls at its end.
 /// `lines` is a `Fragment` of what stands under the name.
 engine::Node TemplateRow(StackRef stack, const GameTemplateInfo& shown, engine::Node lines, engine::Node actions);
 
