@@ -19,12 +19,19 @@ std::atomic_ref<std::uint64_t> MarkIn(void* mapped) {
 std::unique_ptr<ChangeMark> ChangeMark::Beside(const std::filesystem::path& file) {
     static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "the mark is shared between processes");
     const std::string path = file.string() + "-changes";
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Whoever may write the file may move its mark, as SQLite makes its own files beside it.
+    struct stat database {};
+    const mode_t mode = ::stat(file.c_str(), &database) == 0 ? (database.st_mode & 0666) : 0644;
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (descriptor < 0) {
         return nullptr;
     }
     struct stat status {};
     // Programs that start together may both find it empty: growing it to its size again changes nothing.
+    if (::fstat(descriptor, &status) == 0 && status.st_size == 0 && (status.st_mode & 0666) != mode) {
+        // Made just now, narrowed by the process's mask.
+        ::fchmod(descriptor, mode);
+    }
     if (::fstat(descriptor, &status) != 0 || (status.st_size < static_cast<off_t>(sizeof(std::uint64_t)) &&
                                               ::ftruncate(descriptor, sizeof(std::uint64_t)) != 0)) {
         ::close(descriptor);
