@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "shared/ai/production/bot_main.hpp"
@@ -61,6 +63,101 @@ TEST(ProductionBot, GuessesFoggedArmiesFromWhatItKnows) {
                        .Standing = opponentHidden,
                        .DistributionStanding = &atStart};
     EXPECT_EQ(Prod::ExpansionHelper::GuessNumberOfArmies(Prod::BotState(view, false), Tid(6)).NumArmies(), 1);
+}
+
+/// The production bot of player 1, before it is asked anything.
+Prod::BotState PlannerOn(const GameZk& game, const GameStanding& standing) {
+    return Prod::BotState(BotView{.Game = game,
+                                  .Settings = game.LinkedSettings(),
+                                  .Map = game.LinkedMap(),
+                                  .PlayerID = Pid(1),
+                                  .Standing = standing},
+                          false);
+}
+
+TEST(ProductionBot, PlansTheArmiesThatACaptureTakes) {
+    const struct {
+        RoundingModeEnum Rounding;
+        double Luck;
+        int Defenders;
+        int Needed;
+    } cases[] = {
+        {RoundingModeEnum::StraightRound, 0, 0, 0},         {RoundingModeEnum::StraightRound, 0, 1, 2},
+        {RoundingModeEnum::WeightedRandom, 0, 1, 3},        {RoundingModeEnum::StraightRound, 0, 2, 3},
+        {RoundingModeEnum::WeightedRandom, 0, 2, 4},        {RoundingModeEnum::StraightRound, 0, 10, 16},
+        {RoundingModeEnum::WeightedRandom, 0, 10, 17},      {RoundingModeEnum::WeightedRandom, 0.16, 20, 35},
+        {RoundingModeEnum::WeightedRandom, 0.16, 100, 170},
+    };
+    for (const auto& [rounding, luck, defenders, needed] : cases) {
+        const GameZk game = GameBuilder(MapBuilder::Line(6)).Player(1).AI(2).Settings([&](GameSettings& s) {
+            s.OffenseKillRate = 0.6;
+            s.DefenseKillRate = 0.7;
+            s.RoundingMode = rounding;
+            s.LuckModifier = luck;
+        });
+        const GameStanding standing = StandingBuilder(game).Own(1, {1}).Own(2, {6});
+        const Prod::BotState bot = PlannerOn(game, standing);
+        EXPECT_EQ(bot.ArmiesToTake(Armies(defenders)), needed) << defenders << " luck " << luck;
+        EXPECT_EQ(bot.ArmiesToTakeMultiAttack(std::array{Armies(defenders)}), needed);
+    }
+}
+
+TEST(ProductionBot, WeighsABonusByItsWorthAndWhatStandsInTheWay) {
+    const GameZk game =
+        GameBuilder(MapBuilder::Line(6).Bonus(1, 3, {2, 3, 4})).Player(1).AI(2).Settings([](GameSettings& s) {
+            s.DefenseKillRate = 0.7;
+        });
+    const GameStanding standing = StandingBuilder(game).Own(1, {1}).Own(0, {2, 3, 4}, 2).Own(2, {6});
+    const Prod::BotState bot = PlannerOn(game, standing);
+    const TerritoryTest weOwn = [&](TerritoryIDType id) { return standing.Territories.at(id).OwnerPlayerID == Pid(1); };
+
+    EXPECT_FALSE(bot.IsFFA);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighBonus(bot, BonusIDType(1), weOwn, 1), 1003);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses(std::array{10.0f, 5.0f, -3.0f}), 10.5f);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses(std::array{8.0f}), 8);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses({}), 0);
+
+    // The bonus falls one territory a turn, the last of them at the end of the line.
+    const std::optional<Prod::BonusPath> path = Prod::BonusPath::TryCreate(bot, BonusIDType(1), weOwn);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->TurnsToTakeByDistance, 3);
+    EXPECT_EQ(path->TerritoriesOnCriticalPath, (TerritorySet{Tid(2), Tid(3), Tid(4)}));
+    EXPECT_FALSE(Prod::BonusPath::TryCreate(bot, BonusIDType(1), [](TerritoryIDType) { return false; }));
+
+    using Prod::CaptureTerritories;
+    EXPECT_FALSE(CaptureTerritories::TryFindTurnsToTake(bot, *path, 0, 5, std::array{2, 2, 2}, 3));
+    EXPECT_FALSE(CaptureTerritories::TryFindTurnsToTake(bot, *path, 0, 0, std::array{2, 2, 2}));
+    const std::optional<CaptureTerritories> nothingLeft =
+        CaptureTerritories::TryFindTurnsToTake(bot, Prod::BonusPath{}, 7, 0, {});
+    ASSERT_TRUE(nothingLeft);
+    EXPECT_EQ(nothingLeft->NumTurns, 0);
+    EXPECT_EQ(nothingLeft->ArmiesNeededToDeploy, -7);
+}
+
+TEST(ProductionBot, MeasuresHowFarTheEnemyIsAndWhoMayHoldABonus) {
+    // 1 and 2 are ours, 3 is neutral, 4 lies in the fog, 5 and 6 are player 2's, 7 to 9 are player 3's.
+    const GameZk game = GameBuilder(MapBuilder::Line(9).Bonus(1, 2, {4, 5}).Bonus(2, 2, {3, 4}).Bonus(3, 2, {5, 7}))
+                            .Player(1)
+                            .AI(2)
+                            .AI(3);
+    const GameStanding standing =
+        StandingBuilder(game).Own(1, {1, 2}).Own(0, {3}).Own(2, {4, 5, 6}).Own(3, {7, 8, 9}).Fog({4});
+    const Prod::BotState bot = PlannerOn(game, standing);
+
+    EXPECT_TRUE(bot.IsFFA);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(5)), 0);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(2)), 2);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(1)), 3);
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(0), (TerritoryList{Tid(1), Tid(2)}));
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(3), (TerritoryList{Tid(1)}));
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(4), TerritoryList());
+
+    EXPECT_TRUE(bot.OpponentMightControlBonus(BonusIDType(1)));
+    EXPECT_FALSE(bot.OpponentMightControlBonus(BonusIDType(2)));
+    EXPECT_FALSE(bot.OpponentMightControlBonus(BonusIDType(3)));
+
+    const GameStanding alone = StandingBuilder(game).Own(1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(PlannerOn(game, alone).DistanceFromEnemy(Tid(1)), std::numeric_limits<int>::max());
 }
 
 /// Player 1's picks on a line of territories, of which those that `taken` names already belong to player 2.
