@@ -129,8 +129,11 @@ void SocketConnection::NoteSent(std::span<const EncodedFrame> frames) {
 EncodedFrame SocketConnection::Encode(const Bytes& frame) {
     // Replies and pushes alike: what the client reads.
     FuzzSeeds::Keep("client_wire", AsText(frame));
-    return {std::make_shared<const std::string>(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame)),
-            ZkUtility::MessageTypeFromByteArray(frame)};
+    std::string text;
+    text.reserve(kMessage.size() + 2 * frame.size());
+    text += kMessage;
+    SocketPackets::AppendHex(text, frame);
+    return {std::make_shared<const std::string>(std::move(text)), ZkUtility::MessageTypeFromByteArray(frame)};
 }
 
 void SocketConnection::SendFrame(const Bytes& frame) {
@@ -303,11 +306,12 @@ void SocketConnection::ReceivedData(const std::string& data) {
         AnswerHeartbeat(data);
         return;
     }
-    if (!SocketPackets::IsHex(data)) {
+    std::optional<Bytes> decoded = SocketPackets::FrameOfHex(data);
+    if (!decoded) {
         _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
         return;
     }
-    Bytes frame = SharedUtility::HexStringToByteArray(data);
+    Bytes frame = std::move(*decoded);
     const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
     ++_unanswered;
     if (_core.Handlers.HashesSometimes(type)) {

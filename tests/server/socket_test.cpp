@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "server/net/socket_hub.hpp"
+#include "server/net/socket_packets.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/web/links.hpp"
@@ -33,6 +34,28 @@ protected:
         });
     }
 };
+
+// A frame travels in hexadecimal: read in either case, whole bytes only, and written in capitals.
+TEST(SocketFrames, AreReadFromHexadecimalOfEitherCaseAndWrittenInCapitals) {
+    const std::vector<std::pair<std::string_view, std::optional<Bytes>>> cases{
+        {"", Bytes{}},
+        {"00ff7A", Bytes{0x00, 0xFF, 0x7A}},
+        {"DeadBEEF", Bytes{0xDE, 0xAD, 0xBE, 0xEF}},
+        {"abc", std::nullopt},
+        {"0g", std::nullopt},
+        {"0G", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x12", std::nullopt},
+        {std::string_view("\0\0", 2), std::nullopt},
+        {"\xC3\xA9", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) {
+        EXPECT_EQ(server::SocketPackets::FrameOfHex(text), bytes) << text;
+    }
+    std::string text = "3:::";
+    server::SocketPackets::AppendHex(text, Bytes{0x00, 0x0F, 0xA5, 0xFF});
+    EXPECT_EQ(text, "3:::000FA5FF");
+}
 
 TEST_F(Sockets, SaysHelloAndAnswersFramesAndHeartbeats) {
     const Account ann = MakeAccount("ann@example.org");
