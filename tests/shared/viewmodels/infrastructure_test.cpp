@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/core/random.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/core/random_lcg.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
