@@ -47,8 +47,8 @@ struct AppState {
     engine::Event<> ClanLeft;
     /// The server told that a clan's page changed: who is in it, their titles and rights, whether it is open.
     engine::Event<int /*clanID*/> ClanChanged;
-    /// The server told that the player's coins moved, on this device or another; the player's record holds the new
-    /// balance already.
+    /// The server told that the player's coins moved, on this device or another, or that their level or points
+    /// did; the player's record holds the new figures already.
     engine::Event<> CoinsChanged;
     /// The server told that a reviewer changed the state of one of the player's maps, in a family of theirs.
     engine::Event<int /*mapFamilyID*/> MapChanged;

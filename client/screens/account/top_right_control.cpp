@@ -387,9 +387,15 @@ void TopRightControl::ShowMenu() {
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);
     TopRightState().DropOut = popup;
-    // Coins that move while the menu is open, here or on another device, show at once.
-    App().CoinsChanged.Add(menu.Get(), [coinsLabel] {
-        if (coinsLabel && SignIn::IsSignedIn()) {
+    // Coins and a level that move while the menu is open, here or on another device, show at once.
+    App().CoinsChanged.Add(menu.Get(), [levelLabel, coinsLabel] {
+        if (!SignIn::IsSignedIn()) {
+            return;
+        }
+        if (levelLabel) {
+            levelLabel->SetText(MenuLevelText(SignIn::CurrentPlayer()));
+        }
+        if (coinsLabel) {
             coinsLabel->SetText(MenuCoinsText(SignIn::CurrentPlayer()));
         }
     });

@@ -398,6 +398,8 @@ void TournamentScene::DeleteTournamentClicked() {
                                          if (!reply.Is(ErrorTypes::TournamentKeyNotFound)) {
                                              reply.ThrowIfError();
                                              AlertVM::DoPopup(Stack(), "The tournament has been deleted.");
+                                             // Its entry fees and what it cost to make are given back.
+                                             ToastVM::RefreshCoins();
                                          }
                                          Close();
                                      })));

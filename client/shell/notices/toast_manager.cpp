@@ -171,7 +171,8 @@ void EndAcknowledge(const Reply<>& reply) {
 }  // namespace
 
 void Init() {
-    ToastVM::Init(ShowToasts, [] {});
+    // The account menu shows the level and the coins, which a toast or a coin refresh has just moved.
+    ToastVM::Init(ShowToasts, [] { App().CoinsChanged.Raise(); });
 }
 
 std::vector<SceneController*> ControllersForToast(const Toast& toast) {

@@ -90,11 +90,14 @@ std::string DebugInfo(const std::optional<OpenGame>& gameOpt, std::string_view m
     std::string text =
         fmt::format("TickCount: {}\nMarker1: {}\nClient: {}\nServerTime: {}\nVersion: {}\n", TickCount(), marker1,
                     ZkUtility::ClientPlatformString(), ServerTimeVM::DebugString(), Version::Current);
-    if (const Player* player = SignIn::CurrentPlayerOpt()) {
-        text += fmt::format("PlayerID={}\nName={}\n", player->ID, player->Name.value_or(""));
-    }
-    if (gameOpt) {
-        text += Describe(*gameOpt);
+    // Before the client is configured nothing of the player or the game can be trusted yet.
+    if (ConfigurationVM::IsInited()) {
+        if (const Player* player = SignIn::CurrentPlayerOpt()) {
+            text += fmt::format("PlayerID={}\nName={}\n", player->ID, player->Name.value_or(""));
+        }
+        if (gameOpt) {
+            text += Describe(*gameOpt);
+        }
     }
 
     const Hooks& client = RunState<State>().Client;

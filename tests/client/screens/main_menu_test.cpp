@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include <fmt/format.h>
@@ -52,6 +54,7 @@
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -370,6 +373,25 @@ TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     // Nothing new among the notifications: its icon stays as it is.
     EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
     Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
+}
+
+// Toasts and a coin refresh that arrive while the account menu is open move its level and coins at once.
+TEST_P(TheMainMenuAtEachSize, KeepsTheAccountMenusLevelAndCoinsUpToDateWithToasts) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    const auto levelShown = [this] { return Ui.Find("LevelLabel").GetInChildren<Label>()->Text(); };
+    const auto coinsShown = [this] { return Ui.Find("CoinsLabel").Get<Label>()->Text(); };
+
+    ToastVM::NewToasts(Toasts{.CoinsAvailable = 2500, .Level = 9, .PointsThisLevel = 40});
+    Ui.Step();
+    EXPECT_EQ(levelShown(), "Level 9");
+    EXPECT_EQ(coinsShown(), "2,500");
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("account-menu-{}.png", GetParam().Size.x));
+    }
 }
 
 // The account menu's clan wars entry leads to the season in progress, and, while the server offers the player a

@@ -3,6 +3,7 @@
 
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/random_lcg.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
@@ -200,6 +201,16 @@ TEST_F(Infrastructure, AReportNamesThePlayerAndTheGameAndEndsWithTheLatestTrail)
     EXPECT_THAT(report, testing::HasSubstr("PlayerID=77\nName=Ada\nSPE=Yes\nActive game has no details\n"));
     EXPECT_THAT(report, testing::EndsWith(": last\n\n"));
     EXPECT_EQ(ErrorHandlerVM::GetDebugString().size(), 5000u);
+}
+
+TEST(ErrorReport, BeforeTheClientIsConfiguredItNamesNeitherPlayerNorGame) {
+    EndRun();
+    const std::string report = ErrorHandlerVM::DebugInfo(
+        ErrorHandlerVM::OpenGame{.SinglePlayer = true, .DetailsOpt = {{GameIDType(5), 3}}}, "Start");
+    EXPECT_THAT(report, testing::HasSubstr("Marker1: Start\n"));
+    EXPECT_THAT(report, testing::Not(testing::HasSubstr("SPE=")));
+    EXPECT_THAT(report, testing::Not(testing::HasSubstr("GameID=")));
+    EndRun();
 }
 
 TEST(RandomLCG, KeepsTheSequenceOfTheChallenges) {

@@ -46,7 +46,9 @@
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -542,6 +544,22 @@ TEST_F(TournamentScreens, AnOpenPageReadsItsTournamentAgainWhenTheServerSaysItCh
     Server.Take(Message::DeleteTournamentAsync).Answer();
     Settle();
     EXPECT_EQ(AlertText(), "The tournament has been deleted.");
+}
+
+// Deleting a tournament gives its coins back, and the coins that the menus show follow.
+TEST_F(TournamentScreens, DeletingATournamentReadsTheCoinsAgain) {
+    int redrawn = 0;
+    ToastVM::Init([](const std::vector<Toast>&) {}, [&redrawn] { ++redrawn; });
+    SignInAs(9, "Host");
+    TournamentScene& page = Open(Waiting(2));
+    Click(page.DeleteTournamentBtn);
+    Click("Yes, delete it permanently");
+    Server.Take(Message::DeleteTournamentAsync).Answer();
+    Settle();
+    Server.Take(Message::GetCoinsAvailableAsync).Answer(900);
+    Settle();
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 900);
+    EXPECT_EQ(redrawn, 1);
 }
 
 TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
