@@ -47,11 +47,7 @@ public:
         try {
             store.Write([&](Transaction& db) {
                 for (const auto& [player, at] : seen) {
-                    // The friends lists that show the player show when they were last seen.
-                    db.DropKept(PlayerIDType(player), KeptReads::Shown);
-                    // A note of another process can be later than this one's.
-                    db.Execute("UPDATE accounts SET last_seen = ? WHERE id = ? AND COALESCE(last_seen, 0) < ?",
-                               {at, std::int64_t{player}, at});
+                    WriteLastSeen(db, PlayerIDType(player), at);
                 }
             });
         } catch (...) {
@@ -71,6 +67,15 @@ private:
 };
 
 }  // namespace
+
+void WriteLastSeen(Transaction& db, PlayerIDType player, std::int64_t at) {
+    // The lists and the profile that show the player are kept through it, and show the later sight as they are
+    // answered (`ShowLatestSight`).
+    db.TellSeen(player, at);
+    // A note of another process can be later than this one's.
+    db.Execute("UPDATE accounts SET last_seen = ? WHERE id = ? AND COALESCE(last_seen, 0) < ?",
+               {at, std::int64_t{player.GetValue()}, at});
+}
 
 void NoteLastSeen(ServerCore& core) {
     auto notes = std::make_shared<SeenNotes>();
@@ -107,6 +112,15 @@ void NoteLastSeen(ServerCore& core) {
             write();
         }
     });
+}
+
+std::optional<DateTime> ShowLatestSight(Transaction& db, PlayerIDType player, std::optional<DateTime> read) {
+    const KeptReads* kept = db.Kept();
+    const std::int64_t told = kept ? kept->LatestSight(player) : 0;
+    if (told > 0 && (!read || read->Ticks() < told)) {
+        return DateTime(told, DateTimeKind::Utc);
+    }
+    return read;
 }
 
 void LastSeenAhead(Transaction& db, PlayerIDType player) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "shared/foundation/core/ids.hpp"
@@ -17,10 +18,15 @@ class Transaction;
 /// one commit for all of them, and once more as the server stops: a player's requests cost no write of their own.
 /// Each process of a database notes its own players.
 void NoteLastSeen(ServerCore& core);
+/// Writes that the player was seen at `at`, in ticks, unless a later sight is written already, as the notes are.
+void WriteLastSeen(Transaction& db, PlayerIDType player, std::int64_t at);
 
 /// When the player was last seen: their last noted request, or else their last sign-in, by which the accounts
 /// noted before requests were are seen too; nothing when neither is known.
 std::optional<DateTime> LastSeenOf(Transaction& db, PlayerIDType player);
+/// What a list or a profile that read the player's last sight as `read`, perhaps kept from before, shows of it: the
+/// later of that and the latest sight that a commit wrote since (`KeptReads::Seen`).
+std::optional<DateTime> ShowLatestSight(Transaction& db, PlayerIDType player, std::optional<DateTime> read);
 /// Asks ahead for what `LastSeenOf` reads, with the other reads of one request.
 void LastSeenAhead(Transaction& db, PlayerIDType player);
 

@@ -2,6 +2,7 @@
 
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
@@ -79,6 +80,9 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     if (kept) {
         if (const auto list = kept->Find<std::vector<PlayerInfo>>(who.ID, KeptReads::Of::FriendsList)) {
             reply.Players = *list;
+            for (PlayerInfo& info : reply.Players) {
+                info.LastSeen = ShowLatestSight(who.Db, info.PlayerID, info.LastSeen);
+            }
             return reply;
         }
     }

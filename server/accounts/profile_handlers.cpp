@@ -183,9 +183,9 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
         profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
     }
-    if (found->Seen) {
+    if (const std::optional<DateTime> seen = ShowLatestSight(db, playerID, found->Seen)) {
         const DateTime now = TimeZk::UtcNow();
-        profile.IdleFor = now > *found->Seen ? now - *found->Seen : TimeSpan();
+        profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
     }
     return profile;
 }

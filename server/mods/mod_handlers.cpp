@@ -82,7 +82,8 @@ ModDetails DetailsOf(Transaction& db, const Mod& mod) {
     const std::int64_t id = mod.ID.GetValue();
     return {.ModID = mod.ID,
             .LastUpdated = mod.LastModifiedDate,
-            // Turns run on the devices and their timings are not sent here, so the summary has no entry points.
+            // The hosted games time their mods' hooks, but the timings are not kept past the game's own context,
+            // so the summary has no entry points.
             .PerfSummary = "{}",
             .NumRecentErrors = static_cast<int>(
                 *db.Integer("SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ?", {id, since})),

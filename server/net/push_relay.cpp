@@ -343,7 +343,9 @@ void PushRelay::Heard(PGconn* connection, const std::string& payload) {
             _kept->DropAll();
         }
         for (const KeptReads::Dropped& dropped : drops.value_or(std::vector<KeptReads::Dropped>())) {
-            if (_kept) {
+            if (_kept && dropped.Seen) {
+                _kept->Seen(dropped.Account, *dropped.Seen);
+            } else if (_kept) {
                 _kept->Drop(dropped.Account, dropped.What, dropped.As);
             }
         }

@@ -100,6 +100,8 @@ std::vector<std::string> SocketConnection::Log() const {
 
 // Kept as it happened and put in words only when asked for, since every push to every socket is noted.
 constexpr std::size_t kLongestLog = 200;
+/// A socket's writes queued for the commit together at most, as many as one commit on PostgreSQL takes.
+constexpr std::size_t kMostWritesAnsweredTogether = 32;
 
 void SocketConnection::Note(std::string_view what, ByteSpan frame) {
     Noted noted{.At = TimeZk::UtcNow(), .What = what};
@@ -127,8 +129,11 @@ void SocketConnection::NoteSent(std::span<const EncodedFrame> frames) {
 EncodedFrame SocketConnection::Encode(const Bytes& frame) {
     // Replies and pushes alike: what the client reads.
     FuzzSeeds::Keep("client_wire", AsText(frame));
-    return {std::make_shared<const std::string>(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame)),
-            ZkUtility::MessageTypeFromByteArray(frame)};
+    std::string text;
+    text.reserve(kMessage.size() + 2 * frame.size());
+    text += kMessage;
+    SocketPackets::AppendHex(text, frame);
+    return {std::make_shared<const std::string>(std::move(text)), ZkUtility::MessageTypeFromByteArray(frame)};
 }
 
 void SocketConnection::SendFrame(const Bytes& frame) {
@@ -301,11 +306,12 @@ void SocketConnection::ReceivedData(const std::string& data) {
         AnswerHeartbeat(data);
         return;
     }
-    if (!SocketPackets::IsHex(data)) {
+    std::optional<Bytes> decoded = SocketPackets::FrameOfHex(data);
+    if (!decoded) {
         _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
         return;
     }
-    Bytes frame = SharedUtility::HexStringToByteArray(data);
+    Bytes frame = std::move(*decoded);
     const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
     ++_unanswered;
     if (_core.Handlers.HashesSometimes(type)) {
@@ -351,37 +357,69 @@ bool SocketConnection::MaySendFrame() {
 }
 
 void SocketConnection::AnswerInOrder() {
-    if (_answering || _frames.empty()) {
+    if (!_run.empty() || _frames.empty()) {
         return;
     }
-    Bytes frame = std::move(_frames.front());
-    _frames.pop_front();
-    Note("received", frame);
-    _answering = true;
-    // Back on the socket's thread, which takes the next frame once this one is answered.
-    auto answered = [weak = weak_from_this()](std::optional<Bytes> answer) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        boost::asio::post(self->_ws.get_executor(), [self, answer = std::move(answer)] {
-            if (answer) {
-                self->SendFrame(*answer);
-            }
-            self->Answered();
-            self->_answering = false;
-            self->AnswerInOrder();
-        });
+    // A write of a turn is worked out ahead on the turns' threads and reaches the commit when it is done, so it is
+    // answered alone: a write queued beside it could reach the commit first.
+    const auto batchable = [this](const Bytes& frame) {
+        const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+        return _core.Handlers.Writes(type) && !_core.Handlers.PlaysTurn(type);
     };
-    if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
-        boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame),
-                                          answered = std::move(answered)] { answered(self->AnswerNow(frame)); });
+    std::vector<Bytes> run;
+    run.push_back(std::move(_frames.front()));
+    _frames.pop_front();
+    if (batchable(run.front())) {
+        while (!_frames.empty() && run.size() < kMostWritesAnsweredTogether && batchable(_frames.front())) {
+            run.push_back(std::move(_frames.front()));
+            _frames.pop_front();
+        }
+    }
+    _run.assign(run.size(), std::nullopt);
+    _runSent = 0;
+    for (std::size_t place = 0; place < run.size(); ++place) {
+        Bytes& frame = run[place];
+        Note("received", frame);
+        // Back on the socket's thread, which sends the answers in their order and takes the next frame once they are
+        // all sent.
+        auto answered = [weak = weak_from_this(), place](std::optional<Bytes> answer) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            boost::asio::post(self->_ws.get_executor(), [self, place, answer = std::move(answer)]() mutable {
+                self->AnswerOfRun(place, std::move(answer));
+            });
+        };
+        if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
+            boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame),
+                                              answered = std::move(answered)] { answered(self->AnswerNow(frame)); });
+            continue;
+        }
+        // A write waits for no worker here: one that plays a turn is worked out on threads apart from the reads, and
+        // the others are queued for the store's next commit at once. The frames after them wait for their commits,
+        // so that they see what those changed.
+        _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()}, std::move(answered));
+    }
+}
+
+void SocketConnection::AnswerOfRun(std::size_t place, std::optional<Bytes> answer) {
+    if (place >= _run.size()) {
         return;
     }
-    // A write waits for no worker here: one that plays a turn is worked out on threads apart from the reads, and the
-    // others are queued for the store's next commit at once. The frames after it wait for that commit, so that they
-    // see what it changed.
-    _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()}, std::move(answered));
+    _run[place].emplace(std::move(answer));
+    while (_runSent < _run.size() && _run[_runSent]) {
+        if (*_run[_runSent]) {
+            SendFrame(**_run[_runSent]);
+        }
+        Answered();
+        ++_runSent;
+    }
+    if (_runSent == _run.size()) {
+        _run.clear();
+        _runSent = 0;
+        AnswerInOrder();
+    }
 }
 
 void SocketConnection::Hash(Bytes frame) {

@@ -91,8 +91,14 @@ private:
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
     /// On the socket's thread: answers the frame that waits first unless one is being answered, a read on the
-    /// workers and a write in the store's next commit, and the next once it is answered.
+    /// workers and a write in the store's next commit, and the next once it is answered. Writes that wait one after
+    /// another, other than turns, are queued for the commit together, in their order, so that a socket that sends
+    /// writes faster than one commit a write catches up in one commit; each is still answered, in its order, only
+    /// once its own commit is done, and the frames after them wait for all of them.
     void AnswerInOrder();
+    /// On the socket's thread: the answer of the frame at `place` among those answered together, sent once those
+    /// before it are.
+    void AnswerOfRun(std::size_t place, std::optional<Bytes> answer);
     std::optional<Bytes> AnswerNow(ByteSpan frame);
     /// Answers a frame that hashes a password in the hashers' queue, or refuses it when its address has its share.
     void Hash(Bytes frame);
@@ -110,7 +116,9 @@ private:
     /// On the socket's thread: the frames not answered yet, which wait while the one before them is answered, a read
     /// on the workers or a write until its commit.
     std::deque<Bytes> _frames;
-    bool _answering = false;
+    /// The answers of the frames being answered together, each set once it is back, and how many were sent.
+    std::vector<std::optional<std::optional<Bytes>>> _run;
+    std::size_t _runSent = 0;
     boost::asio::steady_timer _heartbeat;
     boost::beast::flat_buffer _buffer;
     /// On the socket's thread: what waits to be written, and what is being written.

@@ -1,7 +1,9 @@
 #include "server/net/socket_packets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 
 namespace quorvel::server::SocketPackets {
 
@@ -22,6 +24,55 @@ Packet Parse(std::string_view packet) {
 bool IsHex(std::string_view text) {
     return text.size() % 2 == 0 &&
            std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+namespace {
+
+/// Each character's value as a hexadecimal digit, or 16 for one that is none.
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(16);
+    for (int digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<std::uint8_t>(digit);
+    }
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<std::uint8_t>(10 + digit);
+        values['a' + digit] = static_cast<std::uint8_t>(10 + digit);
+    }
+    return values;
+}();
+
+constexpr std::string_view kCapitalDigits = "0123456789ABCDEF";
+
+}  // namespace
+
+std::optional<Bytes> FrameOfHex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    Bytes bytes(text.size() / 2);
+    // Every digit's value is looked at once the whole is read, so that the loop itself never branches on one.
+    std::uint8_t invalid = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t high = kDigitValues[static_cast<unsigned char>(text[2 * i])];
+        const std::uint8_t low = kDigitValues[static_cast<unsigned char>(text[2 * i + 1])];
+        invalid |= high | low;
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 0xF));
+    }
+    if (invalid & 16) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void AppendHex(std::string& text, ByteSpan bytes) {
+    const std::size_t from = text.size();
+    text.resize(from + 2 * bytes.size());
+    char* out = text.data() + from;
+    for (const std::uint8_t byte : bytes) {
+        *out++ = kCapitalDigits[byte >> 4];
+        *out++ = kCapitalDigits[byte & 0xF];
+    }
 }
 
 std::optional<std::string> HeartbeatID(std::string_view data) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/foundation/core/bytes.hpp"
+
 // How the server reads what a socket sends: Socket.IO, version 1, packets "type:id:endpoint:data".
 
 namespace quorvel::server::SocketPackets {
@@ -24,6 +26,10 @@ Packet Parse(std::string_view packet);
 
 /// Whether the text is whole bytes in hexadecimal, as a frame travels.
 bool IsHex(std::string_view text);
+/// The bytes of a frame as it travels, in hexadecimal of either case, or nothing for text that is not whole bytes so.
+std::optional<Bytes> FrameOfHex(std::string_view text);
+/// Adds the bytes to the text in hexadecimal, in capitals, as frames travel to the client.
+void AppendHex(std::string& text, ByteSpan bytes);
 
 /// The number that a heartbeat's ask carries, as it was written, or nothing for one that carries none.
 std::optional<std::string> HeartbeatID(std::string_view data);

@@ -247,6 +247,32 @@ void KeptReads::DropAfterCommit(PlayerIDType account, Change change, std::option
     _pending.emplace_back(account.GetValue(), change, as);
 }
 
+void KeptReads::Seen(PlayerIDType account, std::int64_t at) {
+    const std::unique_lock lock(_mutex);
+    if (_accounts.size() >= kMostKept) {
+        DropAllLocked();
+        return;
+    }
+    Account& seen = _accounts[account.GetValue()];
+    seen.Seen = std::max(seen.Seen, at);
+}
+
+void KeptReads::SeenAfterCommit(PlayerIDType account, std::int64_t at) {
+    const std::scoped_lock lock(_pendingMutex);
+    _pendingKeeps.push_back({.Account = account.GetValue(),
+                             .What = Of::FriendsList,
+                             .Value = nullptr,
+                             .ReadFrom = 0,
+                             .Shows = {},
+                             .Seen = at});
+}
+
+std::int64_t KeptReads::LatestSight(PlayerIDType account) const {
+    const std::shared_lock lock(_mutex);
+    const auto found = _accounts.find(account.GetValue());
+    return found == _accounts.end() ? 0 : found->second.Seen;
+}
+
 std::size_t KeptReads::KeepsAfterCommit() {
     const std::scoped_lock lock(_pendingMutex);
     return _pendingKeeps.size();
@@ -280,6 +306,11 @@ void KeptReads::CommitEnded(bool committed) {
     }
     // After the commit's drops, so that each keeps only if every drop since its stamp leaves what it shows.
     for (PendingKeep& keep : committed ? keeps : std::vector<PendingKeep>()) {
+        if (!keep.Value) {
+            Account& seen = _accounts[keep.Account];
+            seen.Seen = std::max(seen.Seen, keep.Seen);
+            continue;
+        }
         KeepLocked(keep.Account, keep.What, std::move(keep.Value), keep.ReadFrom, keep.Shows);
     }
 }
@@ -296,12 +327,26 @@ bool KeptReads::OutsideChanges(std::int64_t count) {
     return count == *_outsideChanges;
 }
 
+bool KeptReads::OutsideChangesKnown(std::uint64_t mark) const {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return _knownMark.load() == mark &&
+           now - std::chrono::steady_clock::duration(_knownAt.load()) < kOutsideMarkTrusted;
+}
+
+void KeptReads::OutsideChangesRead(std::uint64_t mark) {
+    // Two transactions that read it at once may leave the older mark, which only has the next one read it again.
+    _knownAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    _knownMark = mark;
+}
+
 namespace {
 
 /// A drop names no maker and no number, since hearing it twice, or one's own, changes nothing.
 constexpr std::string_view kDropNoticeHead = "- 0 k ";
 /// The word in the place of a change on the line that tells how a list shows an account.
 constexpr std::string_view kListedWord = "listed";
+/// The word in the place of a change on the line of a sight written.
+constexpr std::string_view kSeenWord = "seen";
 
 }  // namespace
 
@@ -316,6 +361,11 @@ std::string KeptReads::DropNotice(PlayerIDType account, Change change, std::opti
                    : std::string();
     notice += fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change), as->Profile);
     return notice;
+}
+
+std::string KeptReads::SeenNotice(PlayerIDType account, std::int64_t at) {
+    return fmt::format("{}{} {} {:x}\n", kDropNoticeHead, account.GetValue(), kSeenWord,
+                       static_cast<std::uint64_t>(std::max<std::int64_t>(at, 0)));
 }
 
 bool KeptReads::IsDropNotice(std::string_view payload) {
@@ -364,6 +414,14 @@ std::optional<std::vector<KeptReads::Dropped>> KeptReads::ReadDropNotices(std::s
                 return std::nullopt;
             }
             listed.emplace(*id, *digest);
+            continue;
+        }
+        if (parts[1] == kSeenWord) {
+            const std::optional<std::uint64_t> at = parts.size() == 3 ? number(parts[2], 16) : std::nullopt;
+            if (!at || *at > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) || listed) {
+                return std::nullopt;
+            }
+            drops.push_back({.Account = PlayerIDType(static_cast<int>(*id)), .Seen = static_cast<std::int64_t>(*at)});
             continue;
         }
         const std::optional<std::uint64_t> change = number(parts[1], 10);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,11 +82,12 @@ public:
         PlayerIDType Account;
         std::optional<ShownAs> As;
     };
-    /// What a drop notice names.
+    /// What a drop notice names: a drop, or a sight of the account that a commit wrote (`Seen`).
     struct Dropped {
         PlayerIDType Account;
         Change What = Everything;
         std::optional<ShownAs> As;
+        std::optional<std::int64_t> Seen;
         bool operator==(const Dropped&) const = default;
     };
 
@@ -131,6 +134,17 @@ public:
         _pendingKeeps.push_back(
             {account.GetValue(), what, std::make_shared<const T>(std::move(value)), readFrom, std::move(shows)});
     }
+    /// When a player was last seen, as the lists and the profile that show the player tell it, is kept apart from
+    /// them: a commit that writes a later sight tells it (`SeenAfterCommit`, and `Seen` as another process's is
+    /// heard), and a kept read shows the later of what it read and the latest sight told (`LatestSight`). A sight
+    /// only ever moves on, so the later of the two is what the database holds now: what the read saw, or a sight
+    /// written since.
+    void Seen(PlayerIDType account, std::int64_t at);
+    /// The store's writer, as a write saves a sight: told once the commit has ended, and not if it, or the write
+    /// (`ForgetKeepsAfterCommit`), is undone.
+    void SeenAfterCommit(PlayerIDType account, std::int64_t at);
+    /// The latest sight of the account told since the whole was last dropped, in ticks, or 0.
+    std::int64_t LatestSight(PlayerIDType account) const;
     /// The keeps that wait for the commit, and those of a write undone inside it, from the count before it.
     std::size_t KeepsAfterCommit();
     void ForgetKeepsAfterCommit(std::size_t from);
@@ -139,10 +153,25 @@ public:
     /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
     /// grew. False when the transaction's view is older than a count seen before, so that it may keep nothing.
     bool OutsideChanges(std::int64_t count);
+    /// Whether the count of another program's changes is known as of the mark that the programs beside the server
+    /// share (`ChangeMark`): the mark is the one after which a transaction last read the count, and that was lately
+    /// enough that a program which stopped between its commit and the mark is not waited for long.
+    bool OutsideChangesKnown(std::uint64_t mark) const;
+    /// A transaction read the count, at or after the mark, and found nothing it had not seen.
+    void OutsideChangesRead(std::uint64_t mark);
+    /// How long a mark that has not moved stands for the count, at most.
+    static constexpr std::chrono::milliseconds kOutsideMarkTrusted{1000};
+    /// A program that keeps nothing, as a change of it is counted in the file, and once its commit has ended: whether
+    /// a commit counted any, so that it moves the mark beside the file.
+    void CountedInTheFile() { _counted = true; }
+    bool TakeCountedInTheFile() { return _counted.exchange(false); }
 
     /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
     static std::string DropNotice(PlayerIDType account, Change change, std::optional<ShownAs> as = std::nullopt);
+    /// The notice of a sight that a commit wrote, in the form of a drop's, which a process of a build before reads
+    /// as one of another form, and so drops everything.
+    static std::string SeenNotice(PlayerIDType account, std::int64_t at);
     /// The drops of a payload of notices, a line or two each, or nothing if a line is not of their form, so that
     /// what it would have dropped may not stay.
     static std::optional<std::vector<Dropped>> ReadDropNotices(std::string_view payload);
@@ -171,6 +200,8 @@ private:
         std::optional<ShownAs> ShownNow;
         Epoch ShownOther = 0;
         Epoch ListedOther = 0;
+        /// The latest sight told (`Seen`).
+        std::int64_t Seen = 0;
     };
     static constexpr int kShownKind = 2;
     static int KindOf(Of what) {
@@ -212,13 +243,19 @@ private:
     std::unordered_map<std::string, SignIn> _signIns;
     std::unordered_map<int, Account> _accounts;
     std::optional<std::int64_t> _outsideChanges;
+    /// The mark that the count was last read after, and when, in the steady clock's ticks.
+    std::atomic<std::uint64_t> _knownMark = std::numeric_limits<std::uint64_t>::max();
+    std::atomic<std::int64_t> _knownAt = 0;
+    std::atomic<bool> _counted = false;
 
+    /// A value to keep, or without one a sight to tell.
     struct PendingKeep {
         int Account;
         Of What;
         std::shared_ptr<const void> Value;
         Epoch ReadFrom;
         std::vector<Showing> Shows;
+        std::int64_t Seen = 0;
     };
     std::mutex _pendingMutex;
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;

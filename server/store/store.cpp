@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -263,10 +264,16 @@ KeptReads* Transaction::Kept() {
     }
     if (!std::exchange(_looked, true) && !_postgres) {
         // Another program's changes to the file are counted in it, and a view older than a count seen keeps
-        // nothing.
-        const std::int64_t count = Integer("SELECT count FROM outside_changes WHERE id = 1").value_or(0);
-        if (!_kept->OutsideChanges(count)) {
-            _keptFrom = 0;
+        // nothing. The mark beside the file moves once such a change is in it, so while it stands the count is
+        // known; read before the count, it tells only of changes that this transaction's view holds.
+        const std::optional<std::uint64_t> mark = _mark ? std::optional(_mark->Count()) : std::nullopt;
+        if (!mark || !_kept->OutsideChangesKnown(*mark)) {
+            const std::int64_t count = Integer("SELECT count FROM outside_changes WHERE id = 1").value_or(0);
+            if (!_kept->OutsideChanges(count)) {
+                _keptFrom = 0;
+            } else if (mark) {
+                _kept->OutsideChangesRead(*mark);
+            }
         }
     }
     return _kept;
@@ -284,8 +291,30 @@ void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::
     if (_postgres) {
         // Heard by every process on the database as the commit ends, and not at all if it is undone.
         _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change, as));
-    } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
-        Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
+    } else if (!_kept->Serving()) {
+        if (!std::exchange(_toldTheFile, true)) {
+            Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
+        }
+        _kept->CountedInTheFile();
+    }
+}
+
+void Transaction::TellSeen(PlayerIDType account, std::int64_t at) {
+    if (!_kept) {
+        return;
+    }
+    if (!_kept->Serving()) {
+        // The server beside it on the file drops what it keeps, as for any change of it.
+        DropKept(account, KeptReads::Shown);
+        return;
+    }
+    if (_writing) {
+        _kept->SeenAfterCommit(account, at);
+    } else {
+        _kept->Seen(account, at);
+    }
+    if (_postgres) {
+        _postgres->NotifyAtCommit(KeptReads::SeenNotice(account, at));
     }
 }
 
@@ -311,6 +340,7 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         if (_reserveBytes > 0) {
             TakeReserve();
         }
+        _outsideMark = ChangeMark::Beside(_file);
     }
     _writer = std::thread([this] { WriteInTurn(); });
     try {
@@ -985,6 +1015,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             };
             lease.Run(work);
             _kept.CommitEnded(true);
+            if (_kept.TakeCountedInTheFile() && _outsideMark) {
+                // Only now that the count is in the file, so that a server that sees the mark move reads it.
+                _outsideMark->Add();
+            }
         } catch (...) {
             _kept.CommitEnded(false);
             // The transaction itself failed, so nothing of any of its writes was kept.

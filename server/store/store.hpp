@@ -35,6 +35,8 @@
 
 namespace quorvel::server {
 
+class ChangeMark;
+
 class Transaction;
 class PostgresRows;
 class PostgresSession;
@@ -212,6 +214,10 @@ public:
     /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
     void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
                   std::optional<KeptReads::ShownAs> as = std::nullopt);
+    /// Tells what is kept that shows the player of a sight that the transaction writes (`KeptReads::Seen`): here once
+    /// the commit has ended, on the other processes of a PostgreSQL database as the commit reaches them, and on a
+    /// SQLite file that this process does not serve as any change of what the server keeps.
+    void TellSeen(PlayerIDType account, std::int64_t at);
     /// Keeps a value that a write of the transaction made without reading it again once the commit has ended
     /// (`KeptReads::KeepAfterCommit`), stamped before the write's drops; forgotten if the write or its commit is
     /// undone. Does nothing where the process keeps nothing.
@@ -229,8 +235,9 @@ public:
         }
     }
     /// For the store: what the transaction looks into and drops, and since when.
-    void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
+    void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing, const ChangeMark* mark = nullptr) {
         _kept = kept;
+        _mark = mark;
         _keptFrom = from;
         _writing = writing;
         _serial = NextSerial();
@@ -252,6 +259,7 @@ private:
     PostgresSession* _postgres = nullptr;
     const RecordVersions* _records = nullptr;
     KeptReads* _kept = nullptr;
+    const ChangeMark* _mark = nullptr;
     KeptReads::Epoch _keptFrom = 0;
     std::uint64_t _serial = 0;
     bool _writing = false;
@@ -403,7 +411,8 @@ private:
         auto Run(F& work) {
             Transaction transaction = _connection->Begin(&_store._records);
             // The schema's steps keep and drop nothing: the tables that a drop writes may not be there yet.
-            transaction.KeepWith(_store._migrated ? &_store._kept : nullptr, _keptFrom, _writing);
+            transaction.KeepWith(_store._migrated ? &_store._kept : nullptr, _keptFrom, _writing,
+                                 _store._outsideMark.get());
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -521,6 +530,8 @@ private:
 
     RecordVersions _records;
     KeptReads _kept;
+    /// On SQLite, the mark that the programs beside the server move as their changes of what it keeps reach the file.
+    std::unique_ptr<ChangeMark> _outsideMark;
     /// Whether the schema is this build's: set once its steps have run, and never on an older one.
     std::atomic<bool> _migrated = false;
     std::filesystem::path _file;

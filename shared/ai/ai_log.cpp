@@ -15,6 +15,10 @@ void SetCaptureLog(Capture capture) {
     RunState<State>().CaptureLog = std::move(capture);
 }
 
+Capture CurrentCapture() {
+    return RunState<State>().CaptureLog;
+}
+
 bool IsCapturing() {
     return RunState<State>().CaptureLog != nullptr;
 }

@@ -12,6 +12,8 @@ using Capture = std::function<void(std::string_view area, std::string_view messa
 
 /// There is one for the whole program. An empty one stops the capture.
 void SetCaptureLog(Capture capture);
+/// The capture in place now, for a caller that puts in its own for a while and then gives the slot back.
+Capture CurrentCapture();
 /// Ask before working out something that is only wanted for the log.
 bool IsCapturing();
 

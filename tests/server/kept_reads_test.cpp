@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
@@ -155,14 +157,36 @@ TEST(KeptReadsRules, ADropNoticeNamesItsAccountChangeAndDigestsAndNothingElseRea
     EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Everything, both) +
                                          KeptReads::DropNotice(PlayerIDType(5), KeptReads::Mail)),
               (Drops{{PlayerIDType(1234), KeptReads::Everything, both}, {PlayerIDType(5), KeptReads::Mail}}));
+    // A sight written, beside a drop, in the same form.
+    EXPECT_EQ(KeptReads::SeenNotice(PlayerIDType(77), 0x8d1f00c0ffeeLL), "- 0 k 77 seen 8d1f00c0ffee\n");
+    EXPECT_EQ(KeptReads::ReadDropNotices(KeptReads::SeenNotice(PlayerIDType(77), 0x8d1f00c0ffeeLL) +
+                                         KeptReads::DropNotice(PlayerIDType(5), KeptReads::Mail)),
+              (Drops{{.Account = PlayerIDType(77), .Seen = 0x8d1f00c0ffeeLL}, {PlayerIDType(5), KeptReads::Mail}}));
     // As the build before tells it: the profile's digest alone.
     EXPECT_EQ(KeptReads::ReadDropNotices("- 0 k 5 4 0\n"),
               (Drops{{PlayerIDType(5), KeptReads::Shown, KeptReads::ShownAs{.Profile = 0}}}));
-    for (const std::string_view other :
-         {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 16\n", "- 0 k 12 1", "abc 3 p 12\nAAAA", "- 0 c 12 1\n",
-          "- 0 k 12 4 \n", "- 0 k 12 4 xyz\n", "- 0 k 12 1 ab\n", "- 0 k 12 4 ab cd\n", "- 0 k 99999999999 4\n",
-          "- 0 k 12 4 10000000000000000\n", "- 0 k 12 listed ab\n", "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
-          "- 0 k 12 listed ab\n- 0 k 12 4\n", "- 0 k 12 listed\n- 0 k 12 4 cd\n", "- 0 k 12 4\n- 0 k 13 x\n"}) {
+    for (const std::string_view other : {"- 0 k \n",
+                                         "- 0 k 12\n",
+                                         "- 0 k 12x 1\n",
+                                         "- 0 k 12 16\n",
+                                         "- 0 k 12 1",
+                                         "abc 3 p 12\nAAAA",
+                                         "- 0 c 12 1\n",
+                                         "- 0 k 12 4 \n",
+                                         "- 0 k 12 4 xyz\n",
+                                         "- 0 k 12 1 ab\n",
+                                         "- 0 k 12 4 ab cd\n",
+                                         "- 0 k 99999999999 4\n",
+                                         "- 0 k 12 4 10000000000000000\n",
+                                         "- 0 k 12 listed ab\n",
+                                         "- 0 k 12 listed ab\n- 0 k 13 4 cd\n",
+                                         "- 0 k 12 listed ab\n- 0 k 12 4\n",
+                                         "- 0 k 12 listed\n- 0 k 12 4 cd\n",
+                                         "- 0 k 12 4\n- 0 k 13 x\n",
+                                         "- 0 k 12 seen\n",
+                                         "- 0 k 12 seen xyz\n",
+                                         "- 0 k 12 seen 8000000000000000\n",
+                                         "- 0 k 12 listed ab\n- 0 k 12 seen cd\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotices(other)) << other;
     }
 }
@@ -922,6 +946,81 @@ TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommit
         server::KeepSuspensionEnd(db, ann.ID, TimeZk::UtcNow() + TimeSpan::FromDays(1));
     });
     EXPECT_TRUE(WaitUntil([&] { return readOnOther(phone) == ErrorTypes::YouAreSuspended; }));
+}
+
+// The minute's write of when players were last seen keeps the lists and profiles that show them, which show the new
+// sight at once, here and on another process of the database, and never a sight older than the one written.
+TEST_F(KeptProfiles, ASightWrittenShowsAtOnceOnTheListsAndProfilesThatShowThePlayerWhichStayKept) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Error);
+    KeptReadsSecondProcess second(Data.Path(), OnPostgres());
+    std::optional<PostClient>& toOther = second.Client;
+    // Ann was last seen three hours ago, as her last sign-in tells.
+    const std::int64_t threeHours = TimeSpan::FromHours(3).Ticks();
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute(
+            "UPDATE login_tokens SET created = created - ?, last_used = COALESCE(last_used, created) - ? "
+            "WHERE account = ?",
+            {threeHours, threeHours, server::Id(ann.ID)});
+    });
+    const auto shownOn = [&](PostClient& client) {
+        const std::optional<DateTime> listed =
+            client.Ask(Message::GetFriendsAsync, bob.Login()).Require().Players.at(0).LastSeen;
+        const std::optional<TimeSpan> idle =
+            client.Ask(Message::GetFullProfileAsync, bob.Login(), ann.ID).Require().IdleFor;
+        return std::pair(listed, idle ? idle->TotalMinutes() : -1.0);
+    };
+    const auto keptHere = [&] { return Core().Db.Kept().Find<void>(bob.ID, KeptReads::Of::FriendsList) && Kept(ann); };
+    const auto [listedBefore, idleBefore] = shownOn(*Client);
+    EXPECT_FALSE(listedBefore.has_value());
+    EXPECT_NEAR(idleBefore, 180, 3);
+    ASSERT_TRUE(keptHere()) << "the list and the profile are kept, or nothing here tests keeping them";
+    if (toOther) {
+        ASSERT_NEAR(shownOn(*toOther).second, 180, 3);
+    }
+
+    const DateTime now = TimeZk::UtcNow();
+    const auto written = [&](TimeSpan ago) {
+        Core().Db.Write([&](server::Transaction& db) { server::WriteLastSeen(db, ann.ID, (now - ago).Ticks()); });
+    };
+    const auto showsAMinuteAgo = [&](PostClient& client) {
+        const auto [listed, idle] = shownOn(client);
+        return listed &&
+               std::abs(listed->Ticks() - (now - TimeSpan::FromMinutes(1)).Ticks()) < TimeSpan::TicksPerSecond &&
+               std::abs(idle - 1) < 0.1;
+    };
+    written(TimeSpan::FromMinutes(1));
+    EXPECT_TRUE(keptHere()) << "a sight written drops neither";
+    EXPECT_TRUE(showsAMinuteAgo(*Client));
+    if (toOther) {
+        EXPECT_TRUE(WaitUntil([&] { return showsAMinuteAgo(*toOther); }));
+    }
+    // Another process's note, later than this one's, is not taken back by an earlier one.
+    written(TimeSpan::FromMinutes(2));
+    EXPECT_TRUE(showsAMinuteAgo(*Client));
+    if (toOther) {
+        EXPECT_TRUE(showsAMinuteAgo(*toOther));
+    }
+    // Read afresh, they show what the database holds.
+    Core().Db.Kept().DropAll();
+    EXPECT_TRUE(showsAMinuteAgo(*Client));
+}
+
+// A program beside the server on its file, as the operator's, is seen from the server's very next request, however
+// many of its changes come one after another.
+TEST_F(KeptProfiles, EachChangeOfAProgramBesideTheServerShowsAtItsNextRequest) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "another program on PostgreSQL tells the server as another process does";
+    }
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    server::Store beside(TestStore(Data.Path() / "quorvel.db"));
+    for (int level = 2; level < 12; ++level) {
+        ASSERT_EQ(ProfileOf(ann, ann).Level, level - 1);
+        ASSERT_TRUE(Kept(ann));
+        Save(beside, ann, [&](server::Account& account) { account.Player.Level = level; });
+        EXPECT_EQ(ProfileOf(ann, ann).Level, level);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "server/net/socket_hub.hpp"
+#include "server/net/socket_packets.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/web/links.hpp"
@@ -33,6 +34,28 @@ protected:
         });
     }
 };
+
+// A frame travels in hexadecimal: read in either case, whole bytes only, and written in capitals.
+TEST(SocketFrames, AreReadFromHexadecimalOfEitherCaseAndWrittenInCapitals) {
+    const std::vector<std::pair<std::string_view, std::optional<Bytes>>> cases{
+        {"", Bytes{}},
+        {"00ff7A", Bytes{0x00, 0xFF, 0x7A}},
+        {"DeadBEEF", Bytes{0xDE, 0xAD, 0xBE, 0xEF}},
+        {"abc", std::nullopt},
+        {"0g", std::nullopt},
+        {"0G", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x12", std::nullopt},
+        {std::string_view("\0\0", 2), std::nullopt},
+        {"\xC3\xA9", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) {
+        EXPECT_EQ(server::SocketPackets::FrameOfHex(text), bytes) << text;
+    }
+    std::string text = "3:::";
+    server::SocketPackets::AppendHex(text, Bytes{0x00, 0x0F, 0xA5, 0xFF});
+    EXPECT_EQ(text, "3:::000FA5FF");
+}
 
 TEST_F(Sockets, SaysHelloAndAnswersFramesAndHeartbeats) {
     const Account ann = MakeAccount("ann@example.org");
@@ -68,6 +91,30 @@ TEST_F(Sockets, FramesSentAfterAWriteAreAnsweredAfterItAndSeeIt) {
         ASSERT_EQ(OpenReply(read).Header.Number, 2 * n + 1);
         EXPECT_EQ(ReadReply<std::optional<Profile>>(read).Value->Tagline, tagline(n));
     }
+}
+
+TEST_F(Sockets, WritesSentOneAfterAnotherAreAnsweredInTheirOrderEachOnItsOwnAndTheReadAfterSeesThemAll) {
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    // Queued for the commit together: their answers come back from it in any order, and go out in the frames'.
+    constexpr int kWrites = 24;
+    constexpr int kRefused = 9;
+    const auto tagline = [](int n) { return n == kRefused ? std::string(101, 'x') : fmt::format("Tagline {}", n); };
+    for (int n = 1; n <= kWrites; ++n) {
+        socket.SendFrame(RequestFrame(Message::StoreProfileDataAsync, n, ann.Login(), std::optional<std::string>(),
+                                      std::optional(tagline(n)), std::optional<std::string>(), true, true));
+    }
+    socket.SendFrame(RequestFrame(Message::GetProfileAsync, kWrites + 1, ann.ID));
+    for (int n = 1; n <= kWrites; ++n) {
+        const Bytes stored = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        ASSERT_EQ(OpenReply(stored).Header.Number, n);
+        const auto reply = ReadReply<void>(stored);
+        EXPECT_EQ(reply.Error.has_value(), n == kRefused) << n;
+    }
+    const Bytes read = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+    ASSERT_EQ(OpenReply(read).Header.Number, kWrites + 1);
+    EXPECT_EQ(ReadReply<std::optional<Profile>>(read).Value->Tagline, tagline(kWrites));
 }
 
 TEST_F(Sockets, SignsInByTokenAndByPasswordSentTogether) {

@@ -1119,6 +1119,32 @@ Crowd& CrowdOn(const std::string& target, const std::function<std::unique_ptr<Se
     return *crowd;
 }
 
+/// With `QUORVEL_BENCH_READ_ROUNDS` set to N, after the measured rounds: N more rounds of each read, to the server
+/// alone, long enough for a profiler on its core (`perf record -C`) and for the server's processor time for each
+/// answer, which eight rounds are too short to tell (`reads_server_us`, `friends_lists_server_us`). With
+/// `QUORVEL_BENCH_READ_ROUNDS_TO_FLOOR` set as well, the rounds go to the floor instead, for its profile beside the
+/// server's, and the counters are left out.
+void ReadRoundsAlone(benchmark::State& state, Crowd& crowd, int count) {
+    const char* rounds = std::getenv("QUORVEL_BENCH_READ_ROUNDS");
+    const int each = rounds ? std::atoi(rounds) : 0;
+    if (each <= 0) {
+        return;
+    }
+    const char* toFloor = std::getenv("QUORVEL_BENCH_READ_ROUNDS_TO_FLOOR");
+    const bool floor = toFloor && *toFloor;
+    for (const auto& [kind, name] : {std::pair{Kind::Read, "reads"}, std::pair{Kind::Friends, "friends_lists"}}) {
+        const double before = crowd.ServerSeconds();
+        std::size_t answers = 0;
+        for (int round = 0; round < each; ++round) {
+            answers += crowd.Round(count, kind, floor).Answers.size();
+        }
+        if (!floor && answers > 0) {
+            state.counters[fmt::format("{}_server_us", name)] =
+                1e6 * (crowd.ServerSeconds() - before) / static_cast<double>(answers);
+        }
+    }
+}
+
 /// Every kind of request at `count` sockets, each round taken in turn with a round of the same requests to the floor,
 /// and the figures as counters. The first rounds of each kind warm up the sockets and the servers' connections and
 /// statements, and tell the floor what to answer; they are left out.
@@ -1350,6 +1376,7 @@ void MeasureOn(benchmark::State& state, const std::string& target,
 /// The crowd of `state.range(1)` sockets.
 void MeasureSize(benchmark::State& state, Crowd& crowd) {
     Measure(state, crowd, static_cast<int>(state.range(1)));
+    ReadRoundsAlone(state, crowd, static_cast<int>(state.range(1)));
 }
 
 void RaiseFileLimit() {

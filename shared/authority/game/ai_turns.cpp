@@ -35,13 +35,16 @@ void ServerGame::PlaySeat(PlayerIDType playerID, ISendrakAI& bot, Stopwatch time
     const LatestGameInfo latest = GetLatestGameInfo(playerID);
     const BotView view = BotFactory::CreateView(playerID, Game, latest, DistributionStanding.get(), timer, directives);
 
+    // While the log is recorded for a report, the bot's lines go to that report only. Afterwards the slot goes
+    // back to whoever held it before: the client writes the bots' lines to its own log for the whole run.
     std::optional<std::string> log;
+    AILog::Capture before = AILog::CurrentCapture();
     if (RunState<BotFailures>().RecordLog) {
         AILog::SetCaptureLog([&lines = log.emplace()](std::string_view area, std::string_view message) {
             lines += fmt::format("{}: {}\n", area, message);
         });
     }
-    const LambdaDisposal stopCapture([] { AILog::SetCaptureLog(nullptr); });
+    const LambdaDisposal stopCapture([&before] { AILog::SetCaptureLog(std::move(before)); });
 
     try {
         if (Game.State == GameState::DistributingTerritories) {

@@ -96,16 +96,8 @@ std::string GameOrderAttackTransfer::FriendlyDescription(const GameZk& game, con
         return fmt::format("{} {} {} from {}", say.Leaving(From, result->ActualArmies, true, false), Outcome(*result),
                            say.Territory(To), say.Territory(From));
     }
-    // Either way, a move onto one's own territory, where the standing shows it, can only be a transfer.
-    AttackTransferEnum intent = AttackTransfer;
-    if (intent == AttackTransferEnum::AttackTransfer && standing) {
-        if (const TerritoryStanding* to = SharedUtility::GetValueOrNull(standing->Territories, To);
-            to && ZkUtility::IsOwnerVisible(to->FogLevel) && to->OwnerPlayerID == PlayerID) {
-            intent = AttackTransferEnum::Transfer;
-        }
-    }
     return fmt::format("{} from {} will {} {}", say.Leaving(From, NumArmies, true, ByPercent), say.Territory(From),
-                       Intent(intent), say.Territory(To));
+                       Intent(AttackTransfer), say.Territory(To));
 }
 
 std::string GameOrderDeploy::FriendlyDescription(const GameZk& game, const GameStanding* standing) const {

@@ -461,7 +461,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Look("play-through-card-piece");
     Click("Done");
     Look("play-through-second-turn");
-    // What she took is hers now: a move onto it can only be a transfer, and says so.
+    // What she took is hers now, but an earlier attack of the turn may take it back: a move that may attack says so.
     ASSERT_TRUE(adas.Ours(taken)) << "the attack failed";
     Click("Deploy");
     adas.DeployOn(home, adas.Income());
@@ -469,7 +469,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     adas.ClickOn(home);
     adas.ClickOn(taken);
     adas.ClickOkay();
-    EXPECT_THAT(MovesIn(adas), testing::ElementsAre(HasSubstr("will transfer to")));
+    EXPECT_THAT(MovesIn(adas), testing::ElementsAre(HasSubstr("will attack/transfer")));
     Look("play-through-transfer");
     LeaveTheGame();
     (void)brannocs;

@@ -160,6 +160,40 @@ TEST(AITurns, AFailingBotUndoesThemAllAndIsLoggedFromThenOn) {
     EndRun();
 }
 
+/// Thinks aloud and orders nothing.
+class MurmuringBot : public ClumsyBot {
+public:
+    OrderList GetOrders(const BotView&) override {
+        AILog::Log("Murmur", "thinking");
+        return {};
+    }
+};
+
+/// The client's log listens to the bots for the whole run: every bot run hands the slot back, also one that recorded
+/// its lines for a failure report, and what was recorded for the report stays out of it.
+TEST(AITurns, AListenerInstalledBeforeHearsEveryBotRun) {
+    EndRun();
+    std::vector<std::string> heard;
+    AILog::SetCaptureLog([&heard](std::string_view area, std::string_view message) {
+        heard.push_back(fmt::format("{}: {}", area, message));
+    });
+    ServerGameSP game = ThreeSeats();
+    game.SendOrders(Pid(1), 1, {});
+    game.TakeAiTurns([] { return std::make_unique<MurmuringBot>(); });
+    EXPECT_EQ(game.Game.NumberOfTurns, 1);
+    EXPECT_THAT(heard, ElementsAre("Murmur: thinking", "Murmur: thinking"));
+
+    game.SendOrders(Pid(1), 2, {});
+    const auto takeTurns = [&] { game.TakeAiTurns([] { return std::make_unique<ClumsyBot>(); }); };
+    EXPECT_THROW(takeTurns(), std::runtime_error);
+    heard.clear();
+    EXPECT_THAT(takeTurns, ThrowsMessage<std::runtime_error>(HasSubstr("AILog: Clumsy: I see")));
+    EXPECT_THAT(heard, testing::IsEmpty());
+    AILog::Log("Autopilot", "Starting bot");
+    EXPECT_THAT(heard, ElementsAre("Autopilot: Starting bot"));
+    EndRun();
+}
+
 TEST(AITurns, ABotIsToldHowManyCardsItsTeamMustStillUse) {
     ServerGameSP game = ThreeSeats({0, 0, 1}, [](GameSettings& s) {
         s.SetCard(CardGameBomb(1, 0, 1, 0));

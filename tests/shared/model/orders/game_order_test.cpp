@@ -100,21 +100,21 @@ TEST(GameOrder, ACardPlayIsRemappedOnlyIfItsTargetsAre) {
 
 using OrderTexts = OrderTest;
 
-TEST_F(OrderTexts, AMoveThatMayAttackReadsAsATransferOntoTheMoversOwnTerritory) {
-    // What the viewer's fog hides says nothing of its owner.
+TEST_F(OrderTexts, AMoveReadsAsTheChoiceItWasGivenWhoeverHoldsItsTarget) {
+    // A territory of one's own may be lost to an earlier attack of the turn, so a move that may attack is never
+    // announced as a plain transfer.
     Fog(6, StandingFogLevel::Fogged);
     At(6).OwnerPlayerID = kCat;
     for (const auto& [order, text] : std::to_array<std::pair<OrderPtr, const char*>>({
-             {Move(kAnn, 1, 2, 5), "5 armies from T1 will transfer to T2"},
+             {Move(kAnn, 1, 2, 5), "5 armies from T1 will attack/transfer T2"},
+             {Move(kAnn, 1, 2, 5, AttackTransferEnum::Transfer), "5 armies from T1 will transfer to T2"},
              {Move(kAnn, 2, 3, 5), "5 armies from T2 will attack/transfer T3"},
              {Move(kAnn, 2, 3, 5, AttackTransferEnum::Attack), "5 armies from T2 will attack T3"},
-             {Move(kAnn, 1, 4, 5), "5 armies from T1 will attack/transfer T4"},
              {Move(kCat, 3, 6, 5), "5 armies from T3 will attack/transfer T6"},
          })) {
         EXPECT_EQ(order->FriendlyDescription(Game, &Standing), text);
+        EXPECT_EQ(order->FriendlyDescription(Game, nullptr), text) << "the standing changes nothing of the intent";
     }
-    EXPECT_EQ(Move(kAnn, 1, 2, 5)->FriendlyDescription(Game, nullptr), "5 armies from T1 will attack/transfer T2")
-        << "without a standing, nothing is known of the target";
 }
 
 TEST_F(OrderTexts, EachKindReadsAsAnInstructionAndThenAsAReport) {
