@@ -16,6 +16,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/progress/level_unlockable.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
@@ -174,6 +175,8 @@ Hooks& Installed() {
 
 void Init(std::shared_ptr<IAdProvider> providerOpt) {
     Ads().Provider = std::move(providerOpt);
+    // A level-up that grants ad-free play takes the banner down now rather than at the next minute's refresh.
+    ApplyAdFreePlay::AdFreePlayGrantedOpt() = [] { RefreshBannerAds(); };
     if (Ads().Provider) {
         // Without a provider nothing is offered, so a level starts at once instead of waiting for an advert.
         const auto kind = [](const char* id, AdTypeEnum type) {

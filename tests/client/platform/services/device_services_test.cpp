@@ -21,6 +21,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/progress/level_unlockable.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -230,6 +231,9 @@ TEST_F(Adverts, TheBannerIsCentredRetriedAndRespectsAdFreeTime) {
     EXPECT_EQ(banner.Loads, 2);
     AdsManager::RefreshBannerAds();
     EXPECT_EQ(reserved, 100);
+
+    ApplyAdFreePlay{.NumDays = 7}.Apply(SignIn::CurrentPlayer());
+    EXPECT_EQ(reserved, 0);
 }
 
 struct ScriptedPush : IPushProvider {
