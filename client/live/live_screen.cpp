@@ -1272,7 +1272,17 @@ void Live::LateUpdate() {
                 footTop = std::max(footTop, rect.YMax());
             }
         }
-        _inspector->KeepBetween(TopBarPanel->RectTransform().ScreenRect().Y, footTop);
+        std::optional<float> zoomLeft;
+        if (MagnifyingButtonsContainer && MagnifyingButtonsContainer->IsActiveInHierarchy()) {
+            if (const auto* zoom = MagnifyingButtonsContainer->GetInChildren<MagnifyingButtons>();
+                zoom && zoom->Panel) {
+                const Rect panel = zoom->Panel->RectTransform().ScreenRect();
+                if (!panel.IsEmpty()) {
+                    zoomLeft = panel.X;
+                }
+            }
+        }
+        _inspector->KeepBetween(TopBarPanel->RectTransform().ScreenRect().Y, footTop, zoomLeft);
     }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());

@@ -58,7 +58,7 @@ LiveInspector::LiveInspector(Live& live) : _live(live) {
     _manager = std::make_unique<MapInspectorManager>(*map, layer);
 }
 
-void LiveInspector::KeepBetween(float topBarBottom, float footTop) {
+void LiveInspector::KeepBetween(float topBarBottom, float footTop, std::optional<float> zoomButtonsLeftOpt) {
     if (!_layer || !_layer->Parent()) {
         return;
     }
@@ -66,14 +66,22 @@ void LiveInspector::KeepBetween(float topBarBottom, float footTop) {
     const engine::RectTransform& parent = _layer->Parent()->RectTransform();
     const engine::Rect room = parent.LocalRect();
     const float x = parent.ScreenRect().X;
+    const float y = parent.ScreenRect().Y;
     engine::Insets insets;
     insets.Top = std::max(0.f, room.YMax() - parent.ScreenToLocal({x, topBarBottom}).y);
     insets.Bottom = std::max(0.f, parent.ScreenToLocal({x, footTop}).y - room.Y);
+    if (zoomButtonsLeftOpt) {
+        // The buttons stand in the map's corner above the foot, so the description keeps to their left.
+        insets.Right = std::max(0.f, room.XMax() - parent.ScreenToLocal({*zoomButtonsLeftOpt, y}).x);
+    }
     if (insets.Top + insets.Bottom >= room.Height) {
-        insets = {};
+        insets.Top = insets.Bottom = 0;
+    }
+    if (insets.Right >= room.Width) {
+        insets.Right = 0;
     }
     if (_layerInsets && std::abs(_layerInsets->Top - insets.Top) < 0.5f &&
-        std::abs(_layerInsets->Bottom - insets.Bottom) < 0.5f) {
+        std::abs(_layerInsets->Bottom - insets.Bottom) < 0.5f && std::abs(_layerInsets->Right - insets.Right) < 0.5f) {
         return;
     }
     _layerInsets = insets;

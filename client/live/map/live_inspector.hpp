@@ -34,9 +34,10 @@ public:
     std::string ArmiesText(TerritoryIDType territoryID) const;
 
     MapInspectorManager& Manager() const { return *_manager; }
-    /// Keeps the description between the screen's top bar and the bars along its foot, whose buttons stay in reach
-    /// while it is open: the two edges in the screen's pixels from its bottom.
-    void KeepBetween(float topBarBottom, float footTop);
+    /// Keeps the description between the screen's top bar and the bars along its foot, and to the left of the map's
+    /// zoom buttons where they show, whose buttons stay in reach while it is open: the edges in the screen's pixels
+    /// from its bottom left.
+    void KeepBetween(float topBarBottom, float footTop, std::optional<float> zoomButtonsLeftOpt = std::nullopt);
 
 private:
     /// The bar of the picks is on its own step of looking at the map, which the game's phase does not show.

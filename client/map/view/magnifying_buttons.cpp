@@ -26,7 +26,8 @@ void MagnifyingButtons::Build() {
     Content(FloatingPanel(Column(IconButton(PlusButton, "add").Named("PlusButton"),
                                  IconButton(MinusButton, "remove").Named("MinusButton"))
                               .Gap(Theme::kItemGap))
-                .Pinned({1, 0}, {-Theme::kGroupGap, Theme::kGroupGap}));
+                .Pinned({1, 0}, {-Theme::kGroupGap, Theme::kGroupGap})
+                .As(Panel));
     const auto zoom = [map = _map](float notches) {
         if (map) {
             map->MapCamera().ZoomAboutFreeMiddle(notches);

@@ -21,6 +21,8 @@ public:
 
     engine::ButtonRef PlusButton;
     engine::ButtonRef MinusButton;
+    /// The panel that holds both buttons, which what covers the map keeps clear of.
+    engine::ObjectRef Panel;
 
 private:
     void Build() override;

@@ -22,6 +22,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/live_game.hpp"
@@ -639,6 +640,59 @@ TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesThePhasesInReach) {
     Click(bar.Phase_Deploy);
     EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
     EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
+}
+
+TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesTheZoomButtonsInReach) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900052);
+    Open(level);
+    Click(Screen()->BuildingTurnCurrentStatus->PlayingContainer->Phase_Inspect);
+    const Object& container = *Screen()->MagnifyingButtonsContainer;
+    const MagnifyingButtons* zoom = container.GetInChildren<MagnifyingButtons>();
+    if (GetParam().Size.x < 600) {
+        // A phone pinches, and its panels leave the map no room for the buttons.
+        EXPECT_FALSE(container.IsActiveInHierarchy());
+        return;
+    }
+    ASSERT_TRUE(zoom && container.IsActiveInHierarchy());
+    // The whole map in view, so that some territories stand by the buttons.
+    for (int press = 0; press < 3; ++press) {
+        Click(zoom->MinusButton);
+        Advance(1000);
+    }
+    // Every territory that shows is described in turn, wherever its description stands.
+    int described = 0;
+    std::optional<std::pair<float, Vector2>> nearest;
+    const Vector2 buttons = zoom->Panel->RectTransform().ScreenRect().Center();
+    for (const auto& [id, territory] : Map().Territories) {
+        const std::optional<Vector2> point = Screen()->Map().ScreenPointOf(id);
+        const Object* hit = point ? HitTest(*point) : nullptr;
+        if (!hit || hit->Name() != "MapArea") {
+            continue;
+        }
+        Ui.ClickAt(*point);
+        Settle();
+        if (!Screen()->Inspector()->Manager().IsOpen()) {
+            continue;
+        }
+        ++described;
+        if (const float away = glm::distance(*point, buttons); !nearest || away < nearest->first) {
+            nearest = {away, *point};
+        }
+        for (const ButtonRef& button : {zoom->PlusButton, zoom->MinusButton}) {
+            const Object* under = HitTest(button->RectTransform().ScreenRect().Center());
+            EXPECT_TRUE(under && under->GetInParents<MagnifyingButtons>())
+                << territory.Name << " covers them with " << (under ? under->Path() : "nothing");
+        }
+        Screen()->Inspector()->Manager().Deselect();
+        Settle();
+    }
+    EXPECT_GT(described, 5);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS"); folder && nearest) {
+        Ui.ClickAt(nearest->second);
+        Settle();
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "live-inspector-by-the-zoom-buttons.png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, TurnBuildingAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
