@@ -120,7 +120,8 @@ TEST(MapCameraResize, KeepsWhatWasInViewClearOfThePanels) {
     for (const Case& c : {Case{&phone, &desktop, false}, Case{&phone, &desktop, true}, Case{&desktop, &phone, false},
                           Case{&desktop, &phone, true}}) {
         SCOPED_TRACE(fmt::format("{}x{} to {}x{}, the panels {}", c.From->Screen.Size.x, c.From->Screen.Size.y,
-                                 c.To->Screen.Size.x, c.To->Screen.Size.y, c.PanelsLater ? "a frame later" : "with it"));
+                                 c.To->Screen.Size.x, c.To->Screen.Size.y,
+                                 c.PanelsLater ? "a frame later" : "with it"));
         Driver ui;
         ui.Resize(c.From->Screen);
         BoundedCamera wide({2000, 1000});
