@@ -68,6 +68,7 @@ void MapCamera::SetMapBounds(const Rect& bounds) {
     _fittedPixels = _camera->PixelRect();
     _fittedReserved = _reserved;
     _resizeAnchor.reset();
+    _resizeTicksLeft = 0;
     UpdateFarPlane();
     const Rect pixels = _camera->PixelRect();
     LoggingVM::Log("CameraManager",
@@ -116,27 +117,32 @@ void MapCamera::UpdateCamZoomMax() {
     _fittedReserved = _reserved;
     UpdateFarPlane();
     const float distance = Distance();
-    // A player who left the map as it opened, the whole map or on an upright phone its whole height, sees it fitted
-    // to the new screen as well.
-    const float oldFit = FitDistance(oldPixels, oldReserved);
-    const bool atFit = std::abs(distance - oldFit) <= oldFit * (1 - kFullyOut);
-    if (distance > newMax || distance >= oldMax * kFullyOut || atFit) {
-        return ZoomToFit();
-    }
     if (oldPixels != _fittedPixels) {
-        // The window changed size or shape: what was in the middle of the free area stays there, where the camera's
-        // own centre could leave it under a panel or off the screen. The screen's panels follow the new size a moment
-        // later, before or after this, and their change counts as part of the resize.
-        if (!_resizeAnchor) {
+        // The window changed size or shape. The screen's panels follow the new size a moment later, before or after
+        // this, and their change counts as part of the resize.
+        if (_resizeTicksLeft == 0) {
             const float oldPerPixel = HalfHeightAt(distance) * 2 / std::max(oldPixels.Height, 1.f);
             _resizeAnchor = Vector2(Current()) + FreeIn(oldPixels, oldReserved).Shift * oldPerPixel;
         }
         _resizeTicksLeft = kResizeSettleTicks;
     }
-    if (!_resizeAnchor) {
+    const bool resizing = _resizeTicksLeft > 0;
+    // A player who left the map as it opened, the whole map or on an upright phone its whole height, sees it fitted
+    // to the new screen as well.
+    const float oldFit = FitDistance(oldPixels, oldReserved);
+    const bool atFit = resizing && std::abs(distance - oldFit) <= oldFit * (1 - kFullyOut);
+    if (distance > newMax || distance >= oldMax * kFullyOut || atFit) {
+        const int settling = _resizeTicksLeft;
+        ZoomToFit();
+        _resizeTicksLeft = settling;
+        return;
+    }
+    if (!resizing || !_resizeAnchor) {
         // A panel came, went or moved: the map stays still under the player's eyes.
         return Place(Current());
     }
+    // What was in the middle of the free area stays there, where the camera's own centre could leave it under a
+    // panel or off the screen.
     Place({*_resizeAnchor - Free().Shift * WorldPerPixel(distance), -distance});
 }
 
@@ -528,6 +534,7 @@ Vector2 MapCamera::SvgToCanvasWorld(PointVM svg) const {
 void MapCamera::StopFlight() {
     // Whatever moves the camera now decides what is in view, rather than a resize just before.
     _resizeAnchor.reset();
+    _resizeTicksLeft = 0;
     if (!_flight) {
         return;
     }

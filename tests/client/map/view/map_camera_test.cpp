@@ -155,6 +155,17 @@ TEST(MapCameraResize, KeepsWhatWasInViewClearOfThePanels) {
         }
         EXPECT_NEAR((topLeft.x + bottomRight.x) / 2, freeMiddle(*c.To).x, 1);
 
+        if (c.To == &phone) {
+            // Once the resize is over, a player who panned across the phone's fitted map keeps the place when a panel
+            // changes on its own.
+            camera.Tick(0);
+            camera.Tick(0);
+            camera.Pan({60, 0});
+            const engine::Vector3 panned = camera.Current();
+            camera.SetReservedSpace({.Bottom = 200});
+            EXPECT_NEAR(glm::distance(camera.Current(), panned), 0, 1e-3f) << "the panel re-fitted the map";
+        }
+
         // Zoomed in, what was in the middle of the free area stays there, at the same distance.
         ui.Resize(c.From->Screen);
         camera.SetReservedSpace(c.From->Reserved);
