@@ -69,6 +69,7 @@ void MapCamera::SetMapBounds(const Rect& bounds) {
     _fittedReserved = _reserved;
     _resizeAnchor.reset();
     _resizeTicksLeft = 0;
+    _asFitted = false;
     UpdateFarPlane();
     const Rect pixels = _camera->PixelRect();
     LoggingVM::Log("CameraManager",
@@ -128,10 +129,8 @@ void MapCamera::UpdateCamZoomMax() {
     }
     const bool resizing = _resizeTicksLeft > 0;
     // A player who left the map as it opened, the whole map or on an upright phone its whole height, sees it fitted
-    // to the new screen as well.
-    const float oldFit = FitDistance(oldPixels, oldReserved);
-    const bool atFit = resizing && std::abs(distance - oldFit) <= oldFit * (1 - kFullyOut);
-    if (distance > newMax || distance >= oldMax * kFullyOut || atFit) {
+    // to what the panels leave free now.
+    if (distance > newMax || distance >= oldMax * kFullyOut || _asFitted) {
         const int settling = _resizeTicksLeft;
         ZoomToFit();
         _resizeTicksLeft = settling;
@@ -314,6 +313,7 @@ void MapCamera::ZoomToFit() {
     const float distance = FitDistance(_camera->PixelRect(), _reserved);
     const Vector2 shift = Free().Shift * WorldPerPixel(distance);
     Place({_bounds.X + _bounds.Width / 2 - shift.x, _bounds.Y + _bounds.Height / 2 - shift.y, -distance});
+    _asFitted = true;
 }
 
 void MapCamera::Pan(Vector2 screenDelta) {
@@ -535,6 +535,7 @@ void MapCamera::StopFlight() {
     // Whatever moves the camera now decides what is in view, rather than a resize just before.
     _resizeAnchor.reset();
     _resizeTicksLeft = 0;
+    _asFitted = false;
     if (!_flight) {
         return;
     }

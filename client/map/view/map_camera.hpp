@@ -47,7 +47,7 @@ public:
     /// The camera's distance at which a rectangle of `size` world units just fits what the panels leave free.
     float RawZoomLevelToSeeRect(engine::Vector2 size) const;
     /// Re-fits the farthest zoom and the far plane to the free part of the screen. A player who was fully zoomed out,
-    /// or left the map as `ZoomToFit` showed it, sees it fitted afresh; one zoomed in keeps the view, kept within the
+    /// or left the map as `ZoomToFit` showed it, sees it fitted afresh; any other keeps the view, kept within the
     /// bounds: the camera stays still when a panel changes, and the middle of the free area stays on the same point
     /// of the map when the window changes size.
     void UpdateCamZoomMax();
@@ -227,6 +227,8 @@ private:
     /// the panels settle on the new screen, until the camera is moved.
     std::optional<engine::Vector2> _resizeAnchor;
     int _resizeTicksLeft = 0;
+    /// Whether the view is still the one `ZoomToFit` gave, which nothing has moved since.
+    bool _asFitted = false;
     /// The far plane as it was before this class first moved it.
     std::optional<float> _initialFarClipPlane;
 };

@@ -156,13 +156,17 @@ TEST(MapCameraResize, KeepsWhatWasInViewClearOfThePanels) {
         EXPECT_NEAR((topLeft.x + bottomRight.x) / 2, freeMiddle(*c.To).x, 1);
 
         if (c.To == &phone) {
-            // Once the resize is over, a player who panned across the phone's fitted map keeps the place when a panel
-            // changes on its own.
+            // Once the resize is over, a panel that changes on its own fits the map left as it opened to what is
+            // free, and leaves one that the player panned across where it is.
             camera.Tick(0);
             camera.Tick(0);
+            camera.SetReservedSpace({.Bottom = 200});
+            const engine::Vector3 refitted = camera.Current();
+            camera.ZoomToFit();
+            EXPECT_NEAR(glm::distance(camera.Current(), refitted), 0, 1e-3f);
             camera.Pan({60, 0});
             const engine::Vector3 panned = camera.Current();
-            camera.SetReservedSpace({.Bottom = 200});
+            camera.SetReservedSpace(c.To->Reserved);
             EXPECT_NEAR(glm::distance(camera.Current(), panned), 0, 1e-3f) << "the panel re-fitted the map";
         }
 
