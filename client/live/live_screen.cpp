@@ -1263,6 +1263,17 @@ void Live::LateUpdate() {
     if (CurrentStatus->Owner().IsActiveInHierarchy()) {
         reserved.Bottom = CurrentStatus->Owner().RectTransform().ScreenRect().YMax() - area.Y;
     }
+    if (_inspector) {
+        // The cards' strip stands above the status panel where the game has cards to play.
+        float footTop = area.Y;
+        for (const Object* foot : {&CardsStrip->Owner(), &CurrentStatus->Owner()}) {
+            const Rect rect = foot->RectTransform().ScreenRect();
+            if (foot->IsActiveInHierarchy() && !rect.IsEmpty()) {
+                footTop = std::max(footTop, rect.YMax());
+            }
+        }
+        _inspector->KeepBetween(TopBarPanel->RectTransform().ScreenRect().Y, footTop);
+    }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
     KeepTheBalloonsClearOfTheChat();

@@ -70,8 +70,6 @@ namespace {
 using namespace engine;
 
 constexpr auto kKelvSessionSceneArea = "KelvSessionScene";
-/// How long a device that could not reach the server waits before it asks the server's time again.
-constexpr TimeSpan kServerTimeAskedAgain = TimeSpan::FromSeconds(20);
 /// The money and army colours of the Idle panels.
 constexpr Color kMoneyColor = Theme::kMoneyTone;
 constexpr Color kArmiesColor = Theme::kArmiesTone;
@@ -489,18 +487,9 @@ void KelvSessionScene::TickPlayer() {
             KelvPlayerVM::CheckArtifactAchievements();
             KelvPlayerVM::Save("QP.Tick", false);
         }
-    } else if (!_impl->AskingServerTime && (!_impl->SinceServerTimeUnanswered ||
-                                            _impl->SinceServerTimeUnanswered->Elapsed() >= kServerTimeAskedAgain)) {
-        // One question at a time, and another a while after one goes unanswered, so that a device that started
-        // offline learns the time once it is online, while the level stays open.
-        _impl->AskingServerTime = true;
-        ServerTimeVM::TryGetServerTime([alive = Handle<KelvSessionScene>(*this)](bool known) {
-            if (alive) {
-                alive->_impl->AskingServerTime = false;
-                alive->_impl->SinceServerTimeUnanswered =
-                    known ? std::nullopt : std::optional<Stopwatch>(std::in_place);
-            }
-        });
+    } else {
+        // A device that started offline learns the time once it is online, while the level stays open.
+        _impl->ServerTime.AskUnlessKnown();
     }
 }
 
@@ -637,6 +626,13 @@ void KelvSessionScene::OpenFieldHospitalDialog(std::function<void(TerritoryIDTyp
 void KelvSessionScene::OpenSelectTerritoryDialog(const std::string& header, const std::string& body,
                                                  std::function<bool(TerritoryIDType)> cont) {
     OpenThrough(*this, _impl->SelectTerritoryDialog, State().Dialogs.SelectTerritory, header, body, std::move(cont));
+}
+
+void KelvSessionScene::PickerOpened(Dialog& picker) {
+    if (_impl->PickerDialog.Get() != &picker.Owner()) {
+        CloseOpen(_impl->PickerDialog);
+    }
+    _impl->PickerDialog = picker.Owner();
 }
 
 StructureType KelvSessionScene::CacheIconType(const KelvCache& cache) {

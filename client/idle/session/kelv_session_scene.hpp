@@ -29,6 +29,7 @@ struct KelvRecipe;
 class KelvTutorial;
 class KelvPlayer;
 class KelvAssetMortar;
+class Dialog;
 class KelvRewardLocation;
 class KelvSession;
 class KelvSessionPlayer;
@@ -317,10 +318,13 @@ public:
     /// After every battle tick: the corner and the panel refresh.
     std::function<void()> BattleTickOpt;
 
-    /// The dialogs that pick a territory take the map's territory taps while they are open, the first of them that
-    /// is: the field hospital's, then the select-territory dialog, then the mortar's fire dialog. Each answers whether
-    /// it took the tap; empty while its dialog is not open.
+    /// The dialogs that pick a territory take the map's territory taps while they are open: the field hospital's, the
+    /// select-territory dialog or the mortar's fire dialog, asked in that order. Each answers whether it took the
+    /// tap; empty while its dialog is not open.
     std::function<bool(TerritoryIDType)> FieldHospitalTapsOpt, SelectTerritoryTapsOpt, MortarFireTapsOpt;
+    /// A dialog that picks a territory on the map opens. One picks at a time, since a tap aims one of them and the
+    /// windows would stand in one place, so the one that was open before it is put away, as its Cancel would.
+    void PickerOpened(Dialog& picker);
 
     // Debug.
     void StartVideo(float tickSpeed);

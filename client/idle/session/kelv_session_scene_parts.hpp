@@ -15,6 +15,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 
 namespace quorvel {
 
@@ -44,11 +45,7 @@ struct KelvSessionScene::Impl {
     bool ShownBattleEndDialog = false;
     std::optional<DateTime> LastDraftedInBattleUtc;
     int SessionRevision = 0;
-    /// A question for the server's time is on its way.
-    bool AskingServerTime = false;
-    /// Since a question for the server's time went unanswered, so that a device that is offline asks again only
-    /// after a pause.
-    std::optional<Stopwatch> SinceServerTimeUnanswered;
+    ServerTimeQuestion ServerTime;
     Dictionary<BonusIDType, BonusLinkSvgObjectVM*> BonusLinksCache;
     bool PauseTicking = false;
     bool StopTicking = false;
@@ -77,6 +74,8 @@ struct KelvSessionScene::Impl {
     engine::ObjectRef MercenaryCampDialog, MortarDialog, FireMortarDialog, DigSiteDialog, ArenaDialog,
         FieldHospitalDialog, SelectTerritoryDialog, DailyBonusDialog, AdWatchDialog, MoneyHoverDialog,
         ArmiesHoverDialog;
+    /// The dialog that picks a territory on the map now, of whichever kind.
+    engine::ObjectRef PickerDialog;
     bool Loaded = false;
     TweenRunnerZk CounterTween;
     /// The money and armies bars, gliding over the jumps.

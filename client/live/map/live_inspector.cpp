@@ -1,6 +1,8 @@
 #include "client/live/map/live_inspector.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -13,6 +15,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/transform.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -51,7 +54,30 @@ LiveInspector::LiveInspector(Live& live) : _live(live) {
     engine::Object& layer = engine::Object::CreateUi("InspectorLayer", &live.GenericContainer());
     layer.GetOrAdd<engine::LayoutElement>().SetIgnoreLayout(true);
     layer.RectTransform().Stretch();
+    _layer = layer;
     _manager = std::make_unique<MapInspectorManager>(*map, layer);
+}
+
+void LiveInspector::KeepBetween(float topBarBottom, float footTop) {
+    if (!_layer || !_layer->Parent()) {
+        return;
+    }
+    // In the layer's own units, which need not be the screen's pixels.
+    const engine::RectTransform& parent = _layer->Parent()->RectTransform();
+    const engine::Rect room = parent.LocalRect();
+    const float x = parent.ScreenRect().X;
+    engine::Insets insets;
+    insets.Top = std::max(0.f, room.YMax() - parent.ScreenToLocal({x, topBarBottom}).y);
+    insets.Bottom = std::max(0.f, parent.ScreenToLocal({x, footTop}).y - room.Y);
+    if (insets.Top + insets.Bottom >= room.Height) {
+        insets = {};
+    }
+    if (_layerInsets && std::abs(_layerInsets->Top - insets.Top) < 0.5f &&
+        std::abs(_layerInsets->Bottom - insets.Bottom) < 0.5f) {
+        return;
+    }
+    _layerInsets = insets;
+    _layer->RectTransform().Stretch(insets);
 }
 
 LiveInspector::~LiveInspector() = default;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/math/rect.hpp"
+#include "engine/ui/refs.hpp"
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
@@ -31,12 +34,17 @@ public:
     std::string ArmiesText(TerritoryIDType territoryID) const;
 
     MapInspectorManager& Manager() const { return *_manager; }
+    /// Keeps the description between the screen's top bar and the bars along its foot, whose buttons stay in reach
+    /// while it is open: the two edges in the screen's pixels from its bottom.
+    void KeepBetween(float topBarBottom, float footTop);
 
 private:
     /// The bar of the picks is on its own step of looking at the map, which the game's phase does not show.
     bool PickingBarInspects() const;
 
     Live& _live;
+    engine::ObjectRef _layer;
+    std::optional<engine::Insets> _layerInsets;
     std::unique_ptr<MapInspectorManager> _manager;
 };
 

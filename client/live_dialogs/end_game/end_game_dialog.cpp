@@ -26,6 +26,7 @@
 #include "shared/viewmodels/live/history/history_manager.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -78,6 +79,7 @@ EndGameDialog::EndGameDialog(StackRef stack, std::shared_ptr<EndGameWindowVM> vm
 
 void EndGameDialog::Build() {
     AnalyticsVM::Track("EndGameDialog/Init");
+    ErrorHandlerVM::SetMarker1("EndGameDialog.Init.start");
     if (_vm->Root && SignIn::IsSignedIn() && _vm->Root->Links.Settings->MultiPlayer()) {
         SignIn::CurrentPlayer().Flags.Enable(PlayerFlags::FinishedAMultiPlayerGame);
     }

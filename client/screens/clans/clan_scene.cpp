@@ -94,8 +94,7 @@ void ClanScene::Build() {
                CardPanel(Paragraph("This clan is open: anyone may join it now."),
                          Row(Spacer(), PrimaryButton(JoinOpenBtn, "Join clan").WithIcon("group_add")))
                    .As(JoinOpenSection),
-               CardPanel(Paragraph("You created this clan, and its last member has left it.  Recovering it makes you "
-                                   "its manager again."),
+               CardPanel(Paragraph("You created this clan.  Recovering it makes you one of its managers again."),
                          Row(Spacer(), SecondaryButton(RecoverClanBtn, "Recover clan").WithIcon("restore")))
                    .As(RecoverClanSection),
                Section("Manage",
@@ -211,7 +210,7 @@ void ClanScene::Refreshed() {
     }
     const bool manager = IsManager();
     ManagerSection->SetActive(manager);
-    RecoverClanSection->SetActive(viewer && clan.RecoverableBy(*viewer));
+    RecoverClanSection->SetActive(viewer && clan.RecoverableBy(*viewer, manager));
     InvitedToClanSection->SetActive(viewer &&
                                     std::ranges::find(Data.PendingInvites, *viewer) != Data.PendingInvites.end());
     PopulateMembers();

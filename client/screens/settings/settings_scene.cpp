@@ -277,9 +277,7 @@ void SettingsScene::WireAccount() {
         return;
     }
     // The coin wheel's row counts down on the server's clock.
-    if (!ServerTimeVM::Available()) {
-        ServerTimeVM::TryGetServerTime();
-    }
+    _serverTime.AskUnlessKnown();
     SignInUtility::RefreshPlayer({}, Bind([this] { Refresh(); }));
     ReceiveCardDialogToggle->ValueChanged.Add(*this, [this](bool on) { ReceiveCardDialogChanged(on); });
     AdvertisementsToggle->ValueChanged.Add(*this, [this](bool on) { AdvertisementsChanged(on); });
@@ -420,6 +418,9 @@ void SettingsScene::Update() {
         SetUIScale(*std::exchange(_desiredUIScale, std::nullopt));
     }
     if (CoinWheelContainer && AdsManager::CoinWheelEligible()) {
+        if (SignIn::IsSignedIn()) {
+            _serverTime.AskUnlessKnown();
+        }
         UpdateCoinWheel();
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/ui/navigation/screen.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 
 namespace quorvel {
 
@@ -76,6 +77,7 @@ private:
 
     std::optional<float> _desiredUIScale;
     bool _settingValues = false;
+    ServerTimeQuestion _serverTime;
 };
 
 }  // namespace quorvel

@@ -54,6 +54,21 @@ void InCallersClan(Caller& who, Change change) {
     }
 }
 
+/// The change that `change` makes by taking the caller into a clan: that clan's page hears of it, and so does the page
+/// of the clan they were in before, which they left by it.
+template <class Change>
+void IntoClan(Caller& who, Change change) {
+    const std::optional<ClanPlayerInfo> before = Clans(who.Db).ClanOf(who.ID);
+    change();
+    const std::optional<ClanPlayerInfo> after = Clans(who.Db).ClanOf(who.ID);
+    if (after) {
+        TellClanChanged(who, after->ClanID);
+    }
+    if (before && (!after || before->ClanID != after->ClanID)) {
+        TellClanChanged(who, before->ClanID);
+    }
+}
+
 void StoreImage(Caller& who, const std::optional<CheckedImage>& image, bool icon) {
     const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image.has_value(), icon);
     if (stored.NewFile) {
@@ -188,7 +203,9 @@ void AddClanHandlers(ServerCore& core) {
                                   [](Visitor& who, ClanIDType clan) { return Clans(who.Db).ForClient(clan, who.ID); });
     table.OnRead(Message::CanCreateClanAsync, [](Caller& who) { return Clans(who.Db).CanCreate(who.ID); });
     table.On(Message::CreateClanAsync, [](Caller& who, const std::string& name, const std::optional<std::string>&) {
-        return Clans(who.Db).Create(who.ID, name);
+        ClanIDType made;
+        IntoClan(who, [&] { made = Clans(who.Db).Create(who.ID, name); });
+        return made;
     });
     table.On(Message::UpdateClanAsync,
              [](Caller& who, const std::string& bio, const std::string& tagline, const std::string& link) {
@@ -203,10 +220,8 @@ void AddClanHandlers(ServerCore& core) {
                 {"Url", fmt::format("/Clans/?ID={}", clan.ID.GetValue())},
                 {"UrlText", "View the clan"}});
     });
-    table.On(Message::AcceptClanInviteAsync, [](Caller& who, ClanIDType clan) {
-        Clans(who.Db).AcceptInvite(who.ID, clan);
-        TellClanChanged(who, clan);
-    });
+    table.On(Message::AcceptClanInviteAsync,
+             [](Caller& who, ClanIDType clan) { IntoClan(who, [&] { Clans(who.Db).AcceptInvite(who.ID, clan); }); });
     table.On(Message::RejectClanInviteAsync,
              [](Caller& who, ClanIDType clan) { Clans(who.Db).RejectInvite(who.ID, clan); });
     table.On(Message::RevokeClanInviteAsync,
@@ -232,18 +247,14 @@ void AddClanHandlers(ServerCore& core) {
                     [&](Caller& who, const std::optional<CheckedImage>& checked) { StoreImage(who, checked, icon); });
             });
     }
-    table.On(Message::RecoverClanAsync, [](Caller& who, ClanIDType clan) {
-        Clans(who.Db).Recover(who.ID, clan);
-        TellClanChanged(who, clan);
-    });
+    table.On(Message::RecoverClanAsync,
+             [](Caller& who, ClanIDType clan) { IntoClan(who, [&] { Clans(who.Db).Recover(who.ID, clan); }); });
     table.On(Message::SetClanOpenAsync, [](Caller& who, ClanIDType clan, bool open) {
         Clans(who.Db).SetOpen(who.ID, clan, open);
         TellClanChanged(who, clan);
     });
-    table.On(Message::JoinOpenClanAsync, [](Caller& who, ClanIDType clan) {
-        Clans(who.Db).JoinOpen(who.ID, clan);
-        TellClanChanged(who, clan);
-    });
+    table.On(Message::JoinOpenClanAsync,
+             [](Caller& who, ClanIDType clan) { IntoClan(who, [&] { Clans(who.Db).JoinOpen(who.ID, clan); }); });
     table.OnRead(Message::GetClanForumThreadsAsync, [](Caller& who, int offset, int perPage) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
         return std::optional(Discussions(who.Db).ClanForumThreads(who.ID, clan, offset, perPage));

@@ -292,16 +292,21 @@ void Clans::SetManager(PlayerIDType manager, PlayerIDType playerID, bool isManag
 void Clans::Recover(PlayerIDType creatorID, ClanIDType clanID) {
     const std::optional<Clan> clan = Find(clanID);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
-    Require(clan->RecoverableBy(creatorID), ErrorTypes::NotClanCreator);
-    Account creator = Accounts(_db).Get(creatorID);
-    if (creator.Player.ClanID != clanID) {
-        Require(Clan::HasRoomBeside(NumMembers(clanID)), ErrorTypes::ClanFull);
-        Leave(creator);
-        _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
-        Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
-    } else {
-        _db.Execute("UPDATE clan_members SET manager = 1 WHERE account = ?", {Id(creatorID)});
+    Require(clan->CreatedBy == creatorID, ErrorTypes::NotClanCreator);
+    const std::optional<Member> member = MemberRow(creatorID);
+    const bool inIt = member && member->Clan == clanID;
+    if (!clan->RecoverableBy(creatorID, inIt && member->Manager)) {
+        return;  // they manage it already
     }
+    if (inIt) {
+        _db.Execute("UPDATE clan_members SET manager = 1 WHERE account = ?", {Id(creatorID)});
+        return;
+    }
+    Require(Clan::HasRoomBeside(NumMembers(clanID)), ErrorTypes::ClanFull);
+    Account creator = Accounts(_db).Get(creatorID);
+    Leave(creator);
+    _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
+    Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
 }
 
 void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {

@@ -277,9 +277,9 @@ const HostMap& ImportTable(const LuaValue& value) {
 }
 
 void CheckEnumerableLength(std::size_t length) {
+    // A script error rather than a failed assertion: the table is the mod's, and its report should say so.
     if (length > MaxEnumerableLength) {
-        Throw(fmt::format("A list given to the game may hold at most {} entries; this one holds {}",
-                          MaxEnumerableLength, length));
+        Throw("Tables too big");
     }
 }
 

@@ -41,9 +41,10 @@ struct Clan {
     }
 
     bool HasIcon() const { return IconIncre > 0; }
-    /// Whether the player may take the clan up again: its creator, once its last member has left it. A creator
-    /// whom the managers removed, or who left a clan that goes on, does not come back by it.
-    bool RecoverableBy(PlayerIDType player) const { return Inactive && player == CreatedBy; }
+    /// Whether the player may take the clan back as one of its managers: its creator, whenever they do not manage it,
+    /// having left it, been removed from it or had their rights taken. The clan stays its creator's whatever its
+    /// managers do.
+    bool RecoverableBy(PlayerIDType player, bool managesIt) const { return player == CreatedBy && !managesIt; }
     std::string IconUrl(std::string_view root) const;
     static std::string IconUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
 

@@ -157,3 +157,18 @@ std::string DebugString() {
 }
 
 }  // namespace quorvel::ServerTimeVM
+
+namespace quorvel {
+
+void ServerTimeQuestion::AskUnlessKnown() {
+    if (ServerTimeVM::Available() || _asking || (_sinceUnanswered && _sinceUnanswered->Elapsed() < kAskedAgain)) {
+        return;
+    }
+    _asking = true;
+    ServerTimeVM::TryGetServerTime(_lifetime.Bind([this](bool known) {
+        _asking = false;
+        _sinceUnanswered = known ? std::nullopt : std::optional<Stopwatch>(std::in_place);
+    }));
+}
+
+}  // namespace quorvel

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "shared/foundation/core/lifetime.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
 
@@ -35,3 +37,23 @@ std::string TimeManipulationDebugInfo();
 std::string DebugString();
 
 }  // namespace quorvel::ServerTimeVM
+
+namespace quorvel {
+
+/// What a screen that runs on the server's clock asks while the time is not known: one question at a time, and
+/// another a while after one goes unanswered, so that a screen opened offline learns it once the device is online.
+/// Called from the screen's regular tick; the replies are dropped once the screen is gone.
+class ServerTimeQuestion {
+public:
+    static constexpr TimeSpan kAskedAgain = TimeSpan::FromSeconds(20);
+
+    /// Asks, unless the time is known or a question is on its way or went unanswered too recently.
+    void AskUnlessKnown();
+
+private:
+    bool _asking = false;
+    std::optional<Stopwatch> _sinceUnanswered;
+    Lifetime _lifetime;
+};
+
+}  // namespace quorvel

@@ -163,7 +163,11 @@ void RegisterTurnWatched(const LocalGamePtr& gameOpt, const Auth& auth, GameIDTy
     if (!IsSinglePlayer(gameID)) {
         return Message::RegisterTurnWatchedAsync(auth, gameID, turnNumber);
     }
-    ServerGameSP& game = GetGame(gameOpt, gameID);
+    // A one-way note with nobody to answer: a local game that is not at hand has no seat to note it in.
+    if (!gameOpt || gameOpt->Game.ID != gameID) {
+        return;
+    }
+    ServerGameSP& game = *gameOpt;
     const std::optional<PlayerIDType> human = HumanOf(game);
     if (!human) {
         return;

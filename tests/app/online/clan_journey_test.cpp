@@ -20,6 +20,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -206,6 +207,21 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
         Game().Shown<ClanManagementManagersScene>().NonManagersContainer->GetAllInChildren<engine::Button>().empty());
     Game().Press(engine::KeyCode::Escape);
     Await();
+    EXPECT_THAT(Page().Data.ClanData.Managers, testing::UnorderedElementsAre(ada, bob));
+
+    // Bob may run it without her, but it stays hers: she leaves it to him and takes it back from its page.
+    Click("Leave clan");
+    Confirm("Are you sure you want to leave this clan?");
+    EXPECT_FALSE(ClanOf(ada));
+    EXPECT_FALSE(Page().ManagerSection->IsActiveInHierarchy());
+    ASSERT_TRUE(Page().RecoverClanSection->IsActiveInHierarchy());
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "clan-recover");
+    Click("Recover clan");
+    EXPECT_EQ(ClanOf(ada), clan);
+    EXPECT_EQ(SignIn::CurrentPlayer().ClanID, clan);
+    EXPECT_TRUE(Page().ManagerSection->IsActiveInHierarchy());
+    EXPECT_FALSE(Page().RecoverClanSection->IsActiveInHierarchy());
     EXPECT_THAT(Page().Data.ClanData.Managers, testing::UnorderedElementsAre(ada, bob));
 
     Click("Remove players");

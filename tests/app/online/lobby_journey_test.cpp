@@ -123,12 +123,12 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     EXPECT_EQ(Game().SceneName(), "Lobby");
     BackToMenu();
 
-    // Past games lists only what is over, not this game that waits for its players. Its button shows only to a
-    // player who has finished a game.
+    // Past games lists every game of the player's, this one that waits for its players among them, the latest
+    // ended first. Its button shows only to a player who has finished a game.
     Open::PastGames(Game().Stack());
     Await();
     ASSERT_EQ(Game().SceneName(), "Past Games");
-    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "0 Past Games");
+    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
     Back();
 
     // The notifications and the community levels.

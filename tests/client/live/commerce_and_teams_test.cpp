@@ -617,6 +617,30 @@ TEST_P(TurnBuildingAtEachSize, ATeammatesTerritoryAndOneThatDiplomacyProtectsAsk
     screenshot("live-diplomacy-attack");
 }
 
+TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesThePhasesInReach) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    PlayingCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus->PlayingContainer;
+    Click(bar.Phase_Inspect);
+    ClickOn(OneOf(Us()));
+    ASSERT_TRUE(Screen()->Inspector()->Manager().IsOpen());
+    Advance(500);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-inspector-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
+    // Another phase is chosen with the description open, and puts it away.
+    for (const ButtonRef& phase : {bar.Phase_Deploy, bar.Phase_Attack, bar.Phase_Inspect}) {
+        const Object* under = HitTest(phase->RectTransform().ScreenRect().Center());
+        EXPECT_TRUE(under && under->GetInParents<PlayingCurrentStatus>()) << (under ? under->Path() : "nothing");
+    }
+    Click(bar.Phase_Deploy);
+    EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, TurnBuildingAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 

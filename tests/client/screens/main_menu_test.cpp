@@ -942,6 +942,24 @@ struct CoinWheelRows : SignedInSettings {
     }
 };
 
+// Opened offline, the screen asks for the server's clock again a while after the question fails, and shows the
+// wheel's row once it is learnt.
+TEST_F(CoinWheelRows, ComeOnceTheServersClockIsLearntAfterAFailedQuestion) {
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    SettingsScene& settings = Push<SettingsScene>();
+    Server.Take(Message::GetServerTimeAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    Advance(15'000);
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetServerTime)))
+        << "a pause after the failure";
+    EXPECT_FALSE(settings.CoinWheelContainer->IsActiveSelf());
+    Advance(6'000);
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    EXPECT_TRUE(settings.CoinWheelContainer->IsActiveSelf());
+    EXPECT_TRUE(settings.CoinWheelBtn->Owner().IsActiveSelf());
+}
+
 TEST_F(CoinWheelRows, SayWhenTheNextSpinComesAndSendTheReminderOnlyWhenThePlayerSwitchesIt) {
     Player& player = SignIn::CurrentPlayer();
     player.Flags.Set(PlayerFlags::NeverPopsUpCoinWheel, true);

@@ -325,6 +325,82 @@ TEST_F(FullSettings, ShowsTheOpenSeatsPrerequisitesInAWindowThatScrolls) {
     }
 }
 
+TEST_F(FullSettings, BandTheSettingsThePlayerIsWarnedOfAndRepeatThemUnderHighlightedSettings) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+    settings.SinglePlayer = false;
+    settings.OffenseKillRate = 0.5;
+    const auto map = test::PackagedMap(settings.MapID);
+    const auto bonuses = Values(map->Bonuses);
+    const BonusDetails& raised = *bonuses.begin();
+    const BonusDetails& nudged = *std::next(bonuses.begin());
+    settings.OverriddenBonuses = {{raised.ID, raised.Amount + 6}, {nudged.ID, nudged.Amount + 1}};
+    const SettingsPanelData data = SettingsPanelData::CreateGame(settings, *map);
+    const std::string raisedLine = RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(data, raised));
+    const std::string nudgedLine = RichTextUtility::Literal(GameSettingInfo::MakeOverriddenBonusString(data, nudged));
+
+    // Each shown copy of a text, from the top, and whether it lies on a band.
+    const auto copies = [this](const std::string& text) {
+        std::vector<bool> banded;
+        for (const engine::Label* label : Ui.Root().GetAllInChildren<engine::Label>()) {
+            if (label->Text() != text || !label->Owner().IsActiveInHierarchy()) {
+                continue;
+            }
+            bool onBand = false;
+            for (const engine::Object* at = &label->Owner(); at && !onBand; at = at->Parent()) {
+                const auto* panel = at->Get<engine::Panel>();
+                onBand = panel && panel->GetColor() == FullSettingsContents::kHighlightColor;
+            }
+            banded.push_back(onBand);
+        }
+        return banded;
+    };
+    const auto position = [this](const std::string& text) {
+        const std::vector<std::string> texts = Ui.Texts();
+        return std::ranges::find(texts, text) - texts.begin();
+    };
+
+    Show<FullSettingsDialog>(data);
+    EXPECT_THAT(copies("Offensive kill rate:"), ElementsAre(false)) << "nobody is signed in";
+    EXPECT_THAT(copies(raisedLine), ElementsAre(false));
+    Showing<FullSettingsDialog>()->CloseDialog();
+    Settle();
+
+    Player& me = SignInAs(1, "Ada");
+    me.HighlightMultiAttack.reset();
+    me.HighlightFog.reset();
+    me.HighlightArmyCap.reset();
+    me.HighlightVacations.reset();
+    me.HighlightNegativeSanctions = me.HighlightDefensiveKillRates = me.HighlightCustomScenarioMP = false;
+    me.HighlightLowDirectMDBootInHours = me.HighlightLowRTBootInMinutes = -1;
+    me.HighlightOffensiveKillRates = true;
+    me.HighlightOverride = 5;
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Show<FullSettingsDialog>(data);
+        // The copy under "Highlighted Settings" comes first, then the row in its own section.
+        EXPECT_THAT(copies("Offensive kill rate:"), ElementsAre(true, true)) << screen.Size.x;
+        EXPECT_THAT(copies("Defensive kill rate:"), ElementsAre(false)) << screen.Size.x;
+        EXPECT_LT(position("Highlighted Settings"), position("Offensive kill rate:")) << screen.Size.x;
+        EXPECT_LT(position("Offensive kill rate:"), position("Basic")) << screen.Size.x;
+        // Only the bonus that moved by more than the player overlooks is repeated, and only it is banded.
+        EXPECT_THAT(copies("Overridden Bonuses:"), ElementsAre(true, true)) << screen.Size.x;
+        EXPECT_THAT(copies(raisedLine), ElementsAre(true, true)) << screen.Size.x;
+        EXPECT_THAT(copies(nudgedLine), ElementsAre(false)) << screen.Size.x;
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << screen.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            const std::filesystem::path path(folder);
+            Ui.SaveScreenshot(path / fmt::format("full-highlighted-{}.png", screen.Size.x));
+            Ui.Wheel("Basic", -60);
+            Settle();
+            Ui.SaveScreenshot(path / fmt::format("full-highlighted-armies-{}.png", screen.Size.x));
+        }
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+}
+
 TEST_F(FullSettings, ANewGameLikeThisOneIsThePlayersOwnOnceTheyAgreeToWhatTheyHaveNotUnlocked) {
     SignInAs(1, "Ada");
     GameTemplate mine = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();

@@ -21,6 +21,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 class Clans : public ServerTest {
 protected:
@@ -204,10 +205,7 @@ TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
     EXPECT_THAT(page.ClanData.Managers, ElementsAre(bob.ID));
     EXPECT_FALSE(page.ClanData.PlayerTitles.contains(ann.ID));  // the title went with the member
 
-    // While the clan goes on without her, its creator cannot take it back; alone, a manager may leave, and the
-    // clan lies dormant until she recovers it.
-    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
-    EXPECT_FALSE(ClanOf(ann));
+    // Alone, a manager may leave, and the clan lies dormant until its creator recovers it.
     ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
     page = Page(Auth(), clan);
     EXPECT_THAT(page.PlayerIDs, IsEmpty());
@@ -215,23 +213,47 @@ TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
     EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
     ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
     EXPECT_EQ(ClanOf(ann), clan);
-    EXPECT_THAT(Page(ann.Login(), clan).ClanData.Managers, ElementsAre(ann.ID));
+    page = Page(ann.Login(), clan);
+    EXPECT_THAT(page.ClanData.Managers, ElementsAre(ann.ID));
+    EXPECT_FALSE(page.Clan.Inactive);
 }
 
-// The managers' word stands: a creator whom they removed, or whose rights they took, cannot undo it by recovering.
-TEST_F(Clans, ACreatorWhomTheManagersRemovedCannotRecoverTheClan) {
+// The clan is its creator's whatever its managers do: demoted, she manages it again; removed, she comes back to it as a
+// manager from the clan she is in. Nobody else may recover it, nor anyone signed out.
+TEST_F(Clans, ItsCreatorTakesTheClanBackWhateverItsManagersDid) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
     const ClanIDType clan = Found(ann, "Wolves");
     Join(ann, bob, clan);
     ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), bob.ID, true).Error);
     ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, bob.Login(), ann.ID, false).Error);
-    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, Auth(), clan).Is(ErrorTypes::AuthFailed));
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), ClanIDType(999)).Is(ErrorTypes::ClanKeyNotFound));
     EXPECT_THAT(Page(bob.Login(), clan).ClanData.Managers, ElementsAre(bob.ID));
+
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    ClanForClient page = Page(bob.Login(), clan);
+    EXPECT_THAT(page.PlayerIDs, ElementsAre(ann.ID, bob.ID));  // still the member she was, not joined twice
+    EXPECT_THAT(page.ClanData.Managers, ElementsAre(ann.ID, bob.ID));
+    // A creator who manages it already changes nothing by it.
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    EXPECT_THAT(Page(bob.Login(), clan).ClanData.Managers, ElementsAre(ann.ID, bob.ID));
+
     ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), ann.ID).Error);
-    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
-    EXPECT_FALSE(ClanOf(ann));
-    EXPECT_THAT(Page(bob.Login(), clan).PlayerIDs, ElementsAre(bob.ID));
+    const ClanIDType bears = Found(eve, "Bears");
+    Join(eve, ann, bears);
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(ann), clan);
+    const auto joinedBy = [&](server::Transaction& db) {
+        return server::Accounts(db).Get(ann.ID).Player.ClanJoinMethod;
+    };
+    EXPECT_EQ(Core().Db.Read(joinedBy), ClanJoinMethod::RecoverClan);
+    page = Page(bob.Login(), clan);
+    EXPECT_THAT(page.PlayerIDs, UnorderedElementsAre(ann.ID, bob.ID));
+    EXPECT_THAT(page.ClanData.Managers, UnorderedElementsAre(ann.ID, bob.ID));
+    EXPECT_THAT(Page(eve.Login(), bears).PlayerIDs, ElementsAre(eve.ID));
 }
 
 TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
@@ -282,6 +304,27 @@ TEST_F(Clans, ItsPageIsToldOfWhoJoinsAndLeaves) {
     EXPECT_TRUE(toldOfIt()) << "titled";
     ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
     EXPECT_TRUE(toldOfIt()) << "left";
+    // A member who goes over to another clan leaves this one by it, however they go.
+    const Account cy = MakeAccount("cy@example.org", "Cy");
+    const ClanIDType bears = Found(cy, "Bears");
+    ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, cy.Login(), bears, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, cy.Login(), bob.ID).Error);
+    for (const auto* goes : {&Message::JoinOpenClanAsync, &Message::AcceptClanInviteAsync}) {
+        SCOPED_TRACE(goes == &Message::JoinOpenClanAsync ? "by an open clan" : "by an invitation");
+        ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), clan).Error);
+        EXPECT_TRUE(toldOfIt()) << "joined";
+        ASSERT_FALSE(Client->Ask(*goes, bob.Login(), bears).Error);
+        EXPECT_TRUE(toldOfIt()) << "left for another";
+        EXPECT_EQ(ClanOf(bob), bears);
+    }
+    // Its creator who left Bears and recovers it from here.
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, cy.Login(), bob.ID, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, cy.Login(), cy.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, cy.Login(), clan).Error);
+    EXPECT_TRUE(toldOfIt()) << "joined";
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, cy.Login(), bears).Error);
+    EXPECT_TRUE(toldOfIt()) << "left to recover another";
+    EXPECT_EQ(ClanOf(cy), bears);
     EXPECT_FALSE(NextGenericDown(onlooker, std::chrono::milliseconds(300))) << "nothing more";
 }
 
@@ -320,6 +363,15 @@ TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
     EXPECT_TRUE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Is(ErrorTypes::ClanFull));
     EXPECT_TRUE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, true).Is(ErrorTypes::ClanFull));
     EXPECT_FALSE(ClanOf(bob));
+
+    // Not even its creator comes back to it while it is full.
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE clan_members SET manager = 1 WHERE account = ?", {std::int64_t{members[0].GetValue()}});
+    });
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::AcceptClanInviteAsync, bob.Login(), clan).Error);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::ClanFull));
+    EXPECT_FALSE(ClanOf(ann));
 }
 
 // A clan's picture and icon are decoded whole within the sizes that the page shows, and served as the server encoded

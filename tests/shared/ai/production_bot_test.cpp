@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "shared/ai/production/bot_main.hpp"
@@ -13,6 +15,7 @@
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "tests/support/model/builders.hpp"
@@ -61,6 +64,101 @@ TEST(ProductionBot, GuessesFoggedArmiesFromWhatItKnows) {
                        .Standing = opponentHidden,
                        .DistributionStanding = &atStart};
     EXPECT_EQ(Prod::ExpansionHelper::GuessNumberOfArmies(Prod::BotState(view, false), Tid(6)).NumArmies(), 1);
+}
+
+/// The production bot of player 1, before it is asked anything.
+Prod::BotState PlannerOn(const GameZk& game, const GameStanding& standing) {
+    return Prod::BotState(BotView{.Game = game,
+                                  .Settings = game.LinkedSettings(),
+                                  .Map = game.LinkedMap(),
+                                  .PlayerID = Pid(1),
+                                  .Standing = standing},
+                          false);
+}
+
+TEST(ProductionBot, PlansTheArmiesThatACaptureTakes) {
+    const struct {
+        RoundingModeEnum Rounding;
+        double Luck;
+        int Defenders;
+        int Needed;
+    } cases[] = {
+        {RoundingModeEnum::StraightRound, 0, 0, 0},         {RoundingModeEnum::StraightRound, 0, 1, 2},
+        {RoundingModeEnum::WeightedRandom, 0, 1, 3},        {RoundingModeEnum::StraightRound, 0, 2, 3},
+        {RoundingModeEnum::WeightedRandom, 0, 2, 4},        {RoundingModeEnum::StraightRound, 0, 10, 16},
+        {RoundingModeEnum::WeightedRandom, 0, 10, 17},      {RoundingModeEnum::WeightedRandom, 0.16, 20, 35},
+        {RoundingModeEnum::WeightedRandom, 0.16, 100, 170},
+    };
+    for (const auto& [rounding, luck, defenders, needed] : cases) {
+        const GameZk game = GameBuilder(MapBuilder::Line(6)).Player(1).AI(2).Settings([&](GameSettings& s) {
+            s.OffenseKillRate = 0.6;
+            s.DefenseKillRate = 0.7;
+            s.RoundingMode = rounding;
+            s.LuckModifier = luck;
+        });
+        const GameStanding standing = StandingBuilder(game).Own(1, {1}).Own(2, {6});
+        const Prod::BotState bot = PlannerOn(game, standing);
+        EXPECT_EQ(bot.ArmiesToTake(Armies(defenders)), needed) << defenders << " luck " << luck;
+        EXPECT_EQ(bot.ArmiesToTakeMultiAttack(std::array{Armies(defenders)}), needed);
+    }
+}
+
+TEST(ProductionBot, WeighsABonusByItsWorthAndWhatStandsInTheWay) {
+    const GameZk game =
+        GameBuilder(MapBuilder::Line(6).Bonus(1, 3, {2, 3, 4})).Player(1).AI(2).Settings([](GameSettings& s) {
+            s.DefenseKillRate = 0.7;
+        });
+    const GameStanding standing = StandingBuilder(game).Own(1, {1}).Own(0, {2, 3, 4}, 2).Own(2, {6});
+    const Prod::BotState bot = PlannerOn(game, standing);
+    const TerritoryTest weOwn = [&](TerritoryIDType id) { return standing.Territories.at(id).OwnerPlayerID == Pid(1); };
+
+    EXPECT_FALSE(bot.IsFFA);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighBonus(bot, BonusIDType(1), weOwn, 1), 1003);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses(std::array{10.0f, 5.0f, -3.0f}), 10.5f);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses(std::array{8.0f}), 8);
+    EXPECT_FLOAT_EQ(Prod::ExpansionHelper::WeighMultipleBonuses({}), 0);
+
+    // The bonus falls one territory a turn, the last of them at the end of the line.
+    const std::optional<Prod::BonusPath> path = Prod::BonusPath::TryCreate(bot, BonusIDType(1), weOwn);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->TurnsToTakeByDistance, 3);
+    EXPECT_EQ(path->TerritoriesOnCriticalPath, (TerritorySet{Tid(2), Tid(3), Tid(4)}));
+    EXPECT_FALSE(Prod::BonusPath::TryCreate(bot, BonusIDType(1), [](TerritoryIDType) { return false; }));
+
+    using Prod::CaptureTerritories;
+    EXPECT_FALSE(CaptureTerritories::TryFindTurnsToTake(bot, *path, 0, 5, std::array{2, 2, 2}, 3));
+    EXPECT_FALSE(CaptureTerritories::TryFindTurnsToTake(bot, *path, 0, 0, std::array{2, 2, 2}));
+    const std::optional<CaptureTerritories> nothingLeft =
+        CaptureTerritories::TryFindTurnsToTake(bot, Prod::BonusPath{}, 7, 0, {});
+    ASSERT_TRUE(nothingLeft);
+    EXPECT_EQ(nothingLeft->NumTurns, 0);
+    EXPECT_EQ(nothingLeft->ArmiesNeededToDeploy, -7);
+}
+
+TEST(ProductionBot, MeasuresHowFarTheEnemyIsAndWhoMayHoldABonus) {
+    // 1 and 2 are ours, 3 is neutral, 4 lies in the fog, 5 and 6 are player 2's, 7 to 9 are player 3's.
+    const GameZk game = GameBuilder(MapBuilder::Line(9).Bonus(1, 2, {4, 5}).Bonus(2, 2, {3, 4}).Bonus(3, 2, {5, 7}))
+                            .Player(1)
+                            .AI(2)
+                            .AI(3);
+    const GameStanding standing =
+        StandingBuilder(game).Own(1, {1, 2}).Own(0, {3}).Own(2, {4, 5, 6}).Own(3, {7, 8, 9}).Fog({4});
+    const Prod::BotState bot = PlannerOn(game, standing);
+
+    EXPECT_TRUE(bot.IsFFA);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(5)), 0);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(2)), 2);
+    EXPECT_EQ(bot.DistanceFromEnemy(Tid(1)), 3);
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(0), (TerritoryList{Tid(1), Tid(2)}));
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(3), (TerritoryList{Tid(1)}));
+    EXPECT_EQ(bot.TerritoriesNotNearOpponent(4), TerritoryList());
+
+    EXPECT_TRUE(bot.OpponentMightControlBonus(BonusIDType(1)));
+    EXPECT_FALSE(bot.OpponentMightControlBonus(BonusIDType(2)));
+    EXPECT_FALSE(bot.OpponentMightControlBonus(BonusIDType(3)));
+
+    const GameStanding alone = StandingBuilder(game).Own(1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(PlannerOn(game, alone).DistanceFromEnemy(Tid(1)), std::numeric_limits<int>::max());
 }
 
 /// Player 1's picks on a line of territories, of which those that `taken` names already belong to player 2.
@@ -115,9 +213,11 @@ struct ExpansionTurn {
     std::optional<Prod::BotState> Bot;
     std::optional<Prod::OrdersManager> Orders;
 
-    ExpansionTurn(const GameZk& game, GameStanding standing, std::vector<std::string> directives = {})
+    /// `income` stands in for the one that the standing gives.
+    ExpansionTurn(const GameZk& game, GameStanding standing, std::vector<std::string> directives = {},
+                  std::optional<PlayerIncome> income = std::nullopt)
         : Game(game), Standing(std::move(standing)), Directives(std::move(directives)) {
-        Incomes.emplace(Pid(1), game.Players.at(Pid(1)).Income(0, Standing));
+        Incomes.emplace(Pid(1), income ? *income : game.Players.at(Pid(1)).Income(0, Standing));
         const BotView view{.Game = Game,
                            .Settings = Game.LinkedSettings(),
                            .Map = Game.LinkedMap(),
@@ -576,5 +676,127 @@ TEST(ProductionBotSpecialUnits, ABossFollowsItsRouteAndHeadsForTheFurthestPointO
     }
 }
 
+// 1 to 7 on a line: ours 2 and 4 with 5 armies each, the opponent's 1, 3 and 5 with 100 each, so that no attack can
+// be afforded. Every border is as worth defending as the others, and 5, a bonus on its own, is the best to attack. 7
+// is a second opponent's in a free-for-all, and neutral otherwise.
+TEST(ProductionBot, DefenceTakesItsShareInRoundsAndOffenceTheRestOrNothingWhenStacksMayAttackOn) {
+    const auto deployed = [](bool freeForAll, bool multiAttack) {
+        GameBuilder rules = GameBuilder(MapBuilder::Line(7).Bonus(1, 3, {5})).Player(1).AI(2);
+        if (freeForAll) {
+            rules.AI(3);
+        }
+        const GameZk game = rules.Settings([multiAttack](GameSettings& settings) {
+            settings.MinimumArmyBonus = 10;
+            settings.MultiAttack = multiAttack;
+        });
+        StandingBuilder standing(game);
+        standing.Own(1, {2, 4}, 5).Own(2, {1, 3, 5}, 100).Own(0, {6}, 2).Own(freeForAll ? 3 : 0, {7}, 2);
+        ExpansionTurn turn(game, standing);
+        Prod::DefendAttack defendAttack(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(defendAttack.WeightedMoves().size(), 4U);
+        for (const Prod::PossibleAttack& move : defendAttack.WeightedMoves()) {
+            EXPECT_EQ(move.DefenseImportance, 10);
+            EXPECT_EQ(move.OffenseImportance > 10, move.To == Tid(5));
+        }
+        defendAttack.Go(10);
+        EXPECT_TRUE(turn.Moves().empty());
+        return std::pair(turn.DeployedOn(2), turn.DeployedOn(4));
+    };
+    // Defence places an army on the source of each border in turn, 2's two borders first; offence, short of what
+    // the attack on 5 takes, puts all of its share on 4.
+    EXPECT_EQ(deployed(false, false), std::pair(2, 2 + 6));  // 4 to defence, 6 to offence
+    EXPECT_EQ(deployed(true, false), std::pair(4, 3 + 3));   // 7 and 3
+    EXPECT_EQ(deployed(false, true), std::pair(6, 4));       // all 10 to defence
+}
+
+// 1 to 9 on a line: ours 1 to 3, far from the opponent's 9. Gold buys armies at one each, and a city costs 5 and one
+// more for each city already on its territory.
+TEST(ProductionBot, CitiesAreBoughtWithHalfTheGoldOnTheEmptiestSafeTerritoryAndTheIncomeIsWhatIsLeft) {
+    const GameZk game =
+        GameBuilder(MapBuilder::Line(9).Bonus(1, 3, {1, 2})).Player(1).AI(2).Settings([](GameSettings& settings) {
+            settings.CommerceArmyCostMultiplier = 0;
+            settings.CommerceCityBaseCost = 5;
+        });
+    const auto citiesBought = [&](int citiesStanding, int gold, std::optional<PlayerIncome> income = std::nullopt) {
+        StandingBuilder standing(game);
+        standing.Own(1, {1, 2, 3}, 1).Own(0, {4, 5, 6, 7, 8}, 2).Own(2, {9}, 1).Gold(1, gold);
+        GameStanding built = standing;
+        for (const int id : {1, 2, 3}) {
+            built.Territories.at(Tid(id)).SetNumberOfStructures(StructureType::City, citiesStanding);
+        }
+        ExpansionTurn turn(game, built, {}, std::move(income));
+        const PlayerIncome before = turn.Orders->EffectiveIncome();
+        Prod::BuildCities(*turn.Bot, *turn.Orders);
+        Dictionary<TerritoryIDType, int> cities;
+        for (const OrderPtr& order : turn.Orders->Book().Orders()) {
+            if (const auto* purchase = order->TryAs<GameOrderPurchase>()) {
+                cities = purchase->BuildCities;
+            }
+        }
+        return std::tuple(before, turn.Orders->EffectiveIncome(), cities);
+    };
+    {
+        // Half of 20 pays for one city at 5; the 5 left are not more than a city's base cost.
+        const auto [before, after, cities] = citiesBought(0, 20);
+        EXPECT_EQ(before.Total(), 20);
+        EXPECT_EQ(cities, (Dictionary<TerritoryIDType, int>{{Tid(1), 1}}));
+        EXPECT_EQ(after.Total(), 15);
+    }
+    {
+        // With two cities on each, the next costs 7.
+        const auto [before, after, cities] = citiesBought(2, 20);
+        EXPECT_EQ(cities, (Dictionary<TerritoryIDType, int>{{Tid(1), 1}}));
+        EXPECT_EQ(after.Total(), 13);
+    }
+    {
+        // Gold for 6 of an income of 5 free armies and 3 that must go into bonus 1: the bonus's armies go first.
+        PlayerIncome income;
+        income.FreeArmies = 5;
+        income.BonusRestrictions.emplace(BonusIDType(1), 3);
+        const auto [before, after, cities] = citiesBought(0, 6, income);
+        EXPECT_EQ(before.FreeArmies, 5);
+        EXPECT_EQ(before.BonusRestrictions, (Dictionary<BonusIDType, int>{{BonusIDType(1), 1}}));
+        EXPECT_TRUE(cities.empty());
+    }
+}
+
+// Bonus 1 is 1 to 4 on a line, every territory of it at one army, the least that may stand, unless said; the
+// opponent stands beyond at 6, or in the bonus at 4.
+TEST(ProductionBot, ASplitTeamBonusIsTakenOverByTheLargerShareOnlyWhenThatIsOurs) {
+    const GameZk game = GameBuilder(MapBuilder::Line(6).Bonus(1, 5, {1, 2, 3, 4}))
+                            .Player(1, 0)
+                            .AI(2, 0)
+                            .AI(3, 1)
+                            .Settings([](GameSettings& settings) { settings.OneArmyStandsGuard = true; });
+    struct Turn {
+        int TeammatesFrom;
+        int ArmiesOnThree = 1;
+        bool OpponentOnFour = false;
+    };
+    const auto plan = [&](Turn shape, const std::function<void(ExpansionTurn&)>& check) {
+        StandingBuilder standing(game);
+        standing.Own(0, {5}, 2).Own(3, {6}, 1);
+        for (int id = 1; id <= 4; ++id) {
+            const int owner = shape.OpponentOnFour && id == 4 ? 3 : id >= shape.TeammatesFrom ? 2 : 1;
+            standing.Own(owner, {id}, id == 3 ? shape.ArmiesOnThree : 1);
+        }
+        ExpansionTurn turn(game, standing);
+        Prod::ResolveTeamBonuses(*turn.Bot, *turn.Orders);
+        check(turn);
+    };
+    // Three of four are ours: the teammate's 4 is taken from 3 with what it takes, teammates' armies or not.
+    plan({.TeammatesFrom = 4}, [](ExpansionTurn& turn) {
+        const int toTake = turn.Bot->ArmiesToTake(Armies(1));
+        EXPECT_EQ(turn.DeployedOn(3), toTake);
+        ASSERT_EQ(turn.AttackWith(3, 4), toTake);
+        EXPECT_TRUE(turn.Orders->Book().FindMove(Tid(3), Tid(4))->AttackTeammates);
+        EXPECT_EQ(turn.Moves().size(), 1U);
+    });
+    const auto nothing = [](ExpansionTurn& turn) { EXPECT_TRUE(turn.Moves().empty()); };
+    // The teammate holds the most; a territory above the least armies; the opponent inside.
+    plan({.TeammatesFrom = 2}, nothing);
+    plan({.TeammatesFrom = 4, .ArmiesOnThree = 2}, nothing);
+    plan({.TeammatesFrom = 5, .OpponentOnFour = true}, nothing);
+}
 }  // namespace
 }  // namespace quorvel::test

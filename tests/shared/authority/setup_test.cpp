@@ -2,6 +2,7 @@
 
 #include "shared/authority/local/local_host.hpp"
 #include "shared/authority/setup/server_game_validate.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -278,6 +279,44 @@ TEST_F(NewGame, BadInvitesAreRefused) {
                     {{InSlot(kHuman, 0), InSlot(kAI, 5)}, SlotNotInScenario}});
     Rules.AtStartDivideIntoTeamsOf = 2;
     expectRefusals({{{kHuman, kAI}, InvalidTeams}});
+}
+
+TEST_F(NewGame, AnOnlineGameLimitsItsInvitesByItsCreatorAndNeedsTwoHumansBesideItsAIs) {
+    Player creator = Player::Create(Pid(1), std::nullopt, "Ann");
+    Map.FamilyForClient.emplace().CreatedBy = Pid(2);
+    const auto refusal = [&](const Invites& invites, ServerGameValidate::InviteChecks checks = {}) {
+        checks.CreatorOpt = &creator;
+        return RefusalOf([&] { ServerGameValidate::ValidateInviteStrings(invites, Rules, Map, checks); });
+    };
+    const auto people = [](int count) {
+        return Select(std::views::iota(10, 10 + count), [](int id) { return PlayerInvite{std::to_string(id)}; });
+    };
+
+    // Everybody may invite twenty; the designer of the map may always try it with twenty-four.
+    EXPECT_EQ(refusal(people(20)), std::nullopt);
+    EXPECT_EQ(refusal(people(21)), ErrorTypes::YouCannotInviteThatMany);
+    EXPECT_EQ(refusal(people(21), {.SkipPermissionChecks = true}), std::nullopt);
+    Map.FamilyForClient->CreatedBy = creator.ID;
+    EXPECT_EQ(refusal(people(24)), std::nullopt);
+    EXPECT_EQ(refusal(people(25)), ErrorTypes::YouCannotInviteThatMany);
+    creator.CreatePlayerLimit = 30;
+    EXPECT_EQ(refusal(people(30)), std::nullopt);
+    EXPECT_EQ(ServerGameValidate::MaxPlayersAllowed(false, nullptr), 5);
+    EXPECT_EQ(ServerGameValidate::MaxPlayersAllowed(true, &creator), Constants::MaxPlayersInAGame);
+
+    // Random teams must be smaller than the game.
+    EXPECT_EQ(refusal(people(4), {.AtStartDivideIntoTeamsOf = 2}), std::nullopt);
+    EXPECT_EQ(refusal(people(4), {.AtStartDivideIntoTeamsOf = 1}), ErrorTypes::InvalidTeams);
+    EXPECT_EQ(refusal({OnTeam(kAI, 0), OnTeam(kAI, 1)}, {.AtStartDivideIntoTeamsOf = 1}), ErrorTypes::InvalidTeams);
+
+    // AIs need two humans beside them online, and none may play a ranked game; a local game takes one human.
+    Rules.RankedGame = false;
+    const Invites oneHuman = {PlayerInvite{"10"}, kAI, PlayerInvite{"-1500"}};
+    EXPECT_EQ(refusal(oneHuman), ErrorTypes::GameWithAIsHasTooFewHumans);
+    EXPECT_EQ(refusal(oneHuman, {.SinglePlayer = true}), std::nullopt);
+    EXPECT_EQ(refusal({PlayerInvite{"10"}, PlayerInvite{"11"}, kAI}), std::nullopt);
+    Rules.RankedGame = true;
+    EXPECT_EQ(refusal({PlayerInvite{"10"}, PlayerInvite{"11"}, kAI}), ErrorTypes::CannotUseAIInRankedGames);
 }
 
 TEST_F(NewGame, MissingRightsCountUnlessTheTemplateIsBuiltInAndUnchanged) {

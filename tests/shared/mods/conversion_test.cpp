@@ -141,7 +141,8 @@ TEST(LuaConversion, LimitsArraysToAMillionEntries) {
     }
     const LuaValue table = std::shared_ptr<const HostMap>(map);
     const auto asInt = [](const LuaValue& value) { return ImportFromLua_Int32(value); };
-    EXPECT_THROW(ImportFromLua_List<int>(table, asInt), ScriptError);
+    // The mod's own fault, so it is told as a script error and not as a failure of the game.
+    EXPECT_EQ(Refusal([&] { ImportFromLua_List<int>(table, asInt); }), "Tables too big");
     map->Entries.pop_back();
     EXPECT_EQ(ImportFromLua_List<int>(table, asInt).size(), 1'000'000u);
 }

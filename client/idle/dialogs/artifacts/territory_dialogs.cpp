@@ -41,6 +41,7 @@ template <class TerritoryDialog>
 void PickOnTheMap(TerritoryDialog& dialog, KelvPanelHost& root, TerritoryPicker picker) {
     dialog.IsModal = false;
     dialog.MakeDraggable();
+    root.PickerOpened(dialog);
     root.PlaceBesideTheMap(dialog);
     dialog.SubmitBtn->Clicked.Add(dialog, [&dialog] { dialog.SubmitClicked(); });
     root.RouteTerritoryTaps(picker, [self = Handle<TerritoryDialog>(dialog)](TerritoryIDType terrID) {

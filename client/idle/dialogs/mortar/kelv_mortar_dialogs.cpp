@@ -250,6 +250,7 @@ KelvAssetMortar* MortarFireDialog::Mortar() const {
 
 MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAssetMortar& mortar) {
     MortarFireDialog& dialog = MakeDialog<MortarFireDialog>(root.GenericContainer(), root.Stack(), root, mortar);
+    root.PickerOpened(dialog);
     dialog.StartDialog();
     // Off the map's middle, where the mortar stands: at a side on a wide screen, above the tabs or below the top bar
     // on a tall one. It takes the side away from the territories in reach, since near the map's edge the map cannot
@@ -284,7 +285,8 @@ MortarFireDialog& MortarFireDialog::Open(KelvSessionScene& root, const KelvAsset
     dialog.BringIntoView(free);
     Handle<MortarFireDialog> handle = dialog;
     root.MortarFireTapsOpt = [handle](TerritoryIDType terrID) {
-        if (!handle) {
+        // Closing, it no longer aims: the tap is the map's.
+        if (!handle || !handle->IsOpenOrOpening()) {
             return false;
         }
         handle->TerritoryClicked(terrID);

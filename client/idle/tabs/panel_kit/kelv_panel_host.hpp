@@ -41,7 +41,7 @@ struct KelvTech;
 
 /// What every tab body of the Idle session screen, and the dialogs that they open, ask of the screen that holds
 /// them. The session screen fills it; tests and the gallery fill it with a session of their own.
-/// The dialogs that pick a territory on the map, in the order in which they take a tap while several are open.
+/// The dialogs that pick a territory on the map, in the order in which they are asked to take a tap.
 enum class TerritoryPicker { FieldHospital, SelectTerritory };
 
 class KelvPanelHost {
@@ -101,6 +101,8 @@ public:
     /// Puts a window that is used along with the map, before it opens, where the map's middle stays in sight; where
     /// there is no map it opens in the middle.
     virtual void PlaceBesideTheMap(Dialog&) {}
+    /// A dialog that picks a territory on the map opens, which puts away one of another kind that was open before.
+    virtual void PickerOpened(Dialog&) {}
     /// Points the map at a territory: a short bounce and the locator.
     virtual void LocateTerritory(TerritoryIDType terrID) = 0;
 

@@ -262,6 +262,9 @@ void KelvSceneHost::RouteTerritoryTaps(TerritoryPicker picker, std::function<boo
     (picker == TerritoryPicker::FieldHospital ? _scene.FieldHospitalTapsOpt : _scene.SelectTerritoryTapsOpt) =
         std::move(tapped);
 }
+void KelvSceneHost::PickerOpened(Dialog& picker) {
+    _scene.PickerOpened(picker);
+}
 void KelvSceneHost::PlaceBesideTheMap(Dialog& dialog) {
     // At the right on a wide screen, level with the top bar; beneath the top bar on a tall one, where the map's
     // middle, on which the player's territories are brought, stays clear.

@@ -52,6 +52,7 @@ public:
     void PlayTimeWarp() override;
     void RouteTerritoryTaps(TerritoryPicker picker, std::function<bool(TerritoryIDType)> tapped) override;
     void PlaceBesideTheMap(Dialog& dialog) override;
+    void PickerOpened(Dialog& picker) override;
     void LocateTerritory(TerritoryIDType terrID) override;
     void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
     void DigStarted(const std::string& location) override;

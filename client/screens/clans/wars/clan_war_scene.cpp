@@ -214,9 +214,7 @@ void ClanWarScene::Fill(bool startInterval) {
         if (_data.ActiveTimeSlotOpt) {
             ActiveTimeslotLabel->SetText("Join timeslot now!");
         } else {
-            if (!ServerTimeVM::Available()) {
-                ServerTimeVM::TryGetServerTime();
-            }
+            _serverTime.AskUnlessKnown();
             ActiveTimeslotLabel->SetText("");
             if (startInterval) {
                 PmqExtenz::StartInterval(*this, 0.1, [this] { return UpdateActiveSlotCountdown(); });
@@ -228,6 +226,7 @@ void ClanWarScene::Fill(bool startInterval) {
 
 bool ClanWarScene::UpdateActiveSlotCountdown() {
     if (!ServerTimeVM::Available()) {
+        _serverTime.AskUnlessKnown();
         ActiveTimeslotLabel->SetText("Loading...");
         return true;
     }

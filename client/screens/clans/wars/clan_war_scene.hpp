@@ -6,6 +6,7 @@
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/protocol/clans/clan_war_replies.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 
 namespace quorvel {
 
@@ -68,6 +69,7 @@ private:
     std::optional<int> _timeslotOverOpt;
     GetClanWarReturn _data;
     bool _loaded = false;
+    ServerTimeQuestion _serverTime;
 };
 
 /// Asks the server to bring a season up to date when it is overdue by a few minutes, as the season's pages do.

@@ -161,9 +161,6 @@ void ClanWarTimeslotScene::SetUp() {
         _rows.push_back(&row);
     }
     NudgeStaleClanWar(_data.War, "ClanWarTimeslotScene");
-    if (!ServerTimeVM::Available()) {
-        ServerTimeVM::TryGetServerTime();
-    }
     PmqExtenz::StartInterval(*this, 0.2, [this] { return UpdateStatusLabel(); });
     UpdateStatusLabel();
     _pushed = true;
@@ -217,6 +214,7 @@ bool ClanWarTimeslotScene::UpdateStatusLabel() {
     if (_data.Timeslot.Started) {
         StatusLabel->SetText("");
     } else if (!ServerTimeVM::Available()) {
+        _serverTime.AskUnlessKnown();
         StatusLabel->SetText("Loading...");
     } else {
         const TimeSpan left = _data.Timeslot.StartTime.ToUniversalTime() - ServerTimeVM::UtcNow();

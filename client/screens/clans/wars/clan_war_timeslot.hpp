@@ -4,6 +4,7 @@
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/protocol/clans/clan_war.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 
 namespace quorvel {
 
@@ -48,6 +49,7 @@ private:
     GetClanWarTimeslotReturn _data;
     std::vector<ClanWarTimeslotTemplate*> _rows;
     bool _pushed = false;
+    ServerTimeQuestion _serverTime;
 };
 
 /// One template of a timeslot.

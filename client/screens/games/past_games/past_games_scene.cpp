@@ -40,7 +40,7 @@ void PastGamesScene::Build() {
 
 void PastGamesScene::Refresh(int offset, std::function<void()> contOpt) {
     SortBtn->SetText("Sort: " + ZkUtility::ToFriendlyStringSortType(_sort));
-    const MyGamesFilters filters{.Filter = MyGamesFilterType::Finished, .NumberPerPage = kGamesPerPage, .Sort = _sort};
+    const MyGamesFilters filters{.Filter = MyGamesFilterType::All, .NumberPerPage = kGamesPerPage, .Sort = _sort};
     Message::GetMyGamesAsync(
         SignIn::AuthOpt(), filters, false, offset, false, false,
         WaitDialogVM::During(Stack(), "Getting past games...", "RefreshPastGames",

@@ -133,6 +133,10 @@ TournamentCoinSettingsScreenVM::TournamentCoinSettingsScreenVM(CreateVM& createV
         WaitDialogVM::During(createVM.Stack, "Checking open tournaments...", "OpenTournamentsStatus", got));
 }
 
+int TournamentCoinSettingsScreenVM::MinEntryFee() const {
+    return ExtraCoins < Tournament::MinimumExtraCoinsToOverrideEntryFee ? _minEntryFee : 0;
+}
+
 void TournamentCoinSettingsScreenVM::Reset() {
     EntryFee = 0;
     ExtraCoins = 0;

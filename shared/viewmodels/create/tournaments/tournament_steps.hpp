@@ -66,8 +66,6 @@ private:
 class TournamentCoinSettingsScreenVM {
 public:
     static constexpr int kClientVersion = 208;
-    /// Enough extra coins make any entry fee acceptable.
-    static constexpr int kExtraCoinsWaivingMinimumFee = 500;
 
     int EntryFee = 0;
     int ExtraCoins = 0;
@@ -75,7 +73,8 @@ public:
     /// Asks the server for the lowest entry fee first; `cont` runs once it is known.
     TournamentCoinSettingsScreenVM(CreateVM& createVM, Action cont);
 
-    int MinEntryFee() const { return ExtraCoins < kExtraCoinsWaivingMinimumFee ? _minEntryFee : 0; }
+    /// Enough extra coins make any entry fee acceptable, as the server also allows.
+    int MinEntryFee() const;
     void Reset();
     void Submit(Action cont);
     TournamentCoinStructure CreateCoinStructure() const;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -193,6 +194,36 @@ TEST_F(AMortarOwner, AimsByTappingTheMapAndFires) {
     Advance(2500);
     EXPECT_EQ(scene.GenericContainer().Find("MortarNotice"), nullptr) << "the notice removes itself";
     EXPECT_FALSE(scene.MortarFireTapsOpt && scene.MortarFireTapsOpt(target)) << "the map's taps are no longer taken";
+}
+
+// The fire dialog aims only while it is open: a tap during its closing is the map's, and a field hospital's window
+// opened over it puts it away, so that the taps go to the window in sight.
+TEST_F(AMortarOwner, TheFireDialogLetsGoOfTheTapsAsItClosesOrAnotherPickerOpens) {
+    KelvSessionScene& scene = OpenWithMortar({100});
+    MortarOf(scene).IsLoaded = true;
+    const TerritoryIDType target = Neighbour(scene);
+    scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(target) + 1;
+    ASSERT_TRUE(scene.SessionPlayer->CanConquer(target, false));
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    Shown<MortarFireDialog>().Close();
+    ASSERT_TRUE(Shown<MortarFireDialog>().IsClosing());
+    scene.TerritoryClicked(target);
+    EXPECT_TRUE(scene.SessionPlayer->Owns(target)) << "the tap conquers";
+    Settle();
+    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr);
+
+    scene.OpenMortarDialog(MortarOf(scene));
+    Settle();
+    ASSERT_NE(Showing<MortarFireDialog>(), nullptr);
+    std::optional<TerritoryIDType> hospitalAt;
+    scene.OpenFieldHospitalDialog([&](TerritoryIDType t) { hospitalAt = t; });
+    Settle();
+    EXPECT_EQ(Showing<MortarFireDialog>(), nullptr) << "the fire dialog is put away";
+    EXPECT_TRUE(MortarOf(scene).IsLoaded) << "unfired";
+    scene.TerritoryClicked(Home);
+    Click(Shown<FieldHospitalDialog>().SubmitBtn);
+    EXPECT_EQ(hospitalAt, Home);
 }
 
 // However the fire dialog is reached, from the loading dialog's Fire! or from the mortar itself, one aims at a time.

@@ -21,9 +21,9 @@ using namespace engine;
 
 struct TerritoryPickers : testing::Test, test::IdleLevelOpener {};
 
-// With a field hospital and a territory artifact both waiting for a territory, a tap goes to the field hospital; once
-// that is placed or put away, the next tap goes to the other, and still picks rather than conquers.
-TEST_F(TerritoryPickers, TheFieldHospitalTakesTheTapFirstAndClosingItLeavesTheOtherPicking) {
+// One window picks at a time: a second, of another kind, puts the first away as its Cancel would, so that the taps go
+// to the window in sight; once it is done, a tap conquers again.
+TEST_F(TerritoryPickers, OnePicksAtATimeAndTheNewestTakesTheTaps) {
     KelvSessionScene& scene = OpenLevelOne();
     const TerritoryIDType home = *scene.SessionPlayer->TerritoriesOwned().begin();
     const TerritoryIDType neighbour = scene.Session->Map().Territory(home).ConnectedTo.begin()->first;
@@ -32,30 +32,23 @@ TEST_F(TerritoryPickers, TheFieldHospitalTakesTheTapFirstAndClosingItLeavesTheOt
 
     std::optional<TerritoryIDType> hospitalAt;
     scene.OpenFieldHospitalDialog([&](TerritoryIDType t) { hospitalAt = t; });
+    Settle();
+    ASSERT_NE(Showing<FieldHospitalDialog>(), nullptr);
     std::optional<TerritoryIDType> picked;
     scene.OpenSelectTerritoryDialog("Select Territory", "Pick one.", [&](TerritoryIDType t) {
         picked = t;
         return true;
     });
     Settle();
-    FieldHospitalDialog& hospital = Shown<FieldHospitalDialog>();
+    EXPECT_EQ(Showing<FieldHospitalDialog>(), nullptr) << "the field hospital's window is put away";
     SelectTerritoryDialog& select = Shown<SelectTerritoryDialog>();
-    const std::string none = select.SelectedTerritoryLabel->Text();
-
-    scene.TerritoryClicked(home);
-    EXPECT_EQ(hospital.SelectedTerritoryLabel->Text(), "Territory: " + scene.Session->Map().Territory(home).Name);
-    EXPECT_EQ(select.SelectedTerritoryLabel->Text(), none) << "the tap went to the field hospital alone";
-    // The newer window lies over it, where the player would drag it aside.
-    hospital.SubmitClicked();
-    Settle();
-    EXPECT_EQ(hospitalAt, home);
-    EXPECT_EQ(Showing<FieldHospitalDialog>(), nullptr);
 
     scene.TerritoryClicked(neighbour);
-    EXPECT_FALSE(scene.SessionPlayer->Owns(neighbour)) << "the select-territory dialog still takes the map's taps";
+    EXPECT_FALSE(scene.SessionPlayer->Owns(neighbour)) << "the select-territory dialog takes the map's taps";
     EXPECT_EQ(select.SelectedTerritoryLabel->Text(), "Territory: " + scene.Session->Map().Territory(neighbour).Name);
     Click(select.SubmitBtn);
     EXPECT_EQ(picked, neighbour);
+    EXPECT_EQ(hospitalAt, std::nullopt) << "no field hospital was placed";
 
     scene.TerritoryClicked(neighbour);
     EXPECT_TRUE(scene.SessionPlayer->Owns(neighbour)) << "with no picker open a tap conquers again";

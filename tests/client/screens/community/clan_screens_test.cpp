@@ -76,30 +76,39 @@ TEST_F(ClanScreens, ThePageShowsEachViewerWhatTheyMayDo) {
     page.Close();
     Settle();
 
-    // The creator who is a plain member of a clan that goes on leaves the managers' word standing; once its last
-    // member has left, its creator may recover it.
-    SignInAs(1, "Ada").ClanID = kClan;
-    clan = AClan(2);
-    clan.ClanData.Managers = {Pid(2)};
-    ClanScene& asCreator = OpenPage(clan);
-    EXPECT_EQ(asCreator.NumMembersLabel->PlainText(), "2 members");
-    EXPECT_FALSE(Showing(*asCreator.RecoverClanSection));
-    EXPECT_FALSE(Showing(*asCreator.ManagerSection));
-    EXPECT_TRUE(Showing(asCreator.LeaveClanBtn->Owner()));
-    asCreator.Close();
-    Settle();
-    SignIn::CurrentPlayer().ClanID.reset();
-    ClanForClient dormant = AClan(0);
-    dormant.Clan.Inactive = true;
-    ClanScene& asCreatorOfADormantClan = OpenPage(dormant);
-    EXPECT_TRUE(Showing(*asCreatorOfADormantClan.RecoverClanSection));
-    asCreatorOfADormantClan.Close();
-    Settle();
-    SignIn::CurrentPlayer().ClanID = kClan;
-    clan.ClanData.Managers = {Pid(1)};
-    ClanScene& asManager = OpenPage(clan);
-    EXPECT_FALSE(Showing(*asManager.RecoverClanSection));
-    EXPECT_TRUE(Showing(*asManager.ManagerSection));
+    // Its creator may take it back unless she manages it: as a plain member, from another clan, or from none once it
+    // goes on without her or lies dormant.
+    struct Viewer {
+        const char* Who;
+        PlayerIDType Me;
+        std::optional<ClanIDType> ClanID;
+        std::vector<PlayerIDType> Members;
+        std::vector<PlayerIDType> Managers;
+        bool Recovers;
+    };
+    const Viewer viewers[] = {
+        {"the creator as a plain member", Pid(1), kClan, {Pid(1), Pid(2)}, {Pid(2)}, true},
+        {"the creator in another clan", Pid(1), ClanIDType(8), {Pid(2)}, {Pid(2)}, true},
+        {"the creator in no clan", Pid(1), std::nullopt, {Pid(2)}, {Pid(2)}, true},
+        {"the creator of a dormant clan", Pid(1), std::nullopt, {}, {}, true},
+        {"the creator as a manager", Pid(1), kClan, {Pid(1), Pid(2)}, {Pid(1)}, false},
+        {"a plain member who did not create it", Pid(2), kClan, {Pid(2), Pid(3)}, {Pid(3)}, false},
+    };
+    for (const Viewer& viewer : viewers) {
+        SCOPED_TRACE(viewer.Who);
+        SignInAs(viewer.Me.GetValue(), "Ada").ClanID = viewer.ClanID;
+        clan = AClan(3);
+        clan.PlayerIDs = viewer.Members;
+        clan.ClanData.Managers = viewer.Managers;
+        clan.Clan.Inactive = viewer.Members.empty();
+        ClanScene& asViewer = OpenPage(clan);
+        EXPECT_EQ(Showing(*asViewer.RecoverClanSection), viewer.Recovers);
+        const bool manages = viewer.ClanID == kClan && std::ranges::count(viewer.Managers, viewer.Me) > 0;
+        EXPECT_EQ(Showing(*asViewer.ManagerSection), manages);
+        EXPECT_EQ(Showing(asViewer.LeaveClanBtn->Owner()), viewer.ClanID == kClan);
+        asViewer.Close();
+        Settle();
+    }
 }
 
 // Whether a clan is still open is judged on the server's clock: a device whose clock runs days ahead still offers to
@@ -247,6 +256,46 @@ TEST_P(TheClanScreens, WarnsItsLastMemberThatLeavingLeavesItEmpty) {
         Click("Cancel");
         EXPECT_TRUE(Server.Pending().empty()) << "nothing is sent before the player agrees";
         EXPECT_EQ(SignIn::CurrentPlayer().ClanID, kClan);
+        Stack().Pop();
+        Settle();
+    }
+}
+
+// The creator recovers the clan from its page: from another clan only once she agrees to leave it, from within it
+// at once, and either way the page reloads showing her as its manager.
+TEST_P(TheClanScreens, ItsCreatorRecoversTheClanFromItsPage) {
+    for (const std::optional<ClanIDType> from : {std::optional(ClanIDType(8)), std::optional(kClan)}) {
+        SCOPED_TRACE(from ? from->GetValue() : 0);
+        SignInAs(1, "Ada").ClanID = from;
+        ClanForClient clan = AClan(2);
+        clan.ClanData.Managers = {Pid(2)};
+        if (from != kClan) {
+            clan.PlayerIDs = {Pid(2)};
+        }
+        ClanScene::Open(Stack(), kClan, std::nullopt);
+        Server.Take(Message::GetClanAsync).Answer(std::optional(clan));
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        Click("Recover clan");
+        if (from != kClan) {
+            EXPECT_EQ(AlertText(), "This will leave your current clan. Do you want to continue?");
+            EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+            Click("Cancel");
+            EXPECT_TRUE(Server.Pending().empty()) << "nothing is sent before the player agrees";
+            Click("Recover clan");
+            Click("Yes");
+        }
+        EXPECT_FALSE(AlertText());
+        Server.Take(Message::RecoverClanAsync).Answer();
+        Settle();
+        EXPECT_EQ(SignIn::CurrentPlayer().ClanID, kClan);
+        clan.PlayerIDs = {Pid(1), Pid(2)};
+        clan.ClanData.Managers = {Pid(1), Pid(2)};
+        Server.Take(Message::GetClanAsync).Answer(std::optional(clan));
+        Settle();
+        ClanScene& page = Shown<ClanScene>();
+        EXPECT_TRUE(page.ManagerSection->IsActiveInHierarchy());
+        EXPECT_FALSE(page.RecoverClanSection->IsActiveInHierarchy());
         Stack().Pop();
         Settle();
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,7 +25,9 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -189,6 +192,51 @@ TEST_F(ClanWarScreens, ATimeslotCountsOpponentsSignsUpAndWithdraws) {
     Settle();
     EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("Could not withdraw")));
 }
+
+// Both count down on the server's clock. Opened offline they ask for it again a while after the question fails, one
+// question at a time, so that the countdown shows once the device is online without leaving the page.
+class ClanWarPagesOffline : public ClanWarScreens, public testing::WithParamInterface<bool> {
+protected:
+    std::ptrdiff_t AskedForTheTime() const {
+        return std::ranges::count(Server.Pending(), Message::GetServerTimeAsync.Type);
+    }
+};
+
+TEST_P(ClanWarPagesOffline, CountDownOnceTheServersClockIsLearnt) {
+    AsMember();
+    const bool timeslot = GetParam();
+    const engine::Label* label = nullptr;
+    if (timeslot) {
+        label = OpenSlot(Slot(false)).StatusLabel.Get();
+    } else {
+        ClanWarScene::Init(3, Stack());
+        // Half an hour into a two-hour interval, outside the minutes after a start in which the page refreshes.
+        GetClanWarReturn season{.MostRecentMidnight = TimeZk::UtcNow() - TimeSpan::FromMinutes(30), .War = War()};
+        Server.Take(Message::GetClanWarAsync).Answer(std::optional(season));
+        Settle();
+        label = Shown<ClanWarScene>().ActiveTimeslotLabel.Get();
+    }
+    ASSERT_FALSE(ServerTimeVM::Available());
+    Advance(500);
+    EXPECT_EQ(label->PlainText(), "Loading...");
+    ASSERT_EQ(AskedForTheTime(), 1);
+    Server.Take(Message::GetServerTimeAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    Advance(15'000);
+    EXPECT_EQ(AskedForTheTime(), 0) << "a pause after the failure";
+    Advance(6'000);
+    ASSERT_EQ(AskedForTheTime(), 1) << "asked again, the page still open";
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    Advance(500);
+    EXPECT_THAT(label->PlainText(),
+                testing::HasSubstr(timeslot ? " left to join a template" : "Timeslot available in "));
+    Advance(60'000);
+    EXPECT_EQ(AskedForTheTime(), 0) << "the time is known";
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeslotAndSeason, ClanWarPagesOffline, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Timeslot" : "Season"; });
 
 TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOnce) {
     AsMember();

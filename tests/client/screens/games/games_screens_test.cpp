@@ -214,7 +214,7 @@ TEST_F(Games, PastGamesPageThroughTheServerAndStartAgainOnANewSort) {
     Open::PastGames(Stack());
     Settle();
     auto first = Server.Take(Message::GetMyGamesAsync);
-    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::Finished);
+    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::All);
     EXPECT_EQ(std::get<1>(first.Arguments).Sort, MyGamesSort::EndedDate);
     EXPECT_EQ(std::get<1>(first.Arguments).NumberPerPage, 30);
     MyGamesReturn page{.NumResults = 31};

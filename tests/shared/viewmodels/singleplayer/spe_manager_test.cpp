@@ -75,7 +75,7 @@ TEST_F(LocalGames, GamesMadeAtOnceNeverShareAnID) {
 
 TEST_F(LocalGames, OtherIDsGoToTheServer) {
     for (const int id : {110, 111, 999'999, 1'000'000, -5}) {
-        SPEMessage::RegisterTurnWatched({}, GameIDType(id), 1);
+        SPEMessage::RegisterTurnWatched(nullptr, {}, GameIDType(id), 1);
         SPEMessage::GetTurnsAuthenticated(nullptr, {}, GameIDType(id), {0}, [](auto) {});
     }
     EXPECT_EQ(Server.Pending().size(), 2u * 3);
