@@ -43,6 +43,9 @@ constexpr float kGlideEnds = 10;
 constexpr float kFastestFling = 8000;
 /// A spring ends when the view is within this many pixels of the bounds.
 constexpr float kSpringEnds = 0.5f;
+/// Frames after a resize, counted from the one that saw it, over which the panels' change still counts as part of
+/// it.
+constexpr int kResizeSettleTicks = 2;
 
 }  // namespace
 
@@ -63,6 +66,10 @@ void MapCamera::SetMapBounds(const Rect& bounds) {
     RefreshBoundary();
     _camZoomMax = FarthestDistance();
     _fittedPixels = _camera->PixelRect();
+    _fittedReserved = _reserved;
+    _resizeAnchor.reset();
+    _resizeTicksLeft = 0;
+    _asFitted = false;
     UpdateFarPlane();
     const Rect pixels = _camera->PixelRect();
     LoggingVM::Log("CameraManager",
@@ -80,11 +87,15 @@ void MapCamera::RefreshBoundary() {
 }
 
 float MapCamera::RawZoomLevelToSeeRect(Vector2 size) const {
+    return ZoomToSee(size, _camera->PixelRect(), _reserved);
+}
+
+float MapCamera::ZoomToSee(Vector2 size, const Rect& pixels, const Insets& reserved) const {
     // A window shrunk to nothing still gives a distance.
-    const FreeArea free = Free();
+    const FreeArea free = FreeIn(pixels, reserved);
     const float width = std::max(free.Width, 1.f);
     const float height = std::max(free.Height, 1.f);
-    const float screenHeight = std::max(_camera->PixelRect().Height, 1.f);
+    const float screenHeight = std::max(pixels.Height, 1.f);
     // The tangent of half the vertical angle that the free area covers.
     const float a = std::tan(height / screenHeight * _camera->Settings().FieldOfView * 0.017453292f * 0.5f);
     if (size.x / width < size.y / height) {
@@ -99,15 +110,47 @@ void MapCamera::UpdateCamZoomMax() {
         return;
     }
     const float oldMax = _camZoomMax;
+    const Rect oldPixels = _fittedPixels;
+    const Insets oldReserved = _fittedReserved;
     const float newMax = FarthestDistance();
     _camZoomMax = newMax;
     _fittedPixels = _camera->PixelRect();
+    _fittedReserved = _reserved;
     UpdateFarPlane();
     const float distance = Distance();
-    if (distance > newMax || distance >= oldMax * kFullyOut) {
-        return ZoomToFit();
+    if (oldPixels != _fittedPixels) {
+        // The window changed size or shape. The screen's panels follow the new size a moment later, before or after
+        // this, and their change counts as part of the resize.
+        if (_resizeTicksLeft == 0) {
+            const float oldPerPixel = HalfHeightAt(distance) * 2 / std::max(oldPixels.Height, 1.f);
+            _resizeAnchor = Vector2(Current()) + FreeIn(oldPixels, oldReserved).Shift * oldPerPixel;
+        }
+        _resizeTicksLeft = kResizeSettleTicks;
     }
-    Place(Current());
+    const bool resizing = _resizeTicksLeft > 0;
+    // A player who left the map as it opened, the whole map or on an upright phone its whole height, sees it fitted
+    // to what the panels leave free now.
+    if (distance > newMax || distance >= oldMax * kFullyOut || _asFitted) {
+        const int settling = _resizeTicksLeft;
+        ZoomToFit();
+        _resizeTicksLeft = settling;
+        return;
+    }
+    if (!resizing || !_resizeAnchor) {
+        // A panel came, went or moved: the map stays still under the player's eyes.
+        return Place(Current());
+    }
+    // What was in the middle of the free area stays there, where the camera's own centre could leave it under a
+    // panel or off the screen.
+    Place({*_resizeAnchor - Free().Shift * WorldPerPixel(distance), -distance});
+}
+
+float MapCamera::FitDistance(const Rect& pixels, const Insets& reserved) const {
+    const FreeArea free = FreeIn(pixels, reserved);
+    if (free.Width / std::max(free.Height, 1.f) < kPortrait) {
+        return ZoomToSee({0, _boundary.y}, pixels, reserved);
+    }
+    return std::max(ZoomToSee(_boundary, pixels, reserved), NearestDistance());
 }
 
 void MapCamera::SceneActivated(std::string_view animation) {
@@ -166,10 +209,13 @@ float MapCamera::CameraZ() const {
 }
 
 MapCamera::FreeArea MapCamera::Free() const {
-    const Rect pixels = _camera->PixelRect();
-    return {.Width = std::max(pixels.Width - _reserved.Horizontal(), pixels.Width * 0.25f),
-            .Height = std::max(pixels.Height - _reserved.Vertical(), pixels.Height * 0.25f),
-            .Shift = Vector2((_reserved.Left - _reserved.Right) / 2, (_reserved.Bottom - _reserved.Top) / 2)};
+    return FreeIn(_camera->PixelRect(), _reserved);
+}
+
+MapCamera::FreeArea MapCamera::FreeIn(const Rect& pixels, const Insets& reserved) {
+    return {.Width = std::max(pixels.Width - reserved.Horizontal(), pixels.Width * 0.25f),
+            .Height = std::max(pixels.Height - reserved.Vertical(), pixels.Height * 0.25f),
+            .Shift = Vector2((reserved.Left - reserved.Right) / 2, (reserved.Bottom - reserved.Top) / 2)};
 }
 
 float MapCamera::WorldPerPixel(float distance) const {
@@ -262,13 +308,12 @@ Vector2 MapCamera::Excess() const {
 void MapCamera::ZoomToFit() {
     StopFlight();
     _glide.reset();
-    const FreeArea free = Free();
     // On a phone held upright the whole of a wide map would be too small to read: it fills the free height instead,
     // and the player pans across.
-    const bool upright = free.Width / std::max(free.Height, 1.f) < kPortrait;
-    const float distance = upright ? RawZoomLevelToSeeRect({0, _boundary.y}) : FarthestDistance();
-    const Vector2 shift = free.Shift * WorldPerPixel(distance);
+    const float distance = FitDistance(_camera->PixelRect(), _reserved);
+    const Vector2 shift = Free().Shift * WorldPerPixel(distance);
     Place({_bounds.X + _bounds.Width / 2 - shift.x, _bounds.Y + _bounds.Height / 2 - shift.y, -distance});
+    _asFitted = true;
 }
 
 void MapCamera::Pan(Vector2 screenDelta) {
@@ -487,6 +532,10 @@ Vector2 MapCamera::SvgToCanvasWorld(PointVM svg) const {
 }
 
 void MapCamera::StopFlight() {
+    // Whatever moves the camera now decides what is in view, rather than a resize just before.
+    _resizeAnchor.reset();
+    _resizeTicksLeft = 0;
+    _asFitted = false;
     if (!_flight) {
         return;
     }
@@ -507,6 +556,9 @@ bool MapCamera::ShowsReadably(const Rect& spot, float uiScale) const {
 }
 
 bool MapCamera::Tick(double now) {
+    if (_resizeTicksLeft > 0 && --_resizeTicksLeft == 0) {
+        _resizeAnchor.reset();
+    }
     if (_bounds.Width > 0 && _camera->PixelRect() != _fittedPixels) {
         // The window changed size: the farthest zoom follows, as it does a panel's.
         UpdateCamZoomMax();

@@ -46,8 +46,10 @@ public:
     void RefreshBoundary();
     /// The camera's distance at which a rectangle of `size` world units just fits what the panels leave free.
     float RawZoomLevelToSeeRect(engine::Vector2 size) const;
-    /// Re-fits the farthest zoom and the far plane to the free part of the screen. A player who was fully zoomed out
-    /// stays so, at the map's middle; one zoomed in keeps the view, kept within the bounds.
+    /// Re-fits the farthest zoom and the far plane to the free part of the screen. A player who was fully zoomed out,
+    /// or left the map as `ZoomToFit` showed it, sees it fitted afresh; any other keeps the view, kept within the
+    /// bounds: the camera stays still when a panel changes, and the middle of the free area stays on the same point
+    /// of the map when the window changes size.
     void UpdateCamZoomMax();
     /// The map's screen shows again, after the `animation` that brought it: the bounds and the farthest zoom are fitted
     /// afresh, to whatever changed while it was hidden.
@@ -184,6 +186,11 @@ private:
         engine::Vector2 Shift;
     };
     FreeArea Free() const;
+    static FreeArea FreeIn(const engine::Rect& pixels, const engine::Insets& reserved);
+    /// `RawZoomLevelToSeeRect` on a screen of those pixels, with those panels.
+    float ZoomToSee(engine::Vector2 size, const engine::Rect& pixels, const engine::Insets& reserved) const;
+    /// The distance at which `ZoomToFit` shows the map on such a screen.
+    float FitDistance(const engine::Rect& pixels, const engine::Insets& reserved) const;
     float WorldPerPixel(float distance) const;
     engine::Vector3 FitPosition(const engine::Rect& spot) const;
     engine::Vector2 LookAtSoTargetIsAt(engine::Vector2 target, engine::Vector2 screenPos, float distance) const;
@@ -215,6 +222,13 @@ private:
     /// The farthest zoom as last fitted, and the screen it was fitted to, to tell a player fully zoomed out.
     float _camZoomMax = 0;
     engine::Rect _fittedPixels;
+    engine::Insets _fittedReserved;
+    /// The point of the map in the middle of the free area before the window last changed size, kept there while
+    /// the panels settle on the new screen, until the camera is moved.
+    std::optional<engine::Vector2> _resizeAnchor;
+    int _resizeTicksLeft = 0;
+    /// Whether the view is still the one `ZoomToFit` gave, which nothing has moved since.
+    bool _asFitted = false;
     /// The far plane as it was before this class first moved it.
     std::optional<float> _initialFarClipPlane;
 };

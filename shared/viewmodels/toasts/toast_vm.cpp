@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
@@ -24,6 +25,8 @@ constexpr int kWhileBusyMS = 100;
 struct State {
     std::function<void(const std::vector<Toast>&)> Show;
     std::function<void()> PointsUpdatedOpt;
+    /// A toast comes back with every reply until it has been shown and acknowledged; what it unlocks is granted once.
+    HashSet<std::int64_t> LevelUpsApplied;
 };
 
 void PointsUpdated() {
@@ -85,7 +88,8 @@ void NewToasts(const std::optional<Toasts>& toasts, IsBusy isBusyOpt) {
     PointsUpdated();
 
     for (const Toast& toast : toasts->UnseenToasts) {
-        if (const auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr) {
+        const auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr;
+        if (levelUp && RunState<State>().LevelUpsApplied.insert(toast.ID).second) {
             ApplyLevelUp(*levelUp);
         }
     }

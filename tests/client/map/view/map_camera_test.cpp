@@ -97,6 +97,99 @@ TEST(MapCameraBounds, AreFittedAfreshWhenTheMapsScreenShowsAgain) {
     EXPECT_EQ(square.Object.Transform().Position(), zoomedIn);
 }
 
+// The window goes from an upright phone to a desktop and back, and the screen's panels move with it: a bar along
+// the phone's bottom, a panel down the desktop's right. The panels may reach the camera with the new size, or a frame
+// after it.
+TEST(MapCameraResize, KeepsWhatWasInViewClearOfThePanels) {
+    struct Layout {
+        engine::ScreenInfo Screen;
+        engine::Insets Reserved;
+    };
+    const Layout phone{kPhoneScreen, {.Bottom = 140}};
+    const Layout desktop{kDesktopScreen, {.Right = 420}};
+    const auto freeMiddle = [](const Layout& layout) {
+        const engine::Insets& r = layout.Reserved;
+        const Vector2 size(layout.Screen.Size);
+        return Vector2((r.Left + size.x - r.Right) / 2, (r.Bottom + size.y - r.Top) / 2);
+    };
+    struct Case {
+        const Layout* From;
+        const Layout* To;
+        bool PanelsLater;
+    };
+    for (const Case& c : {Case{&phone, &desktop, false}, Case{&phone, &desktop, true}, Case{&desktop, &phone, false},
+                          Case{&desktop, &phone, true}}) {
+        SCOPED_TRACE(fmt::format("{}x{} to {}x{}, the panels {}", c.From->Screen.Size.x, c.From->Screen.Size.y,
+                                 c.To->Screen.Size.x, c.To->Screen.Size.y,
+                                 c.PanelsLater ? "a frame later" : "with it"));
+        Driver ui;
+        ui.Resize(c.From->Screen);
+        BoundedCamera wide({2000, 1000});
+        MapCamera& camera = wide.Map;
+        camera.SetReservedSpace(c.From->Reserved);
+        camera.ZoomToFit();
+        const auto resize = [&] {
+            ui.Resize(c.To->Screen);
+            if (c.PanelsLater) {
+                camera.Tick(0);
+                camera.Tick(0);
+            }
+            camera.SetReservedSpace(c.To->Reserved);
+            camera.Tick(0);
+        };
+        resize();
+
+        // Left as it opened, the map is fitted to the new screen, beside the panels, as if it had opened there: the
+        // whole map on the desktop, its whole height on the phone.
+        const float fitted = camera.Distance();
+        const Vector2 fittedAt(camera.Current());
+        camera.ZoomToFit();
+        EXPECT_NEAR(fitted, camera.Distance(), 1e-3f);
+        EXPECT_NEAR(glm::distance(fittedAt, Vector2(camera.Current())), 0, 1e-3f);
+        const Vector2 topLeft = camera.MapToScreen({0, 0, 0});
+        const Vector2 bottomRight = camera.MapToScreen({20, -10, 0});
+        EXPECT_GE(topLeft.y, c.To->Reserved.Bottom);
+        EXPECT_GE(bottomRight.y, c.To->Reserved.Bottom - 1);
+        if (c.To->Reserved.Right > 0) {
+            EXPECT_LE(bottomRight.x, c.To->Screen.Size.x - c.To->Reserved.Right + 1) << "the map lies under the panel";
+        }
+        EXPECT_NEAR((topLeft.x + bottomRight.x) / 2, freeMiddle(*c.To).x, 1);
+
+        if (c.To == &phone) {
+            // Once the resize is over, a panel that changes on its own fits the map left as it opened to what is
+            // free, and leaves one that the player panned across where it is.
+            camera.Tick(0);
+            camera.Tick(0);
+            camera.SetReservedSpace({.Bottom = 200});
+            const engine::Vector3 refitted = camera.Current();
+            camera.ZoomToFit();
+            EXPECT_NEAR(glm::distance(camera.Current(), refitted), 0, 1e-3f);
+            camera.Pan({60, 0});
+            const engine::Vector3 panned = camera.Current();
+            camera.SetReservedSpace(c.To->Reserved);
+            EXPECT_NEAR(glm::distance(camera.Current(), panned), 0, 1e-3f) << "the panel re-fitted the map";
+        }
+
+        // Zoomed in, what was in the middle of the free area stays there, at the same distance.
+        ui.Resize(c.From->Screen);
+        camera.SetReservedSpace(c.From->Reserved);
+        camera.Tick(0);
+        camera.ZoomToFit();
+        camera.Zoom(5, freeMiddle(*c.From) + Vector2(20, 30));
+        const Vector2 shown = *camera.ScreenToMap(freeMiddle(*c.From));
+        const float distance = camera.Distance();
+        resize();
+        EXPECT_NEAR(camera.Distance(), distance, 1e-3f);
+        const Vector2 now = camera.MapToScreen({shown, 0});
+        EXPECT_NEAR(glm::distance(now, freeMiddle(*c.To)), 0, 0.5f) << "now at " << now.x << "," << now.y;
+        // Later the panels change alone, and the map stays still.
+        camera.Tick(0);
+        camera.Tick(0);
+        camera.SetReservedSpace({});
+        EXPECT_NEAR(glm::distance(camera.MapToScreen({shown, 0}), now), 0, 0.5f);
+    }
+}
+
 /// A map of twenty rows of twenty, seen closer than fully zoomed out, with the map's input over the whole window.
 struct MapDrag : testing::Test {
     GeneratedMap map = GridOfTerritories(400);

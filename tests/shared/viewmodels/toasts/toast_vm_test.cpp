@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
@@ -34,6 +35,21 @@ TEST_F(ToastsTest, ApplyAtOnceButShowOnlyWhenTheGameIsNotBusy) {
     busy = false;
     Advance(100);
     EXPECT_EQ(Shown, 2);
+}
+
+// The same toast rides on every reply until it has been shown and acknowledged.
+TEST_F(ToastsTest, ALevelUpThatComesBackGrantsItsDaysOnce) {
+    Player& player = SignInAs(5);
+    const Toast levelUp{.Data = ToastDataLevelUp{.Unlocked = {{.Apply = {ApplyAdFreePlay{7}}}}}, .ID = 81};
+    ToastVM::NewToasts(Toasts{.Level = 12, .UnseenToasts = {levelUp}});
+    const DateTime firstGrant = player.AdFreePlayUntil;
+    EXPECT_EQ(firstGrant, TimeZk::Now() + TimeSpan::FromDays(7));
+
+    ToastVM::NewToasts(Toasts{.Level = 12, .UnseenToasts = {levelUp}});
+    EXPECT_EQ(player.AdFreePlayUntil, firstGrant);
+
+    ToastVM::NewToasts(Toasts{.Level = 13, .UnseenToasts = {{.Data = levelUp.Data, .ID = 82}}});
+    EXPECT_EQ(player.AdFreePlayUntil, firstGrant + TimeSpan::FromDays(7));
 }
 
 TEST_F(ToastsTest, WhatArrivesAfterItsPlayerHasLeftIsDropped) {
