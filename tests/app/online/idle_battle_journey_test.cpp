@@ -89,6 +89,10 @@ struct Rival {
         ASSERT_TRUE(
             Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
                 .Value->empty());
+        JoinUnfollowed(battleID);
+    }
+    /// Joins the battle without following its channel.
+    void JoinUnfollowed(int battleID) {
         ASSERT_FALSE(Socket
                          ->Ask(Message::KelvBattleJoinAsync, Login(), battleID,
                                CompressionUtility::CompressString("<KelvPlayer />"))
@@ -152,6 +156,13 @@ struct IdleBattler : test::OnlineFixture {
         // Battles are for players who bought automatic conquest.
         KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
     }
+
+    /// Opens the menu's Battles tab and returns it.
+    KelvMainMenuBattles& OpenBattlesTab() {
+        Click(Game().Shown<KelvMainMenu>().BattlesBtn);
+        Await();
+        return *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    }
 };
 
 struct AnIdlePlayerInABattle : IdleBattler {
@@ -177,9 +188,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     const PlayerIDType ida = SignIn::PlayerIDOrNull().value();
 
-    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
-    Await();
-    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    KelvMainMenuBattles& tab = OpenBattlesTab();
     ASSERT_TRUE(tab.BattleID().has_value());
     const int battleID = *tab.BattleID();
     Click(tab.JoinBtn);
@@ -368,9 +377,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
 
 TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturnsToTheMenu) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
-    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
-    Await();
-    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    KelvMainMenuBattles& tab = OpenBattlesTab();
     ASSERT_TRUE(tab.BattleID().has_value());
     const int battleID = *tab.BattleID();
     Click(tab.JoinBtn);
@@ -436,10 +443,10 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
     // Bo and Cy fill that battle, and it starts without her; a minute after the answer the indicator asks again,
     // and the server opens the next battle for it.
     for (Rival* rival : {&bo, &cy}) {
-        ASSERT_FALSE(rival->Socket
-                         ->Ask(Message::KelvBattleJoinAsync, rival->Login(), first,
-                               CompressionUtility::CompressString("<KelvPlayer />"))
-                         .Error);
+        rival->JoinUnfollowed(first);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
     Game().Ui.WaitUntil([&] { return battles() == 2; }, TimeSpan::FromMinutes(2));
     EXPECT_TRUE(scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy()) << "the next battle is offered";
@@ -449,9 +456,7 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
 
 TEST_F(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
-    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
-    Await();
-    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    KelvMainMenuBattles& tab = OpenBattlesTab();
     ASSERT_TRUE(tab.BattleID().has_value());
     const int first = *tab.BattleID();
 
@@ -459,10 +464,10 @@ TEST_F(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
     Rival bo(Server->Port());
     Rival cy(Server->Port(), "cy@idle.example", "Cy Rival");
     for (Rival* rival : {&bo, &cy}) {
-        ASSERT_FALSE(rival->Socket
-                         ->Ask(Message::KelvBattleJoinAsync, rival->Login(), first,
-                               CompressionUtility::CompressString("<KelvPlayer />"))
-                         .Error);
+        rival->JoinUnfollowed(first);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 
     // A change of account reaches the tab that is already shown, which asks the server afresh.
@@ -734,10 +739,8 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
     See("menu");
     KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
-    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
-    Await();
+    KelvMainMenuBattles& tab = OpenBattlesTab();
     See("battles");
-    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
     ASSERT_TRUE(tab.BattleID().has_value());
     const int battleID = *tab.BattleID();
     Click(tab.JoinBtn);
@@ -906,9 +909,7 @@ struct AnIdleBattleOnTwoDevices : IdleBattler {
 
     /// Joins the battle that the Battles tab offers; returns its ID.
     int Join() {
-        Click(Game().Shown<KelvMainMenu>().BattlesBtn);
-        Await();
-        KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+        KelvMainMenuBattles& tab = OpenBattlesTab();
         EXPECT_TRUE(tab.BattleID().has_value()) << "the tab offers a battle";
         const int battleID = tab.BattleID().value_or(0);
         Click(tab.JoinBtn);

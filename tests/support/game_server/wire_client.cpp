@@ -38,6 +38,23 @@ void Bound(tcp::socket& socket, std::chrono::milliseconds wait) {
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &span, sizeof(span));
 }
 
+/// Sends the request on a connection of its own, from the client's own address as its posts are: a balancer that
+/// keeps an address to one process then takes a socket's handshake where it takes the socket.
+template <class Body>
+PostClient::Answer SendAlone(const std::string& from, int port, http::request<Body>& request) {
+    net::io_context context;
+    beast::tcp_stream stream{context};
+    tcp::socket& socket = stream.socket();
+    OpenFrom(socket, from);
+    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(port)));
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::vector_body<std::uint8_t>> response;
+    http::read(stream, buffer, response);
+    return {static_cast<int>(response.result_int()), std::move(response.body()),
+            std::string(response[http::field::set_cookie])};
+}
+
 }  // namespace
 
 std::vector<std::string_view> SocketPackets(std::string_view message) {
@@ -116,39 +133,21 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
 }
 
 PostClient::Answer PostClient::Get(const std::string& target, const std::string& cookie) {
-    Connection connection;
-    // From the client's own address, as its posts are: a balancer that keeps an address to one process then takes a
-    // socket's handshake where it takes the socket.
-    tcp::socket& socket = connection.Stream.socket();
-    OpenFrom(socket, _from);
-    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::empty_body> request{http::verb::get, target, 11};
     request.set(http::field::host, kHost);
     if (!cookie.empty()) {
         request.set(http::field::cookie, cookie);
     }
-    http::write(connection.Stream, request);
-    http::response<http::vector_body<std::uint8_t>> response;
-    http::read(connection.Stream, connection.Buffer, response);
-    return {static_cast<int>(response.result_int()), std::move(response.body()),
-            std::string(response[http::field::set_cookie])};
+    return SendAlone(_from, _port, request);
 }
 
 PostClient::Answer PostClient::PostForm(const std::string& target, const std::string& form) {
-    Connection connection;
-    tcp::socket& socket = connection.Stream.socket();
-    OpenFrom(socket, _from);
-    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::string_body> request{http::verb::post, target, 11};
     request.set(http::field::host, kHost);
     request.set(http::field::content_type, "application/x-www-form-urlencoded");
     request.body() = form;
     request.prepare_payload();
-    http::write(connection.Stream, request);
-    http::response<http::vector_body<std::uint8_t>> response;
-    http::read(connection.Stream, connection.Buffer, response);
-    return {static_cast<int>(response.result_int()), std::move(response.body()),
-            std::string(response[http::field::set_cookie])};
+    return SendAlone(_from, _port, request);
 }
 
 struct SocketClient::Connection {

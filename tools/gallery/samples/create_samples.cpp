@@ -52,6 +52,18 @@ GameTemplate& KeptDefaultTemplate(Driver& ui) {
     return kept;
 }
 
+/// Signs the client in as player 7 and keeps the default template as one of that player's own, "Foggy duel".
+GameTemplate& OwnTemplate(Driver& ui, TestClient& client) {
+    client.SignInAs(7);
+    NameAServer();
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.ID = TemplateIDType(4411);
+    settings.TemplateName = "Foggy duel";
+    settings.TemplateOwner = PlayerIDType(7);
+    return settings;
+}
+
 /// A settings page as the setting controls fill it.
 class SettingControlsScene final : public Screen {
 public:
@@ -426,13 +438,7 @@ const Sample kScenarioPage("create/scenario-page", [](Driver& ui) {
 /// A template of the player's own: it can be renamed, deleted and shared.
 const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(7);
-    NameAServer();
-    test::InstallPackagedMaps();
-    GameTemplate& settings = KeptDefaultTemplate(ui);
-    settings.ID = TemplateIDType(4411);
-    settings.TemplateName = "Foggy duel";
-    settings.TemplateOwner = PlayerIDType(7);
+    GameTemplate& settings = OwnTemplate(ui, client);
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
     CreateGame& screen = client.Shown<CreateGame>();
     screen.SetDirty(true);
@@ -443,13 +449,7 @@ const Sample kOwnTemplate("create/own-template", [](Driver& ui) {
 /// A template of one's own opened to be edited rather than played: there is nothing to start.
 const Sample kEditTemplate("create/edit-template", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(7);
-    NameAServer();
-    test::InstallPackagedMaps();
-    GameTemplate& settings = KeptDefaultTemplate(ui);
-    settings.ID = TemplateIDType(4411);
-    settings.TemplateName = "Foggy duel";
-    settings.TemplateOwner = PlayerIDType(7);
+    GameTemplate& settings = OwnTemplate(ui, client);
     settings.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
     CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, true);
     ui.WaitUntil([&] { return client.Showing<CreateGame>() != nullptr; });

@@ -59,6 +59,22 @@ struct ScenarioScreens : testing::Test, test::TestClient {
 
     TerritoryIDType Nth(std::size_t n) const { return *std::next(Keys(Map->Territories).begin(), n); }
 
+    /// A scenario of the map whose first territory is the only one given to a slot.
+    CustomScenario OneSlotScenario() const {
+        CustomScenario scenario(*Map);
+        scenario.Territories.at(Nth(0)).Slot = SlotType(0);
+        return scenario;
+    }
+
+    /// The scenario's viewer, opened by itself on a screen of this size.
+    CustomScenarioViewer& OpenViewerAt(const engine::ScreenInfo& screen, const CustomScenario& scenario) {
+        Ui.Resize(screen);
+        CustomScenarioViewer::Init(Map, scenario, nullptr, Stack());
+        Ui.WaitUntil([this] { return Showing<CustomScenarioViewer>() != nullptr; });
+        Settle();
+        return *Showing<CustomScenarioViewer>();
+    }
+
     /// The nth territory whose middle is in sight, beside the panel.
     TerritoryIDType InSight(CustomScenarioEditor& editor, std::size_t n) {
         Settle();
@@ -310,14 +326,9 @@ TEST_F(ScenarioScreens, TheViewerListsTheSlotsInOrderWithThePlayersWhoStillHoldT
 // A mouse without a wheel zooms the scenario's map with the buttons in its corner, which a phone held upright, where
 // the panel lies across that corner, goes without.
 TEST_F(ScenarioScreens, TheViewerZoomsByTheButtonsInTheCornerThatThePanelLeavesFree) {
-    CustomScenario scenario(*Map);
-    scenario.Territories.at(Nth(0)).Slot = SlotType(0);
+    const CustomScenario scenario = OneSlotScenario();
     for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
-        Ui.Resize(screen);
-        CustomScenarioViewer::Init(Map, scenario, nullptr, Stack());
-        Ui.WaitUntil([this] { return Showing<CustomScenarioViewer>() != nullptr; });
-        Settle();
-        CustomScenarioViewer& viewer = *Showing<CustomScenarioViewer>();
+        CustomScenarioViewer& viewer = OpenViewerAt(screen, scenario);
         const bool phone = screen.Size.x < screen.Size.y;
         EXPECT_EQ(Ui.Has("PlusButton"), !phone) << screen.Size.x;
         if (!phone) {
@@ -339,14 +350,9 @@ TEST_F(ScenarioScreens, TheViewerZoomsByTheButtonsInTheCornerThatThePanelLeavesF
 
 // A tapped territory opens in the inspector over the map at either size, which leaves the panel to be tapped.
 TEST_F(ScenarioScreens, TheViewersInspectorOpensBesideThePanelAtEachSize) {
-    CustomScenario scenario(*Map);
-    scenario.Territories.at(Nth(0)).Slot = SlotType(0);
+    const CustomScenario scenario = OneSlotScenario();
     for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
-        Ui.Resize(screen);
-        CustomScenarioViewer::Init(Map, scenario, nullptr, Stack());
-        Ui.WaitUntil([this] { return Showing<CustomScenarioViewer>() != nullptr; });
-        Settle();
-        CustomScenarioViewer& viewer = *Showing<CustomScenarioViewer>();
+        CustomScenarioViewer& viewer = OpenViewerAt(screen, scenario);
         std::optional<engine::Vector2> inSight;
         for (const TerritoryIDType id : Keys(Map->Territories)) {
             const std::optional<engine::Vector2> point = viewer.Map().ScreenPointOf(id);
