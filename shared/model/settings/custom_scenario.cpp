@@ -20,7 +20,7 @@ std::string CustomScenarioTerritory::FormatArmies(bool capital) const {
 
 std::string CustomScenarioTerritory::ToString() const {
     const std::string text = fmt::format("{} a={} s={}", TerritoryID, InitialArmies, Slot ? Slot->ToString() : "");
-    return Units().empty() ? text : fmt::format("{}, Spec={}", text, Units().size());
+    return Units().empty() ? text : fmt::format("{}, SpecialUnits={}", text, Units().size());
 }
 
 std::span<const std::shared_ptr<const SpecialUnit>> CustomScenarioTerritory::Units() const {

@@ -65,7 +65,7 @@ TEST(CustomScenario, CountsItsSlotsAndCoversAMap) {
     EXPECT_TRUE(scenario.IsForMap(map));
     EXPECT_EQ(scenario.Territories.at(Tid(1)).FormatArmies(false), "5 armies plus a commander");
     EXPECT_EQ(scenario.Territories.at(Tid(5)).ToString(), "5 a=4 s=");
-    EXPECT_EQ(scenario.Territories.at(Tid(1)).ToString(), "1 a=5 s=3, Spec=1");
+    EXPECT_EQ(scenario.Territories.at(Tid(1)).ToString(), "1 a=5 s=3, SpecialUnits=1");
     scenario.Populate(6, -1, 1);
     EXPECT_FALSE(scenario.IsForMap(map));
 }
