@@ -111,6 +111,9 @@ void GameServer::Stop() {
     if (_network->Threads.empty()) {
         return;
     }
+    // The timers first, while the network still carries what their last runs push: a timer that ran after the
+    // drain below would write to a store whose owner takes the server for stopped.
+    _core->Background.clear();
     _network->Context.stop();
     for (std::thread& thread : _network->Threads) {
         thread.join();

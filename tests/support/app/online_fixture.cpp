@@ -78,9 +78,8 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
 OnlineFixture::~OnlineFixture() {
     FilePicker::SetPathForTests(std::nullopt);
     App.reset();
-    if (Server) {
-        Server->Stop();
-    }
+    // Gone with all its threads before the log that they write to.
+    Server.reset();
 }
 
 DeploymentSettings OnlineFixture::Online() const {
