@@ -52,6 +52,26 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
     return std::nullopt;
 }
 
+std::shared_ptr<const DecodedLogin> LoginMemo::Decode(const Auth& auth) {
+    {
+        const std::scoped_lock lock(_mutex);
+        if (_decoded && auth == _last) {
+            return _decoded;
+        }
+    }
+    std::optional<LoginName> name = ReadLoginName(auth);
+    if (!name) {
+        return nullptr;
+    }
+    const Bytes digest = TokenDigest(name->Secret);
+    auto decoded =
+        std::make_shared<const DecodedLogin>(DecodedLogin{std::move(*name), std::string(digest.begin(), digest.end())});
+    const std::scoped_lock lock(_mutex);
+    _last = auth;
+    _decoded = decoded;
+    return decoded;
+}
+
 namespace {
 
 /// Whether a kept sign-in signs in `login` now: its token still lasts (`Sessions`), named with its own account.
@@ -67,12 +87,17 @@ std::optional<TokenOwner> OwnerOfKept(const KeptReads::SignIn& kept, const Login
 }  // namespace
 
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount) {
+    const Bytes digest = TokenDigest(login.Secret);
+    return TokenLoginOwner(db, DecodedLogin{login, std::string(digest.begin(), digest.end())}, withAccount);
+}
+
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& decoded, bool withAccount) {
     // Every request comes through here, so the account's record is read only when asked for, otherwise only what
     // tells who it is and whether they may play; and what was read is kept while nothing of it changes.
     // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
+    const LoginName& login = decoded.Name;
     const std::int64_t now = TimeZk::UtcNow().Ticks();
-    Bytes digest = TokenDigest(login.Secret);
-    const std::string key(digest.begin(), digest.end());
+    const std::string& key = decoded.Digest;
     KeptReads* kept = db.Kept();
     if (kept && !withAccount) {
         if (const std::optional<KeptReads::SignIn> found = kept->FindSignIn(key)) {
@@ -86,7 +111,7 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
                     : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
                       "t.created) FROM login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND "
                       "t.created > ? AND COALESCE(t.last_used, t.created) > ?",
-        {std::move(digest), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
+        {Bytes(key.begin(), key.end()), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
     }
@@ -118,7 +143,14 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) 
 }
 
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAccount) {
-    const std::optional<LoginName> login = ReadLoginName(auth);
+    std::shared_ptr<const DecodedLogin> login;
+    if (call.From.Logins) {
+        login = call.From.Logins->Decode(auth);
+    } else if (std::optional<LoginName> name = ReadLoginName(auth)) {
+        const Bytes digest = TokenDigest(name->Secret);
+        login = std::make_shared<const DecodedLogin>(
+            DecodedLogin{std::move(*name), std::string(digest.begin(), digest.end())});
+    }
     const std::optional<TokenOwner> owner = login ? TokenLoginOwner(db, *login, withAccount) : std::nullopt;
     Require(owner.has_value(), ErrorTypes::AuthFailed);
     RequireNotSuspended(owner->SuspendedUntil, call.Message.Header.Type);
@@ -126,7 +158,7 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAcco
     if (call.AtSignIn) {
         call.AtSignIn(db);
     }
-    return {owner->ID, login->Secret, owner->Account};
+    return {owner->ID, login->Name.Secret, owner->Account};
 }
 
 std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType player, const std::string& token) {

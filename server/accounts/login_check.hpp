@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,27 @@ struct LoginName {
 /// What an e-mail record holds. Nothing for the other kinds, and for one that does not decode.
 std::optional<LoginName> ReadLoginName(const Auth& auth);
 
+/// A login record decoded, with the digest of its secret as a token, by which its sign-in is found.
+struct DecodedLogin {
+    LoginName Name;
+    std::string Digest;
+};
+
+/// What one connection last signed in with: a socket sends the same record with every request, so it is decoded and
+/// its token hashed once rather than for each. Only that connection's own record is held, as the connection holds
+/// its cookie; whether it still signs anyone in is checked at each request as for any record.
+class LoginMemo {
+public:
+    /// The record decoded, as remembered when it is the one that the connection sent last; nothing for a record that
+    /// names no e-mail and secret.
+    std::shared_ptr<const DecodedLogin> Decode(const Auth& auth);
+
+private:
+    std::mutex _mutex;
+    Auth _last;
+    std::shared_ptr<const DecodedLogin> _decoded;
+};
+
 /// The player whose token the record holds, while the token lasts (`Sessions`), or nothing. Throws
 /// `ServerException(PlayerDeleted)` for a deleted account.
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
@@ -41,6 +63,8 @@ struct TokenOwner {
 };
 /// The same as `TokenLogin`, with the suspension read in the same statement, and the whole account if `withAccount`.
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount = false);
+/// The same for a record decoded with its token's digest.
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& login, bool withAccount = false);
 /// The account whose token this is, when it is the player's of that number and the player is not suspended: how
 /// the game's posts to the web site name their sender.
 std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType player, const std::string& token);

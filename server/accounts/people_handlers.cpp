@@ -216,6 +216,7 @@ std::optional<PlayerSearchReturn> PlayerSearchByID(Caller& who, const std::vecto
 
 void AddPeopleHandlers(HandlerTable& table) {
     table.OnRead(Message::GetFriendsAsync, GetFriends);
+    table.OftenKept(Message::GetFriendsAsync);
     table.On(Message::AddToInviteListAsync, AddToInviteList);
     table.On(Message::RemoveFromInviteListAsync, RemoveFromInviteList);
     table.On(Message::AddToBlackListAsync, AddToBlackList);

@@ -12,6 +12,7 @@
 
 namespace quorvel::server {
 
+class LoginMemo;
 class ServerCore;
 class SocketConnection;
 class Transaction;
@@ -23,6 +24,8 @@ struct Origin {
     std::shared_ptr<SocketConnection> Socket;
     /// The cookie header of an HTTP post, by which a request without a login record may know its reader.
     std::string Cookie;
+    /// What the connection last signed in with, where it remembers that; it outlives the call.
+    LoginMemo* Logins = nullptr;
 };
 
 using AfterCommitActions = std::vector<std::function<void()>>;
@@ -67,6 +70,9 @@ struct Call {
     /// Set while the message is worked out ahead of its commit, on a worker: it runs in a read of its own, spends
     /// nothing of its sender's budgets, changes nothing and is not answered, and leaves what it worked out in `Ahead`.
     bool WorkingAhead = false;
+    /// Set while a read is answered from what the process keeps alone, on the socket's own thread
+    /// (`Store::ReadKept`): a statement throws `NotKept`, and the message is then answered again on a worker.
+    bool KeptOnly = false;
     /// What the message worked out ahead, while it is worked out and at its commit; null when nothing was.
     WorkedAhead* Ahead = nullptr;
     /// What the message has paid, kept across the tries of its commit.

@@ -22,6 +22,13 @@ void HandlerTable::AddRow(MessageType type, Row row) {
     Assert::Fatal(_rows.emplace(type, std::move(row)).second, "{} has two handlers", ToString(type));
 }
 
+void HandlerTable::MarkOftenKept(MessageType type) {
+    const auto row = _rows.find(type);
+    Assert::Fatal(row != _rows.end() && row->second.Of == Kind::Reads, "{} is no read to answer from what is kept",
+                  ToString(type));
+    _oftenKept.insert(type);
+}
+
 void HandlerTable::Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const {
     const auto row = _rows.find(call.Message.Header.Type);
     if (row == _rows.end()) {
@@ -59,12 +66,17 @@ void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
             work(db);
         });
     } else {
-        call.Server.Db.Read([&](Transaction& db) {
+        const auto read = [&](Transaction& db) {
             work(db);
             if (call.AtReadsEnd) {
                 call.AtReadsEnd();
             }
-        });
+        };
+        if (call.KeptOnly) {
+            call.Server.Db.ReadKept(read);
+        } else {
+            call.Server.Db.Read(read);
+        }
     }
 }
 

@@ -108,7 +108,16 @@ public:
         });
     }
 
+    /// Marks a read whose answer, and its extras, the process keeps most of the time (`KeptReads`): a socket tries it
+    /// first on its own thread, on no connection of the store (`Store::ReadKept`), and hands it to the workers only
+    /// when it needs a statement. Such a read must spend nothing of its sender's budgets.
+    template <class Result, class... Args>
+    void OftenKept(const Request<Result(Args...)>& request) {
+        MarkOftenKept(request.Type);
+    }
+
     bool Handles(MessageType type) const { return _rows.contains(type); }
+    bool IsOftenKept(MessageType type) const { return _oftenKept.contains(type); }
     bool IsOneWay(MessageType type) const;
     /// Whether the message's handler runs in a write transaction that the table opens for it, so that it can be
     /// answered inside a commit of the store's writer.
@@ -144,6 +153,7 @@ private:
     }
 
     void AddRow(MessageType type, Row row);
+    void MarkOftenKept(MessageType type);
 
     template <class Result, class... Args, class F>
     void AddWithOptionalLogin(const Request<Result(Args...)>& request, Kind kind, F handler) {
@@ -218,6 +228,7 @@ private:
     std::set<MessageType> _slow;
     std::set<MessageType> _sometimesSlow;
     std::set<MessageType> _playsTurns;
+    std::set<MessageType> _oftenKept;
 };
 
 }  // namespace quorvel::server

@@ -107,9 +107,11 @@ public:
     MessagePump* Pump = nullptr;
     bool MayHash = true;
     bool WorkingAhead = false;
+    /// Whether the message is answered from what is kept alone; one that needs more, or fails, is deferred.
+    bool KeptOnly = false;
     WorkedAhead* Ahead = nullptr;
     Spent* Paid = nullptr;
-    /// Whether the message stopped before a hash that it may not do here.
+    /// Whether the message stopped before a hash, or a statement, that it may not make here.
     bool Deferred = false;
 
     void ValidateVersionIsInRange(std::uint16_t version) const override {
@@ -128,6 +130,7 @@ public:
         Call call{_core, _from, context};
         call.MayHash = MayHash;
         call.WorkingAhead = WorkingAhead;
+        call.KeptOnly = KeptOnly;
         call.Ahead = Ahead;
         call.Paid = Paid ? Paid : &_paid;
         if (!WorkingAhead) {
@@ -151,6 +154,11 @@ public:
         } catch (...) {
             // A failure's reply carries the extras of nobody signed in, made with it.
             _extras.reset();
+            if (KeptOnly) {
+                // Whatever stopped it, the worker answers it whole, as it answers every read that is not kept.
+                Deferred = true;
+                return std::nullopt;
+            }
             const std::exception_ptr error = std::current_exception();
             if (IsExpected(error) || WorkingAhead) {
                 // What goes wrong ahead of the commit is met again at the commit, and told there.
@@ -459,6 +467,10 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerWithoutHashing(ByteSpan fr
     return AnswerMaybeHashing(frame, from, {.MayHash = false});
 }
 
+std::optional<std::optional<Bytes>> ServerCore::AnswerFromKept(ByteSpan frame, const Origin& from) {
+    return AnswerMaybeHashing(frame, from, {.MayHash = false, .KeptOnly = true});
+}
+
 std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan frame, const Origin& from,
                                                                    const Answering& how) {
     if (frame.size() > kLargestFrame) {
@@ -475,6 +487,7 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
     }
     handler.MayHash = how.MayHash;
     handler.WorkingAhead = how.WorkingAhead;
+    handler.KeptOnly = how.KeptOnly;
     handler.Ahead = how.Ahead;
     handler.Paid = how.Paid;
     MessagePump pump(handler, nullptr);

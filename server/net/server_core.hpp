@@ -146,6 +146,10 @@ public:
     /// The same without hashing a password: nothing when the message would hash one, and is to be answered again
     /// on the hashers (`HandlerTable::OnSometimesHashing`).
     std::optional<std::optional<Bytes>> AnswerWithoutHashing(ByteSpan frame, const Origin& from);
+    /// The same from what the process keeps alone, on no connection of the store (`Store::ReadKept`), for a read
+    /// that the handlers mark so (`HandlerTable::OftenKept`): nothing when it needs a statement, or fails, and is to
+    /// be answered on a worker.
+    std::optional<std::optional<Bytes>> AnswerFromKept(ByteSpan frame, const Origin& from);
 
     /// A write's reply, finished once its commit is done: its extras are read with the commit.
     struct ReplyAtCommit {
@@ -234,6 +238,7 @@ private:
         Spent* Paid = nullptr;
         /// Where a write in a commit leaves its reply to be finished after the commit; null to answer at once.
         ReplyAtCommit* AtCommit = nullptr;
+        bool KeptOnly = false;
     };
     std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
     /// A message that plays a turn, being worked out ahead of its commit.

@@ -319,7 +319,7 @@ void SocketConnection::ReceivedData(const std::string& data) {
         boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
             self->Note("received", frame);
             try {
-                if (const auto answer = self->_core.AnswerWithoutHashing(frame, Origin{self->_address, self})) {
+                if (const auto answer = self->_core.AnswerWithoutHashing(frame, self->Here())) {
                     if (*answer) {
                         self->SendFrame(**answer);
                     }
@@ -357,6 +357,8 @@ bool SocketConnection::MaySendFrame() {
 }
 
 void SocketConnection::AnswerInOrder() {
+    while (_run.empty() && !_frames.empty() && AnswerFromKept()) {
+    }
     if (!_run.empty() || _frames.empty()) {
         return;
     }
@@ -399,8 +401,31 @@ void SocketConnection::AnswerInOrder() {
         // A write waits for no worker here: one that plays a turn is worked out on threads apart from the reads, and
         // the others are queued for the store's next commit at once. The frames after them wait for their commits,
         // so that they see what those changed.
-        _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()}, std::move(answered));
+        _core.AnswerInNextCommit(std::move(frame), Here(), std::move(answered));
     }
+}
+
+bool SocketConnection::AnswerFromKept() {
+    const Bytes& frame = _frames.front();
+    if (!_core.Handlers.IsOftenKept(ZkUtility::MessageTypeFromByteArray(frame))) {
+        return false;
+    }
+    std::optional<std::optional<Bytes>> answer;
+    try {
+        answer = _core.AnswerFromKept(frame, Here());
+    } catch (const std::exception&) {
+        // Told as the worker meets it.
+    }
+    if (!answer) {
+        return false;
+    }
+    Note("received", frame);
+    _frames.pop_front();
+    if (*answer) {
+        SendFrame(**answer);
+    }
+    Answered();
+    return true;
 }
 
 void SocketConnection::AnswerOfRun(std::size_t place, std::optional<Bytes> answer) {
@@ -439,7 +464,7 @@ void SocketConnection::Hash(Bytes frame) {
 
 std::optional<Bytes> SocketConnection::AnswerNow(ByteSpan frame) {
     try {
-        return _core.Answer(frame, Origin{_address, shared_from_this()});
+        return _core.Answer(frame, Here());
     } catch (const std::exception& error) {
         _core.Log("Socket from {} sent an unreadable frame: {}", _address, error.what());
         return std::nullopt;

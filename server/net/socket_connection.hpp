@@ -19,6 +19,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "server/accounts/login_check.hpp"
 #include "server/net/call.hpp"
 #include "server/net/connection_limits.hpp"
 #include "server/net/encoded_frame.hpp"
@@ -90,16 +91,22 @@ private:
     void ReceivedData(const std::string& data);
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
-    /// On the socket's thread: answers the frame that waits first unless one is being answered, a read on the
-    /// workers and a write in the store's next commit, and the next once it is answered. Writes that wait one after
-    /// another, other than turns, are queued for the commit together, in their order, so that a socket that sends
-    /// writes faster than one commit a write catches up in one commit; each is still answered, in its order, only
-    /// once its own commit is done, and the frames after them wait for all of them.
+    /// On the socket's thread: answers the frame that waits first unless one is being answered, a read from what is
+    /// kept at once or on the workers, and a write in the store's next commit, and the next once it is answered. Writes
+    /// that wait one after another, other than turns, are queued for the commit together, in their order, so that a
+    /// socket that sends writes faster than one commit a write catches up in one commit; each is still answered, in its
+    /// order, only once its own commit is done, and the frames after them wait for all of them.
     void AnswerInOrder();
+    /// On the socket's thread: answers the frame that waits first at once, when it is a read that the process keeps
+    /// the answer of (`ServerCore::AnswerFromKept`), so that it waits for no worker. False when it is to be answered
+    /// as the others are.
+    bool AnswerFromKept();
     /// On the socket's thread: the answer of the frame at `place` among those answered together, sent once those
     /// before it are.
     void AnswerOfRun(std::size_t place, std::optional<Bytes> answer);
     std::optional<Bytes> AnswerNow(ByteSpan frame);
+    /// Where the socket's frames come from, for their calls.
+    Origin Here() { return Origin{.Address = _address, .Socket = shared_from_this(), .Logins = &_logins}; }
     /// Answers a frame that hashes a password in the hashers' queue, or refuses it when its address has its share.
     void Hash(Bytes frame);
     void AnswerHeartbeat(const std::string& data);
@@ -143,6 +150,7 @@ private:
     const std::string _session;
     const std::optional<PlayerIDType> _player;
     std::string _address;
+    LoginMemo _logins;
     mutable std::mutex _logMutex;
     /// What other threads have sent and the socket's thread has not yet taken into `_outbox`.
     std::mutex _pendingMutex;

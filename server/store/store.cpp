@@ -166,6 +166,7 @@ void Transaction::NoteStatement(std::string_view sql) {
 }
 
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
+    NeedConnection();
     NoteStatement(sql);
     if (_postgres) {
         return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
@@ -237,6 +238,7 @@ std::exception_ptr Transaction::SentLaterFailure() const {
 }
 
 void Transaction::Script(std::string_view sql) {
+    NeedConnection();
     if (_postgres) {
         _postgres->Script(SchemaForPostgres(sql));
         return;
@@ -245,6 +247,7 @@ void Transaction::Script(std::string_view sql) {
 }
 
 std::int64_t Transaction::LastInsertRowID() const {
+    NeedConnection();
     return _postgres ? _postgres->LastInsertRowID() : _db->getLastInsertRowid();
 }
 
@@ -262,7 +265,7 @@ KeptReads* Transaction::Kept() {
     if (!_kept || !_kept->Serving()) {
         return nullptr;
     }
-    if (!std::exchange(_looked, true) && !_postgres) {
+    if (!std::exchange(_looked, true) && !OnPostgres()) {
         // Another program's changes to the file are counted in it, and a view older than a count seen keeps
         // nothing. The mark beside the file moves once such a change is in it, so while it stands the count is
         // known; read before the count, it tells only of changes that this transaction's view holds.
@@ -283,6 +286,8 @@ void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::
     if (!_kept) {
         return;
     }
+    // Told to the other processes by the transaction's own connection.
+    NeedConnection();
     if (_writing) {
         _kept->DropAfterCommit(account, change, as);
     } else {
@@ -303,6 +308,7 @@ void Transaction::TellSeen(PlayerIDType account, std::int64_t at) {
     if (!_kept) {
         return;
     }
+    NeedConnection();
     if (!_kept->Serving()) {
         // The server beside it on the file drops what it keeps, as for any change of it.
         DropKept(account, KeptReads::Shown);
@@ -319,6 +325,9 @@ void Transaction::TellSeen(PlayerIDType account, std::int64_t at) {
 }
 
 bool Transaction::IsOpen() const {
+    if (!_db && !_postgres) {
+        return true;
+    }
     return _postgres ? _postgres->InTransaction() : sqlite3_get_autocommit(_db->getHandle()) == 0;
 }
 

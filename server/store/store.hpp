@@ -157,6 +157,12 @@ private:
     std::shared_ptr<PostgresRows> _postgres;
 };
 
+/// Thrown by a statement of a read that may answer only from what the process keeps (`Store::ReadKept`): the read is
+/// to be made again in a transaction of the store's.
+struct NotKept : std::exception {
+    const char* what() const noexcept override { return "The read needs the store"; }
+};
+
 /// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
 class Transaction {
 public:
@@ -164,6 +170,11 @@ public:
         : _db(&db), _cache(&cache), _records(records) {}
     explicit Transaction(PostgresSession& postgres, const RecordVersions* records = nullptr)
         : _postgres(&postgres), _records(records) {}
+    /// A read on no connection, which looks only into what the process keeps: any statement throws `NotKept`.
+    struct KeptOnly {
+        bool OnPostgres = false;
+    };
+    Transaction(KeptOnly only, const RecordVersions* records) : _records(records), _keptOnPostgres(only.OnPostgres) {}
 
     /// A statement with its values bound, ready to step through.
     Rows Query(std::string_view sql, const std::vector<SqlValue>& values = {});
@@ -194,7 +205,7 @@ public:
     std::int64_t LastInsertRowID() const;
     /// Whether the transaction still runs: SQLite ends one of its own accord on some failures, such as a full disk.
     bool IsOpen() const;
-    bool OnPostgres() const { return _postgres != nullptr; }
+    bool OnPostgres() const { return _postgres != nullptr || _keptOnPostgres; }
     /// Whether a statement of it met another process's writes, on PostgreSQL, so that it must be tried again whole.
     bool MetAnother() const;
     /// The subtransactions that it has begun on PostgreSQL, at most (`PostgresSession::Subtransactions`); none on
@@ -252,6 +263,12 @@ private:
     /// Drops what a write statement may change of what is kept beyond what its writer drops itself, and shows the
     /// statement to whoever looks (`SeeStatements`).
     void NoteStatement(std::string_view sql);
+    /// Throws `NotKept` in a read that has no connection.
+    void NeedConnection() const {
+        if (!_db && !_postgres) {
+            throw NotKept();
+        }
+    }
     static std::uint64_t NextSerial();
 
     SQLite::Database* _db = nullptr;
@@ -265,6 +282,7 @@ private:
     bool _writing = false;
     bool _looked = false;
     bool _toldTheFile = false;
+    bool _keptOnPostgres = false;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
@@ -301,6 +319,18 @@ public:
             return work(transaction);
         };
         return lease.Run(marked);
+    }
+
+    /// The same on no connection, for a read that may answer from what the process keeps alone: its first statement
+    /// throws `NotKept`, and it is then to be made again with `Read`. It takes no connection of the pool and begins
+    /// nothing, so that a read answered so waits for no other and costs the database nothing.
+    template <class F>
+    auto ReadKept(F&& work) {
+        const KeptReads::Epoch from = _kept.Now();
+        Transaction transaction(Transaction::KeptOnly{.OnPostgres = OnPostgres()}, &_records);
+        transaction.KeepWith(_migrated ? &_kept : nullptr, from, false, _outsideMark.get());
+        const ReadMark here(transaction);
+        return work(transaction);
     }
 
     /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before

@@ -1,5 +1,8 @@
+#include <future>
 #include <map>
+#include <optional>
 
+#include <boost/asio/post.hpp>
 #include <gmock/gmock.h>
 
 #include "server/net/socket_hub.hpp"
@@ -8,6 +11,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -144,6 +148,72 @@ TEST_F(Sockets, SignsInByTokenAndByPasswordSentTogether) {
     EXPECT_FALSE(replies[12]);
     EXPECT_FALSE(replies[13]);
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+// A friends list and a full profile that the process keeps are answered on the socket's own thread, with every
+// worker busy; what is not kept, and a login that no longer signs anyone in, wait for a worker and are answered as
+// before. One socket may carry the logins of several players, each signed in as its own.
+TEST_F(Sockets, AKeptReadWaitsForNoWorkerAndEachLoginOnASocketSignsInItsOwnPlayer) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Auth phone = OtherDevice(ann);
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    // Bob's, so that Ann's sign-out below leaves it open.
+    SocketClient socket(Port(), bob.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    const auto friendsOf = [&](const Auth& login) {
+        std::vector<std::string> names;
+        for (const PlayerInfo& info : socket.Ask(Message::GetFriendsAsync, login).Require().Players) {
+            names.push_back(info.Name);
+        }
+        return names;
+    };
+    const auto profileName = [&](const Auth& login, const Account& of) {
+        return socket.Ask(Message::GetFullProfileAsync, login, of.ID).Require().NameOpt.value_or("");
+    };
+    // Read once each, on the workers, and kept.
+    EXPECT_THAT(friendsOf(ann.Login()), ElementsAre("Bob"));
+    EXPECT_THAT(friendsOf(phone), ElementsAre("Bob"));
+    EXPECT_THAT(friendsOf(bob.Login()), IsEmpty());
+    EXPECT_EQ(profileName(ann.Login(), ann), "Ann");
+
+    // Every worker waits until the guard goes, which it does however the test ends.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    class Release {
+    public:
+        explicit Release(std::promise<void>& promise) : _promise(promise) {}
+        Release(const Release&) = delete;
+        Release& operator=(const Release&) = delete;
+        ~Release() { _promise.set_value(); }
+
+    private:
+        std::promise<void>& _promise;
+    };
+    std::optional<Release> busy;
+    busy.emplace(release);
+    for (int worker = 0; worker < 64; ++worker) {
+        boost::asio::post(Core().Workers, [released] { released.wait(); });
+    }
+    // The logins alternate on the one socket, each read kept.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THAT(friendsOf(ann.Login()), ElementsAre("Bob"));
+        EXPECT_THAT(friendsOf(bob.Login()), IsEmpty());
+        EXPECT_THAT(friendsOf(phone), ElementsAre("Bob"));
+    }
+    EXPECT_EQ(profileName(ann.Login(), ann), "Ann");
+    // Bob's profile is not kept: it waits for a worker.
+    socket.SendFrame(RequestFrame(Message::GetFullProfileAsync, 900, bob.Login(), bob.ID));
+    EXPECT_EQ(socket.ReceiveData(std::chrono::milliseconds(300)), std::nullopt);
+    busy.reset();
+    const Bytes reply = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+    ASSERT_EQ(OpenReply(reply).Header.Number, 900);
+    EXPECT_EQ(ReadReply<std::optional<FullProfileData>>(reply).Value.value().NameOpt, "Bob");
+
+    // A token signed out is refused at once, although the socket remembers its login.
+    ASSERT_FALSE(Client->Ask(Message::SignOutAsync, phone, false).Error);
+    EXPECT_EQ(socket.Ask(Message::GetFriendsAsync, phone).Error.value().ErrorType, ErrorTypes::AuthFailed);
+    EXPECT_THAT(friendsOf(ann.Login()), ElementsAre("Bob"));
 }
 
 TEST_F(Sockets, AnUnknownSessionIsRefusedAsSocketIODoes) {
