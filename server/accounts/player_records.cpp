@@ -35,14 +35,26 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     return player;
 }
 
-void AddBirthdays(Player& player) {
-    const int years = AccountYears(player.Created, TimeZk::UtcNow());
+namespace {
+
+/// The birthdays among the achievements: the first and the second, each enabled once the account is so many years old.
+void EnableBirthdays(AchievementFlags& achievements, int years) {
     if (years >= 1) {
-        player.Achievements.Enable(AchievementEnum::OneYearOld);
+        achievements.Enable(AchievementEnum::OneYearOld);
     }
     if (years >= 2) {
-        player.Achievements.Enable(AchievementEnum::TwoYearsOld);
+        achievements.Enable(AchievementEnum::TwoYearsOld);
     }
+}
+
+}  // namespace
+
+void AddBirthdays(Player& player) {
+    EnableBirthdays(player.Achievements, AccountYears(player.Created, TimeZk::UtcNow()));
+}
+
+int BirthdayAge(const Player& player, DateTime now) {
+    return std::min(AccountYears(player.Created, now), 2);
 }
 
 PlayerInfo InfoOf(const Account& account) {
@@ -84,23 +96,40 @@ FullProfileData ProfileOfRecord(const Player& player) {
 
 namespace {
 
-/// The achievements that the record holds, in the list's order.
-std::vector<AchievementEnum> StoredAchievements(const Player& player) {
+/// The achievements that the flags hold, in the list's order.
+std::vector<AchievementEnum> EnabledAchievements(const AchievementFlags& achievements) {
     std::vector<AchievementEnum> stored;
     for (const Achievement& achievement : AchievementList::All()) {
-        if (player.Achievements.IsEnabled(achievement.Enum)) {
+        if (achievements.IsEnabled(achievement.Enum)) {
             stored.push_back(achievement.Enum);
         }
     }
     return stored;
 }
 
+std::vector<AchievementEnum> StoredAchievements(const Player& player) {
+    return EnabledAchievements(player.Achievements);
+}
+
 }  // namespace
 
 std::vector<AchievementEnum> EarnedAchievements(const Player& player) {
-    Player aged = player;
-    AddBirthdays(aged);
-    return StoredAchievements(aged);
+    AchievementFlags aged = player.Achievements;
+    EnableBirthdays(aged, AccountYears(player.Created, TimeZk::UtcNow()));
+    return EnabledAchievements(aged);
+}
+
+void ShowAchievements(KeptProfile& kept, int age) {
+    AchievementFlags aged = kept.Record.Achievements;
+    EnableBirthdays(aged, age);
+    kept.Profile.AchievementsUnlocked = EnabledAchievements(aged);
+    std::vector<Achievement> earned;
+    for (const AchievementEnum value : kept.Profile.AchievementsUnlocked) {
+        earned.push_back(*AchievementList::TryFromEnum(value));
+    }
+    kept.Profile.AchievementsPercentage =
+        AchievementList::AchievementsPercentage(earned, kept.Record.InvitedBy.has_value());
+    kept.AchievementsAge = age;
 }
 
 KeptReads::ShownAs ShownAs(const Account& account) {
@@ -149,6 +178,7 @@ void KeepProfileThroughSave(Transaction& db, const Account& saved, const KeptRea
     KeptProfile made = *found;
     ShowRecordOn(player, made.Profile);
     made.Record.Achievements = player.Achievements;
+    ShowAchievements(made, BirthdayAge(player, TimeZk::UtcNow()));
     made.Shown = shown;
     std::vector<KeptReads::Showing> shows{{id, shown}};
     if (player.InvitedBy) {

@@ -31,6 +31,8 @@ FullProfileData ProfileOfRecord(const Player& player);
 void ShowRecordOn(const Player& player, FullProfileData& profile);
 /// The achievements that the player has earned, birthdays included, in the order of the list.
 std::vector<AchievementEnum> EarnedAchievements(const Player& player);
+/// The account's age as its birthdays among the achievements tell it: whole years, up to the last that adds one.
+int BirthdayAge(const Player& player, DateTime now);
 /// A digest of what those lists and the account's profile show of the account, deleted or not: a save that leaves
 /// it as it was leaves what is kept that shows the account (`KeptReads::ShownAs`).
 KeptReads::ShownAs ShownAs(const Account& account);
@@ -45,10 +47,16 @@ struct KeptProfile {
     /// clan, whether she shows her single-player progress).
     Player Record;
     std::optional<DateTime> Seen;
+    /// The age (`BirthdayAge`) that the profile's achievements and their share were worked out for: they are worked
+    /// out again for an answer only once another birthday has passed.
+    int AchievementsAge = -1;
     /// How the profile showed its player and whoever invited her, as it was read.
     KeptReads::ShownAs Shown;
     std::optional<KeptReads::ShownAs> InviterShown;
 };
+/// Fills in the achievements that the profile shows, birthdays included, and their share, for an account of the
+/// given age (`BirthdayAge`).
+void ShowAchievements(KeptProfile& kept, int age);
 /// Before a save of the account tells how it is shown now (`shown`): a save that changes only the profile's part of
 /// the record, such as an achievement or points, keeps the account's kept profile once its commit ends, made from
 /// the record saved, rather than dropping it for a read of all of it again.

@@ -138,6 +138,7 @@ KeptProfile ReadFullProfile(Visitor& who, PlayerIDType playerID) {
             profile.InvitedByTag = inviter->Player.NameTag;
         }
     }
+    ShowAchievements(read, BirthdayAge(player, TimeZk::UtcNow()));
     read.Seen = LastSeenOf(db, playerID);
     Rows names = db.Query(kPastNamesSql, {Id(playerID)});
     while (names.executeStep()) {
@@ -170,15 +171,15 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         ReadFullProfileAhead(db, playerID, reader);
         found = std::make_shared<const KeptProfile>(ReadFullProfile(who, playerID));
     }
+    const int age = BirthdayAge(found->Record, TimeZk::UtcNow());
+    if (age != found->AchievementsAge) {
+        // A birthday passed since the profile was kept.
+        auto aged = std::make_shared<KeptProfile>(*found);
+        ShowAchievements(*aged, age);
+        found = std::move(aged);
+    }
     FullProfileData profile = found->Profile;
     profile.ServerTime = TimeZk::Now();
-    profile.AchievementsUnlocked = EarnedAchievements(found->Record);
-    std::vector<Achievement> earned;
-    for (const AchievementEnum value : profile.AchievementsUnlocked) {
-        earned.push_back(*AchievementList::TryFromEnum(value));
-    }
-    profile.AchievementsPercentage =
-        AchievementList::AchievementsPercentage(earned, found->Record.InvitedBy.has_value());
     if (readersLists) {
         profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
         profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
@@ -309,6 +310,7 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
 void AddProfileHandlers(HandlerTable& table) {
     table.OnRead(Message::GetProfileAsync, GetProfile);
     table.OnReadWithOptionalLogin(Message::GetFullProfileAsync, GetFullProfile);
+    table.OftenKept(Message::GetFullProfileAsync);
     table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
     table.On(Message::StoreProfileDataAsync, StoreProfileData);
     const auto pictures = std::make_shared<UploadSlots>();

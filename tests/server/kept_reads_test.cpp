@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/birthdays.hpp"
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/news_notices.hpp"
@@ -659,6 +660,28 @@ protected:
     }
     void Save(const Account& who, const std::function<void(server::Account&)>& change) { Save(Core().Db, who, change); }
 };
+
+// The achievements are kept with the profile, and a birthday that passes while it is kept shows at the next read.
+TEST_F(KeptProfiles, ABirthdayThatPassesWhileTheProfileIsKeptShowsAtTheNextRead) {
+    ManualClock clock(TimeZk::UtcNow());
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const TimeSpan year = TimeSpan::FromTicks(server::kTicksPerAccountYear);
+    Save(ann, [&](server::Account& account) {
+        account.Player.Created = TimeZk::UtcNow() - year + TimeSpan::FromMinutes(1);
+    });
+    const auto hasBirthday = [](const FullProfileData& profile) {
+        return std::ranges::count(profile.AchievementsUnlocked, AchievementEnum::OneYearOld) == 1;
+    };
+    const FullProfileData before = ProfileOf(ann, ann);
+    ASSERT_TRUE(Kept(ann)) << "the profile is kept, or nothing here tests keeping";
+    EXPECT_FALSE(hasBirthday(before));
+    EXPECT_FALSE(hasBirthday(ProfileOf(ann, ann)));
+    clock.Advance(TimeSpan::FromMinutes(2));
+    const FullProfileData after = ProfileOf(ann, ann);
+    EXPECT_TRUE(hasBirthday(after));
+    EXPECT_GT(after.AchievementsPercentage, before.AchievementsPercentage);
+    EXPECT_TRUE(Kept(ann));
+}
 
 // Each kind of writer of what a full profile shows: a read keeps it, the write, and the next read shows the write.
 TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
