@@ -334,6 +334,10 @@ void HostedGame::TakeOverForAI(PlayerIDType playerID) {
     AddTransition({playerID, GamePlayerState::Playing, false, true});
 }
 
+std::vector<ModFunctionPerf> HostedGame::TakeModPerformance() {
+    return _modContext.Context ? _modContext.Context->TakePerformance() : std::vector<ModFunctionPerf>{};
+}
+
 bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arguments,
                                        std::optional<ModIDType> onlyThisModOpt) {
     if (!Settings().HasMods()) {

@@ -72,6 +72,8 @@ public:
     void AcceptSurrender(PlayerIDType acceptor, PlayerIDType surrendering, bool accept);
     void UnCommit(PlayerIDType playerID);
     void TakeOverForAI(PlayerIDType playerID);
+    /// What the mods' hooks took in this object since it was last asked: the store keeps it with each save.
+    std::vector<ModFunctionPerf> TakeModPerformance();
 
 private:
     /// Takes the seat away, or passes it to the AI, without yet looking whether the game goes on. True when the
