@@ -300,6 +300,13 @@ TEST_F(ModGames, AModsFiguresCountForThirtyDaysAndAreThenDropped) {
     clock.Advance(TimeSpan::FromMinutes(1));
     EXPECT_EQ(Core().Db.Write([](server::Transaction& db) { return server::DropOldModPerformance(db); }), 2);
     EXPECT_TRUE(recent().empty());
+
+    // A game of many mods keeps them all in one save.
+    std::vector<ModFunctionPerf> many(450, {.ModID = ModID, .Function = "Server_AdvanceTurn_Order", .Times = 2});
+    many.back() = {.ModID = ModID, .Function = "Server_AdvanceTurn_End", .Spent = 7, .Times = 1};
+    Core().Db.Write([&](server::Transaction& db) { server::KeepModPerformance(db, many); });
+    EXPECT_EQ(recent(), (std::vector<server::ModFunctionTotal>{{"Server_AdvanceTurn_End", 7, 1},
+                                                               {"Server_AdvanceTurn_Order", 0, 898}}));
 }
 
 // A commit that meets another server's writes runs each of its writes again, which must find what was checked of the
