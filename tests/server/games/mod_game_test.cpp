@@ -268,6 +268,28 @@ TEST_F(ModGames, WhatAModsHooksTookInTheServersGamesShowsSummedInItsDetailsAndOn
     EXPECT_EQ(Core().Db.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM mod_perf"); }), 0);
 }
 
+// What the hooks took goes with the game where it is moved, and is saved once, not again by a copy.
+TEST_F(ModGames, WhatAGamesHooksTookIsSavedFromTheGameThatItWasMovedTo) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_GameCustomMessage.lua",
+                                  "function Server_GameCustomMessage(game, playerID, payload, setReturn) "
+                                  "setReturn({}) end"))
+                     .Error);
+    const GameIDType game = Started();
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame loaded = store.Load(game);
+        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+        server::HostedGame moved = std::move(loaded);
+        server::HostedGame copied = moved;
+        store.Save(copied);
+        store.Save(moved);
+        store.Save(moved);
+    });
+    const auto details = Client->Ask(Message::GetMyModDetailsAsync, Ann.Login(), ModID).Require().DetailsOpt;
+    EXPECT_EQ(nlohmann::json::parse(details.value().PerfSummary).at("Server_GameCustomMessage").at("times"), 2);
+}
+
 // Figures count for 30 days: the details and the page sum those of the last 30, and the upkeep drops the older.
 TEST_F(ModGames, AModsFiguresCountForThirtyDaysAndAreThenDropped) {
     ManualClock clock(TimeZk::UtcNow() - TimeSpan::FromDays(40));
