@@ -1036,6 +1036,11 @@ TEST_F(TournamentWizard, EveryStepOfAPublicCupFitsADesktopAndAPhone) {
         // Creation cost, entry fee and two prizes, with no empty line after them.
         EXPECT_EQ(Wizard().CoinStatusLabel->Shown().LineCount(), 4) << Wizard().CoinStatusLabel->PlainText();
     });
+    // Enough extra coins make it free to join, which takes the entry fee away.
+    Fill(Wizard().ExtraCoinsBox, "500");
+    Click(Wizard().FreeToggle);
+    ASSERT_FALSE(Wizard().EntryFeeContainer->IsActiveSelf());
+    look("coins-free");
     Click(Wizard().CoinNextBtn);
     Server.Take(Message::GetCoinsAvailableAsync).Answer(5000);
     Settle();
