@@ -1124,6 +1124,34 @@ TEST_F(TournamentWizard, EveryStepOfAPrivateRealTimeRoundRobinFitsADesktopAndAPh
     look("start-time");
 }
 
+TEST_F(TournamentWizard, FiftyOneTemplatesMakeAPageOfFiftyAndOneOfOne) {
+    test::InstallPackagedMaps();
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GetQuickmatchTemplatesReturn offered;
+    for (int i = 1; i <= 51; ++i) {
+        GameTemplate each = played.Clone();
+        each.ID = TemplateIDType(played.ID.GetValue() + i);
+        each.TemplateName = fmt::format("Ranked {:02}", i);
+        offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+            each, GameInfoSettings::Create(each, nullptr), false, false, false, each.FogLevel, true));
+        offered.Templates.push_back({.Rank = i, .TemplateID = each.ID});
+    }
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    EXPECT_EQ(Wizard().TemplatesContainer->ChildCount(), 50);
+    Click("2");
+    EXPECT_EQ(Wizard().TemplatesContainer->ChildCount(), 1);
+    EXPECT_TRUE(Ui.HasTextContaining("Ranked 51"));
+    test::LookAtEachSize(*this, test::kBothSizes, "template pages", "tournaments-create-template-pages",
+                         {.Rest = [this] { Settle(); }});
+}
+
 TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
     EXPECT_EQ(CreateTournamentScene::StartTimeCheck(1.5, false, true), "Time cannot be longer than 1 days");
     EXPECT_EQ(CreateTournamentScene::StartTimeCheck(121, true, true), "Time cannot be longer than 120 minutes");
