@@ -380,7 +380,7 @@ TEST_F(AccountEditors, ABugReportNeedsWordsAndSaysWhoSentIt) {
     Click("Report a bug");
     ReportBugScene& screen = Shown<ReportBugScene>();
     test::LookAtEachSize(*this, test::kBothSizes, "Reporting a bug", "report-bug", rest);
-    // Where the server names no forum for suggestions, the page sends nobody to one.
+    // Where the settings name no forum for suggestions, the page sends nobody to one.
     EXPECT_THAT(screen.HeaderLabel->PlainText(), testing::Not(HasSubstr("forum")));
     EXPECT_THAT(screen.HeaderLabel->PlainText(), HasSubstr("existing functionality.\r\n\r\n    Please describe"));
     Fill(screen.DescriptionBox, "   ");
