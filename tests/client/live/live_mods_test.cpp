@@ -216,6 +216,8 @@ TEST_F(AModdedGame, RunsItsRefreshHookAndItsMenuReachesTheServerSide) {
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Fires lit: 2"); });
     Click("Mark my lands");
     EXPECT_TRUE(Ui.HasTextContaining("Marked "));
+    test::LookAtEachSize(*this, test::kBothSizes, "The mod's menu dialog", "live-mod-menu",
+                         {.Rest = [this] { Settle(); }});
 
     // The entry opens the menu afresh, closing the one it opened before; the stored data is read again.
     Click(live.MenuBtn);
