@@ -950,10 +950,11 @@ bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievem
         return false;
     }
     const Achievement* row = AchievementList::TryFromEnum(achievement);
-    const int points = row ? PointsOfReward(row->RewardCategory) : 0;
-    if (points <= 0) {
+    if (!row) {
         return true;
     }
+    // A trophy gives no points, and its award is kept and told all the same: the notice is how its player learns of it.
+    const int points = PointsOfReward(row->RewardCategory);
     const DateTime now = TimeZk::UtcNow();
     PointsAwarded award{.Date = now,
                         .GameID = game,
