@@ -315,6 +315,8 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
         Fill(create.GithubBox, " https://code.test/ann/beacons/tree/main/mods/beacons ");
         EXPECT_EQ(create.GithubUrlFeedbackLabel->Text(),
                   RichTextUtility::Literal("GitHub user name: ann   Repo name: beacons  Path: mods/beacons"));
+        EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+        test::SaveAsShown(*this, "mod-repository-link");
         if (screen.Size.x < 1000) {
             break;
         }
@@ -340,6 +342,8 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
     first.Fail(ErrorTypes::GithubLinkInvalid);
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("The GitHub link provided is not valid or not accessible."));
+    test::LookAtEachSize(*this, test::kBothSizes, "The refused link", "mod-repository-refused",
+                         {.Rest = [this] { Settle(); }, .Then = test::kPhoneScreen});
     Click("Okay");
     Click(row.ReloadCodeBtn);
     Server.Take(Message::RefreshModFromGithubAsync).Fail(ErrorTypes::ModFilesInvalid, "Lua code failed");
