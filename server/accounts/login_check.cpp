@@ -64,12 +64,16 @@ std::shared_ptr<const DecodedLogin> LoginMemo::Decode(const Auth& auth) {
         return nullptr;
     }
     const Bytes digest = TokenDigest(name->Secret);
-    auto decoded =
-        std::make_shared<const DecodedLogin>(DecodedLogin{std::move(*name), std::string(digest.begin(), digest.end())});
+    return std::make_shared<const DecodedLogin>(
+        DecodedLogin{std::move(*name), std::string(digest.begin(), digest.end())});
+}
+
+void LoginMemo::SignedIn(const Auth& auth, std::shared_ptr<const DecodedLogin> decoded) {
     const std::scoped_lock lock(_mutex);
-    _last = auth;
-    _decoded = decoded;
-    return decoded;
+    if (_decoded != decoded) {
+        _last = auth;
+        _decoded = std::move(decoded);
+    }
 }
 
 namespace {
@@ -153,6 +157,9 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAcco
     }
     const std::optional<TokenOwner> owner = login ? TokenLoginOwner(db, *login, withAccount) : std::nullopt;
     Require(owner.has_value(), ErrorTypes::AuthFailed);
+    if (call.From.Logins) {
+        call.From.Logins->SignedIn(auth, login);
+    }
     RequireNotSuspended(owner->SuspendedUntil, call.Message.Header.Type);
     call.SignedIn = owner->ID;
     if (call.AtSignIn) {

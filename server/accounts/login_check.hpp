@@ -40,9 +40,12 @@ struct DecodedLogin {
 /// its cookie; whether it still signs anyone in is checked at each request as for any record.
 class LoginMemo {
 public:
-    /// The record decoded, as remembered when it is the one that the connection sent last; nothing for a record that
-    /// names no e-mail and secret.
+    /// The record decoded, as remembered when it is the one that the connection signed in with last; nothing for a
+    /// record that names no e-mail and secret.
     std::shared_ptr<const DecodedLogin> Decode(const Auth& auth);
+    /// Remembers a record that signed someone in, and only such a one, so that nothing else that a connection sends
+    /// as a login, such as a password by mistake, stays.
+    void SignedIn(const Auth& auth, std::shared_ptr<const DecodedLogin> decoded);
 
 private:
     std::mutex _mutex;
