@@ -33,6 +33,7 @@
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
 #include "engine/services/clipboard.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -957,6 +958,43 @@ TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDire
     EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
+
+struct CoinsAtEachSize : Coins, testing::WithParamInterface<engine::ScreenInfo> {
+    CoinsAtEachSize() { Ui.Resize(GetParam()); }
+    void Look(const std::string& name) {
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << name;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-game-coins-{}-{}x{}.png", name,
+                                                                          GetParam().Size.x, GetParam().Size.y));
+        }
+    }
+};
+
+// A free game without extra coins has no terms to show: the coins' card ends with its last control, as a card does.
+TEST_P(CoinsAtEachSize, TheCoinCardEndsWithWhatItShows) {
+    CreateGame& screen = OpenMultiPlayer(500);
+    const auto rectOf = [](const engine::Object& object) { return object.RectTransform().ScreenRect(); };
+    const engine::Object* card = &screen.ExtraCoinsBox->Owner();
+    while (card->Name() != "Card") {
+        card = card->Parent();
+    }
+    // The window's pixels count up from its foot.
+    const auto below = [&](const engine::Object& last) { return rectOf(last).Y - rectOf(*card).Y; };
+    Look("free");
+    EXPECT_LE(below(screen.ExtraCoinsBox->Owner()), engine::Theme::kGroupGap + 1)
+        << "an empty band under the extra coins";
+    Click(screen.FreeToggle);
+    Look("fee");
+    EXPECT_LE(below(screen.CoinStatusLabel->Owner()), engine::Theme::kGroupGap + 1);
+    EXPECT_THAT(screen.CoinStatusLabel->PlainText(), testing::HasSubstr("Entry fee: 50 coins"));
+    Click(screen.PlayersModeMegaGame);
+    Look("mega");
+    EXPECT_LE(below(screen.CoinStatusLabel->Owner()), engine::Theme::kGroupGap + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CoinsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     CreateGame& screen = OpenMultiPlayer(30);
@@ -1925,6 +1963,14 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
     EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
     EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
+    for (const engine::ScreenInfo& size : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(size);
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-friends-{}.png", size.Size.x));
+        }
+    }
     // Resting the pointer on a friend tells the games played together and how fast the friend takes turns.
     Ui.Hover(*bubbleOf("Bram").Find("MainLabel"));
     Ui.Advance(TimeSpan::FromMilliseconds(600));
@@ -2022,6 +2068,10 @@ TEST_P(PlayersAtEachSize, ADraggedBubbleLandsWhereTheGapShowedAndOverNothingGoes
     engine::Object* gap = team.Find("DraggingPlaceholder");
     ASSERT_NE(gap, nullptr);
     EXPECT_EQ(gap->SiblingIndex(), 0);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("create-players-drop-gap-{}.png", GetParam().Size.x));
+    }
     Ui.Pointer(engine::PointerPhase::Up, over);
     Settle();
     EXPECT_EQ(scene.Owner().Find("DraggingPlaceholder"), nullptr);
@@ -2059,6 +2109,10 @@ TEST_P(PlayersAtEachSize, TheAddButtonGlidesTheBubbleFromItsTabToTheEndOfItsTeam
     Ui.Advance(TimeSpan::FromMilliseconds(100));
     ASSERT_TRUE(glide);
     EXPECT_EQ(glide->Parent(), &scene.Owner());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("create-players-glide-{}.png", GetParam().Size.x));
+    }
     EXPECT_LT(glm::distance(MiddleOf(*glide), to), glm::distance(from, to)) << "nearer";
     EXPECT_GT(glm::distance(MiddleOf(*glide), to), 1.f) << "not there yet";
     Ui.Advance(TimeSpan::FromMilliseconds(400));
