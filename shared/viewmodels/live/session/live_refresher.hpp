@@ -35,6 +35,10 @@ private:
     bool TeammatesOrdersOutOfDate() const;
     void Announce(const RefreshChanges& changes);
     void FollowUp(const RefreshChanges& changes);
+    /// Keeps the server's news of the game for a refresh that cannot go out now; false for any other refresh.
+    bool RememberNews(RefreshSource source, bool getChat, bool getNonChat);
+    /// Asks again for the news that the message blocker held back, once it is free.
+    void TryNewsWhenUnblocked();
     void RefreshForNewsWhilePending();
 
     /// `release` ends the wait or the block that covers the request, even if the game has been closed.
@@ -52,7 +56,7 @@ private:
     void RefreshedTeammatesOrders(LatestReply reply);
     void EndRefreshLatestGameInfo(LatestReply reply);
 
-    /// What the server pushed about the game while a refresh was on its way, merged.
+    /// What the server pushed about the game while a refresh was on its way or held back, merged.
     struct MissedNews {
         RefreshSource Source;
         bool Chat = false;
@@ -62,6 +66,7 @@ private:
     LiveVM& _root;
     bool _refreshPending = false;
     std::optional<MissedNews> _newsWhilePending;
+    bool _newsRetryScheduled = false;
     bool _announcedGameEnded = false;
     int _highestSeenTurnID;
     bool _wasFinished = false;
