@@ -19,6 +19,7 @@
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
@@ -456,6 +457,25 @@ TEST_F(RefreshingAGame, NewsFromTheServerWhileARefreshIsOnItsWayIsFetchedOnceTha
                   c.FetchedAgain ? brannoc.HasCommittedOrders : before.Players.at(PlayerIDType(8)).HasCommittedOrders)
             << c.Name;
     }
+}
+
+// The load of a game that opens may have been answered before a change that the server then tells of: the news is
+// fetched as soon as the game has loaded.
+TEST_F(RefreshingAGame, NewsFromTheServerWhileTheGameLoadsIsFetchedOnceItHasLoaded) {
+    const bool committed = !Game.Game.Players.at(PlayerIDType(8)).HasCommittedOrders;
+    int told = 0;
+    Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [&](auto&&...) {
+        if (told++ == 0) {
+            Game.Game.Players.at(PlayerIDType(8)).HasCommittedOrders = committed;
+            Stack().EntriesOf<GameRoot>().front()->RefreshFromSocket(false, true);
+        }
+        return LatestGameInfo{.LatestStanding = Game.Standing, .TurnNumber = Game.Game.NumberOfTurns};
+    });
+    Game.OpenThroughItsEntry();
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(Game.VM().Links.GameDetails().Players.at(PlayerIDType(8)).HasCommittedOrders, committed);
 }
 
 // The message blocker holds back a background refresh while another request of the kind is under way, here or in

@@ -25,6 +25,10 @@ public:
     void RememberGame();
     void Refresh(RefreshSource source, bool getChat, bool getNonChat);
     int HighestSeenTurnID() const { return _highestSeenTurnID; }
+    /// Keeps the server's news of the game for a refresh that cannot go out now; false for any other refresh.
+    bool RememberNews(RefreshSource source, bool getChat, bool getNonChat);
+    /// Fetches the news kept meanwhile, if any.
+    void RefreshForNewsWhilePending();
 
 private:
     using LatestReply = Reply<std::optional<LatestGameInfo>>;
@@ -35,11 +39,8 @@ private:
     bool TeammatesOrdersOutOfDate() const;
     void Announce(const RefreshChanges& changes);
     void FollowUp(const RefreshChanges& changes);
-    /// Keeps the server's news of the game for a refresh that cannot go out now; false for any other refresh.
-    bool RememberNews(RefreshSource source, bool getChat, bool getNonChat);
     /// Asks again for the news that the message blocker held back, once it is free.
     void TryNewsWhenUnblocked();
-    void RefreshForNewsWhilePending();
 
     /// `release` ends the wait or the block that covers the request, even if the game has been closed.
     void RequestLatest(Action release, LatestHandler handler);
