@@ -82,9 +82,11 @@ find_program(CCACHE ccache)
 if(CCACHE)
     # Without this leniency ccache refuses every file that uses a precompiled header. With the tree as its base, the
     # cache sees paths relative to the build, so a second checkout of the tree hits what the first one compiled,
-    # whatever the user's own ccache settings say.
-    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                                    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${CCACHE})
+    # whatever the user's own ccache settings say. The headers' times are still checked: a header that changes while
+    # a file that includes it compiles (a checkout, a stash) must not file the object under its new contents, where
+    # every checkout of the tree would then take an object compiled from other sources.
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+                                    ${CCACHE})
 endif()
 
 # A program links the engine's backend (engine/qt) beside the engine, which calls it: mold resolves archives in any

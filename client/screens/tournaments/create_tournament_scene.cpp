@@ -19,6 +19,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/layout/linear_layout_group.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -55,6 +56,27 @@ Node StepPage(std::string title, std::string explanation, Node body) {
     return Scroll(Column(Heading(std::move(title)), Paragraph(std::move(explanation)), std::move(body))
                       .Gap(Theme::kGroupGap)
                       .Padding(Theme::kGroupGap));
+}
+
+/// Where a template's row is narrower than this, its buttons go under its name rather than squeeze the name.
+constexpr float kTemplateRowStackingWidth = 360;
+
+/// The name and settings of a template with its buttons: beside them on a wide page, above them on a phone, so that
+/// the buttons stay beside the map's picture either way.
+Node TemplateRowBody(Node summary, Node buttons) {
+    const Node body = Row(summary.Grow(), buttons).Named("TemplateRowBody").Gap(Theme::kItemGap).Grow();
+    auto& group = body.Get().Require<LinearLayoutGroup>();
+    group.SetWrapping(Wrapping::Never);
+    group.SetStackingWidth(kTemplateRowStackingWidth);
+    return body;
+}
+
+/// Wide enough for the longest unit, "minutes", so that the boxes of a step line up whatever their units.
+constexpr float kWizardUnitWidth = 56;
+
+/// A slider and its box, with the unit that the box is in after it.
+Node WithUnit(Node sliderPair, LabelRef& unit) {
+    return Row(sliderPair.Grow(), Caption({unit, ""}).Width(kWizardUnitWidth)).Gap(Theme::kItemGap);
 }
 
 /// A large choice of a step: an icon, what it is and what it means.
@@ -211,32 +233,31 @@ void CreateTournamentScene::LaunchTypeStep() {
 
 void CreateTournamentScene::LaunchSettingsStep(TournamentType type) {
     if (!_settingsStep) {
-        _settingsStep = &AddStep(StepPage(
-            "Size", "How many play, and how.",
-            Column(FormRow("Rounds", SliderPair(NumberOfRoundsSlider, NumberOfRoundsBox, 1, 10, 4))
-                       .As(NumberOfRoundsRow)
-                       .Named("NumberOfRoundsRow"),
-                   SwitchRow(TeamsToggle, "Teams", "Players play in teams").Named("TeamsToggle"),
-                   FormRow("Players per team", SliderPair(TeamSizeSlider, TeamSizeBox, 2, 10, 2))
-                       .As(TeamSizeRow)
-                       .Named("TeamSizeRow"),
-                   Column(Caption({SEGameSizeLabel, ""}), SliderPair(SEGameSizeSlider, SEGameSizeBox, 2, 10, 2))
-                       .Gap(Theme::kTightGap)
-                       .As(SEGameSizeRow)
-                       .Named("SEGameSizeRow"),
-                   FormRow("Most players or teams", SliderPair(RRMaxSizeSlider, RRMaxSizeBox, 2, 20, 10))
-                       .As(RRMaxSizeRow)
-                       .Named("RRMaxSizeRow"),
-                   FormRow("Games at once", SliderPair(RRMaxGamesAtOnceSlider, RRMaxGamesAtOnceBox, 1, 10, 1))
-                       .As(RRMaxGamesAtOnceRow)
-                       .Named("RRMaxGamesAtOnceRow"),
-                   SwitchRow(CanForwardToggle, "Players may forward invites").Named("CanForwardToggle"),
-                   Row(Glyph("groups"), Paragraph({NumPlayersLabel, ""}).Bold().Named("NumPlayersLabel"))
-                       .Gap(Theme::kItemGap)
-                       .As(NumPlayersRow)
-                       .Named("NumPlayersRow"),
-                   Actions(PrimaryButton(SettingsNextBtn, "Next").Named("NextBtn")))
-                .Gap(Theme::kItemGap)));
+        _settingsStep = &AddStep(
+            StepPage("Size", "How many play, and how.",
+                     Column(FormRow("Rounds", SliderPair(NumberOfRoundsSlider, NumberOfRoundsBox, 1, 10, 4))
+                                .As(NumberOfRoundsRow)
+                                .Named("NumberOfRoundsRow"),
+                            SwitchRow(TeamsToggle, "Teams", "Players play in teams").Named("TeamsToggle"),
+                            FormRow("Players per team", SliderPair(TeamSizeSlider, TeamSizeBox, 2, 10, 2))
+                                .As(TeamSizeRow)
+                                .Named("TeamSizeRow"),
+                            FormRow({SEGameSizeLabel, ""}, SliderPair(SEGameSizeSlider, SEGameSizeBox, 2, 10, 2))
+                                .As(SEGameSizeRow)
+                                .Named("SEGameSizeRow"),
+                            FormRow("Most players or teams", SliderPair(RRMaxSizeSlider, RRMaxSizeBox, 2, 20, 10))
+                                .As(RRMaxSizeRow)
+                                .Named("RRMaxSizeRow"),
+                            FormRow("Games at once", SliderPair(RRMaxGamesAtOnceSlider, RRMaxGamesAtOnceBox, 1, 10, 1))
+                                .As(RRMaxGamesAtOnceRow)
+                                .Named("RRMaxGamesAtOnceRow"),
+                            SwitchRow(CanForwardToggle, "Players may forward invites").Named("CanForwardToggle"),
+                            Row(Glyph("groups"), Paragraph({NumPlayersLabel, ""}).Bold().Named("NumPlayersLabel"))
+                                .Gap(Theme::kItemGap)
+                                .As(NumPlayersRow)
+                                .Named("NumPlayersRow"),
+                            Actions(PrimaryButton(SettingsNextBtn, "Next").Named("NextBtn")))
+                         .Gap(Theme::kItemGap)));
         for (auto [slider, box] : {std::pair{NumberOfRoundsSlider, NumberOfRoundsBox},
                                    {TeamSizeSlider, TeamSizeBox},
                                    {SEGameSizeSlider, SEGameSizeBox},
@@ -425,8 +446,9 @@ void CreateTournamentScene::UpdateStatus() {
     }
     AlreadyFreeTournamentMessage->SetActive(minimum > 0);
     const TournamentCoinStructure terms = vm.CreateCoinStructure();
-    CoinStatusLabel->SetText(TournamentCoinStructure::ToText(TournamentState::WaitingForPlayers, terms.CreationCost,
-                                                             terms.EntryFee, terms.Prizes, false, true, true));
+    // Each term ends its line, the last too: the card ends with the text rather than with an empty line.
+    CoinStatusLabel->SetText(TrimEnd(TournamentCoinStructure::ToText(
+        TournamentState::WaitingForPlayers, terms.CreationCost, terms.EntryFee, terms.Prizes, false, true, true)));
 }
 
 // Templates.
@@ -496,12 +518,13 @@ void CreateTournamentScene::PopulateTemplates() {
                                 .Aspect(Theme::kThumbnailAspect)
                                 .Radius(Theme::kControlRadius)
                                 .Named("MapThumbnail"),
-                            Column(Paragraph(RichTextUtility::Literal(info.Name)).Named("TemplateNameLabel"),
-                                   Wrap().Gap(Theme::kTightGap).As(icons).Named("SettingsIconsContainer"))
-                                .Gap(Theme::kTightGap)
-                                .Grow(),
-                            SecondaryButton(viewEdit, "View").Small().Named("ViewEditBtn"),
-                            PrimaryButton(select, "Select").Small().Named("SelectBtn"))
+                            TemplateRowBody(
+                                Column(Paragraph(RichTextUtility::Literal(info.Name)).Named("TemplateNameLabel"),
+                                       Wrap().Gap(Theme::kTightGap).As(icons).Named("SettingsIconsContainer"))
+                                    .Gap(Theme::kTightGap),
+                                Row(SecondaryButton(viewEdit, "View").Small().Named("ViewEditBtn"),
+                                    PrimaryButton(select, "Select").Small().Named("SelectBtn"))
+                                    .Gap(Theme::kItemGap)))
                         .Named("TemplatesStepTemplate")
                         .AddTo(*TemplatesContainer);
                     ShowFogMapImage(*thumbnail, info.MapID, info.MapRevision);
@@ -530,12 +553,10 @@ void CreateTournamentScene::LaunchBootTimeStep() {
         _bootStep = &AddStep(StepPage(
             "Boot time",
             "How long a player may take over a turn before being booted, and the time banked at the start.",
-            Column(FormRow("Boot time", Row(Column(SliderPair(DirectBootSlider, DirectBootBox, 1, 60, 3)).Grow(),
-                                            Caption({BootMinutesOrDaysLabel, ""}))
-                                            .Gap(Theme::kItemGap)),
-                   FormRow("Initial bank", Row(Column(SliderPair(InitialBankSlider, InitialBankBox, 0, 20, 0)).Grow(),
-                                               Caption({BootMinutesOrHoursLabel, ""}))
-                                               .Gap(Theme::kItemGap)),
+            Column(FormRow("Boot time",
+                           WithUnit(SliderPair(DirectBootSlider, DirectBootBox, 1, 60, 3), BootMinutesOrDaysLabel)),
+                   FormRow("Initial bank",
+                           WithUnit(SliderPair(InitialBankSlider, InitialBankBox, 0, 20, 0), BootMinutesOrHoursLabel)),
                    Actions(PrimaryButton(BootNextBtn, "Next").Named("NextBtn")))
                 .Gap(Theme::kItemGap)));
         Utility::LinkSliderAndTextBox(*DirectBootSlider, *DirectBootBox);
@@ -606,8 +627,7 @@ void CreateTournamentScene::LaunchStartTimeStep() {
         _startStep = &AddStep(StepPage(
             "Start time", "How long players have to join before the tournament starts.",
             Column(
-                Row(Column(SliderPair(StartSlider, StartBox, 5, 60, 30)).Grow(), Caption({StartMinutesOrDaysLabel, ""}))
-                    .Gap(Theme::kItemGap),
+                FormRow("Starts in", WithUnit(SliderPair(StartSlider, StartBox, 5, 60, 30), StartMinutesOrDaysLabel)),
                 Caption({MDText,
                          "As the host you may also start a multi-day tournament early, once enough "
                          "players have joined."})

@@ -603,6 +603,8 @@ void CreateGame::RefreshCoins(bool markDirtyIfNotUpdating) {
         SetDirty(true);
     }
     CoinStatusLabel->SetText(CreateCoins::StatusText(entryFee, extraCoins, megaPlayers));
+    // Free and without extra coins, there are no terms to show, and no empty line is left where they would be.
+    CoinStatusLabel->Owner().SetActive(!CoinStatusLabel->Text().empty());
 }
 
 bool CreateGame::CommitCoins() {

@@ -34,6 +34,7 @@
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
 #include "engine/services/clipboard.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -958,6 +959,43 @@ TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDire
     EXPECT_FALSE(screen.TemplateCustomized());
     EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
+
+struct CoinsAtEachSize : Coins, testing::WithParamInterface<engine::ScreenInfo> {
+    CoinsAtEachSize() { Ui.Resize(GetParam()); }
+    void Look(const std::string& name) {
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << name;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-game-coins-{}-{}x{}.png", name,
+                                                                          GetParam().Size.x, GetParam().Size.y));
+        }
+    }
+};
+
+// A free game without extra coins has no terms to show: the coins' card ends with its last control, as a card does.
+TEST_P(CoinsAtEachSize, TheCoinCardEndsWithWhatItShows) {
+    CreateGame& screen = OpenMultiPlayer(500);
+    const auto rectOf = [](const engine::Object& object) { return object.RectTransform().ScreenRect(); };
+    const engine::Object* card = &screen.ExtraCoinsBox->Owner();
+    while (card->Name() != "Card") {
+        card = card->Parent();
+    }
+    // The window's pixels count up from its foot.
+    const auto below = [&](const engine::Object& last) { return rectOf(last).Y - rectOf(*card).Y; };
+    Look("free");
+    EXPECT_LE(below(screen.ExtraCoinsBox->Owner()), engine::Theme::kGroupGap + 1)
+        << "an empty band under the extra coins";
+    Click(screen.FreeToggle);
+    Look("fee");
+    EXPECT_LE(below(screen.CoinStatusLabel->Owner()), engine::Theme::kGroupGap + 1);
+    EXPECT_THAT(screen.CoinStatusLabel->PlainText(), testing::HasSubstr("Entry fee: 50 coins"));
+    Click(screen.PlayersModeMegaGame);
+    Look("mega");
+    EXPECT_LE(below(screen.CoinStatusLabel->Owner()), engine::Theme::kGroupGap + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CoinsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 
 TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
     CreateGame& screen = OpenMultiPlayer(30);

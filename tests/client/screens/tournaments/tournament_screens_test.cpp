@@ -49,6 +49,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "shared/viewmodels/toasts/toast_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -1001,6 +1002,154 @@ TEST_F(TournamentWizard, APrivateRealTimeCupTakesItsTemplateBootAndStartAndOpens
     Settle();
     EXPECT_NE(Showing<TournamentScene>(), nullptr);
     EXPECT_EQ(Showing<CreateTournamentScene>(), nullptr) << "the page took the wizard's place";
+}
+
+// Each step is looked at on a desktop and on a phone: nothing clipped or overlapping, the controls of a step in one
+// column, a template's buttons beside its map however long its name, and the coin terms' card no taller than they are.
+TEST_F(TournamentWizard, EveryStepOfAPublicCupFitsADesktopAndAPhone) {
+    test::InstallPackagedMaps();
+    const auto rectOf = [](const engine::Object& object) { return object.RectTransform().ScreenRect(); };
+    const auto look = [this](const std::string& step, const std::function<void()>& check = {}) {
+        Ui.WaitUntil([this] { return !Wizard().IsSliding(); });
+        test::LookAtEachSize(*this, test::kBothSizes, step, "tournaments-create-" + step, {.Rest = [this, &check] {
+            Settle();
+            if (check) {
+                check();
+            }
+        }});
+    };
+    look("public-or-private");
+    Click("PublicBtn");
+    look("pace");
+    Click("MultiDayBtn");
+    look("kind");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    look("size", [&] {
+        EXPECT_EQ(rectOf(Wizard().SEGameSizeSlider->Owner()).X, rectOf(Wizard().NumberOfRoundsSlider->Owner()).X)
+            << "the sliders of a step start at one edge, at " << Ui.Root().RectTransform().Size().x;
+    });
+    Click(Wizard().SettingsNextBtn);
+    Server.Take(Message::OpenTournamentsStatusAsync).Answer(10);
+    Settle();
+    look("coins", [&] {
+        // Creation cost, entry fee and two prizes, with no empty line after them.
+        EXPECT_EQ(Wizard().CoinStatusLabel->Shown().LineCount(), 4) << Wizard().CoinStatusLabel->PlainText();
+    });
+    // Enough extra coins make it free to join, which takes the entry fee away.
+    Fill(Wizard().ExtraCoinsBox, "500");
+    Click(Wizard().FreeToggle);
+    ASSERT_FALSE(Wizard().EntryFeeContainer->IsActiveSelf());
+    look("coins-free");
+    Click(Wizard().CoinNextBtn);
+    Server.Take(Message::GetCoinsAvailableAsync).Answer(5000);
+    Settle();
+    GameTemplate league = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    GameTemplate duel = league.Clone();
+    league.TemplateName = "The long-running autumn league's standard rules, with teams, cards and a little fog";
+    duel.TemplateName = "Duel";
+    duel.ID = TemplateIDType(league.ID.GetValue() + 1);
+    GetQuickmatchTemplatesReturn offered;
+    for (const GameTemplate* each : {&league, &duel}) {
+        offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+            *each, GameInfoSettings::Create(*each, nullptr), false, false, false, each->FogLevel, true));
+        offered.Templates.push_back({.Rank = 1, .TemplateID = each->ID});
+    }
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    look("template", [&] {
+        const auto rows = Wizard().TemplatesContainer->Children();
+        ASSERT_EQ(rows.size(), 2U);
+        for (const engine::Object* row : rows) {
+            const engine::Rect map = rectOf(*row->Find("MapThumbnail"));
+            for (const char* button : {"SelectBtn", "ViewEditBtn"}) {
+                const engine::Rect placed = rectOf(*row->Find(button));
+                EXPECT_GT(placed.X, map.XMax())
+                    << button << " beside the map, at " << Ui.Root().RectTransform().Size().x;
+            }
+        }
+    });
+    Click("SelectBtn");
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(league.Clone()));
+    Ui.WaitUntil([&] { return Wizard().DirectBootBox && Wizard().DirectBootBox->Owner().IsActiveInHierarchy(); });
+    Settle();
+    // Days and hours: the boxes line up however wide their units are.
+    look("boot-time",
+         [&] { EXPECT_EQ(rectOf(Wizard().DirectBootBox->Owner()).X, rectOf(Wizard().InitialBankBox->Owner()).X); });
+    Click(Wizard().BootNextBtn);
+    Settle();
+    look("start-time");
+    Click(Wizard().StartNextBtn);
+    Ui.WaitUntil([&] { return Wizard().SummaryLabel && Wizard().SummaryLabel->Owner().IsActiveInHierarchy(); });
+    Settle();
+    look("confirmation");
+}
+
+// The other arrangement of each step: a private real-time round robin of teams, with no templates of one's own.
+TEST_F(TournamentWizard, EveryStepOfAPrivateRealTimeRoundRobinFitsADesktopAndAPhone) {
+    test::InstallPackagedMaps();
+    const auto look = [this](const std::string& step) {
+        Ui.WaitUntil([this] { return !Wizard().IsSliding(); });
+        test::LookAtEachSize(*this, test::kBothSizes, step, "tournaments-create-private-" + step,
+                             {.Rest = [this] { Settle(); }});
+    };
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("RealTimeBtn");
+    look("kind");
+    Click("RRButton");
+    Click(Wizard().TeamsToggle);
+    look("size");
+    Click(Wizard().SettingsNextBtn);
+    const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GetQuickmatchTemplatesReturn offered;
+    offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+        played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, true));
+    offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    Click("CategoryBtn");
+    Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
+    Settle();
+    look("no-templates");
+    Click("CategoryBtn");
+    Click("SelectBtn");
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(played.Clone()));
+    Ui.WaitUntil([&] { return Wizard().DirectBootBox && Wizard().DirectBootBox->Owner().IsActiveInHierarchy(); });
+    Settle();
+    look("boot-time");
+    Click(Wizard().BootNextBtn);
+    Settle();
+    look("start-time");
+}
+
+TEST_F(TournamentWizard, FiftyOneTemplatesMakeAPageOfFiftyAndOneOfOne) {
+    test::InstallPackagedMaps();
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("MultiDayBtn");
+    Click("SEButton");
+    Click(Wizard().SettingsNextBtn);
+    const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GetQuickmatchTemplatesReturn offered;
+    for (int i = 1; i <= 51; ++i) {
+        GameTemplate each = played.Clone();
+        each.ID = TemplateIDType(played.ID.GetValue() + i);
+        each.TemplateName = fmt::format("Ranked {:02}", i);
+        offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+            each, GameInfoSettings::Create(each, nullptr), false, false, false, each.FogLevel, true));
+        offered.Templates.push_back({.Rank = i, .TemplateID = each.ID});
+    }
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    EXPECT_EQ(Wizard().TemplatesContainer->ChildCount(), 50);
+    Click("2");
+    EXPECT_EQ(Wizard().TemplatesContainer->ChildCount(), 1);
+    EXPECT_TRUE(Ui.HasTextContaining("Ranked 51"));
+    test::LookAtEachSize(*this, test::kBothSizes, "template pages", "tournaments-create-template-pages",
+                         {.Rest = [this] { Settle(); }});
 }
 
 TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
