@@ -1230,12 +1230,14 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
     }
 }
 
-void Live::KeepTheBalloonsClearOfTheChat() {
+void Live::KeepTheBalloonsUncovered() {
     if (!BuildingTurnCurrentStatus) {
         return;
     }
-    // The bars' buttons stand on the status panel's top edge, and their balloons over it.
-    BuildingTurnCurrentStatus->SetChatOverBar(ChatCoversTheStatus());
+    // The bars' buttons stand on the status panel's top edge, and their balloons over it. A description of the map
+    // opens just above the bar, over the balloon that asked for it, which has done its work while it is open.
+    const bool describing = _inspector && _inspector->Manager().IsOpen();
+    BuildingTurnCurrentStatus->SetBalloonsCovered(ChatCoversTheStatus() || describing);
 }
 
 bool Live::ChatCoversTheStatus() const {
@@ -1286,7 +1288,7 @@ void Live::LateUpdate() {
     }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
-    KeepTheBalloonsClearOfTheChat();
+    KeepTheBalloonsUncovered();
     reserved.Right = RightColumn->ReservedRightSpace();
     // The zoom buttons stay above the panels along the bottom.
     if (MagnifyingButtonsContainer) {

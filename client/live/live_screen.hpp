@@ -230,8 +230,9 @@ private:
     void LateUpdate() override;
     /// Ends the right column above the status panel and the cards where they reach beneath it.
     void KeepTheRightColumnClearOfTheFoot();
-    /// The open chat drawer holds the turn bar's balloons back while it covers the bar's buttons.
-    void KeepTheBalloonsClearOfTheChat();
+    /// The open chat drawer holds the turn bar's balloons back while it covers the bar's buttons, and an open
+    /// description of the map while it stands over them.
+    void KeepTheBalloonsUncovered();
     /// The open chat drawer reaches over the status panel.
     bool ChatCoversTheStatus() const;
     void OnDestroy() override;

@@ -151,10 +151,10 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
     Account account = accounts.Get(player);
     bool earned = false;
     if (used >= 2) {
-        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromTwoPlatforms);
+        earned |= EarnAchievement(db, account, AchievementEnum::PlayedFromTwoPlatforms, std::nullopt);
     }
     if (used >= 3) {
-        earned |= account.Player.Achievements.Enable(AchievementEnum::PlayedFromThreePlatforms);
+        earned |= EarnAchievement(db, account, AchievementEnum::PlayedFromThreePlatforms, std::nullopt);
     }
     if (earned) {
         accounts.Save(account);

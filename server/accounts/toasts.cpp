@@ -98,4 +98,20 @@ void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<s
     }
 }
 
+void ForgetAchievementToasts(Transaction& db, PlayerIDType player, AchievementEnum achievement) {
+    std::vector<std::int64_t> told;
+    {
+        Rows rows = db.Query("SELECT id, data, version FROM toasts WHERE account = ? ORDER BY id", {Id(player)});
+        while (rows.executeStep()) {
+            const auto stored = FromStored<StoredToast>(db, rows.getColumn(1).getSpan(), rows.getColumn(2));
+            const auto* award = stored.Data ? std::get_if<ToastDataPointAward>(&*stored.Data) : nullptr;
+            const auto* earned = award ? award->Award.Find<PointsAwardedMetadataAchievement>() : nullptr;
+            if (earned && earned->Achievement == achievement) {
+                told.push_back(rows.getColumn(0).getInt64());
+            }
+        }
+    }
+    AcknowledgeToasts(db, player, told);
+}
+
 }  // namespace quorvel::server

@@ -5,6 +5,7 @@
 
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/progress/toasts.hpp"
 
 // The short notices that tell a player what they were given (points, a new level) until the player has seen them.
@@ -27,5 +28,7 @@ std::optional<quorvel::Toasts> WaitingToasts(const ServerOptions& options, Trans
 
 /// Forgets those of `ids` that are the player's own.
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids);
+/// Forgets the player's unseen notices of an achievement that they no longer hold.
+void ForgetAchievementToasts(Transaction& db, PlayerIDType player, AchievementEnum achievement);
 
 }  // namespace quorvel::server

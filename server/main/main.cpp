@@ -96,6 +96,15 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return GrantCoins(store, v[0], WholeNumber(v[1]));
             });
+        add("--grant-trophy", {"ACCOUNT", "TROPHY"},
+            fmt::format("give the player a trophy that people judge: {}", OperatorTrophyNames()),
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return GrantTrophy(store, v[0], v[1]);
+            });
+        add("--revoke-trophy", {"ACCOUNT", "TROPHY"}, "take that back",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return RevokeTrophy(store, v[0], v[1]);
+            });
         add("--name-creator", {"ACCOUNT"}, "let players' \"Mail the creator\" write to this account",
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return NameCreator(store, v[0]);

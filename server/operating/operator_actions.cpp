@@ -1,5 +1,6 @@
 #include "server/operating/operator_actions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_reports.hpp"
 #include "server/community/forums/discussions.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/operating/sanctions.hpp"
@@ -21,6 +23,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/achievements/achievement_table.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -32,6 +35,11 @@ constexpr std::array kRights{
     OperatorRight{"report-triage", PlayerFlags::Tier1ReportTriage,
                   "triage what players report of others: close each report or pass it on"},
     OperatorRight{"report-triage-2", PlayerFlags::Tier2ReportTriage, "close the reports that triagers pass on"},
+};
+
+constexpr std::array kOperatorTrophies{
+    AchievementEnum::BeautifulMap,         AchievementEnum::LogoDesignContest, AchievementEnum::CommunityLadderTrophy,
+    AchievementEnum::PlayedDuringPreAlpha, AchievementEnum::PlayedDuringAlpha, AchievementEnum::PlayedDuringBeta,
 };
 
 constexpr int kLongestSuspensionDays = 3650;
@@ -150,6 +158,51 @@ std::string GrantCoins(Store& store, std::string_view account, int coins) {
         }
         wallet.Grant(found.ID(), coins, CoinMovement::FreeGift);
         return fmt::format("{} has {} coins now", Who(found), before + coins);
+    });
+}
+
+std::string OperatorTrophyNames() {
+    std::string names;
+    for (const AchievementEnum trophy : kOperatorTrophies) {
+        names += fmt::format("{}{}", names.empty() ? "" : ", ", ToString(trophy));
+    }
+    return names;
+}
+
+namespace {
+
+/// One of the trophies that the operator gives, named by its member. Any other achievement is refused: a rule of the
+/// game awards it, or nobody can earn it (that of a membership bought, where none is sold).
+const Achievement& OperatorTrophy(std::string_view name) {
+    const std::optional<AchievementEnum> named = ParseAchievement(name);
+    const Achievement* row = named ? AchievementList::TryFromEnum(*named) : nullptr;
+    if (!row || std::ranges::find(kOperatorTrophies, row->Enum) == kOperatorTrophies.end()) {
+        const std::string given = OperatorTrophyNames();
+        Refuse(row ? fmt::format("\"{}\" is not the operator's to give; the operator gives only {}", row->Name, given)
+                   : fmt::format("no achievement is named {}; the operator gives {}", name, given));
+    }
+    return *row;
+}
+
+}  // namespace
+
+std::string GrantTrophy(Store& store, std::string_view account, std::string_view trophy) {
+    const Achievement& row = OperatorTrophy(trophy);
+    return ChangeAccount(store, account, [&](Transaction& db, Account& found) {
+        if (!EarnAchievement(db, found, row.Enum, std::nullopt)) {
+            return fmt::format("{} holds \"{}\" already", Who(found), row.Name);
+        }
+        return fmt::format("{} is given \"{}\", and told of it with their next notices", Who(found), row.Name);
+    });
+}
+
+std::string RevokeTrophy(Store& store, std::string_view account, std::string_view trophy) {
+    const Achievement& row = OperatorTrophy(trophy);
+    return ChangeAccount(store, account, [&](Transaction& db, Account& found) {
+        if (!TakeBackTrophy(db, found, row.Enum)) {
+            return fmt::format("{} does not hold \"{}\"", Who(found), row.Name);
+        }
+        return fmt::format("{} no longer holds \"{}\"", Who(found), row.Name);
     });
 }
 

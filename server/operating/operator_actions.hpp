@@ -39,6 +39,14 @@ std::string LiftSuspension(Store& store, std::string_view account);
 /// Coins given as a gift, such as for a prize of the operator's own.
 std::string GrantCoins(Store& store, std::string_view account, int coins);
 
+/// The trophies that people judge, which no rule of the game awards: a beautiful map, a contest won, a community's
+/// own ladder led, having played while the game was young. The operator gives them and takes them back, by the
+/// name of their member (`BeautifulMap`); these names, in a line. The player is told of a trophy given as of any
+/// achievement earned.
+std::string OperatorTrophyNames();
+std::string GrantTrophy(Store& store, std::string_view account, std::string_view trophy);
+std::string RevokeTrophy(Store& store, std::string_view account, std::string_view trophy);
+
 /// The account that players mail as the game's creator.
 std::string NameCreator(Store& store, std::string_view account);
 

@@ -102,6 +102,21 @@ std::vector<std::string> ServerTest::NoticeSubjects(const Account& player) {
     return subjects;
 }
 
+std::vector<std::pair<AchievementEnum, int>> ServerTest::AchievementsTold(const Account& player) {
+    const auto signedIn = Client
+                              ->Ask(Message::SignInAsync, player.Login(), false, false, true, Platform::Tests,
+                                    std::optional<PlayerIDType>())
+                              .Require();
+    std::vector<std::pair<AchievementEnum, int>> told;
+    for (const Toast& toast : signedIn.Toasts.value().UnseenToasts) {
+        const auto* award = toast.Data ? std::get_if<ToastDataPointAward>(&*toast.Data) : nullptr;
+        if (const auto* earned = award ? award->Award.Find<PointsAwardedMetadataAchievement>() : nullptr) {
+            told.emplace_back(earned->Achievement, award->Award.NumPoints);
+        }
+    }
+    return told;
+}
+
 std::optional<nlohmann::json> ServerTest::NextGenericDown(SocketClient& socket, std::chrono::milliseconds wait) {
     while (const std::optional<Bytes> pushed = socket.NextPush(wait)) {
         OpenedFrame frame(*pushed);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,9 @@ protected:
     bool Works(const Auth& auth);
     /// The subjects of the player's in-app notifications, newest first.
     std::vector<std::string> NoticeSubjects(const Account& player);
+    /// The achievements that the player's unseen notices tell of, oldest first, each with the points it gave: what
+    /// their device shows as it next signs in.
+    std::vector<std::pair<AchievementEnum, int>> AchievementsTold(const Account& player);
     /// The payload of the next "GenericDown" pushed to the socket, skipping other pushes; nothing once none came.
     static std::optional<nlohmann::json> NextGenericDown(SocketClient& socket,
                                                          std::chrono::milliseconds wait = std::chrono::seconds(10));

@@ -57,6 +57,10 @@ TEST_F(SignUp, SigningInFromASecondAndAThirdKindOfDeviceEarnsAchievements) {
     EXPECT_TRUE(from(Platform::VantorAndroid).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
     const AchievementFlags third = from(Platform::VantorIOS);
     EXPECT_TRUE(third.IsEnabled(AchievementEnum::PlayedFromThreePlatforms));
+    // Each with the points of its reward, which tell the player of it.
+    EXPECT_THAT(AchievementsTold(made),
+                testing::ElementsAre(std::pair(AchievementEnum::PlayedFromTwoPlatforms, 100),
+                                     std::pair(AchievementEnum::PlayedFromThreePlatforms, 100)));
 }
 
 TEST_F(SignUp, AnAccountsBirthdayIsToldOnceAtTheFirstSignInFromItAndThosePastBeforeTheServerToldOfThemAreNot) {

@@ -109,9 +109,9 @@ void BuildingTurnCurrentStatus::NotifyOrdersChanged() {
     RefreshCommitButton();
 }
 
-void BuildingTurnCurrentStatus::SetChatOverBar(bool over) {
-    PickingContainer->SetChatOverBar(over);
-    PlayingContainer->SetChatOverBar(over);
+void BuildingTurnCurrentStatus::SetBalloonsCovered(bool covered) {
+    PickingContainer->SetBalloonsCovered(covered);
+    PlayingContainer->SetBalloonsCovered(covered);
 }
 
 void BuildingTurnCurrentStatus::LateUpdate() {

@@ -45,8 +45,8 @@ public:
     /// Leaving the building state closes the balloons of both bars.
     void LeaveState();
     void NotifyOrdersChanged();
-    /// Whether the open chat drawer covers the bars' buttons, which their balloons point at.
-    void SetChatOverBar(bool over);
+    /// Whether the open chat drawer or the map's description covers the bars' balloons.
+    void SetBalloonsCovered(bool covered);
 
     // IBuildingTurnScreen.
     void NotFullyDeployed(bool overDeployed) override;

@@ -67,15 +67,15 @@ void PickingCurrentStatus::RefreshBalloons() {
     if (!InspectBalloon || !PicksBalloon) {
         return;
     }
-    const bool building = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !_chatOverBar;
+    const bool building = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !_balloonsCovered;
     InspectBalloon->StartOrClose(building && _currentPhase == PickingPhase::Inspecting);
     PicksBalloon->StartOrClose(building && _currentPhase == PickingPhase::Picking);
     PositionBalloons();
 }
 
-void PickingCurrentStatus::SetChatOverBar(bool over) {
-    if (over != _chatOverBar) {
-        _chatOverBar = over;
+void PickingCurrentStatus::SetBalloonsCovered(bool covered) {
+    if (covered != _balloonsCovered) {
+        _balloonsCovered = covered;
         RefreshBalloons();
     }
 }

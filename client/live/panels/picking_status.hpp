@@ -61,15 +61,16 @@ public:
 
     /// Keeps the balloons on the picking button; each frame, through the panel.
     void PositionBalloons();
-    /// The open chat drawer has come up over the bar's buttons: the balloons wait beneath it until it goes down.
-    void SetChatOverBar(bool over);
+    /// The open chat drawer has come up over the bar's buttons, or the map's description is open where the balloons
+    /// stand: they wait until it is gone.
+    void SetBalloonsCovered(bool covered);
 
 private:
     void Build() override;
 
     LifetimePtr<LiveVM> _vm;
     PickingPhase _currentPhase = PickingPhase::Picking;
-    bool _chatOverBar = false;
+    bool _balloonsCovered = false;
     PhaseGlows _glows;
     TweenRunnerZk _commitBounce;
 };

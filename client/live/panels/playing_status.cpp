@@ -187,9 +187,9 @@ void PlayingCurrentStatus::SetColumnOverMap(bool over) {
     }
 }
 
-void PlayingCurrentStatus::SetChatOverBar(bool over) {
-    if (over != _chatOverBar) {
-        _chatOverBar = over;
+void PlayingCurrentStatus::SetBalloonsCovered(bool covered) {
+    if (covered != _balloonsCovered) {
+        _balloonsCovered = covered;
         RefreshBalloons();
     }
 }
@@ -200,7 +200,7 @@ void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
         phase = TakingTurnPhase::Deploying;
     }
     const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities() &&
-                         _balloonHolds == 0 && !_columnOverMap && !_chatOverBar;
+                         _balloonHolds == 0 && !_columnOverMap && !_balloonsCovered;
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);

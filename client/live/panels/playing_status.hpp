@@ -76,9 +76,9 @@ public:
     void SetIntroShown(bool shown);
     /// On a phone the lists of the right column open over the map, where the balloons are: they make way too.
     void SetColumnOverMap(bool over);
-    /// The open chat drawer has come up over the bar's buttons: the balloons that point at them wait beneath it
-    /// rather than show half covered, and come back as it goes down.
-    void SetChatOverBar(bool over);
+    /// The open chat drawer has come up over the bar's buttons, or the map's description is open where the balloons
+    /// stand: the balloons wait rather than show half covered, and come back once it is gone.
+    void SetBalloonsCovered(bool covered);
     void RefreshGoldLabel();
     /// Keeps the balloons on their buttons; each frame, through the panel.
     void PositionBalloons();
@@ -105,7 +105,7 @@ private:
     bool _simulatingDeployPhase = false;
     int _balloonHolds = 0;
     bool _columnOverMap = false;
-    bool _chatOverBar = false;
+    bool _balloonsCovered = false;
     bool _introShown = false;
     /// Since start-up, in seconds.
     double _lastPhaseSwitchTime = 0;

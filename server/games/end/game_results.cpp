@@ -18,6 +18,7 @@
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
@@ -950,10 +951,11 @@ bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievem
         return false;
     }
     const Achievement* row = AchievementList::TryFromEnum(achievement);
-    const int points = row ? PointsOfReward(row->RewardCategory) : 0;
-    if (points <= 0) {
+    if (!row) {
         return true;
     }
+    // A trophy gives no points, and its award is kept and told all the same: the notice is how its player learns of it.
+    const int points = PointsOfReward(row->RewardCategory);
     const DateTime now = TimeZk::UtcNow();
     PointsAwarded award{.Date = now,
                         .GameID = game,
@@ -967,6 +969,16 @@ bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievem
     db.Execute("UPDATE points_awarded SET award = ?, version = ? WHERE id = ?",
                {stored.Record, stored.Version, award.ID});
     AddPoints(db, account, award);
+    return true;
+}
+
+bool TakeBackTrophy(Transaction& db, Account& account, AchievementEnum trophy) {
+    const Achievement* row = AchievementList::TryFromEnum(trophy);
+    Assert::Fatal(row && row->IsTrophy(), "Only a trophy is taken back, not {}", ToString(trophy));
+    if (!account.Player.Achievements.Disable(trophy)) {
+        return false;
+    }
+    ForgetAchievementToasts(db, account.ID(), trophy);
     return true;
 }
 

@@ -32,9 +32,12 @@ void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game);
 /// brought already keeps its inviter.
 void NoteBroughtBy(Transaction& db, PlayerIDType invited, PlayerIDType inviter);
 
-/// Earns the player the achievement, once, with the points of its reward, which tell them of it; false when they had
-/// it already. The account is saved by the caller.
+/// Earns the player the achievement, once, with the points of its reward (none for a trophy), and tells them of it;
+/// false when they had it already. The account is saved by the caller.
 bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game);
+/// Takes back a trophy that the player was given: its flag, and its notice if they have not seen it yet. False when
+/// they did not hold it. A trophy gave no points, so there are none to take back. The account is saved by the caller.
+bool TakeBackTrophy(Transaction& db, Account& account, AchievementEnum trophy);
 
 /// What the end-of-game window shows the reader of what the game gave them.
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader);

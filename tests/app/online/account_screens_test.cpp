@@ -182,6 +182,20 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     ASSERT_EQ(Game().SceneName(), "Achievements");
     Look("achievements");
     BackToMenu();
+    // A trophy that the operator gives her is told with the next reply that brings her notices, as any achievement
+    // earned is, and her profile shows it from then on.
+    Operate({"--grant-trophy", "ada@screens.example", "BeautifulMap"});
+    Click("Multi-player");
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Trophy: Create a beautiful map"); },
+                        TimeSpan::FromSeconds(20));
+    Look("trophy-toast");
+    Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Trophy: Create a beautiful map"); },
+                        TimeSpan::FromSeconds(20));
+    BackToMenu();
+    OpenAccountMenu("Profile");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Trophy: Create a beautiful map"));
+    Look("full-profile-trophy");
+    BackToMenu();
 
     // The other player, found by name.
     Click("Community");

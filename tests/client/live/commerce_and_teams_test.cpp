@@ -627,6 +627,7 @@ TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesThePhasesInReach) {
     ClickOn(OneOf(Us()));
     ASSERT_TRUE(Screen()->Inspector()->Manager().IsOpen());
     Advance(500);
+    EXPECT_FALSE(bar.InspectBalloon->IsOpenOrOpening()) << "the description stands where it pointed";
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
         Ui.SaveScreenshot(std::filesystem::path(folder) /
@@ -640,6 +641,38 @@ TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesThePhasesInReach) {
     Click(bar.Phase_Deploy);
     EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
     EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
+}
+
+TEST_P(TurnBuildingAtEachSize, WhilePickingTheInspectStepDescribesABonusWithoutPickingAnything) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900056);
+    Open(level);
+    ASSERT_TRUE(VM().Links.IsDistributing());
+    PickingCurrentStatus& bar = *Screen()->BuildingTurnCurrentStatus->PickingContainer;
+    Click(bar.Phase_Inspect);
+    Settle();
+    EXPECT_TRUE(bar.InspectBalloon->IsOpenOrOpening()) << "it says how to look";
+    ASSERT_FALSE(VM().MapRender.BonusLinks().empty());
+    BonusLinkSvgObjectVM& link = *VM().MapRender.BonusLinks().front();
+    link.InvokeClick();
+    Settle();
+    ASSERT_TRUE(Screen()->Inspector()->Manager().IsOpen());
+    EXPECT_TRUE(Ui.HasTextContaining(LiveInspector::BonusText(VM().Links, link.Bonus().ID)));
+    EXPECT_TRUE(VM().BuildingTurn().Orders().empty());
+    // The description opens over the balloon, which stands aside until it is put away.
+    EXPECT_FALSE(bar.InspectBalloon->IsOpenOrOpening());
+    Advance(500);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    const Object* under = HitTest(bar.Phase_Picking->RectTransform().ScreenRect().Center());
+    EXPECT_TRUE(under && under->GetInParents<PickingCurrentStatus>()) << (under ? under->Path() : "nothing");
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-picking-bonus-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_FALSE(Screen()->Inspector()->Manager().IsOpen());
+    EXPECT_TRUE(bar.InspectBalloon->IsOpenOrOpening());
 }
 
 TEST_P(TurnBuildingAtEachSize, TheInspectorLeavesTheZoomButtonsInReach) {

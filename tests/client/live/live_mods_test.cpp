@@ -45,6 +45,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"
@@ -215,6 +216,8 @@ TEST_F(AModdedGame, RunsItsRefreshHookAndItsMenuReachesTheServerSide) {
     Ui.WaitUntil([this] { return Ui.HasTextContaining("Fires lit: 2"); });
     Click("Mark my lands");
     EXPECT_TRUE(Ui.HasTextContaining("Marked "));
+    test::LookAtEachSize(*this, test::kBothSizes, "The mod's menu dialog", "live-mod-menu",
+                         {.Rest = [this] { Settle(); }});
 
     // The entry opens the menu afresh, closing the one it opened before; the stored data is read again.
     Click(live.MenuBtn);
@@ -486,12 +489,21 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     // The summary comes first; the full view replaces it.
     ASSERT_NE(Showing<SettingsDialog>(), nullptr);
     EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+    const test::LookSteps rest{.Rest = [this] { Settle(); }};
+    test::LookAtEachSize(*this, test::kBothSizes, "The game's settings", "live-settings-summary", rest);
     Click("View full settings");
     Settle();
     EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
     ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
-    EXPECT_TRUE(Ui.Has("ModSettings_" + std::to_string(ModID.GetValue())));
     EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
+    // Looked at where the mod's own block stands, at the end.
+    const std::string block = "ModSettings_" + std::to_string(ModID.GetValue());
+    test::LookAtEachSize(*this, test::kBothSizes, "The game's full settings", "live-settings-full", {.Rest = [&] {
+        Settle();
+        Ui.Hover(block);
+        Settle();
+    }});
+    EXPECT_TRUE(Ui.Has(block));
     // A refresh replaces the game's records; the dialog keeps showing those it opened with, and goes cleanly.
     live.VM()->Refresh(RefreshSource::UserClick);
     Settle();

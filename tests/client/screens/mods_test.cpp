@@ -20,6 +20,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -240,8 +241,11 @@ TEST_F(Rating, AsksOnlyASignedInPlayerWhenTheServerWantsItAndNotRightAfterStartU
             EXPECT_EQ(icon.GetColor() == engine::Theme::kPrize, star <= stars) << stars;
         }
     }
+    const test::LookSteps rest{.Rest = [this] { Settle(); }};
+    test::LookAtEachSize(*this, test::kBothSizes, "The stars", "rating-stars", rest);
     Click(dialog.SubmitBtn);
     EXPECT_NE(Showing<GiveFeedbakDialog>(), nullptr);
+    test::LookAtEachSize(*this, test::kBothSizes, "The feedback", "rating-feedback", rest);
     Click("Send");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please enter the reason why you're not happy"));
 }

@@ -369,6 +369,8 @@ TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLadder
     EXPECT_EQ(trophies(ann), std::pair(true, false));
     EXPECT_EQ(trophies(bob), std::pair(false, false));
     EXPECT_EQ(trophies(cat), std::pair(false, true));
+    // A trophy gives no points, and its player is told of it all the same.
+    EXPECT_THAT(AchievementsTold(cat), testing::Contains(std::pair(AchievementEnum::RankedFirstOn2v2Ladder, 0)));
 }
 
 TEST_F(LaddersTest, TheCommunityTabShowsEachLaddersBestTeamsAndLatestGames) {

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <SQLiteCpp/Database.h>
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -32,6 +34,7 @@ namespace quorvel::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 // The operator acts with the server's own program on the folder of a server that runs meanwhile, which reads each
@@ -132,6 +135,56 @@ TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
     EXPECT_EQ(Coins(MakeAccount("cat@example.org", "Cat")), 300);
     EXPECT_EQ(Coins(MakeSilent()), 300);
     EXPECT_EQ(Coins(Ann), 1750) << "only new accounts";
+}
+
+// The trophies that people judge are given by hand; the player is told of one as of any achievement earned.
+TEST_F(Operator, GivesAndTakesBackATrophyThatPeopleJudgeButNoneThatARuleAwards) {
+    const auto shown = [&](const Account& who) {
+        return Client->Ask(Message::GetAchievementsAsync, who.ID).Require().Achievements;
+    };
+    const Player before = *SignIn(Ann)->PlayerInstance;
+    EXPECT_EQ(Do({"--grant-trophy", "ann@example.org", "BeautifulMap"}),
+              fmt::format("Ann (player {}) is given \"Trophy: Create a beautiful map\", and told of it with their next "
+                          "notices\n",
+                          Ann.ID));
+    EXPECT_THAT(Do({"--grant-trophy", fmt::format("{}", Ann.ID), "BeautifulMap"}), HasSubstr("already"));
+    EXPECT_THAT(shown(Ann), testing::Contains(AchievementEnum::BeautifulMap));
+    EXPECT_THAT(AchievementsTold(Ann), testing::ElementsAre(std::pair(AchievementEnum::BeautifulMap, 0)))
+        << "told once, and a trophy gives no points";
+    const Player after = *SignIn(Ann)->PlayerInstance;
+    EXPECT_EQ(std::pair(after.Level, after.PointsThisLevel), std::pair(before.Level, before.PointsThisLevel));
+
+    // Taken back before its player saw it, its notice goes with it.
+    Do({"--grant-trophy", "bob@example.org", "PlayedDuringBeta"});
+    EXPECT_THAT(Do({"--revoke-trophy", "bob@example.org", "PlayedDuringBeta"}),
+                testing::EndsWith("no longer holds \"Trophy: Played during beta\"\n"));
+    EXPECT_THAT(shown(Bob), testing::Not(testing::Contains(AchievementEnum::PlayedDuringBeta)));
+    EXPECT_THAT(AchievementsTold(Bob), IsEmpty());
+    EXPECT_THAT(Do({"--revoke-trophy", "bob@example.org", "PlayedDuringBeta"}), HasSubstr("does not hold"));
+    Do({"--revoke-trophy", "ann@example.org", "BeautifulMap"});
+    EXPECT_THAT(shown(Ann), testing::Not(testing::Contains(AchievementEnum::BeautifulMap)));
+
+    // What a rule of the game awards, or what no membership sold could, is not the operator's to give.
+    for (const auto& [option, account, trophy, says] :
+         std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+             {"--grant-trophy", "ann@example.org", "RankedFirstOn1v1Ladder", "is not the operator's to give"},
+             {"--grant-trophy", "ann@example.org", "Win1Game", "is not the operator's to give"},
+             {"--grant-trophy", "ann@example.org", "InvitedPurchasedMembership", "is not the operator's to give"},
+             {"--grant-trophy", "ann@example.org", "KelvSuperAscended", "is not the operator's to give"},
+             {"--revoke-trophy", "ann@example.org", "Win1Game", "is not the operator's to give"},
+             {"--grant-trophy", "ann@example.org", "beautifulmap", "no achievement is named beautifulmap"},
+             {"--grant-trophy", "ann@example.org", "152", "no achievement is named 152"},
+             {"--grant-trophy", "cat@example.org", "BeautifulMap", "no account has the address or number"},
+         }) {
+        const ServerCommandResult refused = Run({option, account, trophy});
+        EXPECT_EQ(refused.Status, 1) << trophy;
+        EXPECT_THAT(refused.Output, HasSubstr(says)) << trophy;
+    }
+    EXPECT_THAT(Run({"--grant-trophy", "ann@example.org", "Win1Game"}).Output,
+                HasSubstr("the operator gives only BeautifulMap, LogoDesignContest, CommunityLadderTrophy, "
+                          "PlayedDuringPreAlpha, PlayedDuringAlpha, PlayedDuringBeta"));
+    EXPECT_THAT(shown(Ann), IsEmpty());
+    EXPECT_THAT(AchievementsTold(Ann), IsEmpty()) << "her trophy's notice went with it, and no refusal left one";
 }
 
 TEST_F(Operator, PlayersMailTheCreatorOnceTheOperatorNamesTheAccount) {

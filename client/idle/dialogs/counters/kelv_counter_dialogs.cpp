@@ -44,8 +44,9 @@ struct StatRow {
 std::function<void()> MakeRows(Object& parent, float valueWidth, const Color& color, std::vector<StatRow> rows) {
     std::vector<std::pair<LabelRef, std::function<std::string()>>> values;
     for (StatRow& row : rows) {
+        // The figure stands a clear gap from its right-aligned name, which would otherwise run into it.
         Object& line = Row()
-                           .Gap(Theme::kDenseGap)
+                           .Gap(Theme::kItemGap)
                            .Padding(Insets{Theme::kDenseGap, Theme::kDenseGap, Theme::kHairGap, Theme::kHairGap})
                            .Align(Alignment::MiddleLeft)
                            .Named("Row")

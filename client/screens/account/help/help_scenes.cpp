@@ -55,6 +55,22 @@ std::string ContactText(const std::string& supportEmail) {
     return supportEmail.empty() ? text.substr(0, text.find(", or")) : text + supportEmail;
 }
 
+/// The forum for suggestions by its name, or by what it is for where the settings give the page without one.
+std::string SuggestionsForum(const DeploymentSettings& deployment) {
+    return deployment.SuggestionsName.empty() ? "suggestions" : deployment.SuggestionsName;
+}
+
+/// Without a forum for suggestions, the page does not send the player to one.
+std::string ReportBugHeader(const DeploymentSettings& deployment) {
+    std::string header =
+        "Use this page to report any bugs or issues you experience with Quorvel. This should not be used for new "
+        "features or changes / enhancements to existing functionality.";
+    if (!deployment.SuggestionsPage.empty()) {
+        header += " Instead, please submit those to the " + SuggestionsForum(deployment) + " forum.";
+    }
+    return header + "\r\n\r\n    Please describe the issue in detail:";
+}
+
 }  // namespace
 
 HelpScene::HelpScene(StackRef stack) : Screen(stack, "Help") {}
@@ -138,7 +154,7 @@ void ContactScene::Build() {
                                   {SuggestionsLabel,
                                    "To suggest new features or changes to existing features, write "
                                    "up your idea on Quorvel's " +
-                                       deployment.SuggestionsName + " forum"})
+                                       SuggestionsForum(deployment) + " forum"})
                         .Hidden(deployment.SuggestionsPage.empty()),
                     NavigationRow(ReportPlayersHelpBtn, "report", "Report a player",
                                   "How to tell us about a player who breaks the rules"),
@@ -190,11 +206,7 @@ void ContactScene::ReportBugClicked() {
 ReportBugScene::ReportBugScene(StackRef stack) : Screen(stack, "Report Bug") {}
 
 void ReportBugScene::Build() {
-    const std::string header =
-        "Use this page to report any bugs or issues you experience with Quorvel. This should not be used for new "
-        "features or changes / enhancements to existing functionality. Instead, please submit those to the " +
-        Deployment().SuggestionsName + " forum.\r\n\r\n    Please describe the issue in detail:";
-    ScreenPage(Column(Paragraph({HeaderLabel, RichTextUtility::Literal(header)}),
+    ScreenPage(Column(Paragraph({HeaderLabel, RichTextUtility::Literal(ReportBugHeader(Deployment()))}),
                       TextArea(DescriptionBox, "What happened, and what did you expect?", 6),
                       Footer(PrimaryButton(SubmitBtn, "Send report").WithIcon("send")))
                    .Gap(Theme::kGroupGap));

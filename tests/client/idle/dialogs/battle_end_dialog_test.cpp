@@ -17,6 +17,7 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -68,6 +69,8 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
     EXPECT_EQ(icons.size(), 2U) << "first place's artifact, and the first battle points' artifact";
     EXPECT_THAT(icons, testing::Not(testing::Contains("lock")));
     EXPECT_EQ(end.ClaimBtn->Text(), "Claim Artifact");
+    test::LookAtEachSize(*this, test::kBothSizes, "The battle's end", "idle-battle-end",
+                         {.Rest = [this] { Settle(); }});
 
     Press(KeyCode::Escape);
     Settle();

@@ -92,6 +92,13 @@ TEST_F(ACounterReader, SeesTheArmiesDialogWhileThePointerRestsOnTheCounter) {
     Settle();
     EXPECT_EQ(Showing<ArmiesHoverDialog>(), nullptr) << "leaving the counter closes it";
     EXPECT_NE(Showing<MoneyHoverDialog>(), nullptr);
+    KelvPlayerVM::Current().AP[KelvAPType::Statistics].Value = 1;
+    test::LookAtEachSize(*this, test::kBothSizes, "The armies counter's rows", "idle-armies-counter", {.Rest = [&] {
+        Settle();
+        Ui.Hover(scene.ArmiesContainer);
+        Settle();
+    }});
+    EXPECT_NE(Showing<ArmiesHoverDialog>(), nullptr);
 }
 
 TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
@@ -134,6 +141,8 @@ TEST_F(ACounterReader, SlidesAModifiersPartsOpenAndShut) {
     EXPECT_GT(open, 0);
     EXPECT_GT(sliding, 0);
     EXPECT_LT(sliding, open) << "the parts slide into view rather than appear";
+    test::LookAtEachSize(*this, test::kBothSizes, "A modifier opened onto its parts", "idle-modifier-parts",
+                         {.Rest = [this] { Settle(); }});
     Click(opened->Parent()->RequireInChildren<Button>());
     Advance(500);
     EXPECT_FALSE(opened->IsActiveSelf());

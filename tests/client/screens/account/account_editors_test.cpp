@@ -41,7 +41,9 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/account/purchase_items_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -340,6 +342,8 @@ TEST_F(AccountEditors, DeletingWantsThePhraseAndSignsOutAlsoWhenTheAccountIsAlre
     Open::DeleteAccount(Stack());
     Settle();
     DeleteAccountScene& screen = Shown<DeleteAccountScene>();
+    test::LookAtEachSize(*this, test::kBothSizes, "Deleting the account", "delete-account",
+                         {.Rest = [this] { Settle(); }});
     Click("Delete my account");
     EXPECT_EQ(AlertText(), "Please read the page and enter the correct text in the box");
     Click("Okay");
@@ -369,9 +373,16 @@ TEST_F(AccountEditors, ABugReportNeedsWordsAndSaysWhoSentIt) {
     EXPECT_EQ(SceneName(), "Help");
     EXPECT_TRUE(Shown<HelpScene>().QuorcAppContainer1->IsActiveSelf());
     EXPECT_FALSE(Shown<HelpScene>().KelvAppContainer1->IsActiveSelf());
+    const test::LookSteps rest{.Rest = [this] { Settle(); }};
+    test::LookAtEachSize(*this, test::kBothSizes, "Help", "help", rest);
     Click("Contact us");
+    test::LookAtEachSize(*this, test::kBothSizes, "Contact", "contact", rest);
     Click("Report a bug");
     ReportBugScene& screen = Shown<ReportBugScene>();
+    test::LookAtEachSize(*this, test::kBothSizes, "Reporting a bug", "report-bug", rest);
+    // Where the settings name no forum for suggestions, the page sends nobody to one.
+    EXPECT_THAT(screen.HeaderLabel->PlainText(), testing::Not(HasSubstr("forum")));
+    EXPECT_THAT(screen.HeaderLabel->PlainText(), HasSubstr("existing functionality.\r\n\r\n    Please describe"));
     Fill(screen.DescriptionBox, "   ");
     Click("Send report");
     EXPECT_EQ(AlertText(), "Please enter details of the bug you found");
@@ -388,6 +399,18 @@ TEST_F(AccountEditors, ABugReportNeedsWordsAndSaysWhoSentIt) {
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("We will investigate your issue"));
     Click("Okay");
     EXPECT_EQ(SceneName(), "Contact");
+    DeploymentSettings& deployment = Deployment();
+    const DeploymentSettings before = deployment;
+    deployment.SuggestionsPage = "https://site.test/forum/ideas";
+    for (const auto& [name, says] : {std::pair{"Ideas", "to the Ideas forum."}, {"", "to the suggestions forum."}}) {
+        deployment.SuggestionsName = name;
+        Click("Report a bug");
+        EXPECT_THAT(Shown<ReportBugScene>().HeaderLabel->PlainText(),
+                    HasSubstr("Instead, please submit those " + std::string(says)));
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
+    deployment = before;
     EXPECT_EQ(HelpScene::WikiSearchAddress("a b&c"), "") << "no wiki is set";
     ZkUtility::SetWikiRoot("https://site.test/wiki/");
     EXPECT_THAT(HelpScene::WikiSearchAddress("a b&c"), testing::EndsWith("?search=a%20b%26c"));

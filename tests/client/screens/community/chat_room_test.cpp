@@ -32,6 +32,7 @@
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -162,6 +163,9 @@ TEST_F(ChatRoomScreen, ALongPressCopiesTheTextAsSentFlashesTheBubbleAndHoldsBack
     EXPECT_EQ(Showing<ChatRoomPlayerPopup>(), nullptr) << "the click that ends a long press opens no card";
     Skip(TimeSpan::FromSeconds(3));
     Click(bubble.LeftCol);
+    EXPECT_NE(Showing<ChatRoomPlayerPopup>(), nullptr);
+    test::LookAtEachSize(*this, test::kBothSizes, "A sender's card beside a bubble in their colour", "chat-room-card",
+                         {.Rest = [this] { Settle(); }});
     EXPECT_NE(Showing<ChatRoomPlayerPopup>(), nullptr);
 }
 

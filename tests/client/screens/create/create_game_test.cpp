@@ -1991,6 +1991,14 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
     EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
     EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
+    for (const engine::ScreenInfo& size : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(size);
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("create-friends-{}.png", size.Size.x));
+        }
+    }
     // Resting the pointer on a friend tells the games played together and how fast the friend takes turns.
     Ui.Hover(*bubbleOf("Bram").Find("MainLabel"));
     Ui.Advance(TimeSpan::FromMilliseconds(600));
@@ -2088,6 +2096,10 @@ TEST_P(PlayersAtEachSize, ADraggedBubbleLandsWhereTheGapShowedAndOverNothingGoes
     engine::Object* gap = team.Find("DraggingPlaceholder");
     ASSERT_NE(gap, nullptr);
     EXPECT_EQ(gap->SiblingIndex(), 0);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("create-players-drop-gap-{}.png", GetParam().Size.x));
+    }
     Ui.Pointer(engine::PointerPhase::Up, over);
     Settle();
     EXPECT_EQ(scene.Owner().Find("DraggingPlaceholder"), nullptr);
@@ -2125,6 +2137,10 @@ TEST_P(PlayersAtEachSize, TheAddButtonGlidesTheBubbleFromItsTabToTheEndOfItsTeam
     Ui.Advance(TimeSpan::FromMilliseconds(100));
     ASSERT_TRUE(glide);
     EXPECT_EQ(glide->Parent(), &scene.Owner());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("create-players-glide-{}.png", GetParam().Size.x));
+    }
     EXPECT_LT(glm::distance(MiddleOf(*glide), to), glm::distance(from, to)) << "nearer";
     EXPECT_GT(glm::distance(MiddleOf(*glide), to), 1.f) << "not there yet";
     Ui.Advance(TimeSpan::FromMilliseconds(400));

@@ -32,6 +32,7 @@
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -154,6 +155,8 @@ TEST_F(MapScreens, ANewMapIsUploadedFromAnSvgFileAndListedWhileAnOverLongOneNeve
     Click(scene.AddNewBtn);
     MapFamilyNameDescriptionScene& form = Shown<MapFamilyNameDescriptionScene>();
     EXPECT_TRUE(form.NoticePanel->IsActiveSelf());
+    const test::LookSteps rest{.Rest = [this] { Settle(); }};
+    test::LookAtEachSize(*this, test::kBothSizes, "A new map's name", "my-maps-new", rest);
     Fill(form.NameBox, "   ");
     Click(form.SaveBtn);
     EXPECT_EQ(AlertText(), "You must enter a name");
@@ -172,6 +175,7 @@ TEST_F(MapScreens, ANewMapIsUploadedFromAnSvgFileAndListedWhileAnOverLongOneNeve
     Settle();
     EXPECT_FALSE(Ui.Has("NoneLabel"));
     EXPECT_THAT(RowNames(*scene.RowsContainer), ElementsAre("Atoll", "beach", "Isles"));
+    test::LookAtEachSize(*this, test::kBothSizes, "My maps", "my-maps", rest);
 
     // The server's reason for refusing a drawing is told in words; nothing is added.
     PickFile("<svg/>");

@@ -38,6 +38,7 @@
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 #include "tests/support/protocol/fake_server.hpp"
@@ -376,6 +377,8 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
         Fill(create.GithubBox, " https://code.test/ann/beacons/tree/main/mods/beacons ");
         EXPECT_EQ(create.GithubUrlFeedbackLabel->Text(),
                   RichTextUtility::Literal("GitHub user name: ann   Repo name: beacons  Path: mods/beacons"));
+        EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+        test::SaveAsShown(*this, "mod-repository-link");
         if (screen.Size.x < 1000) {
             break;
         }
@@ -401,6 +404,8 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
     first.Fail(ErrorTypes::GithubLinkInvalid);
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("The GitHub link provided is not valid or not accessible."));
+    test::LookAtEachSize(*this, test::kBothSizes, "The refused link", "mod-repository-refused",
+                         {.Rest = [this] { Settle(); }, .Then = test::kPhoneScreen});
     Click("Okay");
     Click(row.ReloadCodeBtn);
     Server.Take(Message::RefreshModFromGithubAsync).Fail(ErrorTypes::ModFilesInvalid, "Lua code failed");

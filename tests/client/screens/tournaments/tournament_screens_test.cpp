@@ -708,6 +708,12 @@ TEST_F(TournamentScreens, TheSettingsShowWhatEachModSaysOfItsSettings) {
         EXPECT_TRUE(Ui.HasTextContaining("no settings here"));
         EXPECT_EQ(AlertText(), std::nullopt);
         EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.Hover("ModSettings_32");
+            Settle();
+            Ui.SaveScreenshot(std::filesystem::path(folder) /
+                              fmt::format("tournament-mod-settings-{}.png", screen.Size.x));
+        }
         Click(Shown<TournamentSettingsScene>().CloseBtn);
         Settle();
     }

@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
@@ -75,6 +79,14 @@ TEST_F(ArtifactsDialogTest, DraggingACardOntoASlotEquipsItAndSwapsOutTheOneThere
     DragTo(dialog, bonuses, SlotCenter(dialog, 2));
     EXPECT_EQ(Player().EquippedArtifacts[2], bonuses);
     EXPECT_THAT(Root->Asked, ElementsAre("UpdateBonusLinks"));
+    for (const ScreenInfo& size : {kPhoneScreen, kDesktopScreen}) {
+        Ui.Resize(size);
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("idle-artifacts-{}.png", size.Size.x));
+        }
+    }
 }
 
 TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedOutsideAfterCrossingTheGridGoesBackToItsSlot) {

@@ -20,6 +20,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -73,7 +74,8 @@ TEST_F(IdleTabsOnTheScreen, ArtifactsAreEquippedFromTheAdvancementsTab) {
     auto& tab = Shown<KelvTabBodyAP>();
     ASSERT_TRUE(tab.IsBuilt());
     EXPECT_TRUE(tab.ArtifactsContainerContainer->IsActiveInHierarchy());
-    Picture("idle-advancements-tab");
+    test::LookAtEachSize(*this, test::kBothSizes, "The advancements tab", "idle-advancements-tab",
+                         {.Rest = [this] { Advance(300); }});
     Click(tab.ViewAllArtifactsBtn);
     auto& dialog = Shown<KelvArtifactsDialog>();
     Picture("idle-artifacts-dialog-on-screen");
@@ -91,6 +93,17 @@ TEST_F(IdleTabsOnTheScreen, ArtifactsAreEquippedFromTheAdvancementsTab) {
     Click(tab.Slots()[0]->ActivateBtn);
     EXPECT_GT(scene.Session->Age, age + 60);
     EXPECT_TRUE(art->IsCoolingDown());
+}
+
+// The powers, with their prices and what is held of each, read whole on a desktop and a phone.
+TEST_F(IdleTabsOnTheScreen, ThePowersTabListsEveryPowerAtBothSizes) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Click(scene.Tabs->IAPBtn);
+    Advance(300);
+    EXPECT_TRUE(Ui.HasTextContaining("You have "));
+    EXPECT_TRUE(Ui.HasTextContaining("Purchase"));
+    test::LookAtEachSize(*this, test::kBothSizes, "The powers tab", "idle-powers-tab",
+                         {.Rest = [this] { Advance(300); }});
 }
 
 }  // namespace
