@@ -13,6 +13,7 @@
 #include "server/community/tags.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/mods/code_host.hpp"
+#include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -83,9 +84,7 @@ ModDetails DetailsOf(Transaction& db, const Mod& mod) {
     const std::int64_t id = mod.ID.GetValue();
     return {.ModID = mod.ID,
             .LastUpdated = mod.LastModifiedDate,
-            // The hosted games time their mods' hooks, but the timings are not kept past the game's own context,
-            // so the summary has no entry points.
-            .PerfSummary = "{}",
+            .PerfSummary = PerformanceSummary(RecentModPerformance(db, mod.ID)),
             .NumRecentErrors = static_cast<int>(
                 *db.Integer("SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ?", {id, since})),
             .NumRecentErrorsUnDeleted = static_cast<int>(*db.Integer(
@@ -478,6 +477,7 @@ void DeleteAllModReports(Caller& who, ModIDType modID) {
 }  // namespace
 
 void AddModHandlers(ServerCore& core) {
+    AddModPerformanceUpkeep(core);
     HandlerTable& table = core.Handlers;
     core.Sockets.Allow(std::string(kModChannel),
                        [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {

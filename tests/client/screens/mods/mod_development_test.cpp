@@ -533,5 +533,33 @@ TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     ConfigurationVM::Settings().HttpRoot = root;
 }
 
+// The figures that the server summed from its games of the last 30 days, read as each function's average, with a link
+// to the server's page of them.
+TEST_F(ModDevelopment, APublishedModShowsWhatItsFunctionsTookInTheServersGames) {
+    const std::string root = std::exchange(ConfigurationVM::Settings().HttpRoot, "https://play.example/");
+    ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "/Mod?ModID=4"};
+    mod.DetailsOpt = ModDetails{.PerfSummary = R"({"Server_AdvanceTurn_End":{"spent":12.5,"times":2},)"
+                                               R"("Server_AdvanceTurn_Order":{"spent":5.0,"times":10},)"
+                                               R"("Server_Created":{"spent":3.0,"times":1}})",
+                                .NumRecentErrors = 1,
+                                .NumRecentErrorsUnDeleted = 0};
+    ModDevelopmentDialogRow& row = OpenWith(mod);
+    EXPECT_EQ(row.PerfData->Text(), "3.25ms avg");
+    Click(row.EditBtn);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_EQ(edit.PerfSummary->Text(),
+              RichTextUtility::Literal("Performance data from last 30 days: \nServer_AdvanceTurn_End: 6.25ms avg (2 "
+                                       "calls)\nServer_AdvanceTurn_Order: 0.5ms avg (10 calls)\nServer_Created: 3ms "
+                                       "avg (1 call)"));
+    EXPECT_EQ(edit.ReportsSummary->Text(), "1 error in last 30 days\n0 un-triaged errors for you to review");
+    test::LookAtEachSize(*this, test::kBothSizes, "edit mod", "mod-edit-performance", {.Rest = [this] { Settle(); }});
+    ASSERT_TRUE(edit.LinkToPerfAPI->Owner().IsActiveInHierarchy());
+    Click(edit.LinkToPerfAPI);
+    EXPECT_THAT(OpenedUrls, ElementsAre("https://play.example/API/GetModPerformance?ModID=4"));
+    ConfigurationVM::Settings().HttpRoot = root;
+}
+
 }  // namespace
 }  // namespace quorvel
