@@ -28,6 +28,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/community/feedback.hpp"
@@ -333,9 +334,21 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     return files;
 }
 
-/// Once the new files are kept, the author's devices that play the mod fetch it again.
-void TellModUpdated(Caller& who, ModIDType modID) {
-    const nlohmann::ordered_json updated = {{"command", "ModUpdated"}, {"ModID", modID.GetValue()}};
+/// The time of a new upload, in the whole milliseconds that replies carry, so that the notice of it names exactly
+/// what the reply brought.
+DateTime UploadedNow() {
+    const DateTime now = TimeZk::UtcNow();
+    return DateTime(now.Ticks() - now.Ticks() % TimeSpan::TicksPerMillisecond, DateTimeKind::Utc);
+}
+
+/// Once the new files are kept, the author's devices that play the mod fetch it again. The notice names the version
+/// by the mod's time of change, which the reply to the upload also carries, so that the device that sent the files
+/// does not fetch them back.
+void TellModUpdated(Caller& who, const Mod& mod) {
+    const ModIDType modID = mod.ID;
+    const nlohmann::ordered_json updated = {{"command", "ModUpdated"},
+                                            {"ModID", modID.GetValue()},
+                                            {"Version", SharedUtility::MillisecondsSinceEpoch(mod.LastModifiedDate)}};
     who.Request.AfterCommit.push_back(
         [&core = who.Request.Server, channel = fmt::format("{}{}", kModChannel, modID.GetValue()),
          frame = Message::HandleGenericDown.Frame(updated.dump())] { core.Sockets.Push(channel, frame); });
@@ -360,9 +373,9 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
             }
             mod.SetCodeFiles(files.Code);
             mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = TimeZk::UtcNow();
+            mod.LastModifiedDate = UploadedNow();
             Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod.ID);
+            TellModUpdated(who, mod);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
@@ -412,9 +425,9 @@ std::optional<Mod> RefreshFromCodeHost(UploadSlots& slots, Call& call, const Aut
             Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
             mod.SetCodeFiles(files.Code);
             mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = TimeZk::UtcNow();
+            mod.LastModifiedDate = UploadedNow();
             Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod.ID);
+            TellModUpdated(who, mod);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
