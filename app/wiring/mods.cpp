@@ -23,6 +23,8 @@ void WireMods() {
     Open::CloseModDevelopment.Fill(ModDevelopmentDialog::CloseOpen);
     // The server tells of a new version of a mod in development, which takes the place of the one on the device.
     VMShared::ModUpdated().Add([](const Mod& mod) { ModCache::FetchedMod(mod); });
+    // Unless the device has that version already, or is uploading the mod itself, whose reply brings it.
+    VMShared::ModNews() = ModCache::NewsOfVersion;
     // A new version of a mod in development brings its units' pictures afresh.
     ModCache::ModUpdated().Add(
         [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });

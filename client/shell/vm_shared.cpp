@@ -55,6 +55,7 @@ constexpr TimeSpan kAway = TimeSpan::FromSeconds(45);
 struct State {
     Lifetime Listening;
     Event<const Mod&> ModUpdated;
+    ModNewsFilter ModNews;
     HashSet<ModIDType> ModsSubscribedTo;
 };
 
@@ -127,6 +128,18 @@ void Noticed(const JsonValue& notice) {
     }
 }
 
+/// The fetch may come a while after the news, once the player has gone.
+void FetchUpdatedMod(ModIDType modID) {
+    if (!SignIn::IsSignedIn()) {
+        return;
+    }
+    const auto replace = [](Reply<std::optional<std::vector<Mod>>> reply) {
+        ModUpdated().Raise(reply.Require().at(0));
+    };
+    Message::GetModsByIDAsync(SignIn::AuthOpt(), {modID},
+                              WaitDialogVM::During(StackOf({}), "Refreshing mod...", "GenericDown", replace));
+}
+
 void GenericDown(const std::string& payload) {
     Log("VMShared", "GenericDown called with {}", payload);
     const JsonValue notice = JsonValueUtility::Parse(payload);
@@ -162,11 +175,16 @@ void GenericDown(const std::string& payload) {
     } else if (command != "ModUpdated") {
         Log("VMShared", "Ignoring unexpected command");
     } else if (SignIn::IsSignedIn()) {
-        const auto replace = [](Reply<std::optional<std::vector<Mod>>> reply) {
-            ModUpdated().Raise(reply.Require().at(0));
-        };
-        Message::GetModsByIDAsync(SignIn::AuthOpt(), {ModIDType(JsonValueUtility::GetIntOrThrow(notice, "ModID"))},
-                                  WaitDialogVM::During(StackOf({}), "Refreshing mod...", "GenericDown", replace));
+        const ModIDType modID(JsonValueUtility::GetIntOrThrow(notice, "ModID"));
+        const JsonValue* version = JsonValueUtility::FindMember(notice, "Version");
+        const std::optional<std::int64_t> versionOpt =
+            version ? std::optional(JsonValueUtility::AsLongOrThrow(*version, "Version")) : std::nullopt;
+        const auto fetch = [modID] { FetchUpdatedMod(modID); };
+        if (const ModNewsFilter& filter = ModNews()) {
+            filter(modID, versionOpt, fetch);
+        } else {
+            fetch();
+        }
     }
 }
 
@@ -241,6 +259,10 @@ void Init() {
 
 Event<const Mod&>& ModUpdated() {
     return RunState<State>().ModUpdated;
+}
+
+ModNewsFilter& ModNews() {
+    return RunState<State>().ModNews;
 }
 
 void SubscribeToDevModUpdates(const Mod& mod) {

@@ -12,10 +12,12 @@
 #include "server/accounts/player_reports.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
+#include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -218,6 +220,38 @@ std::optional<std::string> ModPage(Transaction& db, std::string_view query) {
     return Page(mod->Name, paragraphs, listings);
 }
 
+/// What each function of a published mod took in the games that this server hosted in the last 30 days, which its
+/// author opens from the mod's edit dialog. The figures say nothing that the mod's public code does not, so the page
+/// is as public as the mod's own; a mod in development has none.
+std::optional<std::string> ModPerformancePage(Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "ModID");
+    const std::optional<Mod> mod = id ? Mods(db).Find(ModIDType(*id)) : std::nullopt;
+    if (!mod || mod->IsDevelopmentMod()) {
+        return std::nullopt;
+    }
+    const std::string title = "Performance of " + mod->Name;
+    const std::vector<ModFunctionTotal> totals = RecentModPerformance(db, mod->ID);
+    if (totals.empty()) {
+        return Page(title, {"No game on this server has run this mod's functions in the last 30 days."});
+    }
+    std::int64_t calls = 0;
+    std::string table =
+        "<table>\n<tr><th>Function</th><th>Calls</th><th>Time in all</th><th>Time on average</th></tr>\n";
+    for (const ModFunctionTotal& total : totals) {
+        calls += total.Times;
+        const double average = total.Times == 0 ? 0 : total.Spent / static_cast<double>(total.Times);
+        table += fmt::format("<tr><td>{}</td><td>{}</td><td>{} ms</td><td>{} ms</td></tr>\n", Escaped(total.Function),
+                             SharedUtility::ToCommaString(total.Times), ZkUtility::FormatFloat(total.Spent, 0),
+                             ZkUtility::FormatFloat(average, 2));
+    }
+    table += "</table>\n";
+    return Page(title,
+                {fmt::format("The games that this server hosted in the last 30 days called this mod's functions {} "
+                             "{}. Each call is timed in whole milliseconds, so a call that takes less counts none.",
+                             SharedUtility::ToCommaString(calls), calls == 1 ? "time" : "times")},
+                {}, table);
+}
+
 /// What each level opens. The reader whom the page's link or the "AuthToken" cookie names is told their own level
 /// and what is open to them; with "RequireAuth=1" a reader whom neither names is told how to sign in.
 std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view query,
@@ -389,6 +423,7 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", read(ProfilePage));
     core.Pages.emplace("/Mod", read(ModPage));
+    core.Pages.emplace(std::string(kModPerformancePath), read(ModPerformancePage));
     // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
     // there once, and is used up as the page is read.
     for (const TriagePage& page : kTriagePages) {

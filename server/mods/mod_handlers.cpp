@@ -13,6 +13,7 @@
 #include "server/community/tags.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/mods/code_host.hpp"
+#include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -27,6 +28,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/community/feedback.hpp"
@@ -82,9 +84,7 @@ ModDetails DetailsOf(Transaction& db, const Mod& mod) {
     const std::int64_t id = mod.ID.GetValue();
     return {.ModID = mod.ID,
             .LastUpdated = mod.LastModifiedDate,
-            // The hosted games time their mods' hooks, but the timings are not kept past the game's own context,
-            // so the summary has no entry points.
-            .PerfSummary = "{}",
+            .PerfSummary = PerformanceSummary(RecentModPerformance(db, mod.ID)),
             .NumRecentErrors = static_cast<int>(
                 *db.Integer("SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ?", {id, since})),
             .NumRecentErrorsUnDeleted = static_cast<int>(*db.Integer(
@@ -334,9 +334,21 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     return files;
 }
 
-/// Once the new files are kept, the author's devices that play the mod fetch it again.
-void TellModUpdated(Caller& who, ModIDType modID) {
-    const nlohmann::ordered_json updated = {{"command", "ModUpdated"}, {"ModID", modID.GetValue()}};
+/// The time of a new upload, in the whole milliseconds that replies carry, so that the notice of it names exactly
+/// what the reply brought.
+DateTime UploadedNow() {
+    const DateTime now = TimeZk::UtcNow();
+    return DateTime(now.Ticks() - now.Ticks() % TimeSpan::TicksPerMillisecond, DateTimeKind::Utc);
+}
+
+/// Once the new files are kept, the author's devices that play the mod fetch it again. The notice names the version
+/// by the mod's time of change, which the reply to the upload also carries, so that the device that sent the files
+/// does not fetch them back.
+void TellModUpdated(Caller& who, const Mod& mod) {
+    const ModIDType modID = mod.ID;
+    const nlohmann::ordered_json updated = {{"command", "ModUpdated"},
+                                            {"ModID", modID.GetValue()},
+                                            {"Version", SharedUtility::MillisecondsSinceEpoch(mod.LastModifiedDate)}};
     who.Request.AfterCommit.push_back(
         [&core = who.Request.Server, channel = fmt::format("{}{}", kModChannel, modID.GetValue()),
          frame = Message::HandleGenericDown.Frame(updated.dump())] { core.Sockets.Push(channel, frame); });
@@ -361,9 +373,9 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
             }
             mod.SetCodeFiles(files.Code);
             mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = TimeZk::UtcNow();
+            mod.LastModifiedDate = UploadedNow();
             Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod.ID);
+            TellModUpdated(who, mod);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
@@ -413,9 +425,9 @@ std::optional<Mod> RefreshFromCodeHost(UploadSlots& slots, Call& call, const Aut
             Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
             mod.SetCodeFiles(files.Code);
             mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = TimeZk::UtcNow();
+            mod.LastModifiedDate = UploadedNow();
             Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod.ID);
+            TellModUpdated(who, mod);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
@@ -465,6 +477,7 @@ void DeleteAllModReports(Caller& who, ModIDType modID) {
 }  // namespace
 
 void AddModHandlers(ServerCore& core) {
+    AddModPerformanceUpkeep(core);
     HandlerTable& table = core.Handlers;
     core.Sockets.Allow(std::string(kModChannel),
                        [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {

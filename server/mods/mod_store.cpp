@@ -74,6 +74,7 @@ void Mods::Save(const Mod& mod) {
 
 void Mods::Delete(ModIDType id) {
     _db.Execute("DELETE FROM mod_reports WHERE mod = ?", {std::int64_t{id.GetValue()}});
+    _db.Execute("DELETE FROM mod_perf WHERE mod = ?", {std::int64_t{id.GetValue()}});
     _db.Execute("DELETE FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
 }
 

@@ -1112,6 +1112,19 @@ const std::vector<Migration>& SchemaMigrations() {
             ALTER TABLE player_reports ADD COLUMN closed INTEGER;
             CREATE INDEX player_reports_waiting ON player_reports (tier, closed, id);
         )"},
+        // What each mod's functions took in the games that the server hosts, a row to each function from each save
+        // of a game, never changed (`KeepModPerformance`); rows older than 30 days are dropped every hour.
+        {210, R"(
+            CREATE TABLE mod_perf (
+                mod INTEGER NOT NULL REFERENCES mods (id),
+                function TEXT NOT NULL,
+                spent REAL NOT NULL,
+                times INTEGER NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX mod_perf_by_mod ON mod_perf (mod, at);
+            CREATE INDEX mod_perf_by_at ON mod_perf (at);
+        )"},
     };
     return kSteps;
 }

@@ -39,7 +39,7 @@ std::filesystem::path DatabaseIn(const TempDir& data) {
 /// The jobs that every server runs every so often, by their leases.
 const std::set<std::string> kJobs{
     "game timers",  "multi-day quick matches", "ladder pairing", "tournaments", "clan wars",
-    "idle battles", "look-alike keys"};
+    "idle battles", "look-alike keys",         "mod performance"};
 
 /// Who holds each job's lease now: the process's number in the owner's name, or 0 for an expired lease.
 std::map<std::string, int> LeaseHolders(server::Store& store) {

@@ -28,6 +28,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
 
 namespace quorvel::SignInUtility {
 namespace {
@@ -113,6 +114,8 @@ void Accepted(StackRef stack, const Attempt& attempt, const SignInReturn& accept
         Open::Suspended(stack);
         return;
     }
+    // The notices that waited for the player: level, points and coins now, the toasts a moment later.
+    ToastVM::NewToasts(accepted.Toasts);
     PostAutoSignInOrSignInChanged();
     Installed().CheckWarningAndSuspension.Raise();
     attempt.Success(accepted.Token);

@@ -1,5 +1,9 @@
 #include "client/screens/mods/mod_cache.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
@@ -11,6 +15,7 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_files.hpp"
@@ -19,11 +24,21 @@
 namespace quorvel::ModCache {
 namespace {
 
+/// The server's news of one mod that waits for this device's own uploads of it.
+struct WaitingNews {
+    std::vector<std::optional<std::int64_t>> Versions;
+    /// The latest fetch that came with it: one fetch brings the newest version, whatever the news.
+    std::function<void()> Fetch;
+};
+
 struct State {
     bool Inited = false;
     /// Deleted in this run: kept in memory, never stored again.
     HashSet<ModIDType> Deleted;
     Event<const std::shared_ptr<const Mod>&> Updated;
+    /// How many uploads of each mod this device has under way.
+    Dictionary<ModIDType, int> Uploading;
+    Dictionary<ModIDType, WaitingNews> Waiting;
 };
 
 State& Cache() {
@@ -145,6 +160,74 @@ void FetchedMod(Mod fetched) {
         fetched.LocalDirectory = known->second->LocalDirectory;
     }
     UpdatedMod(std::make_shared<const Mod>(std::move(fetched)));
+}
+
+namespace {
+
+/// Whether the table holds the version that the server names, by the mod's time of change.
+bool HoldsVersion(ModIDType id, std::optional<std::int64_t> version) {
+    const auto& cache = LocalHost::Current().ModCache;
+    const auto known = cache.find(id);
+    return version && known != cache.end() &&
+           SharedUtility::MillisecondsSinceEpoch(known->second->LastModifiedDate) == *version;
+}
+
+}  // namespace
+
+void NewsOfVersion(ModIDType id, std::optional<std::int64_t> version, std::function<void()> fetch) {
+    State& state = Cache();
+    if (state.Uploading.contains(id)) {
+        Logging::Log("ModCache", "News of mod {} waits for this device's upload of it", id);
+        WaitingNews& waiting = state.Waiting[id];
+        waiting.Versions.push_back(version);
+        waiting.Fetch = std::move(fetch);
+        return;
+    }
+    if (HoldsVersion(id, version)) {
+        Logging::Log("ModCache", "Mod {} is already at the version that the server tells of", id);
+        return;
+    }
+    fetch();
+}
+
+OwnUpload::OwnUpload(ModIDType id) : _id(id) {
+    ++Cache().Uploading[id];
+}
+
+OwnUpload::~OwnUpload() {
+    Release();
+}
+
+void OwnUpload::End() {
+    const std::optional<ModIDType> id = _id;
+    if (!Release()) {
+        return;
+    }
+    State& state = Cache();
+    auto waiting = state.Waiting.find(*id);
+    if (waiting == state.Waiting.end()) {
+        return;
+    }
+    const WaitingNews news = std::move(waiting.value());
+    state.Waiting.erase(waiting);
+    // The reply is in the table now: only news of some other version, or of none named, is fetched.
+    if (std::ranges::any_of(news.Versions, [&](auto version) { return !HoldsVersion(*id, version); })) {
+        news.Fetch();
+    }
+}
+
+bool OwnUpload::Release() noexcept {
+    const std::optional<ModIDType> id = std::exchange(_id, std::nullopt);
+    if (!id) {
+        return false;
+    }
+    Dictionary<ModIDType, int>& uploading = Cache().Uploading;
+    auto count = uploading.find(*id);
+    if (count == uploading.end() || --count.value() > 0) {
+        return false;
+    }
+    uploading.erase(count);
+    return true;
 }
 
 Event<const std::shared_ptr<const Mod>&>& ModUpdated() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/event.hpp"
@@ -28,6 +31,31 @@ void UpdatedMod(std::shared_ptr<const Mod> refreshedMod);
 /// `UpdatedMod` with a version that the server sent, which keeps the folder that this device reloads the mod from:
 /// the server never holds it.
 void FetchedMod(Mod fetched);
+
+/// The server's news of a new version of a mod, named by its time of change in milliseconds since 1970 (absent when
+/// the news names none). `fetch` runs unless the table holds that version; while this device uploads the mod itself
+/// it waits for the reply, which brings the version, so that the device fetches nothing that it sent.
+void NewsOfVersion(ModIDType id, std::optional<std::int64_t> version, std::function<void()> fetch);
+
+/// This device's own upload of a mod, from its request until its reply has been handled.
+class OwnUpload {
+public:
+    explicit OwnUpload(ModIDType id);
+    /// Dropped unanswered, as the game closes, it only lets go: nothing is fetched any more.
+    ~OwnUpload();
+    OwnUpload(const OwnUpload&) = delete;
+    OwnUpload& operator=(const OwnUpload&) = delete;
+
+    /// The reply has been handled: news that came meanwhile of a version that the table lacks is fetched now. Only
+    /// the first call counts.
+    void End();
+
+private:
+    /// Whether this was the last upload of the mod under way.
+    bool Release() noexcept;
+
+    std::optional<ModIDType> _id;
+};
 
 /// Heard by the open games, which swap their copy and reload the mod's client code.
 Event<const std::shared_ptr<const Mod>&>& ModUpdated();

@@ -1,5 +1,9 @@
 #include "server/games/hosted/hosted_game.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -332,6 +336,18 @@ void HostedGame::TakeOverForAI(PlayerIDType playerID) {
     seat.HumanTurnedIntoAI = false;
     ++seat.TimesComeBackFromAI;
     AddTransition({playerID, GamePlayerState::Playing, false, true});
+}
+
+std::vector<ModFunctionPerf> HostedGame::TakeModPerformance() {
+    return _modContext.Take();
+}
+
+std::vector<ModFunctionPerf> HostedGame::OwnModContext::Take() {
+    std::vector<ModFunctionPerf> taken = std::exchange(Untaken, {});
+    if (Context) {
+        std::ranges::move(Context->TakePerformance(), std::back_inserter(taken));
+    }
+    return taken;
 }
 
 bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arguments,

@@ -72,6 +72,8 @@ public:
     void AcceptSurrender(PlayerIDType acceptor, PlayerIDType surrendering, bool accept);
     void UnCommit(PlayerIDType playerID);
     void TakeOverForAI(PlayerIDType playerID);
+    /// What the mods' hooks took in this object since it was last asked: the store keeps it with each save.
+    std::vector<ModFunctionPerf> TakeModPerformance();
 
 private:
     /// Takes the seat away, or passes it to the AI, without yet looking whether the game goes on. True when the
@@ -93,17 +95,22 @@ private:
     void AddTransition(const PendingStateTransition& transition);
 
     /// The scripts of the mods, made at the first hook. They belong to this object: a copy or a move starts
-    /// without them, since a script keeps the game that it was handed.
+    /// without them, since a script keeps the game that it was handed. What they took goes with a move, to be saved
+    /// with the game, and not with a copy, whose saves would count it again.
     struct OwnModContext {
         std::unique_ptr<IModContext> Context;
+        /// Taken from the scripts of the game that this one was moved from.
+        std::vector<ModFunctionPerf> Untaken;
 
         OwnModContext() = default;
         OwnModContext(const OwnModContext&) noexcept {}
-        OwnModContext(OwnModContext&& other) noexcept { other.Context.reset(); }
-        OwnModContext& operator=(OwnModContext) noexcept {
+        OwnModContext(OwnModContext&& other) noexcept : Untaken(other.Take()) { other.Context.reset(); }
+        OwnModContext& operator=(OwnModContext other) noexcept {
             Context.reset();
+            Untaken = other.Take();
             return *this;
         }
+        std::vector<ModFunctionPerf> Take();
     };
     OwnModContext _modContext;
 };

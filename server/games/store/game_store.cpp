@@ -6,6 +6,7 @@
 #include "server/games/pictures/turn_pictures.hpp"
 #include "server/games/store/game_cache.hpp"
 #include "server/maps/map_store.hpp"
+#include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -176,6 +177,9 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     }
     game.StoredTurns = static_cast<int>(game.Turns.size());
     game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
+    // What the mods' hooks took goes with the save that keeps what they did, so a write that is undone leaves no
+    // figures of it.
+    KeepModPerformance(_db, game.TakeModPerformance());
 
     GameRow row{.Listing = ListingOf(game),
                 .Creator = game.Creator,

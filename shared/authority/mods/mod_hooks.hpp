@@ -67,6 +67,16 @@ struct CustomMessageHookArguments {
 using ModHookArguments = std::variant<SettingsHookArguments, StandingHookArguments, TurnHookArguments,
                                       OrderHookArguments, CustomMessageHookArguments>;
 
+/// The calls of one mod's function that a context timed, and the whole milliseconds that they took together.
+struct ModFunctionPerf {
+    ModIDType ModID;
+    std::string Function;
+    double Spent = 0;
+    int Times = 0;
+
+    bool operator==(const ModFunctionPerf&) const = default;
+};
+
 /// Runs the server hooks of one game's mods. It belongs to one game object, and is destroyed before that object is
 /// moved, assigned to or destroyed.
 class IModContext {
@@ -75,6 +85,9 @@ public:
     /// True when some mod has a function for the hook, and ran it.
     virtual bool InvokeHook(ServerGame& game, ModHook hook, const ModHookArguments& arguments,
                             std::optional<ModIDType> onlyThisModOpt) = 0;
+    /// What its hooks took since it was last asked, each mod's functions in the order they first ran, for whoever
+    /// hosts the game to keep. One that times nothing has nothing to hand on.
+    virtual std::vector<ModFunctionPerf> TakePerformance() { return {}; }
 };
 
 using ModLinePrinted = std::function<void(ModIDType modID, const std::string& line)>;

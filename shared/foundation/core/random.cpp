@@ -91,6 +91,8 @@ std::string GenerateToken(int minLength, int maxLength, bool friendlyCharsOnly) 
 }
 
 int WeightedIndex(std::span<const double> weights) {
+    // An empty list has no position to give: a fallback of 0 would index past its end.
+    Assert::Fatal(!weights.empty(), "Empty list");
     double remainder = std::accumulate(weights.begin(), weights.end(), 0.0) * RandomPercentage();
 
     // A weight may be zero or negative, and then the order of the walk matters: it must favour no position.

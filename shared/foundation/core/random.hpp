@@ -139,7 +139,9 @@ T ExtractRandomFromHashSet(HashSet<T>& set) {
     return item;
 }
 
-/// A position, chosen with a chance in proportion to its weight; uniformly when all are zero.
+/// A position, chosen with a chance in proportion to its weight; uniformly when all are zero. A negative weight, or
+/// one that is not a number, never leads outside the list: what the walk cannot place is drawn uniformly. The list
+/// must not be empty.
 int WeightedIndex(std::span<const double> weights);
 
 template <std::ranges::forward_range Range, class Weight>

@@ -138,6 +138,17 @@ public:
         return ran;
     }
 
+    std::vector<ModFunctionPerf> TakePerformance() override {
+        std::vector<ModFunctionPerf> taken;
+        for (const auto& [modID, functions] : _perf.TakeBooked()) {
+            for (const auto& [name, data] : functions) {
+                taken.push_back(
+                    {.ModID = modID, .Function = name, .Spent = data.TimeSpent, .Times = data.TimesInvoked});
+            }
+        }
+        return taken;
+    }
+
 private:
     /// A turn's hooks share one allowance, given afresh at its start; the other hooks have only their own budgets.
     void SetAllowances(ModHook hook) {

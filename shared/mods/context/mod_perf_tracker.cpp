@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -26,6 +27,7 @@ void ModPerfTracker::FunctionEnd(ModIDType modID, const std::string& fnName) {
     }
     const double milliseconds = std::floor(_swInProgress->Elapsed().TotalMilliseconds());
     _data[modID][fnName].Add(milliseconds);
+    _booked[modID][fnName].Add(milliseconds);
     _modIDInProgress.reset();
     _fnNameInProgress.reset();
     _swInProgress.reset();
@@ -58,6 +60,11 @@ std::string ModPerfTracker::ToString() const {
                               quorvel::ToString(_startedAt));
     }
     return report;
+}
+
+ModPerfFigures ModPerfTracker::TakeBooked() {
+    const std::scoped_lock lock(_syncRoot);
+    return std::exchange(_booked, {});
 }
 
 }  // namespace quorvel::mods

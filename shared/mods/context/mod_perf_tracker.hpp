@@ -21,6 +21,9 @@ struct ModPerfTrackerFnData {
     }
 };
 
+/// By mod, and in it by function name, each in the order first booked.
+using ModPerfFigures = Dictionary<ModIDType, Dictionary<std::string, ModPerfTrackerFnData>>;
+
 /// How often each mod's hook functions ran and how long they took. A report may be written from another thread.
 class ModPerfTracker {
 public:
@@ -30,11 +33,14 @@ public:
     /// Throws unless it ends what was started.
     void FunctionEnd(ModIDType modID, const std::string& fnName);
     std::string ToString() const;
+    /// What was booked since the last call, for its owner to keep; the report's totals go on growing.
+    ModPerfFigures TakeBooked();
 
 private:
     mutable std::mutex _syncRoot;
     std::string _desc;
-    Dictionary<ModIDType, Dictionary<std::string, ModPerfTrackerFnData>> _data;
+    ModPerfFigures _data;
+    ModPerfFigures _booked;
     std::optional<ModIDType> _modIDInProgress;
     std::optional<std::string> _fnNameInProgress;
     std::optional<Stopwatch> _swInProgress;

@@ -143,6 +143,9 @@ void LiveVM::EndInitialLoad(Reply<std::optional<LatestGameInfo>> reply, const Ac
     LatestInfoChanged.Raise();
     _parts->Refresher.RememberGame();
     Reveal();
+    if (!_isDisposed) {
+        _parts->Refresher.RefreshForNewsWhilePending();
+    }
 
     if (Links.SinglePlayerGameOpt && SPEManager::GameFinishedLoading(Stack, Links.SinglePlayerGameOpt)) {
         Refresh(RefreshSource::SPETick);
@@ -285,9 +288,16 @@ LiveState& LiveVM::InitialState() const {
 }
 
 void LiveVM::Refresh(RefreshSource source, bool getChat, bool getNonChat) {
-    if (!_isDisposed && IsLoaded() && !Links.Settings->IsArchived) {
-        _parts->Refresher.Refresh(source, getChat, getNonChat);
+    if (_isDisposed || Links.Settings->IsArchived) {
+        return;
     }
+    if (!IsLoaded()) {
+        // The load under way may have been answered before the change that the server tells of: it is fetched as
+        // the load ends.
+        _parts->Refresher.RememberNews(source, getChat, getNonChat);
+        return;
+    }
+    _parts->Refresher.Refresh(source, getChat, getNonChat);
 }
 
 void LiveVM::CheckRefresh(int seenTurnID) {

@@ -19,6 +19,7 @@
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
@@ -26,6 +27,7 @@
 #include "shared/viewmodels/live/history/history_manager.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -455,6 +457,53 @@ TEST_F(RefreshingAGame, NewsFromTheServerWhileARefreshIsOnItsWayIsFetchedOnceTha
                   c.FetchedAgain ? brannoc.HasCommittedOrders : before.Players.at(PlayerIDType(8)).HasCommittedOrders)
             << c.Name;
     }
+}
+
+// The load of a game that opens may have been answered before a change that the server then tells of: the news is
+// fetched as soon as the game has loaded.
+TEST_F(RefreshingAGame, NewsFromTheServerWhileTheGameLoadsIsFetchedOnceItHasLoaded) {
+    const bool committed = !Game.Game.Players.at(PlayerIDType(8)).HasCommittedOrders;
+    int told = 0;
+    Game.Server.On(Message::GetLatestGameInfoAuthenticatedAsync, [&](auto&&...) {
+        if (told++ == 0) {
+            Game.Game.Players.at(PlayerIDType(8)).HasCommittedOrders = committed;
+            Stack().EntriesOf<GameRoot>().front()->RefreshFromSocket(false, true);
+        }
+        return LatestGameInfo{.LatestStanding = Game.Standing, .TurnNumber = Game.Game.NumberOfTurns};
+    });
+    Game.OpenThroughItsEntry();
+    Game.Answer();
+    Settle();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(Game.VM().Links.GameDetails().Players.at(PlayerIDType(8)).HasCommittedOrders, committed);
+}
+
+// The message blocker holds back a background refresh while another request of the kind is under way, here or in
+// another open game: the server's news of this game waits for it rather than for the timer's next tick.
+TEST_F(RefreshingAGame, NewsFromTheServerThatTheMessageBlockerHoldsBackIsFetchedOnceItLetsGo) {
+    Game.OpenThroughItsEntry();
+    if (Ui.Has("Not now")) {
+        Click("Not now");
+    }
+    Game.Answer();
+    Settle();
+    GameRoot& entry = *Stack().EntriesOf<GameRoot>().front();
+    GamePlayer& brannoc = Game.Game.Players.at(PlayerIDType(8));
+    brannoc.HasCommittedOrders = !brannoc.HasCommittedOrders;
+
+    ASSERT_TRUE(MessageBlocker::Start("another game", false));
+    entry.RefreshFromSocket(false, true);
+    entry.RefreshFromSocket(true, false);
+    Advance(1000);
+    EXPECT_EQ(Refreshes(), 0) << "held back";
+    MessageBlocker::Stop();
+    Advance(1000);
+    ASSERT_EQ(Refreshes(), 1);
+    Game.Answer();
+    Settle();
+    Advance(1000);
+    EXPECT_EQ(Refreshes(), 0) << "only once";
+    EXPECT_EQ(Game.VM().Links.GameDetails().Players.at(PlayerIDType(8)).HasCommittedOrders, brannoc.HasCommittedOrders);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/model/card_builders.hpp"
 
 namespace quorvel {
@@ -508,6 +509,38 @@ TEST_P(LiveCardsAtEachSize, AnAirliftWithBothEndsChosenOffersItsArmiesOnANumbere
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, LiveCardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+// A big stack is let go of at once, with one sound for the lot rather than one a card.
+TEST_F(LiveCards, DiscardAllDiscardsTheWholeStackWithOneSound) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template();
+    level.ID = TemplateIDType(900073);
+    level.MaxCardsHold = 20;
+    level.Cards.clear();
+    CardGameOrderDelay delays(1, 0, 1, 12);
+    const CardIDType kind = delays.ID;
+    level.Cards[kind] = ClonePtr<CardGame>(std::move(delays));
+    OpenGame(level);
+
+    Click(*Screen()->CardsStrip->CardsContainer->Children().front());
+    CardsDialog* dialog = Showing<CardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    CardStackBig* big = nullptr;
+    for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        big = each->StackOpt ? each : big;
+    }
+    ASSERT_NE(big, nullptr);
+    Click(big->Btn);
+    PlayCardDialog* play = Showing<PlayCardDialog>();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->DiscardAllBtn->Owner().IsActiveInHierarchy()) << "for a stack of more than nine";
+
+    const test::SoundsHeard heard;
+    Click(play->DiscardAllBtn);
+    EXPECT_EQ(OrdersOf<GameOrderDiscard>(), 12);
+    EXPECT_EQ(StackOf(kind)->TryFirstAvailableCard(), nullptr);
+    EXPECT_EQ(heard.Count("Audio_Discard"), 1);
+    EXPECT_EQ(heard.Count("Audio_ButtonTick"), 1);
+}
 
 TEST_F(LiveCards, ADeletedCardOrderGivesTheCardAndItsArmiesBack) {
     OpenGame();

@@ -2,11 +2,14 @@
 #include <iostream>
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/game_order_event.hpp"
@@ -210,6 +213,122 @@ end)"))
     EXPECT_THAT(reports[0].Message(), HasSubstr("the dam broke"));
     EXPECT_EQ(reports[0].PlayerID, std::nullopt);
     EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << "the failed turn is undone";
+}
+
+// Each save of a game keeps what its mod's hooks took since the game was loaded, and the mod's details sum them over
+// every game that played it.
+TEST_F(ModGames, WhatAModsHooksTookInTheServersGamesShowsSummedInItsDetailsAndOnItsPage) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
+    const auto summary = [&] {
+        const auto details = Client->Ask(Message::GetMyModDetailsAsync, Ann.Login(), ModID).Require().DetailsOpt;
+        return nlohmann::json::parse(details.value().PerfSummary);
+    };
+    EXPECT_EQ(summary(), nlohmann::json::object());
+    const std::string page = fmt::format("{}?ModID={}", server::kModPerformancePath, ModID.GetValue());
+    EXPECT_EQ(Client->Get(page).Status, 404) << "a mod in development has no page";
+
+    const GameIDType first = Started();
+    PlayTurn(first);
+    PlayTurn(first);
+    const GameIDType second = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, WithMod());
+    Accept(Bob, second);
+    PlayTurn(second);
+    const nlohmann::json figures = summary();
+    ASSERT_EQ(figures.size(), 1U) << figures.dump();
+    EXPECT_EQ(figures.at("Server_AdvanceTurn_End").at("times"), 3);
+    EXPECT_GE(figures.at("Server_AdvanceTurn_End").at("spent").get<double>(), 0);
+
+    // A turn that the mod fails is undone, and so is what its hooks took.
+    ASSERT_FALSE(
+        Upload(Ann, Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End(game, addOrder) error('x') end"))
+            .Error);
+    const int turn = Latest(Ann, first).TurnNumber + 1;
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), first, BotOrders(Ann, first), turn, false, false).Error);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::SendOrdersAsync, Bob.Login(), first, BotOrders(Bob, first), turn, false, false),
+        ModFailed);
+    EXPECT_EQ(summary().at("Server_AdvanceTurn_End").at("times"), 3);
+
+    const auto shown = Client->Get(page);
+    EXPECT_EQ(shown.Status, 200);
+    const std::string body(shown.Body.begin(), shown.Body.end());
+    EXPECT_THAT(body, HasSubstr("<title>Performance of Floods</title>"));
+    EXPECT_THAT(body, HasSubstr("<tr><td>Server_AdvanceTurn_End</td><td>3</td>"));
+    EXPECT_THAT(body, HasSubstr("functions 3 times."));
+    for (const std::string query :
+         {"", "?ModID=", "?ModID=x", "?ModID=12x", "?ModID=99999", "?ModID=-1", "?ModID=99999999999999999999"}) {
+        EXPECT_EQ(Client->Get(std::string(server::kModPerformancePath) + query).Status, 404) << query;
+    }
+
+    // Its figures go with the mod.
+    const auto deleted = Client->Ask(Message::DeleteModAsync, Ann.Login(), ModID);
+    ASSERT_FALSE(deleted.Error) << deleted.Error->what();
+    EXPECT_EQ(Client->Get(page).Status, 404);
+    EXPECT_EQ(Core().Db.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM mod_perf"); }), 0);
+}
+
+// What the hooks took goes with the game where it is moved, and is saved once, not again by a copy.
+TEST_F(ModGames, WhatAGamesHooksTookIsSavedFromTheGameThatItWasMovedTo) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_GameCustomMessage.lua",
+                                  "function Server_GameCustomMessage(game, playerID, payload, setReturn) "
+                                  "setReturn({}) end"))
+                     .Error);
+    const GameIDType game = Started();
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame loaded = store.Load(game);
+        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+        server::HostedGame moved = std::move(loaded);
+        server::HostedGame copied = moved;
+        store.Save(copied);
+        store.Save(moved);
+        store.Save(moved);
+    });
+    const auto details = Client->Ask(Message::GetMyModDetailsAsync, Ann.Login(), ModID).Require().DetailsOpt;
+    EXPECT_EQ(nlohmann::json::parse(details.value().PerfSummary).at("Server_GameCustomMessage").at("times"), 2);
+}
+
+// Figures count for 30 days: the details and the page sum those of the last 30, and the upkeep drops the older.
+TEST_F(ModGames, AModsFiguresCountForThirtyDaysAndAreThenDropped) {
+    ManualClock clock(TimeZk::UtcNow() - TimeSpan::FromDays(40));
+    const auto keep = [&](std::string function, double spent, int times) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::KeepModPerformance(
+                db, {{.ModID = ModID, .Function = std::move(function), .Spent = spent, .Times = times}});
+        });
+    };
+    const auto recent = [&] {
+        return Core().Db.Read([&](server::Transaction& db) { return server::RecentModPerformance(db, ModID); });
+    };
+    keep("Server_AdvanceTurn_End", 400, 4);
+    keep("Server_Created", 9, 1);
+    clock.Advance(TimeSpan::FromDays(10) - TimeSpan::FromMinutes(1));
+    keep("Server_AdvanceTurn_End", 30, 3);
+    clock.Advance(TimeSpan::FromMinutes(1));
+    keep("Server_AdvanceTurn_Order", 5, 10);
+    keep("Server_AdvanceTurn_End", 12.5, 2);
+    clock.Advance(TimeSpan::FromDays(30));
+
+    const std::vector<server::ModFunctionTotal> expected{{"Server_AdvanceTurn_End", 12.5, 2},
+                                                         {"Server_AdvanceTurn_Order", 5, 10}};
+    EXPECT_EQ(recent(), expected);
+    EXPECT_EQ(
+        server::PerformanceSummary(expected),
+        R"({"Server_AdvanceTurn_End":{"spent":12.5,"times":2},"Server_AdvanceTurn_Order":{"spent":5.0,"times":10}})");
+    EXPECT_EQ(Core().Db.Write([](server::Transaction& db) { return server::DropOldModPerformance(db); }), 3);
+    EXPECT_EQ(recent(), expected) << "only the rows outside the 30 days are dropped";
+    clock.Advance(TimeSpan::FromMinutes(1));
+    EXPECT_EQ(Core().Db.Write([](server::Transaction& db) { return server::DropOldModPerformance(db); }), 2);
+    EXPECT_TRUE(recent().empty());
+
+    // A game of many mods keeps them all in one save.
+    std::vector<ModFunctionPerf> many(450, {.ModID = ModID, .Function = "Server_AdvanceTurn_Order", .Times = 2});
+    many.back() = {.ModID = ModID, .Function = "Server_AdvanceTurn_End", .Spent = 7, .Times = 1};
+    Core().Db.Write([&](server::Transaction& db) { server::KeepModPerformance(db, many); });
+    EXPECT_EQ(recent(), (std::vector<server::ModFunctionTotal>{{"Server_AdvanceTurn_End", 7, 1},
+                                                               {"Server_AdvanceTurn_Order", 0, 898}}));
 }
 
 // A commit that meets another server's writes runs each of its writes again, which must find what was checked of the

@@ -6,6 +6,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/model/mods/mod_files.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -151,11 +152,14 @@ TEST_F(Mods, TheAuthorsDevicesHearOfEachNewUploadOfTheirModInDevelopment) {
                            PackOtherFiles({}));
     };
 
-    ASSERT_FALSE(upload("function Server_Created(game, settings) end").Error);
+    const auto uploaded = upload("function Server_Created(game, settings) end");
+    ASSERT_FALSE(uploaded.Error);
     const std::optional<nlohmann::json> told = NextGenericDown(annsDevice);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->at("command"), "ModUpdated");
     EXPECT_EQ(told->at("ModID"), dev.GetValue());
+    // The version that the reply brought, so that the device that uploaded it knows it holds it.
+    EXPECT_EQ(told->at("Version"), SharedUtility::MillisecondsSinceEpoch(uploaded.Value->LastModifiedDate));
     EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300)));
 
     EXPECT_TRUE(upload("function Server_Created(").Error.has_value());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,21 @@ std::shared_ptr<const Mod> DevelopmentTableEntry(ModIDType id) {
     const auto& table = LocalHost::Current().ModCache;
     const auto found = table.find(id);
     return found == table.end() ? nullptr : found->second;
+}
+
+/// Counts the upload as this device's own from its request until its reply has been handled, or dropped with the row,
+/// so that the server's news of the version it makes fetches nothing back.
+template <class Handler>
+auto AsOwnUpload(ModIDType id, Handler handler) {
+    return [upload = std::make_shared<ModCache::OwnUpload>(id), handler = std::move(handler)](auto reply) mutable {
+        try {
+            handler(std::move(reply));
+        } catch (...) {
+            upload->End();
+            throw;
+        }
+        upload->End();
+    };
 }
 
 }  // namespace
@@ -295,20 +311,22 @@ void ModDevelopmentDialogRow::RefreshFromRepository() {
     Message::RefreshModFromGithubAsync(
         SignIn::AuthOpt(), _mod.ID,
         WaitDialogVM::During(
-            _stack, "Refreshing mod...", "RefreshModFromGithub", Bind([this](Reply<std::optional<Mod>> reply) {
-                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
-                    AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
-                    return;
-                }
-                if (reply.Is(ErrorTypes::GithubLinkInvalid)) {
-                    AlertVM::DoPopup(_stack, std::string(kLinkInvalidText));
-                    return;
-                }
-                Mod refreshed = std::move(reply.Require());
-                ReloadCodeBtn->SetInteractable(false);
-                TimerVM::Delay("GithubRefresh", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
-                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(refreshed)));
-            })));
+            _stack, "Refreshing mod...", "RefreshModFromGithub",
+            AsOwnUpload(_mod.ID, Bind([this](Reply<std::optional<Mod>> reply) {
+                            if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                                AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
+                                return;
+                            }
+                            if (reply.Is(ErrorTypes::GithubLinkInvalid)) {
+                                AlertVM::DoPopup(_stack, std::string(kLinkInvalidText));
+                                return;
+                            }
+                            Mod refreshed = std::move(reply.Require());
+                            ReloadCodeBtn->SetInteractable(false);
+                            TimerVM::Delay("GithubRefresh", 2000,
+                                           Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
+                            ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(refreshed)));
+                        }))));
     Breadcrumb::Set("ReloadCode.done");
 }
 
@@ -367,22 +385,23 @@ void ModDevelopmentDialogRow::Upload(std::shared_ptr<const Mod> reloaded, bool p
             WaitDialogVM::During(
                 _stack, publishing ? "Publishing mod..." : "Uploading mod...",
                 publishing ? "PublishMod" : "UploadDevelopmentMod",
-                Bind([this, reloaded, publishing](Reply<std::optional<Mod>> reply) {
-                    if (reply.Is(ErrorTypes::ModFilesInvalid)) {
-                        AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
-                        return;
-                    }
-                    Mod stored = std::move(reply.Require());
-                    stored.LocalDirectory = reloaded->LocalDirectory;
-                    if (publishing) {
-                        _mod.GithubLink = stored.GithubLink;
-                        SetMainLabel();
-                        ReloadCodeBtn->SetInteractable(false);
-                        TimerVM::Delay("PublishMod", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
-                    }
-                    ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(stored)));
-                    Breadcrumb::Set("ReloadCode.done");
-                })));
+                AsOwnUpload(
+                    _mod.ID, Bind([this, reloaded, publishing](Reply<std::optional<Mod>> reply) {
+                        if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                            AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
+                            return;
+                        }
+                        Mod stored = std::move(reply.Require());
+                        stored.LocalDirectory = reloaded->LocalDirectory;
+                        if (publishing) {
+                            _mod.GithubLink = stored.GithubLink;
+                            SetMainLabel();
+                            ReloadCodeBtn->SetInteractable(false);
+                            TimerVM::Delay("PublishMod", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
+                        }
+                        ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(stored)));
+                        Breadcrumb::Set("ReloadCode.done");
+                    }))));
 }
 
 // The dialog.

@@ -28,6 +28,8 @@ namespace {
 using LoggingVM::Bool;
 
 constexpr std::string_view kLog = "LiveVM";
+/// How often news that the message blocker held back asks again; the blocker lets go within half a minute.
+constexpr int kBlockedNewsRetryMS = 200;
 
 /// The sources by which the server tells that the game has changed.
 bool IsServersNewsOfTheGame(RefreshSource source) {
@@ -64,11 +66,7 @@ void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat)
     if (_refreshPending) {
         // The server tells of a change that the refresh on its way may have left before, so it is asked once more
         // when that one ends, rather than at the next tick of the timer, which for a slow game is many minutes off.
-        if (IsServersNewsOfTheGame(source)) {
-            _newsWhilePending = {.Source = source,
-                                 .Chat = getChat || (_newsWhilePending && _newsWhilePending->Chat),
-                                 .NonChat = getNonChat || (_newsWhilePending && _newsWhilePending->NonChat)};
-        }
+        RememberNews(source, getChat, getNonChat);
         return LoggingVM::Log(kLog, "Skipping refresh since a refresh is already pending.  source={}",
                               EnumName(source));
     }
@@ -76,6 +74,11 @@ void LiveRefresher::Refresh(RefreshSource source, bool getChat, bool getNonChat)
         return LoggingVM::Log(kLog, "Skipping refresh since both Chat and NonChat are false");
     }
     if (IsBackground(source) && !MessageBlocker::Start("LiveVM.Refresh", true)) {
+        // Whatever holds the blocker, another game's refresh or a request of this one, lets go of it soon, and the
+        // news is fetched then.
+        if (RememberNews(source, getChat, getNonChat)) {
+            TryNewsWhenUnblocked();
+        }
         return LoggingVM::Log(kLog, "Skipping Refresh due to message blocker.  source={} Chat={} NonChat={}",
                               EnumName(source), Bool(getChat), Bool(getNonChat));
     }
@@ -137,6 +140,29 @@ void LiveRefresher::EndRefresh(RefreshSource source, const Stopwatch& roundTrip,
         RefreshForNewsWhilePending();
         FollowUp(changes);
     }
+}
+
+bool LiveRefresher::RememberNews(RefreshSource source, bool getChat, bool getNonChat) {
+    if (!IsServersNewsOfTheGame(source)) {
+        return false;
+    }
+    _newsWhilePending = {.Source = source,
+                         .Chat = getChat || (_newsWhilePending && _newsWhilePending->Chat),
+                         .NonChat = getNonChat || (_newsWhilePending && _newsWhilePending->NonChat)};
+    return true;
+}
+
+void LiveRefresher::TryNewsWhenUnblocked() {
+    if (std::exchange(_newsRetryScheduled, true)) {
+        return;
+    }
+    TimerVM::Delay("LiveVM.RefreshAfterBlocker", kBlockedNewsRetryMS, _root.Bind([this] {
+        _newsRetryScheduled = false;
+        // A refresh under way takes the news up as it ends.
+        if (!_refreshPending) {
+            RefreshForNewsWhilePending();
+        }
+    }));
 }
 
 void LiveRefresher::RefreshForNewsWhilePending() {

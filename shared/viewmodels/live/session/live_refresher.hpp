@@ -25,6 +25,10 @@ public:
     void RememberGame();
     void Refresh(RefreshSource source, bool getChat, bool getNonChat);
     int HighestSeenTurnID() const { return _highestSeenTurnID; }
+    /// Keeps the server's news of the game for a refresh that cannot go out now; false for any other refresh.
+    bool RememberNews(RefreshSource source, bool getChat, bool getNonChat);
+    /// Fetches the news kept meanwhile, if any.
+    void RefreshForNewsWhilePending();
 
 private:
     using LatestReply = Reply<std::optional<LatestGameInfo>>;
@@ -35,7 +39,8 @@ private:
     bool TeammatesOrdersOutOfDate() const;
     void Announce(const RefreshChanges& changes);
     void FollowUp(const RefreshChanges& changes);
-    void RefreshForNewsWhilePending();
+    /// Asks again for the news that the message blocker held back, once it is free.
+    void TryNewsWhenUnblocked();
 
     /// `release` ends the wait or the block that covers the request, even if the game has been closed.
     void RequestLatest(Action release, LatestHandler handler);
@@ -52,7 +57,7 @@ private:
     void RefreshedTeammatesOrders(LatestReply reply);
     void EndRefreshLatestGameInfo(LatestReply reply);
 
-    /// What the server pushed about the game while a refresh was on its way, merged.
+    /// What the server pushed about the game while a refresh was on its way or held back, merged.
     struct MissedNews {
         RefreshSource Source;
         bool Chat = false;
@@ -62,6 +67,7 @@ private:
     LiveVM& _root;
     bool _refreshPending = false;
     std::optional<MissedNews> _newsWhilePending;
+    bool _newsRetryScheduled = false;
     bool _announcedGameEnded = false;
     int _highestSeenTurnID;
     bool _wasFinished = false;

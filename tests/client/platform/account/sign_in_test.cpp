@@ -17,6 +17,7 @@
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "shared/viewmodels/toasts/toast_vm.hpp"
 #include "tests/client/platform/online_fixture.hpp"
 
 namespace quorvel::test {
@@ -90,6 +91,22 @@ TEST_F(Account, ARefusalAnErrorAndASuspensionEachEndTheWait) {
     Attempt(ClearText{}).Answer(Welcome(suspended));
     EXPECT_EQ(Outcome, "suspended");
     EXPECT_THAT(Waits, IsEmpty());
+}
+
+// What the player earned while away comes with the sign-in, as it comes with a game or a list of games.
+TEST_F(Account, TheNoticesThatComeWithASignInAreApplied) {
+    std::vector<Toast> shown;
+    ToastVM::Init([&](const std::vector<Toast>& toasts) { shown.insert(shown.end(), toasts.begin(), toasts.end()); },
+                  {});
+    SignInReturn welcome = Welcome();
+    welcome.Toasts = Toasts{.CoinsAvailable = 40, .Level = 7, .UnseenToasts = {{.ID = 81}, {.ID = 82}}};
+    Attempt(ClearText{}).Answer(welcome);
+    EXPECT_EQ(Outcome, "in");
+    EXPECT_EQ(SignIn::CurrentPlayer().Level, 7);
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 40);
+    Advance(1000);
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown.back().ID, 82);
 }
 
 TEST_F(Account, TheRecordKeepsItsFormAndIsStrictOnlyWhereItMustBe) {

@@ -446,6 +446,30 @@ TEST_F(AccountEditors, ARefusedNotificationChoiceIsPutBackAndAnAcceptedOneKept) 
     EXPECT_FALSE(NotificationSettings(SignIn::CurrentPlayer().NotificationSettings).Get(type).Push);
 }
 
+// Each kind of notification keeps its switches folded under its name until the name is pressed.
+TEST_F(AccountEditors, ANotificationsChoicesSlideOpenAndShutUnderItsName) {
+    Open::NotificationSettings(Stack());
+    Settle();
+    engine::Object& row = Ui.Find("Notification_FogGameFinish");
+    engine::Object& choices = *row.Find("SlidingPanel");
+    EXPECT_FALSE(choices.IsActiveSelf()) << "it starts shut";
+
+    Click(*row.Find("row"));
+    Advance(60);
+    const float sliding = choices.RectTransform().LocalRect().Height;
+    Advance(500);
+    const float open = choices.RectTransform().LocalRect().Height;
+    EXPECT_TRUE(choices.IsActiveInHierarchy());
+    EXPECT_GT(sliding, 0);
+    EXPECT_LT(sliding, open) << "it slides rather than jumps";
+
+    Click(*row.Find("row"));
+    Advance(60);
+    EXPECT_TRUE(choices.IsActiveSelf()) << "on its way shut";
+    Advance(500);
+    EXPECT_FALSE(choices.IsActiveSelf());
+}
+
 TEST_F(AccountEditors, AnEMailDelayIsChosenFromAPromptAndEachDeviceIsRemovedByItsOwnButton) {
     for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
         Ui.Resize(screen);

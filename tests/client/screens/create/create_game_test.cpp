@@ -24,6 +24,7 @@
 #include "client/screens/create/templates/save_template_scene.hpp"
 #include "client/screens/scenarios/add_special_unit_dialog.hpp"
 #include "client/screens/scenarios/custom_scenario_editor.hpp"
+#include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -1362,6 +1363,33 @@ TEST_F(SettingsPages, ALuckBetweenWholePercentagesSurvivesAnUntouchedArmyPage) {
     SubmitUntouched(screen.ChangeArmyBtn);
     EXPECT_EQ(screen.BuildingSettings->LuckModifier, 0.755);
     EXPECT_NE(screen.ArmyLabel->Text().find("Luck modifier: 76%"), std::string::npos);
+}
+
+// A card's numbers wait folded away: its button slides them open and shut, and taking the card out folds them too.
+TEST_F(SettingsPages, ACardsCustomizePanelSlidesOpenAndShut) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeCardsBtn);
+    CardSettings& card = OnlyCardShown(*Showing<CustomizeSettingsScene>());
+    engine::Object& panel = card.CustomizeSlideAnimation->Owner();
+    ASSERT_TRUE(card.Check->IsOn());
+    EXPECT_FALSE(panel.IsActiveSelf()) << "it starts shut";
+
+    Click(card.CustomizeBtn);
+    Advance(60);
+    const float sliding = panel.RectTransform().LocalRect().Height;
+    Advance(500);
+    const float open = panel.RectTransform().LocalRect().Height;
+    EXPECT_TRUE(panel.IsActiveInHierarchy());
+    EXPECT_GT(sliding, 0);
+    EXPECT_LT(sliding, open) << "it slides rather than jumps";
+
+    Click(card.Check);
+    Advance(60);
+    EXPECT_TRUE(panel.IsActiveSelf()) << "on its way shut";
+    EXPECT_LT(panel.RectTransform().LocalRect().Height, open);
+    Advance(500);
+    EXPECT_FALSE(panel.IsActiveSelf());
+    EXPECT_FALSE(card.CustomizeBtn->IsInteractable());
 }
 
 TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) {

@@ -5,6 +5,7 @@
 
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/ui/animation/panel_animations.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
@@ -115,6 +116,30 @@ TEST_F(ModsPage, ShowsTheModsSwitchedOnThatTheTemplateUsesAndWritesWhatTheirInte
     const ModValue size = saved.Entries.at(std::string("Size"));
     EXPECT_EQ(std::holds_alternative<double>(size) ? std::get<double>(size) : std::get<std::int32_t>(size), 5);
     EXPECT_EQ(mods.at(kHidden).SettingsSerialized, "<Root/>") << "a mod without an interface has no settings";
+}
+
+// A mod's own settings fold away with a slide as it is switched off, and come back the same way.
+TEST_F(ModsPage, AModsSettingsSlideShutAsItIsSwitchedOffAndOpenAsItIsSwitchedOn) {
+    ModsSetting& page = Open();
+    ModRow& row = RowOf(page, kSized);
+    engine::Object& settings = row.SettingsSlide->Owner();
+    ASSERT_TRUE(row.SettingsSlide->IsExpanded());
+    const float open = settings.RectTransform().LocalRect().Height;
+    EXPECT_GT(open, 0);
+
+    for (const bool on : {false, true}) {
+        Click(row.Toggle);
+        Advance(60);
+        EXPECT_TRUE(settings.IsActiveSelf()) << on;
+        const float sliding = settings.RectTransform().LocalRect().Height;
+        EXPECT_GT(sliding, 0) << on;
+        EXPECT_LT(sliding, open) << on << ": it slides rather than jumps";
+        Advance(500);
+        EXPECT_EQ(settings.IsActiveSelf(), on);
+        EXPECT_EQ(row.SettingsSlide->IsExpanded(), on);
+    }
+    EXPECT_FLOAT_EQ(settings.RectTransform().LocalRect().Height, open);
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "a mod whose settings were built is not fetched again";
 }
 
 TEST_F(ModsPage, AModTheFilterHidesKeepsItsEntryAndItsSettings) {

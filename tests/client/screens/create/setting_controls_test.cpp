@@ -37,6 +37,30 @@ TEST_F(SettingControls, AnAbsentValueLeavesTheSliderShutAndReadsAbsentWhateverTh
     EXPECT_EQ(control.GetState(), 0) << "a box without a number reads as 0, for the setting's check to refuse";
 }
 
+// The check box opens its slider with a slide, as the player turns it on, and folds it away again.
+TEST_F(SettingControls, TheCheckBoxSlidesItsSliderOpenAndShut) {
+    auto& control = Make<CheckBoxAndSliderSetting>("Army cap", SliderRange<int>{"Times income", 1, 10, 3});
+    control.SetState(std::nullopt);
+    engine::Object& panel = control.Slide->Owner();
+    EXPECT_FALSE(panel.IsActiveSelf());
+
+    Click(control.Check);
+    Advance(60);
+    const float sliding = panel.RectTransform().LocalRect().Height;
+    Advance(500);
+    const float open = panel.RectTransform().LocalRect().Height;
+    EXPECT_TRUE(control.Slide->IsExpanded());
+    EXPECT_GT(sliding, 0);
+    EXPECT_LT(sliding, open) << "it slides rather than jumps";
+
+    Click(control.Check);
+    Advance(60);
+    EXPECT_TRUE(panel.IsActiveSelf()) << "on its way shut";
+    Advance(500);
+    EXPECT_FALSE(panel.IsActiveSelf());
+    EXPECT_EQ(control.GetState(), std::nullopt);
+}
+
 TEST_F(SettingControls, ADecimalBoxLeftAsItWasFilledGivesBackTheExactValue) {
     auto& control =
         Make<FloatingCheckBoxAndSliderSetting>("Army cap", "Cap armies", SliderRange<double>{"Times income", 1, 10, 3});

@@ -1,15 +1,18 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "client/platform/openers/developers.hpp"
 #include "client/screens/mods/development/edit_mod_dialog.hpp"
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/development/mod_folder.hpp"
 #include "client/screens/mods/mod_cache.hpp"
+#include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/label.hpp"
@@ -21,6 +24,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/host/lua_script.hpp"
@@ -30,6 +34,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -232,6 +237,63 @@ TEST_F(ModDevelopment, AnUploadReloadsTheModOnceOnTheDeviceThatSentIt) {
     ModCache::FetchedMod(DeserializeBinaryHelper<Mod>(SerializeBinaryHelper(fromElsewhere)));
     EXPECT_EQ(reloads, 3) << "a version that another device uploaded";
     EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LastModifiedDate, fromElsewhere.LastModifiedDate);
+}
+
+// The server tells every device of the author of each upload and names its version: the device that sent it fetches
+// nothing back, whichever of the reply and the news comes first, while news of what another device sent is fetched,
+// once, also when it comes during an upload of this device's own.
+TEST_F(ModDevelopment, TheNewsOfAnUploadIsFetchedOnlyWhereThatVersionIsMissing) {
+    VMShared::Init();
+    Mod mod = Mod::Create(ModIDType(4), PlayerIDType(7), "Armies", std::nullopt);
+    mod.LocalDirectory = Folder.Path().string();
+    LocalHost::Current().ModCache[mod.ID] = std::make_shared<const Mod>(mod);
+    ModDevelopmentDialogRow& row = OpenWith(ModInfo::Create(mod));
+    Write(Folder.Path() / "Client_PresentMenuUI.lua", "function Client_PresentMenuUI() end");
+    const auto changedAt = [](int minute) { return DateTime::Utc({2026, 5, 1, 12, minute}); };
+    const auto tell = [&](std::optional<int> minute) {
+        nlohmann::json news = {{"command", "ModUpdated"}, {"ModID", 4}};
+        if (minute) {
+            news["Version"] = SharedUtility::MillisecondsSinceEpoch(changedAt(*minute));
+        }
+        Server.Push(Message::HandleGenericDown, news.dump());
+        Settle();
+    };
+    const auto answer = [&](int minute) {
+        auto upload = Server.Take(Message::UploadDevelopmentModAsync);
+        Mod stored = mod;
+        stored.LocalDirectory.reset();
+        stored.SetCodeFiles(UnpackCodeFiles(std::get<2>(upload.Arguments)));
+        stored.LastModifiedDate = changedAt(minute);
+        upload.Answer(std::optional(DeserializeBinaryHelper<Mod>(SerializeBinaryHelper(stored))));
+        Settle();
+    };
+    const auto fetches = [&] { return std::ranges::count(Server.Pending(), MessageType::GetModsByID); };
+
+    Click(row.ReloadCodeBtn);
+    tell(1);
+    EXPECT_EQ(fetches(), 0) << "the news before the reply";
+    answer(1);
+    EXPECT_EQ(fetches(), 0) << "the reply brought that version";
+
+    Click(row.ReloadCodeBtn);
+    answer(2);
+    tell(2);
+    EXPECT_EQ(fetches(), 0) << "the news after the reply";
+
+    Click(row.ReloadCodeBtn);
+    tell(3);
+    tell(4);
+    EXPECT_EQ(fetches(), 0);
+    answer(3);
+    EXPECT_EQ(fetches(), 1) << "another device's version, told during this one's upload";
+    Mod fromElsewhere = mod;
+    fromElsewhere.LastModifiedDate = changedAt(4);
+    Server.Take(Message::GetModsByIDAsync).Answer(std::vector{fromElsewhere});
+    Settle();
+    EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LastModifiedDate, changedAt(4));
+
+    tell(std::nullopt);
+    EXPECT_EQ(fetches(), 1) << "news that names no version";
 }
 
 TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields) {
@@ -468,6 +530,34 @@ TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     Settle();
     EXPECT_EQ(edit.StateBtn->Text(), "Pending Approval");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("pending approval by an administrator"));
+    ConfigurationVM::Settings().HttpRoot = root;
+}
+
+// The figures that the server summed from its games of the last 30 days, read as each function's average, with a link
+// to the server's page of them.
+TEST_F(ModDevelopment, APublishedModShowsWhatItsFunctionsTookInTheServersGames) {
+    const std::string root = std::exchange(ConfigurationVM::Settings().HttpRoot, "https://play.example/");
+    ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "/Mod?ModID=4"};
+    mod.DetailsOpt = ModDetails{.PerfSummary = R"({"Server_AdvanceTurn_End":{"spent":12.5,"times":2},)"
+                                               R"("Server_AdvanceTurn_Order":{"spent":5.0,"times":10},)"
+                                               R"("Server_Created":{"spent":3.0,"times":1}})",
+                                .NumRecentErrors = 1,
+                                .NumRecentErrorsUnDeleted = 0};
+    ModDevelopmentDialogRow& row = OpenWith(mod);
+    EXPECT_EQ(row.PerfData->Text(), "3.25ms avg");
+    Click(row.EditBtn);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_EQ(edit.PerfSummary->Text(),
+              RichTextUtility::Literal("Performance data from last 30 days: \nServer_AdvanceTurn_End: 6.25ms avg (2 "
+                                       "calls)\nServer_AdvanceTurn_Order: 0.5ms avg (10 calls)\nServer_Created: 3ms "
+                                       "avg (1 call)"));
+    EXPECT_EQ(edit.ReportsSummary->Text(), "1 error in last 30 days\n0 un-triaged errors for you to review");
+    test::LookAtEachSize(*this, test::kBothSizes, "edit mod", "mod-edit-performance", {.Rest = [this] { Settle(); }});
+    ASSERT_TRUE(edit.LinkToPerfAPI->Owner().IsActiveInHierarchy());
+    Click(edit.LinkToPerfAPI);
+    EXPECT_THAT(OpenedUrls, ElementsAre("https://play.example/API/GetModPerformance?ModID=4"));
     ConfigurationVM::Settings().HttpRoot = root;
 }
 

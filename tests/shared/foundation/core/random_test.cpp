@@ -72,5 +72,21 @@ TEST_F(RandomTest, WeightedPicksFollowTheirWeights) {
     EXPECT_NEAR(heavy, 3000, 120);
 }
 
+// Weights that add up to nothing, or are not numbers at all, still give a position inside the list, and an empty
+// list gives none rather than one past its end.
+TEST_F(RandomTest, WeightedPicksStayInsideTheListWhateverTheWeights) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    EXPECT_THAT(Outcomes([] { return WeightedIndex(std::array{-1.0, 5.0}); }), ElementsAre(1));
+    EXPECT_THAT(Outcomes([] { return WeightedIndex(std::array{-1.0, -2.0}); }), ElementsAre(0, 1));
+    EXPECT_THAT(Outcomes([] { return WeightedIndex(std::array{-5.0, 1.0}); }), ElementsAre(0, 1));
+    const auto inside = [](int count) { return testing::Each(testing::AllOf(testing::Ge(0), testing::Lt(count))); };
+    EXPECT_THAT(Outcomes([] { return WeightedIndex(std::array{kNaN, 1.0, 2.0}); }), inside(3));
+    EXPECT_THAT(Outcomes([] { return WeightedIndex(std::array{kInfinity, 1.0}); }), inside(2));
+    EXPECT_THAT(Outcomes([] { return WeightedRandom(std::array{-1, -3}, std::identity()); }), ElementsAre(-3, -1));
+    EXPECT_THROW(WeightedIndex(std::span<const double>()), AssertFailedException);
+    EXPECT_THROW(WeightedRandomIndex(std::vector<int>(), std::identity()), AssertFailedException);
+}
+
 }  // namespace
 }  // namespace quorvel::RandomUtility
