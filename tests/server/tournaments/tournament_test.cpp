@@ -128,10 +128,9 @@ TEST_F(TournamentsTest, ATournamentsNameIsFiftyCharactersAtMost) {
          {std::pair{std::string(47, 'a') + "...", false}, std::pair{std::string(51, 'a'), true}}) {
         GameStartSettings settings = Rules();
         settings.Name = name;
-        const auto reply =
-            Client->Ask(Message::CreateTournamentAsync, People[0].Login(), std::vector{People[0].ID}, settings,
-                        TournamentType::SingleElimination, 1, 2, 2, false, 1, false, std::optional<std::string>(),
-                        TimeSpan::FromHours(2));
+        const auto reply = Client->Ask(Message::CreateTournamentAsync, People[0].Login(), std::vector{People[0].ID},
+                                       settings, TournamentType::SingleElimination, 1, 2, 2, false, 1, false,
+                                       std::optional<std::string>(), TimeSpan::FromHours(2));
         if (refused) {
             ASSERT_TRUE(reply.Error) << name;
             EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::StringTooLong);
