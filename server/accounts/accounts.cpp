@@ -226,6 +226,8 @@ void Accounts::Save(const Account& account) {
         const std::string where = AsStored(account, values, "a.");
         std::ranges::move(FoundByValues(account), std::back_inserter(values));
         values.emplace_back(id);
+        // It writes this account's row alone, which the drop below tells of.
+        _db.NextStatementWritesAccount(player.ID);
         _db.ExecuteLater(
             fmt::format("WITH saved (record, listing, version) AS (VALUES (?, ?, ?)), "
                         "kept AS (UPDATE accounts a SET record = saved.record, listing = saved.listing, "

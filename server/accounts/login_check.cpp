@@ -1,6 +1,8 @@
 #include "server/accounts/login_check.hpp"
 
 #include <charconv>
+#include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -66,6 +68,87 @@ std::optional<TokenOwner> OwnerOfKept(const KeptReads::SignIn& kept, const Login
 
 }  // namespace
 
+/// What the sign-in of a token read ahead for a write found: nothing for a token that is not there.
+struct SignInsAhead {
+    struct Found {
+        KeptReads::SignIn Read;
+        bool Deleted = false;
+        std::shared_ptr<server::Account> Whole;
+    };
+    std::map<std::string, std::optional<Found>, std::less<>> ByKey;
+};
+
+namespace {
+
+/// The columns of a write's sign-in, behind the token's key where it is read ahead for several.
+constexpr std::string_view kSignInWithAccount =
+    "a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, t.created), "
+    "a.password_hash, a.record, a.version FROM login_tokens t JOIN accounts a ON a.id = t.account";
+
+/// The sign-in read ahead for the token of `key` inside this write, taken once, or nothing where none was read or
+/// where a write before it in the same transaction may have changed what it read: then it is read again.
+std::optional<std::optional<SignInsAhead::Found>> TakeSignInAhead(Transaction& db, const std::string& key) {
+    SignInsAhead* ahead = db.SignInsReadAhead().get();
+    if (!ahead) {
+        return std::nullopt;
+    }
+    const auto found = ahead->ByKey.find(key);
+    if (found == ahead->ByKey.end()) {
+        return std::nullopt;
+    }
+    std::optional<SignInsAhead::Found> taken = std::move(found->second);
+    ahead->ByKey.erase(found);
+    if (db.SignInMayHaveChanged(taken ? std::optional(taken->Read.ID) : std::nullopt)) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
+}  // namespace
+
+std::optional<std::string> SignInKeyOf(const Auth& auth) {
+    const std::optional<LoginName> login = ReadLoginName(auth);
+    if (!login) {
+        return std::nullopt;
+    }
+    const Bytes digest = TokenDigest(login->Secret);
+    return std::string(digest.begin(), digest.end());
+}
+
+void ReadSignInsAhead(Transaction& db, const std::vector<std::string>& keys) {
+    if (!db.OnPostgres() || keys.empty()) {
+        return;
+    }
+    auto ahead = std::make_shared<SignInsAhead>();
+    std::string marks;
+    std::vector<SqlValue> values;
+    for (const std::string& key : keys) {
+        marks += marks.empty() ? "?" : ", ?";
+        values.emplace_back(Bytes(key.begin(), key.end()));
+        ahead->ByKey.emplace(key, std::nullopt);
+    }
+    // Every token, however old: each sign-in tells for itself whether its token still lasts, at its own moment.
+    Rows rows = db.Query(fmt::format("SELECT t.digest, {} WHERE t.digest IN ({})", kSignInWithAccount, marks), values);
+    while (rows.executeStep()) {
+        const ByteSpan digest = rows.getColumn(0).getSpan();
+        const Column until = rows.getColumn(5);
+        SignInsAhead::Found found{
+            .Read = {.ID = PlayerIDType(rows.getColumn(1).getInt()),
+                     .Email = rows.getColumn(2).isNull() ? std::nullopt : std::optional(rows.getColumn(2).getString()),
+                     .Silent = rows.getColumn(3).getInt() != 0,
+                     .SuspendedUntil = until.isNull() ? std::nullopt : std::optional(until.getInt64()),
+                     .Created = rows.getColumn(6).getInt64(),
+                     .LastUsed = rows.getColumn(7).getInt64()},
+            .Deleted = !rows.getColumn(4).isNull()};
+        if (!found.Deleted) {
+            found.Whole = std::make_shared<Account>(Accounts::FromColumns(
+                db, rows.getColumn(2), rows.getColumn(8), rows.getColumn(4), rows.getColumn(9), rows.getColumn(10)));
+        }
+        ahead->ByKey[std::string(digest.begin(), digest.end())] = std::move(found);
+    }
+    db.SignInsReadAhead() = std::move(ahead);
+}
+
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount) {
     // Every request comes through here, so the account's record is read only when asked for, otherwise only what
     // tells who it is and whether they may play; and what was read is kept while nothing of it changes.
@@ -74,6 +157,25 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
     Bytes digest = TokenDigest(login.Secret);
     const std::string key(digest.begin(), digest.end());
     KeptReads* kept = db.Kept();
+    if (withAccount) {
+        if (std::optional<std::optional<SignInsAhead::Found>> ahead = TakeSignInAhead(db, key)) {
+            // As the statement below would have found it: a token past its time signs nobody in.
+            std::optional<SignInsAhead::Found>& found = *ahead;
+            if (!found || found->Read.Created <= now - Sessions::kLastsFor.Ticks() ||
+                found->Read.LastUsed <= now - Sessions::kIdleFor.Ticks()) {
+                return std::nullopt;
+            }
+            Require(!found->Deleted, ErrorTypes::PlayerDeleted);
+            if (kept) {
+                kept->KeepSignIn(key, found->Read, db.KeptFrom());
+            }
+            std::optional<TokenOwner> owner = OwnerOfKept(found->Read, login, now);
+            if (owner) {
+                owner->Account = std::move(found->Whole);
+            }
+            return owner;
+        }
+    }
     if (kept && !withAccount) {
         if (const std::optional<KeptReads::SignIn> found = kept->FindSignIn(key)) {
             return OwnerOfKept(*found, login, now);

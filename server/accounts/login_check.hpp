@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -41,6 +42,12 @@ struct TokenOwner {
 };
 /// The same as `TokenLogin`, with the suspension read in the same statement, and the whole account if `withAccount`.
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount = false);
+/// The key by which a login record's token is stored, or nothing for a record that names no token: what a write
+/// names to the store for its commit to read its sign-in ahead (`Store::WriteThen`).
+std::optional<std::string> SignInKeyOf(const Auth& auth);
+/// Reads, in one statement, what the sign-ins of the tokens of these keys would each read inside the write that
+/// runs in `db`, for each of them to take once instead (`Store::ReadSignInsAheadWith`).
+void ReadSignInsAhead(Transaction& db, const std::vector<std::string>& keys);
 /// The account whose token this is, when it is the player's of that number and the player is not suspended: how
 /// the game's posts to the web site name their sender.
 std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType player, const std::string& token);

@@ -1,10 +1,13 @@
 #include "server/net/handler_table.hpp"
 
+#include <exception>
 #include <optional>
 
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
 
@@ -16,6 +19,22 @@ bool HandlerTable::IsOneWay(MessageType type) const {
 bool HandlerTable::Writes(MessageType type) const {
     const auto row = _rows.find(type);
     return row != _rows.end() && (row->second.Of == Kind::Writes || row->second.Of == Kind::OneWay);
+}
+
+std::optional<Auth> HandlerTable::LoginOfWrite(ByteSpan frame) const {
+    try {
+        OpenedFrame opened(frame);
+        if (!_signsInToWrite.contains(opened.Header.Type)) {
+            return std::nullopt;
+        }
+        // The arguments follow the extras that every message carries.
+        MessageExtrasUp extras;
+        opened.Reader.Bare(extras);
+        return opened.Reader.Read<Auth>();
+    } catch (const std::exception&) {
+        // The write itself tells the sender what is wrong with it.
+        return std::nullopt;
+    }
 }
 
 void HandlerTable::AddRow(MessageType type, Row row) {

@@ -36,6 +36,9 @@ public:
             RunInTransaction(call, true, &reply,
                              [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, true); });
         });
+        if constexpr (kLeadsWithLogin<Args...>) {
+            _signsInToWrite.insert(request.Type);
+        }
     }
 
     /// The same for a handler that may play a turn, which takes far longer than other writes: the store's writer
@@ -106,6 +109,9 @@ public:
         Add<void, Args...>(request.Type, Kind::OneWay, [handler](Call& call, auto& arguments, BinaryIO&) {
             RunInTransaction(call, true, nullptr, [&](Transaction& db) { Invoke(call, db, handler, arguments, true); });
         });
+        if constexpr (kLeadsWithLogin<Args...>) {
+            _signsInToWrite.insert(request.Type);
+        }
     }
 
     bool Handles(MessageType type) const { return _rows.contains(type); }
@@ -116,6 +122,9 @@ public:
     bool IsSlow(MessageType type) const { return _slow.contains(type); }
     /// Whether the message's write may play a turn (`OnPlayingTurn`).
     bool PlaysTurn(MessageType type) const { return _playsTurns.contains(type); }
+    /// The login record that a write leads with, which signs its player in with the whole account, read from the
+    /// frame before the write runs; nothing for any other message, or a frame that does not read.
+    std::optional<Auth> LoginOfWrite(ByteSpan frame) const;
     /// Whether a slow message may be tried first without hashing (`OnSometimesHashing`).
     bool HashesSometimes(MessageType type) const { return _sometimesSlow.contains(type); }
 
@@ -218,6 +227,7 @@ private:
     std::set<MessageType> _slow;
     std::set<MessageType> _sometimesSlow;
     std::set<MessageType> _playsTurns;
+    std::set<MessageType> _signsInToWrite;
 };
 
 }  // namespace quorvel::server

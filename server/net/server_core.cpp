@@ -11,6 +11,7 @@
 #include <fmt/ranges.h>
 #include <sched.h>
 
+#include "server/accounts/login_check.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -275,6 +276,7 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+    Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
     if (Db.OnPostgres()) {
         // Nothing is kept until the other processes' changes are heard.
@@ -543,6 +545,10 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     if (const std::optional<GameIDType> saved = ahead ? ahead->Game() : std::nullopt) {
         game = Id(*saved);
     }
+    std::optional<std::string> signIn;
+    if (const std::optional<Auth> login = Handlers.LoginOfWrite(frame)) {
+        signIn = SignInKeyOf(*login);
+    }
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -592,7 +598,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                     then(std::move(reply));
                 });
         },
-        weight, game);
+        weight, game, std::move(signIn));
 }
 
 void ServerCore::HandOnCommitted() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -140,6 +141,16 @@ std::uint64_t Transaction::NextSerial() {
 
 namespace {
 
+/// Whether a statement may write the accounts or the tokens that sign players in: any that names either table and
+/// is not a plain read, which begins with SELECT and so holds no statement that writes.
+bool MayWriteWhatSignsIn(std::string_view sql) {
+    std::string lower(sql);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t start = lower.find_first_not_of(" \t\n(");
+    const bool reads = start != std::string::npos && lower.compare(start, 6, "select") == 0;
+    return !reads && (lower.find("accounts") != std::string::npos || lower.find("login_tokens") != std::string::npos);
+}
+
 std::atomic<bool> gStatementsSeen = false;
 std::mutex gStatementsSeenMutex;
 std::function<void(std::string_view)> gSeeStatement;
@@ -163,6 +174,18 @@ void Transaction::NoteStatement(std::string_view sql) {
     if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {
         DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
     }
+    if (_signInsAhead && _writing) {
+        if (const std::optional<int> of = std::exchange(_nextStatementOf, std::nullopt)) {
+            _accountsChanged.push_back(*of);
+        } else if (MayWriteWhatSignsIn(sql)) {
+            _signInsChanged = true;
+        }
+    }
+}
+
+bool Transaction::SignInMayHaveChanged(std::optional<PlayerIDType> account) const {
+    return _signInsChanged ||
+           (account && std::ranges::find(_accountsChanged, account->GetValue()) != _accountsChanged.end());
 }
 
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
@@ -237,6 +260,9 @@ std::exception_ptr Transaction::SentLaterFailure() const {
 }
 
 void Transaction::Script(std::string_view sql) {
+    if (_signInsAhead && _writing) {
+        _signInsChanged = true;
+    }
     if (_postgres) {
         _postgres->Script(SchemaForPostgres(sql));
         return;
@@ -280,6 +306,9 @@ KeptReads* Transaction::Kept() {
 }
 
 void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as) {
+    if (_signInsAhead && _writing) {
+        _accountsChanged.push_back(account.GetValue());
+    }
     if (!_kept) {
         return;
     }
@@ -654,9 +683,12 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                      Weight weight, std::optional<std::int64_t> game) {
-    auto job = std::make_unique<WriteJob>(
-        WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight, .Game = game});
+                      Weight weight, std::optional<std::int64_t> game, std::optional<std::string> signIn) {
+    auto job = std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)),
+                                                   .Then = std::move(then),
+                                                   .Of = weight,
+                                                   .Game = game,
+                                                   .SignIn = std::move(signIn)});
     const std::scoped_lock lock(_queueMutex);
     QueueOf(weight).push_back(job.release());
     _queued.notify_one();
@@ -664,6 +696,11 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
 
 std::deque<Store::WriteJob*>& Store::QueueOf(Weight weight) {
     return weight == Weight::Short ? _short : weight == Weight::EndsTurn ? _endingTurns : _playingTurns;
+}
+
+void Store::ReadSignInsAheadWith(std::function<void(Transaction&, const std::vector<std::string>&)> read) {
+    const std::scoped_lock lock(_queueMutex);
+    _readSignInsAhead = std::move(read);
 }
 
 void Store::AfterEachCommit(std::function<void()> then) {
@@ -895,6 +932,28 @@ void Store::MakeRoom() {
     _nextRoomTry = std::chrono::steady_clock::now() + kRoomTryEvery;
 }
 
+void Store::ReadSignInsAhead(Transaction& transaction, const std::vector<WriteJob*>& batch, std::size_t from,
+                             std::size_t to) {
+    std::function<void(Transaction&, const std::vector<std::string>&)> read;
+    {
+        const std::scoped_lock lock(_queueMutex);
+        read = _readSignInsAhead;
+    }
+    if (!read) {
+        return;
+    }
+    std::vector<std::string> keys;
+    for (std::size_t i = from; i < to; ++i) {
+        if (batch[i]->SignIn && std::ranges::find(keys, *batch[i]->SignIn) == keys.end()) {
+            keys.push_back(*batch[i]->SignIn);
+        }
+    }
+    // A write alone reads its own in the round trip that it makes anyway.
+    if (to - from > 1 && !keys.empty()) {
+        read(transaction, keys);
+    }
+}
+
 void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned) {
     std::vector<WriteJob*> batch;
     bool holdsShort = false;
@@ -976,6 +1035,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             }
                         }
                     } else {
+                        ReadSignInsAhead(transaction, batch, part.From, part.To);
                         for (at = part.From; at < part.To; ++at) {
                             if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
                                 // The rest go in a commit of their own, next.

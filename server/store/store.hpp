@@ -157,6 +157,10 @@ private:
     std::shared_ptr<PostgresRows> _postgres;
 };
 
+/// The sign-ins of a commit's writes, read for all of them in one statement as the commit begins (defined where
+/// players are signed in, server/accounts/login_check.cpp).
+struct SignInsAhead;
+
 /// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
 class Transaction {
 public:
@@ -244,6 +248,15 @@ public:
     }
     /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
     std::uint64_t Serial() const { return _serial; }
+    /// The sign-ins read ahead for the writes of the commit that this transaction runs, if they were.
+    std::shared_ptr<SignInsAhead>& SignInsReadAhead() { return _signInsAhead; }
+    /// Whether a write of this transaction may have changed what signs the account in, or, with no account, what
+    /// signs anybody in, since the sign-ins were read ahead: a write that told it changed the account
+    /// (`DropKept`), or that wrote the accounts or the tokens without telling which.
+    bool SignInMayHaveChanged(std::optional<PlayerIDType> account) const;
+    /// Tells that the next statement writes the row of this account alone, and no other account's nor any token,
+    /// so that what signs the other accounts in stays as read.
+    void NextStatementWritesAccount(PlayerIDType account) { _nextStatementOf = account.GetValue(); }
     /// Hands `see` the text of every statement that any transaction of the process runs from now on, until it is
     /// given nothing: for the tests that hold what is kept to what a request reads.
     static void SeeStatements(std::function<void(std::string_view sql)> see);
@@ -265,6 +278,12 @@ private:
     bool _writing = false;
     bool _looked = false;
     bool _toldTheFile = false;
+    std::shared_ptr<SignInsAhead> _signInsAhead;
+    /// Once sign-ins are read ahead: the accounts that the transaction changed since, and whether it wrote the
+    /// accounts or the tokens without telling which.
+    std::vector<int> _accountsChanged;
+    bool _signInsChanged = false;
+    std::optional<int> _nextStatementOf;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
@@ -348,7 +367,12 @@ public:
     /// a turn worked out ahead: on PostgreSQL a commit saves its writes' games in the order of their ids, which every
     /// server shares, so that two commits that save the same games wait for one another rather than deadlock.
     void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                   Weight weight = Weight::Short, std::optional<std::int64_t> game = std::nullopt);
+                   Weight weight = Weight::Short, std::optional<std::int64_t> game = std::nullopt,
+                   std::optional<std::string> signIn = std::nullopt);
+    /// `signIn` is the key of the token that the write signs in with, where that is known before it runs. On
+    /// PostgreSQL a commit whose writes name such keys reads every one of their sign-ins in one statement as it
+    /// begins, with `read`, rather than one round trip for each write in turn.
+    void ReadSignInsAheadWith(std::function<void(Transaction&, const std::vector<std::string>&)> read);
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
@@ -446,6 +470,8 @@ private:
         Weight Of = Weight::Short;
         /// The game whose row it saves, if known before it runs.
         std::optional<std::int64_t> Game;
+        /// The key of the token that it signs in with, if known before it runs.
+        std::optional<std::string> SignIn;
         std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
@@ -485,6 +511,9 @@ private:
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
+    /// Reads the sign-ins of the writes from `from` to `to` of the batch in one statement, where they name them.
+    void ReadSignInsAhead(Transaction& transaction, const std::vector<WriteJob*>& batch, std::size_t from,
+                          std::size_t to);
     /// Runs one write of a commit in a savepoint of its own.
     static void RunInCommit(Transaction& transaction, WriteJob& job);
     /// Before a commit that met another process's writes is tried again, after `tries` tries.
@@ -554,6 +583,7 @@ private:
     /// Whether the last commit began with a short write.
     bool _lastBeganShort = false;
     std::function<void()> _afterEachCommit;
+    std::function<void(Transaction&, const std::vector<std::string>&)> _readSignInsAhead;
     bool _closing = false;
     std::thread _writer;
     /// Whether the last commit failed for want of room, with nothing made since, and when the writer next tries to

@@ -1,9 +1,20 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "server/accounts/accounts.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/test_database.hpp"
 
@@ -80,6 +91,143 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     EXPECT_EQ(taken[3], 0);
     // Nothing either: the profile is kept until something that it shows changes.
     EXPECT_EQ(taken[4], 0);
+}
+
+/// Holds the store's writer inside a write until let go, so that the writes queued meanwhile go into one commit.
+class HeldWriter {
+public:
+    explicit HeldWriter(server::Store& store) {
+        store.WriteThen(
+            [this](server::Transaction&) {
+                std::unique_lock lock(_mutex);
+                _held = true;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _released; });
+            },
+            [](std::exception_ptr) {}, server::Store::Weight::PlaysTurn);
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _held; });
+    }
+    ~HeldWriter() { Release(); }
+    HeldWriter(const HeldWriter&) = delete;
+    HeldWriter& operator=(const HeldWriter&) = delete;
+
+    void Release() {
+        const std::scoped_lock lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _held = false;
+    bool _released = false;
+};
+
+/// Writes that arrive while the writer is held, each answered once the commit that takes them all is done.
+class OneCommit {
+public:
+    explicit OneCommit(server::ServerCore& core) : _core(core), _held(core.Db) {}
+
+    /// Queues the write; the index of its answer.
+    template <class... Args>
+    std::size_t Queue(const Request<void(Args...)>& request, const Args&... args) {
+        const std::size_t at = _answers.size();
+        _answers.emplace_back();
+        _core.AnswerInNextCommit(RequestFrame(request, static_cast<std::int32_t>(at + 2), args...),
+                                 server::Origin{.Address = "127.0.0.1"}, [this, at](std::optional<Bytes> reply) {
+                                     const std::scoped_lock lock(_mutex);
+                                     _answers[at] = std::move(reply);
+                                     ++_answered;
+                                     _changed.notify_all();
+                                 });
+        return at;
+    }
+
+    /// Lets the writer go on, and waits for every write queued to be committed and answered: the round trips that
+    /// the commits took.
+    std::int64_t Commit() {
+        const std::int64_t before = _core.Db.RoundTrips();
+        _held.Release();
+        _core.Db.Drain();
+        const std::int64_t trips = _core.Db.RoundTrips() - before;
+        std::unique_lock lock(_mutex);
+        _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _answered == _answers.size(); });
+        return trips;
+    }
+
+    /// The error of the write's answer, if it was refused.
+    std::optional<ErrorTypes> Refusal(std::size_t at) {
+        const std::scoped_lock lock(_mutex);
+        EXPECT_TRUE(_answers[at].has_value()) << "write " << at << " was not answered";
+        if (!_answers[at]) {
+            return ErrorTypes::ServerError;
+        }
+        const Reply<void> reply = ReadReply<void>(*_answers[at]);
+        return reply.Error ? std::optional(reply.Error->ErrorType) : std::nullopt;
+    }
+
+private:
+    server::ServerCore& _core;
+    HeldWriter _held;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<std::optional<Bytes>> _answers;
+    std::size_t _answered = 0;
+};
+
+// On PostgreSQL a commit of many players' writes reads every one of their sign-ins, each with its whole account, in
+// one statement as it begins, rather than one round trip for each write in turn. A write after another of the same
+// commit that changed its account, or any token, reads its own again, and finds what that one changed.
+TEST_F(RoundTrips, TheWritesOfACommitSignInTogetherAndEachFindsWhatTheWritesBeforeItChanged) {
+    std::vector<Account> players;
+    for (int i = 0; i < 6; ++i) {
+        players.push_back(MakeAccount(fmt::format("player{}@example.org", i)));
+    }
+    for (const Account& player : players) {
+        // The statements of each connection are prepared before the count.
+        ASSERT_FALSE(Client->Ask(Message::ChangeReceiveCardDialogAsync, player.Login(), true).Error);
+    }
+    const Auth firstsOtherDevice = OtherDevice(players[0]);
+    const Auth secondsOtherDevice = OtherDevice(players[1]);
+    ASSERT_FALSE(Client->Ask(Message::ChangeReceiveCardDialogAsync, firstsOtherDevice, true).Error);
+    {
+        OneCommit commit(Core());
+        std::vector<std::size_t> zones;
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            zones.push_back(commit.Queue(Message::ChangeTimezoneAsync, players[i].Login(), static_cast<int>(60 + i)));
+        }
+        // The first player's account again, from another device, changed by its write before this one.
+        const std::size_t dialog = commit.Queue(Message::ChangeReceiveCardDialogAsync, firstsOtherDevice, false);
+        const std::int64_t trips = commit.Commit();
+        for (const std::size_t at : zones) {
+            EXPECT_FALSE(commit.Refusal(at));
+        }
+        EXPECT_FALSE(commit.Refusal(dialog));
+        if (OnPostgres()) {
+            // The sign-ins together, the first player's again, and the commit, where each write had its own.
+            EXPECT_LE(trips, 4) << "round trips of a commit of " << players.size() + 1 << " writes";
+        }
+    }
+    const auto stored = [&](const Account& player) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(player.ID).Player; });
+    };
+    EXPECT_EQ(stored(players[0]).Timezone, 60);
+    EXPECT_FALSE(stored(players[0]).EnableReceiveCardDialog);
+    EXPECT_EQ(stored(players[5]).Timezone, 65);
+
+    // Tokens ended by a write of the commit sign in none of the writes after it.
+    OneCommit commit(Core());
+    const std::size_t out = commit.Queue(Message::SignOutAsync, players[1].Login(), true);
+    const std::size_t after = commit.Queue(Message::ChangeTimezoneAsync, secondsOtherDevice, 120);
+    const std::size_t other = commit.Queue(Message::ChangeTimezoneAsync, players[2].Login(), 180);
+    commit.Commit();
+    EXPECT_FALSE(commit.Refusal(out));
+    EXPECT_EQ(commit.Refusal(after), ErrorTypes::AuthFailed);
+    EXPECT_FALSE(commit.Refusal(other));
+    EXPECT_EQ(stored(players[1]).Timezone, 61);
+    EXPECT_EQ(stored(players[2]).Timezone, 180);
 }
 
 }  // namespace
