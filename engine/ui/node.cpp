@@ -222,6 +222,10 @@ Node Node::MaxLines(int lines) const {
     RestyleText(*_object, [lines](TextStyle& style) {
         style.MaxLines = lines;
         style.Ellipsis = true;
+        // Room for more than one line is room to wrap into, even for a text that is otherwise kept to one.
+        if (lines > 1) {
+            style.Wrap = true;
+        }
     });
     return *this;
 }

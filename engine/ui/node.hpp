@@ -108,7 +108,7 @@ public:
     /// Centres a text, or a container's children and their text.
     Node Centered() const;
     Node RightAligned() const;
-    /// Ends the text with an ellipsis after so many lines.
+    /// Ends the text with an ellipsis after so many lines; more than one lets a one-line text wrap.
     Node MaxLines(int lines) const;
     /// Shows tags as they are.
     Node Plain() const;

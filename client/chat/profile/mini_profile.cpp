@@ -97,12 +97,12 @@ void MiniProfile::Build() {
         .Width(Theme::kCompactDialogWidth);
     Object& names = *PlayerNameContainer;
     if (_level > 0) {
-        AddLevelLabel(names, _level);
+        AddLevelLabel(names, _level, kCardNameSize);
     }
     if (_clan) {
         AddClanIcon(Stack(), _clan->ClanID, _clan->Name, _clan->IconIncre, names, false);
     }
-    AddTo(names, Line(RichTextUtility::Literal(Utility::Censor(_vm->PlayerNameWithAI))).Bold());
+    AddCardNameLabel(names, Utility::Censor(_vm->PlayerNameWithAI));
     if (_isMember) {
         AddMemberIcon(names);
     }
@@ -214,6 +214,20 @@ Label& MiniProfile::AddNameLabel(Object& row, const std::string& name, std::opti
     text += RichTextUtility::Literal(suffix);
     Object& made = AddTo(row, Line(text).MaxLines(1).FontSize(fontSize.value_or(kNameFontSize)).Named("Unnamed"));
     return made.Require<Label>();
+}
+
+const float MiniProfile::kCardNameSize = Theme::kHeadingType.Size;
+
+Label& MiniProfile::AddCardNameLabel(Object& row, const std::string& name) {
+    Label& label = AddNameLabel(row, name, std::nullopt, kCardNameSize);
+    TextStyle style = label.Style();
+    style.Weight = Theme::kHeadingType.Weight;
+    style.Wrap = true;
+    style.MaxLines = 2;
+    style.MinAutoSize = Theme::kCaptionType.Size;
+    label.SetStyle(style);
+    Node(label.Owner()).Grow();
+    return label;
 }
 
 void MiniProfile::AddLevelLabel(Object& row, int level, std::optional<float> fontSize) {

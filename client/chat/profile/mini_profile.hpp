@@ -59,6 +59,10 @@ public:
     static engine::Label& AddNameLabel(engine::Object& row, const std::string& name, std::optional<int> tag = {},
                                        std::optional<float> fontSize = {}, const std::string& suffix = {});
     static void AddLevelLabel(engine::Object& row, int level, std::optional<float> fontSize = {});
+    /// The name that heads a player's card, as large as a heading; a name too long for the card shrinks to fit
+    /// before it is cut. The level label beside it takes `kCardNameSize`.
+    static engine::Label& AddCardNameLabel(engine::Object& row, const std::string& name);
+    static const float kCardNameSize;
     static engine::Object& AddColorRect(std::optional<GameColor> color, engine::Object& row);
     static engine::Object* AddClanOpt(StackRef stack, const std::optional<ClanPlayerInfo>& clan, engine::Object& row);
     static engine::Object* AddClanIcon(StackRef stack, ClanIDType clanID, const std::string& clanName, int iconIncre,

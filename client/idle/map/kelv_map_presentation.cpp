@@ -409,6 +409,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.DigSiteDialog && DialogHooks().RefreshDigSite) {
         DialogHooks().RefreshDigSite(*impl.DigSiteDialog);
     }
+    if (impl.VictoryDialog) {
+        impl.VictoryDialog->RefreshStats();
+    }
     for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
         if (*hover && DialogHooks().RefreshHover) {
             DialogHooks().RefreshHover(**hover);

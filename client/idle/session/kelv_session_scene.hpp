@@ -351,8 +351,9 @@ public:
         std::function<engine::Object*(KelvSessionScene&)> MoneyHover, ArmiesHover;
         /// After every tick while a hover dialog is open.
         std::function<void(engine::Object& dialog)> RefreshHover;
-        /// Writes the rows of those two dialogs, money first, under the victory dialog's statistics.
-        std::function<void(const KelvSessionPlayer&, engine::Object& parent)> VictoryStats;
+        /// Writes the rows of those two dialogs, money first, under the victory dialog's statistics, and returns what
+        /// writes their figures again.
+        std::function<std::function<void()>(const KelvSessionPlayer&, engine::Object& parent)> VictoryStats;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
         std::function<void(KelvSessionScene&, UpToDate upToDate, std::function<void()> failed, bool useWaitDialog)>
             RevisionCheck;

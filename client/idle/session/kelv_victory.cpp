@@ -268,11 +268,17 @@ void KelvVictoryDialog::Build() {
                  Actions(SecondaryButton(PurchaseAPBtn, PurchaseAPText()).Hidden(!level || level->GetValue() <= 1),
                          SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
     if (const auto& fill = KelvSessionScene::DialogHooks().VictoryStats) {
-        fill(*_root.SessionPlayer, *StatsContainer);
+        _refreshStats = fill(*_root.SessionPlayer, *StatsContainer);
     }
     ReplayBtn->Clicked.Add(*this, [this] { ReplayClicked(); });
     NextLevelBtn->Clicked.Add(*this, [this] { NextClicked(); });
     PurchaseAPBtn->Clicked.Add(*this, [this] { PurchaseAPClicked(); });
+}
+
+void KelvVictoryDialog::RefreshStats() const {
+    if (_refreshStats) {
+        _refreshStats();
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     void PurchaseAPClicked();
     /// The bonus button's text, which names its price.
     static std::string PurchaseAPText();
+    /// Writes the statistics again. The session goes on after the win, and the rates per second are measured over a
+    /// tick, so the first tick after the last conquest is the first to give what the won map earns.
+    void RefreshStats() const;
 
 private:
     void Build() override;
@@ -37,6 +41,7 @@ private:
     double _apNextWin;
     std::optional<std::string> _extraReward;
     std::optional<int> _persistInIndex;
+    std::function<void()> _refreshStats;
 };
 
 }  // namespace quorvel

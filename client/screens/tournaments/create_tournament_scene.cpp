@@ -705,7 +705,7 @@ void CreateTournamentScene::LaunchConfirmationStep() {
                    CardPanel(Paragraph({SummaryLabel, ""}).Named("SummaryLabel")),
                    Actions(PrimaryButton(CreateBtn, "Create tournament").WithIcon("emoji_events").Named("CreateBtn")))
                 .Gap(Theme::kItemGap)));
-        NameBox->SetCharacterLimit(50);
+        NameBox->SetCharacterLimit(MainScreenVM::kLongestGameName);
         _mainVM = std::make_unique<MainScreenVM>();
         _vm->Main = [this] { return _mainVM.get(); };
         CreateBtn->Clicked.Add(*this, [this] { CreateClicked(); });

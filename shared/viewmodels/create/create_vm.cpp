@@ -4,6 +4,7 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
@@ -205,7 +206,10 @@ void CreateVM::ApplyChecked(std::shared_ptr<GameTemplate> clone, bool retainPlay
         clone->Name = BuildingSettings->Name;
     }
     if (clone->Name.empty()) {
-        clone->Name = !clone->TemplateName.empty() ? clone->TemplateName : MainScreenVM::DefaultGameName(Mode);
+        // A template's name may be longer than a game's.
+        clone->Name = !clone->TemplateName.empty()
+                          ? SharedUtility::Ellipse(clone->TemplateName, MainScreenVM::kLongestGameName)
+                          : MainScreenVM::DefaultGameName(Mode);
     }
     if (retainPersonalMessage) {
         clone->PersonalMessage = BuildingSettings->PersonalMessage;

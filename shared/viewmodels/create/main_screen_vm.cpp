@@ -31,7 +31,6 @@ namespace {
 
 using AlertVM::DoPopup;
 
-constexpr int kMaxGameNameLength = 50;
 constexpr int kMinMegaGamePlayers = 40;
 constexpr int kMaxMegaGamePlayers = 400;
 
@@ -140,7 +139,7 @@ std::string MainScreenVM::DefaultGameName(CreateMode mode) {
         return "Quorvel game";
     }
     const std::string suffix = mode == CreateMode::Tournament ? "'s tournament" : "'s Quorvel game";
-    return SharedUtility::Ellipse(player->Name.value_or("") + suffix, kMaxGameNameLength);
+    return SharedUtility::Ellipse(player->Name.value_or("") + suffix, kLongestGameName);
 }
 
 MainScreenVM::InviteGroups MainScreenVM::GroupByTeam(const std::vector<PlayerInvite>& invites) {

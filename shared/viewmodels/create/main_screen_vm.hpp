@@ -54,6 +54,8 @@ public:
     void Refresh(Action contOpt);
     std::optional<std::string> PersonalMessageHeaderOpt() const;
     static std::string DefaultGameName(CreateMode mode);
+    /// The longest name of a game or a tournament, in UTF-16 units: the server refuses a longer one.
+    static constexpr int kLongestGameName = 50;
     /// Under an invite code: the most players that the code and these settings on this map admit, or why the teams
     /// are too big for them.
     static std::string CodeMaxPlayersText(const GameTemplate& settings, const MapDetails& map, int codeMaxPlayers);

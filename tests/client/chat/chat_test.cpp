@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -764,6 +767,14 @@ TEST_F(MiniProfileTest, ShowsTheProfileLiterallyOnceItArrives) {
     EXPECT_EQ(card.TaglineLabel->PlainText(), "Tagline: </noparse><b>hi</b>");
     EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
     EXPECT_FALSE(Ui.Has("FlagImage"));  // an unknown country has no flag
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("player-card-{}.png", size.Size.x));
+        }
+    }
 }
 
 TEST_F(MiniProfileTest, AnAIIsNeverLookedUp) {

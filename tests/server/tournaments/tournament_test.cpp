@@ -122,6 +122,25 @@ TEST_F(TournamentsTest, ANewPlayersRecordLetsThemJoinTournamentsAndMakeAFewPriva
               0);
 }
 
+// The wizard cuts a template's longer name to what a tournament's may be: the server takes that much and no more.
+TEST_F(TournamentsTest, ATournamentsNameIsFiftyCharactersAtMost) {
+    for (const auto& [name, refused] :
+         {std::pair{std::string(47, 'a') + "...", false}, std::pair{std::string(51, 'a'), true}}) {
+        GameStartSettings settings = Rules();
+        settings.Name = name;
+        const auto reply = Client->Ask(Message::CreateTournamentAsync, People[0].Login(), std::vector{People[0].ID},
+                                       settings, TournamentType::SingleElimination, 1, 2, 2, false, 1, false,
+                                       std::optional<std::string>(), TimeSpan::FromHours(2));
+        if (refused) {
+            ASSERT_TRUE(reply.Error) << name;
+            EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::StringTooLong);
+        } else {
+            ASSERT_FALSE(reply.Error) << ToString(reply.Error->ErrorType);
+            EXPECT_EQ(Details(People[0], reply.Value).Settings->Name, name);
+        }
+    }
+}
+
 TEST_F(TournamentsTest, TheListsDrawTheMapAtTheRevisionItIsPlayedAt) {
     MapDetails revised = GridMap(Map->Territories.size());
     revised.ID = MapIDType(kGridMap.GetValue() + 1);

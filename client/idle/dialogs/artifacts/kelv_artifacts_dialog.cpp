@@ -25,8 +25,8 @@ using namespace engine;
 constexpr auto kDialogArea = "KelvArtifactsDialog";
 constexpr auto kCardArea = "KelvDraggableArtifactCard";
 constexpr auto kPlaceholderName = "ArtifactDraggingPlaceholder";
-/// A slot holds one card with room round it; the space that a dragged card leaves in the list is lower than a card.
-constexpr float kSlotHeight = 168;
+constexpr auto kEmptySlotName = "EmptyArtifactSlot";
+/// The space that a dragged card leaves in the list is lower than a card.
 constexpr float kPlaceholderHeight = 120;
 
 std::string Joined(const std::vector<std::shared_ptr<KelvArtifact>>& arts) {
@@ -48,6 +48,19 @@ Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight) {
         .Background(Theme::kSunken)
         .Radius(Theme::kPanelRadius)
         .Named(fmt::format("EquippedCard{}", slot));
+}
+
+/// What an empty slot holds: the shape of a card, so that the row of slots reads as one, and a word that says so.
+void AddEmptySlotCard(Object& area) {
+    Column(Glyph("add", Theme::kFeatureIconSize).Tint(Theme::kUnlit).Hug(Placement::Center),
+           Caption("Empty").Centered())
+        .Gap(Theme::kTightGap)
+        .Align(Alignment::MiddleCenter)
+        .Size(KelvArtifactCard::kWidth, KelvArtifactCard::kHeight)
+        .Border(Theme::kBorder)
+        .Radius(Theme::kPanelRadius)
+        .Named(kEmptySlotName)
+        .AddTo(area);
 }
 
 }  // namespace
@@ -87,7 +100,7 @@ void KelvArtifactsDialog::ArrangeSlots() {
     for (const ObjectRef& area : EquippedCard) {
         Object& column = *area->Parent();
         Node(column).Padding(padding);
-        Node(*area).MinHeight(phone ? KelvArtifactCard::kHeight : kSlotHeight);
+        Node(*area).MinHeight(KelvArtifactCard::kHeight);
         Node(*column.Parent()).Width(KelvArtifactCard::kWidth + padding.Left + padding.Right);
     }
 }
@@ -103,8 +116,11 @@ void KelvArtifactsDialog::LoadAll() {
     const int slots = player.EquippedArtifacts.size() > 3 ? 4 : 3;
     for (int slot = 0; slot < slots; ++slot) {
         const auto& art = player.EquippedArtifacts[static_cast<std::size_t>(slot)];
-        if (!art->IsPlaceholder()) {
-            CreateCard(art, slot, *EquippedCard[static_cast<std::size_t>(slot)]);
+        Object& area = *EquippedCard[static_cast<std::size_t>(slot)];
+        if (art->IsPlaceholder()) {
+            AddEmptySlotCard(area);
+        } else {
+            CreateCard(art, slot, area);
         }
     }
     for (const auto& art : player.UnequippedArtifacts) {

@@ -289,10 +289,14 @@ void KelvCounterDialogs::Install() {
             open->Refresh();
         }
     };
-    KelvSessionScene::DialogHooks().VictoryStats = [](const KelvSessionPlayer& player, Object& parent) {
-        // The figures are those of the moment the level was won.
-        MoneyHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
-        ArmiesHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
+    KelvSessionScene::DialogHooks().VictoryStats = [](const KelvSessionPlayer& player,
+                                                      Object& parent) -> std::function<void()> {
+        std::function<void()> money = MoneyHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
+        std::function<void()> armies = ArmiesHoverDialog::MakeData(player, parent, kHoverValueWidth, true);
+        return [money = std::move(money), armies = std::move(armies)] {
+            money();
+            armies();
+        };
     };
     KelvSessionScene::DialogHooks().ModifierBreakdown = [](KelvSessionScene& root) -> Object* {
         return &ModifierBreakdownDialog::Open(root).Owner();

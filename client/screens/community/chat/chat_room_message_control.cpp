@@ -188,10 +188,10 @@ void ChatRoomPlayerPopup::Build() {
     const PlayerIDType playerID = *_msg.FromPlayerID;
     const PlayerInfo2 player = _msg.FromPlayerInfo.value_or(PlayerInfo2{});
     if (player.Level > 0) {
-        MiniProfile::AddLevelLabel(*PlayerNameAndInfo, player.Level);
+        MiniProfile::AddLevelLabel(*PlayerNameAndInfo, player.Level, MiniProfile::kCardNameSize);
     }
     MiniProfile::AddClanOpt(Stack(), player.ClanOpt, *PlayerNameAndInfo);
-    MiniProfile::AddNameLabel(*PlayerNameAndInfo, player.Name).Owner().SetName("Unnamed");
+    MiniProfile::AddCardNameLabel(*PlayerNameAndInfo, player.Name);
     // The compact record's `Reserved` is the sender's membership.
     if (player.Reserved) {
         MiniProfile::AddMemberIcon(*PlayerNameAndInfo);

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -7,8 +12,11 @@
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -17,6 +25,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -80,6 +89,103 @@ TEST_F(ACounterReader, ReadsTheCountersRowsAgainWhenTheLevelIsWon) {
                                              "Armies per second:", "Total armies earned:", "Started this level:"));
     EXPECT_TRUE(Ui.HasTextContaining(" ago"));
     test::LookAtEachSize(*this, test::kBothSizes, "victory", "idle-victory-statistics", {.Rest = [this] { Settle(); }});
+}
+
+/// The figure of a rate as the counters and the statistics print it, such as "89", "1.25" or "12.5K".
+double RateFigure(std::string_view text) {
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string_view::npos) {
+        throw std::runtime_error("no figure in " + std::string(text));
+    }
+    text.remove_prefix(digit);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) {
+        throw std::runtime_error("no figure in " + std::string(text));
+    }
+    const std::string_view suffix = text.substr(static_cast<std::size_t>(end - text.data()));
+    return suffix.starts_with('K') ? value * 1e3 : suffix.starts_with('M') ? value * 1e6 : value;
+}
+
+/// The rate in a counter's text, "₩33.8K (89/sec)".
+double CounterRate(const Label& counter) {
+    const std::string& text = counter.PlainText();
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos) {
+        throw std::runtime_error("no rate in " + text);
+    }
+    return RateFigure(std::string_view(text).substr(open));
+}
+
+double StatisticsRate(const KelvVictoryDialog& victory, const std::string& name) {
+    for (const Object* row : victory.StatsContainer->Children()) {
+        if (row->Children().front()->Require<Label>().PlainText() == name) {
+            return RateFigure(row->Children().back()->Require<Label>().PlainText());
+        }
+    }
+    throw std::runtime_error("no row " + name);
+}
+
+/// After the win the session goes on: a few seconds later the statistics' rates are those that the won map earns,
+/// which the counters above them read too.
+void ExpectTheStatisticsRatesOfTheCounters(test::TestApp& app, KelvSessionScene& scene) {
+    const KelvVictoryDialog& victory = app.Shown<KelvVictoryDialog>();
+    app.Advance(3000);
+    app.Settle();
+    // The counters keep three figures or so ("130" for 130.4), the statistics four decimals.
+    const auto expectRate = [&](const std::string& row, const Label& counter) {
+        const double shown = CounterRate(counter);
+        EXPECT_NEAR(StatisticsRate(victory, row), shown, std::max(0.01, shown * 0.01)) << counter.PlainText();
+    };
+    expectRate("Money per second:", *scene.MoneyLabel);
+    expectRate("Armies per second:", *scene.ArmiesLabel);
+}
+
+TEST_F(ACounterReader, ReadsTheWonMapsRatesInTheStatisticsOnceTheLastTerritoryIsClicked) {
+    KelvSessionScene& scene = OpenLevelOne();
+    if (scene.Tutorial()) {
+        scene.Tutorial()->AbortIfRunning();
+    }
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    const auto& territories = scene.Session->Map().Territories;
+    const auto take = [&](TerritoryIDType id) { player.Armies += scene.Session->ActualTerritoryCost(id) + 1; };
+    for (bool took = true; took && player.TerritoriesOwned().size() + 1 < territories.size();) {
+        took = false;
+        for (const auto& [id, territory] : territories) {
+            if (!player.Owns(id) && player.CanConquer(id, true) &&
+                player.TerritoriesOwned().size() + 1 < territories.size()) {
+                take(id);
+                player.ConquerTerritory(id, false, 0);
+                took = true;
+            }
+        }
+    }
+    std::optional<TerritoryIDType> last;
+    for (const auto& [id, territory] : territories) {
+        if (!player.Owns(id)) {
+            last = id;
+        }
+    }
+    ASSERT_TRUE(last);
+    // The counters have measured what all but the last territory earn.
+    Advance(3000);
+    scene.DismissAllBalloons();
+    Settle();
+    ASSERT_EQ(Showing<KelvVictoryDialog>(), nullptr);
+    take(*last);
+    const PointVM middle = territories.at(*last).MiddlePoint();
+    Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    Settle();
+    ASSERT_TRUE(player.Owns(*last));
+    ExpectTheStatisticsRatesOfTheCounters(*this, scene);
+    test::LookAtEachSize(*this, test::kBothSizes, "victory", "idle-victory-rates", {.Rest = [this] { Settle(); }});
+}
+
+TEST_F(ACounterReader, ReadsTheWonMapsRatesInTheStatisticsOfALevelWonAtOnce) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.WinLevel();
+    Settle();
+    ExpectTheStatisticsRatesOfTheCounters(*this, scene);
 }
 
 TEST_F(ACounterReader, SeesTheArmiesDialogWhileThePointerRestsOnTheCounter) {

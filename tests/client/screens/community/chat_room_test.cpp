@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -257,6 +258,51 @@ TEST_P(ChatRoomScreenAtEachSize, TheSendersCardShowsTheirTagLinePhotoAndFlagOnce
     Settle();
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().PlayerNameAndInfo->Find("MemberIcon"));
+}
+
+// The name is what the card is about: it heads the card at a heading's size, and a long one shrinks to fit whole.
+TEST_P(ChatRoomScreenAtEachSize, TheSendersNameHeadsTheirCardAndALongOneFitsWhole) {
+    Ui.Resize(GetParam());
+    ChatRoomMessage shortName = Said(1, 2, "hello");
+    shortName.FromPlayerInfo->Name = "Bob";
+    shortName.FromPlayerInfo->Level = 12;
+    ChatRoomMessage longName = Said(2, 3, "hi");
+    longName.FromPlayerInfo->Name = "Maximilian Wolfgang Amadeus";
+    ChatRoomTab& tab = Open({shortName, longName});
+    const auto nameOnCard = [&](std::int64_t id) -> engine::TextLayout {
+        Click(Bubble(tab, id).LeftCol);
+        Settle();
+        Server.Take(Message::GetProfileAsync).Answer(std::optional(Profile{}));
+        Settle();
+        const ChatRoomPlayerPopup& card = Shown<ChatRoomPlayerPopup>();
+        for (engine::Object* part : card.PlayerNameAndInfo->Children()) {
+            const auto* label = part->Get<engine::Label>();
+            if (label && label->PlainText() != "L12") {
+                return label->Shown();
+            }
+        }
+        throw std::runtime_error("no name on the card");
+    };
+    const engine::TextLayout bob = nameOnCard(1);
+    EXPECT_EQ(bob.PlainText(), "Bob");
+    EXPECT_GE(bob.FontSize(), engine::Theme::kHeadingType.Size);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("chat-sender-card-{}.png", GetParam().Size.x));
+    }
+
+    Press(engine::KeyCode::Escape);
+    Settle();
+    ASSERT_FALSE(Showing<ChatRoomPlayerPopup>());
+    const engine::TextLayout max = nameOnCard(2);
+    EXPECT_EQ(max.PlainText(), "Maximilian Wolfgang Amadeus");
+    EXPECT_FALSE(max.IsTruncated());
+    EXPECT_GE(max.FontSize(), engine::Theme::kCaptionType.Size);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("chat-sender-card-long-{}.png", GetParam().Size.x));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatRoomScreenAtEachSize,

@@ -23,6 +23,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
@@ -43,6 +44,7 @@
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/main_screen_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -1088,6 +1090,10 @@ TEST_F(TournamentWizard, EveryStepOfAPublicCupFitsADesktopAndAPhone) {
     Click(Wizard().StartNextBtn);
     Ui.WaitUntil([&] { return Wizard().SummaryLabel && Wizard().SummaryLabel->Owner().IsActiveInHierarchy(); });
     Settle();
+    // The template's long name names the tournament as far as a name may go, so that the box holds all of what the
+    // server is sent and the server takes it.
+    EXPECT_EQ(Wizard().NameBox->Text(), "The long-running autumn league's standard rules...");
+    EXPECT_EQ(Utf16Length(Wizard().NameBox->Text()), MainScreenVM::kLongestGameName);
     look("confirmation");
 }
 

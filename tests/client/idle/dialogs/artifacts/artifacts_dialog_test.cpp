@@ -89,6 +89,31 @@ TEST_F(ArtifactsDialogTest, DraggingACardOntoASlotEquipsItAndSwapsOutTheOneThere
     }
 }
 
+TEST_F(ArtifactsDialogTest, AnEmptySlotHasTheShapeOfAFilledOneAndLongNamesShowWhole) {
+    Equipped(1, ID::MineProduction);
+    const auto bonuses = Equipped(2, ID::MoneyFromBonuses);
+    KelvArtifactsDialog& dialog = Open();
+    const auto frameOf = [&](int slot) -> const Object& {
+        return *dialog.EquippedCard[static_cast<std::size_t>(slot)]->Parent()->Parent();
+    };
+    for (const ScreenInfo& size : {kDesktopScreen, kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        EXPECT_NE(dialog.EquippedCard[0]->Find("EmptyArtifactSlot"), nullptr) << size.Size.x;
+        const Rect empty = frameOf(0).RectTransform().ScreenRect();
+        const Rect filled = frameOf(1).RectTransform().ScreenRect();
+        EXPECT_EQ(empty.Size(), filled.Size()) << size.Size.x;
+        EXPECT_EQ(empty.YMin(), filled.YMin()) << size.Size.x;
+        const Label& name = *CardOf(dialog, bonuses).GetInChildren<KelvArtifactCard>()->Name;
+        EXPECT_EQ(name.Shown().PlainText(), bonuses->Template().Name) << size.Size.x;
+        EXPECT_FALSE(name.Shown().IsTruncated()) << size.Size.x;
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("idle-artifacts-slots-{}.png", size.Size.x));
+        }
+    }
+}
+
 TEST_F(ArtifactsDialogTest, AnEquippedCardDroppedOutsideAfterCrossingTheGridGoesBackToItsSlot) {
     const auto warp = Equipped(0, ID::Active_AdvanceTimeByMinutes, R::Rare);
     Unequipped(ID::MineProduction);
