@@ -163,7 +163,7 @@ TEST_F(Sockets, AKeptReadWaitsForNoWorkerAndEachLoginOnASocketSignsInItsOwnPlaye
     EXPECT_EQ(socket.Receive(), "1::");
     const auto friendsOf = [&](const Auth& login) {
         std::vector<std::string> names;
-        const auto reply = socket.Ask(Message::GetFriendsAsync, login);
+        auto reply = socket.Ask(Message::GetFriendsAsync, login);
         for (const PlayerInfo& info : reply.Require().Players) {
             names.push_back(info.Name);
         }
