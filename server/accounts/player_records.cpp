@@ -1,6 +1,7 @@
 #include "server/accounts/player_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "server/accounts/secrets.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
 
@@ -130,6 +132,94 @@ void ShowAchievements(KeptProfile& kept, int age) {
     kept.Profile.AchievementsPercentage =
         AchievementList::AchievementsPercentage(earned, kept.Record.InvitedBy.has_value());
     kept.AchievementsAge = age;
+    kept.Wire = std::make_shared<const ProfileWire>();
+}
+
+namespace {
+
+/// The fields of `ProfileOfTheMoment`, in the order in which a profile's record lists them.
+constexpr std::array<const char*, 4> kFieldsOfTheMoment{"IdleFor", "IsOnBlackList", "IsOnInviteList", "ServerTime"};
+
+/// Writes a profile's fields as `BinaryIO` does, but leaves out those of the moment, cutting its bytes where each
+/// would go.
+class ProfileCutter {
+public:
+    explicit ProfileCutter(std::uint16_t version) : _version(version), _io(BinaryIO::Writer(version)) {
+        // The flag of a present value, which the profile's answer is.
+        const std::uint8_t present = 1;
+        _io.Write(present);
+    }
+
+    template <class T, class... Option>
+    void operator()(const char* name, T& field, const Option&... options) {
+        if (_cut < kFieldsOfTheMoment.size() && std::strcmp(name, kFieldsOfTheMoment[_cut]) == 0) {
+            _parts.push_back(_io.TakeBytes());
+            _io = BinaryIO::Writer(_version);
+            ++_cut;
+            return;
+        }
+        _io(name, field, options...);
+    }
+
+    std::vector<Bytes> Parts() && {
+        Assert::Fatal(_cut == kFieldsOfTheMoment.size(), "A profile's record lists only {} of the fields of the moment",
+                      _cut);
+        _parts.push_back(_io.TakeBytes());
+        return std::move(_parts);
+    }
+
+private:
+    std::uint16_t _version;
+    BinaryIO _io;
+    std::vector<Bytes> _parts;
+    std::size_t _cut = 0;
+};
+
+template <class T>
+void AppendProfileField(Bytes& out, const char* name, const T& value, std::uint16_t version) {
+    BinaryIO io = BinaryIO::Writer(version);
+    io(name, const_cast<T&>(value));  // Writing changes nothing.
+    const Bytes written = io.TakeBytes();
+    out.insert(out.end(), written.begin(), written.end());
+}
+
+}  // namespace
+
+Bytes ProfileWire::Answer(const FullProfileData& profile, const ProfileOfTheMoment& moment,
+                          std::uint16_t version) const {
+    std::call_once(_made, [&] {
+        ProfileCutter cutter(version);
+        const_cast<FullProfileData&>(profile).Fields(cutter);  // Writing changes nothing.
+        _parts = std::move(cutter).Parts();
+        _version = version;
+    });
+    if (version != _version) {
+        std::optional<FullProfileData> whole = profile;
+        whole->IdleFor = moment.IdleFor;
+        whole->IsOnBlackList = moment.IsOnBlackList;
+        whole->IsOnInviteList = moment.IsOnInviteList;
+        whole->ServerTime = moment.ServerTime;
+        BinaryIO io = BinaryIO::Writer(version);
+        io.Write(whole);
+        return io.TakeBytes();
+    }
+    std::size_t size = 0;
+    for (const Bytes& part : _parts) {
+        size += part.size();
+    }
+    Bytes out;
+    out.reserve(size + 32);
+    const auto part = [&](std::size_t n) { out.insert(out.end(), _parts[n].begin(), _parts[n].end()); };
+    part(0);
+    AppendProfileField(out, kFieldsOfTheMoment[0], moment.IdleFor, version);
+    part(1);
+    AppendProfileField(out, kFieldsOfTheMoment[1], moment.IsOnBlackList, version);
+    part(2);
+    AppendProfileField(out, kFieldsOfTheMoment[2], moment.IsOnInviteList, version);
+    part(3);
+    AppendProfileField(out, kFieldsOfTheMoment[3], moment.ServerTime, version);
+    part(4);
+    return out;
 }
 
 KeptReads::ShownAs ShownAs(const Account& account) {

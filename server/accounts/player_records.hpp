@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +41,31 @@ int BirthdayAge(const Player& player, DateTime now);
 KeptReads::ShownAs ShownAs(const Account& account);
 PlayerSearchResult SearchResultOf(const Account& account);
 
+/// What each answer of a full profile sets for itself: its reader's lists, how long the player has been idle, and
+/// the server's time.
+struct ProfileOfTheMoment {
+    std::optional<TimeSpan> IdleFor;
+    std::optional<bool> IsOnBlackList;
+    std::optional<bool> IsOnInviteList;
+    DateTime ServerTime;
+};
+
+/// A profile's encoding, made once for all its answers: the bytes that a profile's answer is written as, in parts,
+/// cut where the fields of the moment go, so that an answer is those parts with its own fields between them rather
+/// than the whole profile copied and encoded again. Made at the first answer, at that answer's protocol version;
+/// an answer at another version is encoded whole.
+class ProfileWire {
+public:
+    /// The answer as the profile with the moment's fields, written as a present `std::optional<FullProfileData>`
+    /// at `version`, would be: the same bytes.
+    Bytes Answer(const FullProfileData& profile, const ProfileOfTheMoment& moment, std::uint16_t version) const;
+
+private:
+    mutable std::once_flag _made;
+    mutable std::uint16_t _version = 0;
+    mutable std::vector<Bytes> _parts;
+};
+
 /// What a full profile shows whoever reads it and whenever, as the process keeps it (`KeptReads::Of::FullProfile`):
 /// the reader's lists and the times are added as it is answered.
 struct KeptProfile {
@@ -53,9 +81,12 @@ struct KeptProfile {
     /// How the profile showed its player and whoever invited her, as it was read.
     KeptReads::ShownAs Shown;
     std::optional<KeptReads::ShownAs> InviterShown;
+    /// The profile's encoding, made at its first answer from `Profile` as it then stands: a copy whose profile is
+    /// then changed takes a new one, as `ShowAchievements` gives it.
+    std::shared_ptr<const ProfileWire> Wire = std::make_shared<const ProfileWire>();
 };
 /// Fills in the achievements that the profile shows, birthdays included, and their share, for an account of the
-/// given age (`BirthdayAge`).
+/// given age (`BirthdayAge`), and gives it an encoding of its own to make.
 void ShowAchievements(KeptProfile& kept, int age);
 /// Before a save of the account tells how it is shown now (`shown`): a save that changes only the profile's part of
 /// the record, such as an achievement or points, keeps the account's kept profile once its commit ends, made from

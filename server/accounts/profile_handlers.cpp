@@ -153,8 +153,9 @@ KeptProfile ReadFullProfile(Visitor& who, PlayerIDType playerID) {
 }
 
 /// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists. The creator's
-/// number means the account that the operator named, as for the short profile.
-std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) {
+/// number means the account that the operator named, as for the short profile. The answer is the profile's encoding,
+/// made once while it is kept, with the fields of the moment written between its parts (`ProfileWire`).
+EncodedAnswer GetFullProfile(Visitor& who, PlayerIDType named) {
     Transaction& db = who.Db;
     const PlayerIDType playerID = AccountMeant(db, named);
     const std::optional<PlayerIDType> reader = who.ID;
@@ -178,17 +179,19 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         ShowAchievements(*aged, age);
         found = std::move(aged);
     }
-    FullProfileData profile = found->Profile;
-    profile.ServerTime = TimeZk::Now();
+    ProfileOfTheMoment moment{.IdleFor = found->Profile.IdleFor,
+                              .IsOnBlackList = found->Profile.IsOnBlackList,
+                              .IsOnInviteList = found->Profile.IsOnInviteList,
+                              .ServerTime = TimeZk::Now()};
     if (readersLists) {
-        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
-        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
+        moment.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
+        moment.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
     }
     if (const std::optional<DateTime> seen = ShowLatestSight(db, playerID, found->Seen)) {
         const DateTime now = TimeZk::UtcNow();
-        profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
+        moment.IdleFor = now > *seen ? now - *seen : TimeSpan();
     }
-    return profile;
+    return {found->Wire->Answer(found->Profile, moment, who.Request.Message.Header.Version)};
 }
 
 std::optional<CommonGamesReturn> GetCommonGames(Caller& who, PlayerIDType playerID) {

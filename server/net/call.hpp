@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
 
@@ -83,9 +84,18 @@ struct Call {
     /// Run once the login is checked, inside the transaction that checked it: what the reply's extras will read is
     /// sent ahead with the message's own statements.
     std::function<void(Transaction&)> AtSignIn;
+    /// What ends the answer after what the handler wrote into it: a result that the handler handed out encoded
+    /// (`EncodedAnswer`).
+    Bytes AnswerTail;
 
     /// Called just before a password is hashed or checked.
     void BeforeHashing() const;
+};
+
+/// A handler's result as it travels, encoded already, in place of the value of the request's result type: what that
+/// value's field would be written as, presence flag included. It is sent as it stands, after the success status.
+struct EncodedAnswer {
+    Bytes Encoded;
 };
 
 /// Thrown by `Call::BeforeHashing` when the message is to be answered again where passwords are hashed.

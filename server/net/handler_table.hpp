@@ -224,9 +224,14 @@ private:
 
     template <class Result, Login Signing = Login::Required, class F, class Arguments>
     static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply, bool writes) {
+        using Returned = std::remove_cvref_t<decltype(Invoke<Signing>(call, db, handler, arguments, writes))>;
         if constexpr (std::is_void_v<Result>) {
             Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus);
+        } else if constexpr (std::is_same_v<Returned, EncodedAnswer>) {
+            EncodedAnswer encoded = Invoke<Signing>(call, db, handler, arguments, writes);
+            reply.Write(kSuccessStatus);
+            call.AnswerTail = std::move(encoded.Encoded);
         } else {
             const Result result = Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus, result);

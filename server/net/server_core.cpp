@@ -172,6 +172,7 @@ public:
             AtCommit->Made = true;
             AtCommit->Header = context.Header.ForReply();
             AtCommit->Answer = answer.TakeBytes();
+            AtCommit->Answer.insert(AtCommit->Answer.end(), call.AnswerTail.begin(), call.AnswerTail.end());
             AtCommit->Extras = MessageExtrasDown();
             if (_extras) {
                 // Made at the end of the message's read, inside it.
@@ -200,6 +201,7 @@ public:
         Bytes frame = reply.TakeBytes();
         const Bytes answered = answer.TakeBytes();
         frame.insert(frame.end(), answered.begin(), answered.end());
+        frame.insert(frame.end(), call.AnswerTail.begin(), call.AnswerTail.end());
         if (WorkingAhead) {
             // Nothing was changed, so nothing is told.
         } else if (_deferred) {
