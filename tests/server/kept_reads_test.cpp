@@ -1025,8 +1025,7 @@ TEST_F(KeptReadsOfAServer, ASaveThatLeavesWhatShowsTheAccountTellsTheOtherProces
     EXPECT_EQ(bobOnAnnsListOn(toOther), colourBefore);
 
     const GameColor colour{colourBefore->Index == 5 ? 6 : 5};
-    ASSERT_FALSE(
-        Client->Ask(Message::ChangeDefaultColorAsync, bob.Login(), colour, std::optional<GameColor>()).Error);
+    ASSERT_FALSE(Client->Ask(Message::ChangeDefaultColorAsync, bob.Login(), colour, std::optional<GameColor>()).Error);
     EXPECT_TRUE(WaitUntil([&] { return !heard.Find<int>(ann.ID, KeptReads::Of::FriendsList); }))
         << "a change of what shows Bob was told";
     EXPECT_TRUE(WaitUntil([&] { return bobOnAnnsListOn(toOther) == colour; }));
