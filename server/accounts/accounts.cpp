@@ -42,6 +42,9 @@ Account Accounts::FromColumns(const Transaction& db, const Column& email, const 
                     .Deleted = !deleted.isNull(),
                     .Player = FromStored<Player>(db, record.getSpan(), version)};
     account.AsRead = account.FoundByNow(db.Serial());
+    if (db.OnPostgres() && db.Writes()) {
+        account.ShownAsRead = ShownAs(account);
+    }
     return account;
 }
 
@@ -240,6 +243,11 @@ void Accounts::Save(const Account& account) {
         // it is found by are as read, the record alone was written, and what shows it is all that may have changed.
         // Otherwise what signs the account in and its mail go with what shows it.
         const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
+        if (asRead && account.ShownAsRead == shown) {
+            // What every process keeps of the account stays as it is: a setting that nothing shows, say.
+            _db.DropKeptHere(player.ID, KeptReads::Shown, shown);
+            return;
+        }
         _db.DropKept(player.ID, asRead ? KeptReads::Shown : kSavedRecordAndFoundBy, shown);
         return;
     }

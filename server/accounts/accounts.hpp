@@ -47,6 +47,9 @@ struct Account {
         bool operator==(const FoundBy&) const = default;
     };
     std::optional<FoundBy> AsRead;
+    /// How the lists and its profile showed the account as a write's transaction read it, on PostgreSQL: a save that
+    /// leaves it so tells the other processes nothing. Not stored.
+    std::optional<KeptReads::ShownAs> ShownAsRead;
 
     PlayerIDType ID() const { return Player.ID; }
     FoundBy FoundByNow(std::uint64_t readIn) const {

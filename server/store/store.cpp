@@ -333,6 +333,25 @@ void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::
     }
 }
 
+void Transaction::DropKeptHere(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as) {
+    if (_kept && !_postgres && !_kept->Serving()) {
+        // The server beside it on the file hears of changes only through the file.
+        DropKept(account, change, as);
+        return;
+    }
+    if (_signInsAhead && _writing) {
+        _accountsChanged.push_back(account.GetValue());
+    }
+    if (!_kept) {
+        return;
+    }
+    if (_writing) {
+        _kept->DropAfterCommit(account, change, as);
+    } else {
+        _kept->Drop(account, change, as);
+    }
+}
+
 void Transaction::TellSeen(PlayerIDType account, std::int64_t at) {
     if (!_kept) {
         return;

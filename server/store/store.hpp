@@ -228,6 +228,10 @@ public:
     /// shown now (`as`) leaves what shows it so (`KeptReads::ShownAs`).
     void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything,
                   std::optional<KeptReads::ShownAs> as = std::nullopt);
+    /// The same here alone, for a change that leaves everything that any process keeps of the account as it stands,
+    /// such as a save of what shows it as the transaction read it: the other processes are told nothing, which
+    /// spares the commit PostgreSQL's lock of the whole cluster that a commit with a notice holds through its sync.
+    void DropKeptHere(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as);
     /// Tells what is kept that shows the player of a sight that the transaction writes (`KeptReads::Seen`): here once
     /// the commit has ended, on the other processes of a PostgreSQL database as the commit reaches them, and on a
     /// SQLite file that this process does not serve as any change of what the server keeps.
@@ -258,6 +262,8 @@ public:
     }
     /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
     std::uint64_t Serial() const { return _serial; }
+    /// Whether the store began it for a write.
+    bool Writes() const { return _writing; }
     /// The sign-ins read ahead for the writes of the commit that this transaction runs, if they were.
     std::shared_ptr<SignInsAhead>& SignInsReadAhead() { return _signInsAhead; }
     /// Whether a write of this transaction may have changed what signs the account in, or, with no account, what

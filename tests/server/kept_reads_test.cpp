@@ -971,6 +971,72 @@ TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommit
     EXPECT_TRUE(WaitUntil([&] { return readOnOther(phone) == ErrorTypes::YouAreSuspended; }));
 }
 
+// A save that leaves everything that the processes keep of an account as it stood, such as a change of time zone,
+// tells the other processes of the database nothing, while one that changes what shows the account reaches the lists
+// and the profile that another process keeps. A process of the test's own hears the drops that the commits send.
+TEST_F(KeptReadsOfAServer, ASaveThatLeavesWhatShowsTheAccountTellsTheOtherProcessesNothing) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "processes tell one another only on PostgreSQL";
+    }
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    ServerProcess other(Data.Path(), {"--no-rate-limits"});
+    PostClient toOther(other.Port());
+    server::SocketHub hub(std::chrono::seconds(60), 32);
+    KeptReads heard;
+    heard.Serve(true);
+    heard.Trust(false);
+    server::PushRelay relay(TestStore(Data.Path() / "quorvel.db").Database, hub, nullptr, {}, &heard);
+    ASSERT_TRUE(relay.WaitUntilListening(std::chrono::seconds(10)));
+
+    // A value that shows Bob without knowing how, which any drop of what shows him takes with it.
+    const auto keepShowingBob = [&] {
+        heard.Keep<int>(ann.ID, KeptReads::Of::FriendsList, 1, heard.Now(), {KeptReads::Showing(bob.ID)});
+        return heard.Find<int>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+    };
+    // Once a drop that this process commits after everything so far is heard, so is every drop before it.
+    const auto heardAllSoFar = [&] {
+        const PlayerIDType marker(999'999);
+        heard.Keep<int>(marker, KeptReads::Of::UnreadMail, 1, heard.Now());
+        if (!heard.Find<int>(marker, KeptReads::Of::UnreadMail)) {
+            return false;
+        }
+        Core().Db.Write([&](server::Transaction& db) { db.DropKept(marker, KeptReads::Mail); });
+        return WaitUntil([&] { return !heard.Find<int>(marker, KeptReads::Of::UnreadMail); });
+    };
+    const auto bobOnAnnsListOn = [&](PostClient& client) {
+        const std::vector<PlayerInfo> players = client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players;
+        return players.size() == 1U ? players.at(0).Color : std::nullopt;
+    };
+    const auto bobsTaglineOn = [&](PostClient& client) {
+        return client.Ask(Message::GetFullProfileAsync, ann.Login(), bob.ID).Require().Tagline;
+    };
+    // Read on the other process, which keeps them.
+    const std::optional<GameColor> colourBefore = bobOnAnnsListOn(toOther);
+    ASSERT_TRUE(colourBefore);
+    ASSERT_EQ(bobsTaglineOn(toOther), std::nullopt);
+
+    ASSERT_TRUE(keepShowingBob());
+    ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, bob.Login(), 120).Error);
+    ASSERT_FALSE(Client->Ask(Message::ChangeReceiveCardDialogAsync, bob.Login(), false).Error);
+    ASSERT_TRUE(heardAllSoFar());
+    EXPECT_TRUE(heard.Find<int>(ann.ID, KeptReads::Of::FriendsList)) << "a setting that nothing shows was told";
+    EXPECT_EQ(bobOnAnnsListOn(toOther), colourBefore);
+
+    const GameColor colour{colourBefore->Index == 5 ? 6 : 5};
+    ASSERT_FALSE(Client->Ask(Message::ChangeDefaultColorAsync, bob.Login(), colour, std::optional<GameColor>()).Error);
+    EXPECT_TRUE(WaitUntil([&] { return !heard.Find<int>(ann.ID, KeptReads::Of::FriendsList); }))
+        << "a change of what shows Bob was told";
+    EXPECT_TRUE(WaitUntil([&] { return bobOnAnnsListOn(toOther) == colour; }));
+
+    ASSERT_FALSE(Client
+                     ->Ask(Message::StoreProfileDataAsync, bob.Login(), std::optional<std::string>(),
+                           std::optional<std::string>("Always attacking"), std::optional<std::string>(), false, false)
+                     .Error);
+    EXPECT_TRUE(WaitUntil([&] { return bobsTaglineOn(toOther) == "Always attacking"; }));
+}
+
 // The minute's write of when players were last seen keeps the lists and profiles that show them, which show the new
 // sight at once, here and on another process of the database, and never a sight older than the one written.
 TEST_F(KeptProfiles, ASightWrittenShowsAtOnceOnTheListsAndProfilesThatShowThePlayerWhichStayKept) {
