@@ -392,8 +392,8 @@ TEST_F(TwoStores, ASaveReadsTheAccountsIndexesOnlyForItsOwnRow) {
     EXPECT_LE(saved, found);
     const int changed = first->Read([&](server::Transaction& db) {
         server::Accounts accounts(db);
-        return static_cast<int>(std::ranges::count_if(
-            made, [&](PlayerIDType id) { return accounts.Get(id).Player.Timezone == 60; }));
+        return static_cast<int>(
+            std::ranges::count_if(made, [&](PlayerIDType id) { return accounts.Get(id).Player.Timezone == 60; }));
     });
     EXPECT_EQ(changed, kSaves);
 }
