@@ -33,7 +33,8 @@ public:
     void operator()(const char* name, T& field, const Option&... options) {
         if constexpr (std::is_same_v<T, std::vector<PlayerInfo>>) {
             static_assert(sizeof...(Option) == 0, "The list of players travels as a plain collection");
-            static_assert(!requires { T::value_type::kToken; }, "A player's entry travels without a token");
+            static_assert(
+                !requires { T::value_type::kToken; }, "A player's entry travels without a token");
             // The collection's flag and count, then each entry's flag and fields, as `BinaryIO` writes them.
             _parts.Io().Write(std::uint8_t{1}, static_cast<std::int32_t>(field.size()));
             ++_depth;

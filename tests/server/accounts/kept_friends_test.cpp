@@ -66,8 +66,8 @@ TEST(KeptFriends, EachAnswerIsTheListWrittenWholeWithTheSightsAndTheTimeOfItsMom
             }
             return seen;
         };
-        moments.push_back({.LastSeen = sights([&](std::size_t i) { return players[i].LastSeen; }),
-                           .ServerTime = Day(8962)});
+        moments.push_back(
+            {.LastSeen = sights([&](std::size_t i) { return players[i].LastSeen; }), .ServerTime = Day(8962)});
         moments.push_back({.LastSeen = sights([](std::size_t i) { return std::optional(Day(9000 + int(i))); }),
                            .ServerTime = Day(9100)});
         moments.push_back({.LastSeen = sights([](std::size_t i) {
