@@ -44,6 +44,8 @@ constexpr std::uintmax_t kLogHeaderBytes = 32;
 /// one to a commit adds, the time between two checkpoints beside the writer, after which it starts again from its
 /// beginning (`Store::LetTheLogStartAgain`).
 constexpr std::uintmax_t kLogFileReadyFrames = 1'024;
+/// The room left on the disk below which the log's file is not given its room ahead.
+constexpr std::uintmax_t kRoomToReadyTheLog = std::uintmax_t{1} << 30;
 /// The writer copies the last frames into the file itself after a checkpoint beside it only when that left at most
 /// so many, a few hundred microseconds of copying and syncing.
 constexpr int kCatchUpFrames = 128;
@@ -914,8 +916,9 @@ void Store::EmptyTheLogIfLong() {
 void Store::ReadyTheLogFile() {
     const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
     const std::uintmax_t wanted = kLogHeaderBytes + kLogFileReadyFrames * kFrameBytes;
-    // A disk that is nearly full keeps its room for the rows.
-    if (gRoomMeasure.load()(folder) < 2 * _reserveBytes + 4 * wanted) {
+    // Only a disk with room to spare gives it: on one nearer full the room stays the rows', and a write that the log
+    // cannot take without growing is refused at once, as for a full disk, rather than once the log's room is used.
+    if (gRoomMeasure.load()(folder) < kRoomToReadyTheLog) {
         return;
     }
     try {
