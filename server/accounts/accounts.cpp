@@ -220,27 +220,44 @@ void Accounts::Save(const Account& account) {
     // same statement. What shows the account goes from what the processes keep, unless it shows the account as it
     // is saved, and with those columns what signs it in and its mail.
     if (_db.OnPostgres()) {
-        // Both in one statement, whose count nothing waits for, so that it goes to the database with the next
-        // statement of the write, or its commit: the record alone where the account is found as stored, every
-        // column where it is not.
+        // One statement, whose count nothing waits for, so that it goes to the database with the next statement of
+        // the write, or its commit. A live account's row is written whole, as the account holds it: PostgreSQL
+        // rewrites the row on its page and leaves every index alone when the columns that the account is found by
+        // hold what they held, as a change of a setting leaves them, and writes their index entries only when one
+        // changed. A row updated by its key alone cannot be read through another index: a condition on the other
+        // columns as well let the planner take the index of names, whose entries end with the id, on a table that
+        // it had no statistics of, and walk all of it at every save.
         StoredRecord record = Stored(_db, player);
         Bytes listing = StoredBeside(record, SearchResultOf(account));
-        std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version};
-        const std::string where = AsStored(account, values, "a.");
-        std::ranges::move(FoundByValues(account), std::back_inserter(values));
-        values.emplace_back(id);
         // It writes this account's row alone, which the drop below tells of.
         _db.NextStatementWritesAccount(player.ID);
-        _db.ExecuteLater(
-            fmt::format("WITH saved (record, listing, version) AS (VALUES (?, ?, ?)), "
-                        "kept AS (UPDATE accounts a SET record = saved.record, listing = saved.listing, "
-                        "version = saved.version FROM saved WHERE {} RETURNING a.id) "
-                        "UPDATE accounts a SET {}, record = saved.record, listing = saved.listing, "
-                        "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
-                        where, kFoundBy),
-            values);
-        // Which of the two ran is not waited for; but where this transaction read the account, and the columns that
-        // it is found by are as read, the record alone was written, and what shows it is all that may have changed.
+        if (!account.Deleted) {
+            std::vector<SqlValue> values = FoundByValues(account);
+            values.emplace_back(std::move(record.Record));
+            values.emplace_back(std::move(listing));
+            values.emplace_back(record.Version);
+            values.emplace_back(id);
+            _db.ExecuteLater(
+                fmt::format("UPDATE accounts SET {}, record = ?, listing = ?, version = ? WHERE id = ?", kFoundBy),
+                values);
+        } else {
+            // A deleted account keeps the moment that it went where it is found as stored: the record alone where
+            // it is, every column where it is not.
+            std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version};
+            const std::string where = AsStored(account, values, "a.");
+            std::ranges::move(FoundByValues(account), std::back_inserter(values));
+            values.emplace_back(id);
+            _db.ExecuteLater(
+                fmt::format("WITH saved (record, listing, version) AS (VALUES (?, ?, ?)), "
+                            "kept AS (UPDATE accounts a SET record = saved.record, listing = saved.listing, "
+                            "version = saved.version FROM saved WHERE {} RETURNING a.id) "
+                            "UPDATE accounts a SET {}, record = saved.record, listing = saved.listing, "
+                            "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
+                            where, kFoundBy),
+                values);
+        }
+        // Where this transaction read the account, and the columns that it is found by are as read, they were
+        // written as they stood, and what shows it is all that may have changed.
         // Otherwise what signs the account in and its mail go with what shows it.
         const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
         if (asRead && account.ShownAsRead == shown) {

@@ -62,6 +62,9 @@ bool IsExpected(const std::exception_ptr& error) {
 }
 /// So many threads hand on what the commits push, and the replies to their writes.
 constexpr std::size_t kDeliverers = 4;
+/// A commit of so many replies at most, none of which lets go of a game, has its replies passed to their sockets by
+/// the store's writer itself: each is a post, which costs the writer no more than handing them on would.
+constexpr std::size_t kRepliesTheWriterPasses = 4;
 
 /// Which of `shares` deliverers hands the socket its pushes: always the same one, and spread evenly although
 /// sockets lie at addresses that share their lowest bits.
@@ -606,6 +609,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                 std::ranges::move(answering->AfterCommit, std::back_inserter(_afterCommit));
             }
             // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer.
+            _repliesHoldGames = _repliesHoldGames || answering->Ahead;
             _replies.emplace_back(
                 [then, reply = std::move(answering->Reply), ahead = std::move(answering->Ahead)]() mutable {
                     // First, so that the game's next message is worked out from the store, which holds this one.
@@ -622,10 +626,23 @@ void ServerCore::HandOnCommitted() {
     // several commits that come while the ones before still run are taken in one go.
     std::vector<std::function<void()>> replies;
     bool runAfterCommit = false;
+    bool holdGames = false;
     {
         const std::scoped_lock lock(_committedMutex);
         replies.swap(_replies);
+        holdGames = std::exchange(_repliesHoldGames, false);
         runAfterCommit = !_afterCommit.empty() && !std::exchange(_afterCommitPosted, true);
+    }
+    if (!holdGames && replies.size() <= kRepliesTheWriterPasses) {
+        // Each is a post to its socket's thread: passed on from here, the reply wakes one thread rather than two.
+        for (const auto& reply : replies) {
+            try {
+                reply();
+            } catch (const std::exception& error) {
+                Log("A reply could not be passed on: {}", SharedUtility::FormatException(error));
+            }
+        }
+        replies.clear();
     }
     // Each reply goes to a socket of its own, in any order.
     const std::size_t share = (replies.size() + _replyShares - 1) / _replyShares;

@@ -255,7 +255,7 @@ private:
     void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
                         std::shared_ptr<WorkedAhead> ahead);
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
-    /// them, to `_handingOn`.
+    /// them, to `_handingOn`; a few replies that hold no game it passes to their sockets itself.
     void HandOnCommitted();
     void RunAfterCommit();
 
@@ -277,6 +277,8 @@ private:
     std::mutex _committedMutex;
     /// What the replies of the writes committed last go to.
     std::vector<std::function<void()>> _replies;
+    /// Whether one of `_replies` lets go of a game worked out ahead, which is left to `_handingOn`.
+    bool _repliesHoldGames = false;
     /// What follows the commits, in commit order, run one after another on `_afterCommits`.
     AfterCommitActions _afterCommit;
     bool _afterCommitPosted = false;

@@ -345,6 +345,59 @@ TEST_F(TwoStores, EveryAccountOfAPageSavedOnceInOneCommitIsRewrittenInPlace) {
     }
 }
 
+// A save finds its account's row by the key alone, however many accounts there are and whatever the database knows
+// of them: a save that walked an index of all the accounts costs the database more with each account, and every page
+// of it that a commit reads is one more that every other server's commit may meet it on.
+TEST_F(TwoStores, ASaveReadsTheAccountsIndexesOnlyForItsOwnRow) {
+    constexpr int kFirstAccounts = 10;
+    constexpr int kAccounts = 2000;
+    constexpr int kSaves = 12;
+    const auto create = [](server::Transaction& db, int count) {
+        server::Accounts accounts(db);
+        std::vector<PlayerIDType> ids;
+        for (int i = 0; i < count; ++i) {
+            server::Account account;
+            account.Player.Name = fmt::format("Crowd {}", i);
+            ids.push_back(accounts.Create(account).ID());
+        }
+        return ids;
+    };
+    // The second server's writer saves its first accounts while there are few, as a new database's first sign-ups
+    // are, so that it plans its saves on a table that the database knows nothing of.
+    second->Write([&](server::Transaction& db) { create(db, kFirstAccounts); });
+    const std::vector<PlayerIDType> made = first->Write([&](server::Transaction& db) { return create(db, kAccounts); });
+    // On one server's connection, so that the save's statement is planned once for many saves, as a writer's is.
+    const auto [found, saved] = second->Write([&](server::Transaction& db) {
+        // The pages of the indexes of the accounts that this transaction's scans have read so far.
+        const auto pagesRead = [&db] {
+            return *db.Integer(
+                "SELECT COALESCE(SUM(pg_stat_get_xact_blocks_fetched(i.indexrelid)), 0) FROM pg_index i "
+                "JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE c.relname = 'accounts' AND n.nspname = current_schema()");
+        };
+        server::Accounts accounts(db);
+        std::vector<server::Account> saving;
+        const std::int64_t start = pagesRead();
+        for (int i = 0; i < kSaves; ++i) {
+            saving.push_back(accounts.Get(made[static_cast<std::size_t>(i * kAccounts / kSaves)]));
+        }
+        const std::int64_t before = pagesRead();
+        for (server::Account& account : saving) {
+            account.Player.Timezone = 60;
+            accounts.Save(account);
+        }
+        return std::pair(before - start, pagesRead() - before);
+    });
+    // As many as finding the same accounts by their numbers took: the way down the primary key's tree.
+    EXPECT_LE(saved, found);
+    const int changed = first->Read([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        return static_cast<int>(
+            std::ranges::count_if(made, [&](PlayerIDType id) { return accounts.Get(id).Player.Timezone == 60; }));
+    });
+    EXPECT_EQ(changed, kSaves);
+}
+
 TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
     first->Write([](server::Transaction& db) {
         db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
