@@ -147,12 +147,20 @@ void ReadSignInsAhead(Transaction& db, const std::vector<std::string>& keys) {
     std::string marks;
     std::vector<SqlValue> values;
     for (const std::string& key : keys) {
-        marks += marks.empty() ? "?" : ", ?";
+        marks += marks.empty() ? "(?)" : ", (?)";
         values.emplace_back(Bytes(key.begin(), key.end()));
         ahead->ByKey.emplace(key, std::nullopt);
     }
     // Every token, however old: each sign-in tells for itself whether its token still lasts, at its own moment.
-    Rows rows = db.Query(fmt::format("SELECT t.digest, {} WHERE t.digest IN ({})", kSignInWithAccount, marks), values);
+    // Each key is looked up on its own in the tokens' key: as a list of keys that the tokens are filtered by, a
+    // commit's statement was planned as a scan of every token whenever the table was small or had no statistics,
+    // which cost a commit of 32 writes a third of a millisecond and, in a serializable transaction, read the whole
+    // table, so that every other process's new token met it. A subquery with an offset is planned alone, as a
+    // lookup, for each key; its plan holds at any size, so the prepared statement keeps it.
+    Rows rows = db.Query(fmt::format("SELECT k.digest, found.* FROM (VALUES {}) AS k (digest) CROSS JOIN LATERAL "
+                                     "(SELECT {} WHERE t.digest = k.digest OFFSET 0) AS found",
+                                     marks, kSignInWithAccount),
+                         values);
     while (rows.executeStep()) {
         const ByteSpan digest = rows.getColumn(0).getSpan();
         const Column until = rows.getColumn(5);

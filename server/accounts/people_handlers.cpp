@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/kept_friends.hpp"
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
@@ -71,22 +75,12 @@ constexpr std::string_view kFriendsSql =
     "FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN clan_members cm ON cm.account = l.id "
     "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
-/// The list is kept while nothing that it shows changes: the player's friends, blocks and games, and the accounts,
-/// clans and last sight of everyone listed (`KeptReads`). A save of a listed account that leaves what the list
-/// shows of it, such as a change of time zone, leaves the list.
-std::optional<GetFriendsReturn> GetFriends(Caller& who) {
-    GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
-    KeptReads* kept = who.Db.Kept();
-    if (kept) {
-        if (const auto list = kept->Find<std::vector<PlayerInfo>>(who.ID, KeptReads::Of::FriendsList)) {
-            reply.Players = *list;
-            for (PlayerInfo& info : reply.Players) {
-                info.LastSeen = ShowLatestSight(who.Db, info.PlayerID, info.LastSeen);
-            }
-            return reply;
-        }
-    }
+/// The list as the database holds it, kept while nothing that it shows changes: the player's friends, blocks and
+/// games, and the accounts, clans and last sight of everyone listed (`KeptReads`). A save of a listed account that
+/// leaves what the list shows of it, such as a change of time zone, leaves the list.
+KeptFriends ReadFriends(Caller& who) {
     const std::int64_t me = Id(who.ID);
+    std::vector<PlayerInfo> players;
     std::vector<KeptReads::Showing> shown;
     Rows rows = who.Db.Query(kFriendsSql, {me, std::int64_t{kMostPlayedWith}, me, me, me, me});
     while (rows.executeStep()) {
@@ -96,7 +90,7 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
         if (account.Deleted) {
             continue;
         }
-        PlayerInfo& info = reply.Players.emplace_back(InfoOf(account));
+        PlayerInfo& info = players.emplace_back(InfoOf(account));
         info.TimesPlayedWithYou = rows.getColumn(0).getInt();
         if (!rows.getColumn(6).isNull()) {
             info.ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(rows.getColumn(6).getInt()),
@@ -107,10 +101,28 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
             info.LastSeen = DateTime(rows.getColumn(9).getInt64(), DateTimeKind::Utc);
         }
     }
-    if (kept) {
-        kept->Keep(who.ID, KeptReads::Of::FriendsList, reply.Players, who.Db.KeptFrom(), shown);
+    KeptFriends read(std::move(players));
+    if (KeptReads* kept = who.Db.Kept()) {
+        kept->Keep(who.ID, KeptReads::Of::FriendsList, read, who.Db.KeptFrom(), shown);
     }
-    return reply;
+    return read;
+}
+
+/// The answer is the list's encoding, made once while it is kept, with each entry's latest sight and the server's
+/// time written between its parts.
+EncodedAnswer GetFriends(Caller& who) {
+    FriendsOfTheMoment moment{.ServerTime = TimeZk::UtcNow()};
+    KeptReads* kept = who.Db.Kept();
+    std::shared_ptr<const KeptFriends> list =
+        kept ? kept->Find<KeptFriends>(who.ID, KeptReads::Of::FriendsList) : nullptr;
+    if (!list) {
+        list = std::make_shared<const KeptFriends>(ReadFriends(who));
+    }
+    moment.LastSeen.reserve(list->Players().size());
+    for (const PlayerInfo& info : list->Players()) {
+        moment.LastSeen.push_back(ShowLatestSight(who.Db, info.PlayerID, info.LastSeen));
+    }
+    return {list->Answer(moment, who.Request.Message.Header.Version)};
 }
 
 void AddToInviteList(Caller& who, PlayerIDType player) {

@@ -9,6 +9,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/levels/level_handlers.hpp"
+#include "server/net/answer_parts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -144,44 +145,30 @@ constexpr std::array<const char*, 4> kFieldsOfTheMoment{"IdleFor", "IsOnBlackLis
 /// would go.
 class ProfileCutter {
 public:
-    explicit ProfileCutter(std::uint16_t version) : _version(version), _io(BinaryIO::Writer(version)) {
+    explicit ProfileCutter(std::uint16_t version) : _parts(version) {
         // The flag of a present value, which the profile's answer is.
         const std::uint8_t present = 1;
-        _io.Write(present);
+        _parts.Io().Write(present);
     }
 
     template <class T, class... Option>
     void operator()(const char* name, T& field, const Option&... options) {
-        if (_cut < kFieldsOfTheMoment.size() && std::strcmp(name, kFieldsOfTheMoment[_cut]) == 0) {
-            _parts.push_back(_io.TakeBytes());
-            _io = BinaryIO::Writer(_version);
-            ++_cut;
+        if (_parts.Cuts() < kFieldsOfTheMoment.size() && std::strcmp(name, kFieldsOfTheMoment[_parts.Cuts()]) == 0) {
+            _parts.Cut();
             return;
         }
-        _io(name, field, options...);
+        _parts.Io()(name, field, options...);
     }
 
     std::vector<Bytes> Parts() && {
-        Assert::Fatal(_cut == kFieldsOfTheMoment.size(), "A profile's record lists only {} of the fields of the moment",
-                      _cut);
-        _parts.push_back(_io.TakeBytes());
-        return std::move(_parts);
+        Assert::Fatal(_parts.Cuts() == kFieldsOfTheMoment.size(),
+                      "A profile's record lists only {} of the fields of the moment", _parts.Cuts());
+        return std::move(_parts).Take();
     }
 
 private:
-    std::uint16_t _version;
-    BinaryIO _io;
-    std::vector<Bytes> _parts;
-    std::size_t _cut = 0;
+    AnswerParts _parts;
 };
-
-template <class T>
-void AppendProfileField(Bytes& out, const char* name, const T& value, std::uint16_t version) {
-    BinaryIO io = BinaryIO::Writer(version);
-    io(name, const_cast<T&>(value));  // Writing changes nothing.
-    const Bytes written = io.TakeBytes();
-    out.insert(out.end(), written.begin(), written.end());
-}
 
 }  // namespace
 
@@ -203,21 +190,17 @@ Bytes ProfileWire::Answer(const FullProfileData& profile, const ProfileOfTheMome
         io.Write(whole);
         return io.TakeBytes();
     }
-    std::size_t size = 0;
-    for (const Bytes& part : _parts) {
-        size += part.size();
-    }
     Bytes out;
-    out.reserve(size + 32);
+    out.reserve(SizeOfParts(_parts) + 32);
     const auto part = [&](std::size_t n) { out.insert(out.end(), _parts[n].begin(), _parts[n].end()); };
     part(0);
-    AppendProfileField(out, kFieldsOfTheMoment[0], moment.IdleFor, version);
+    AppendAnswerField(out, moment.IdleFor, version);
     part(1);
-    AppendProfileField(out, kFieldsOfTheMoment[1], moment.IsOnBlackList, version);
+    AppendAnswerField(out, moment.IsOnBlackList, version);
     part(2);
-    AppendProfileField(out, kFieldsOfTheMoment[2], moment.IsOnInviteList, version);
+    AppendAnswerField(out, moment.IsOnInviteList, version);
     part(3);
-    AppendProfileField(out, kFieldsOfTheMoment[3], moment.ServerTime, version);
+    AppendAnswerField(out, moment.ServerTime, version);
     part(4);
     return out;
 }

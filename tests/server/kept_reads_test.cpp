@@ -16,6 +16,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/birthdays.hpp"
+#include "server/accounts/kept_friends.hpp"
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/news_notices.hpp"
@@ -532,7 +533,7 @@ TEST_F(KeptReadsOfAServer, ASaveLeavesTheListsThatShowItsAccountAsBeforeAndEvery
         return SerializeBinaryHelper(shown);
     };
     const auto keptOnServer = [&] {
-        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+        return Core().Db.Kept().Find<server::KeptFriends>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
     };
     ASSERT_TRUE(shownOn(*Client));
     ASSERT_EQ(Read(bob.Login()), std::nullopt);
@@ -614,7 +615,7 @@ TEST_F(KeptReadsOfAServer, AChangeThatOnlyAProfileShowsLeavesTheListsThatShowThe
         return client.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size();
     };
     const auto listKept = [&] {
-        return Core().Db.Kept().Find<std::vector<PlayerInfo>>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
+        return Core().Db.Kept().Find<server::KeptFriends>(ann.ID, KeptReads::Of::FriendsList) != nullptr;
     };
     server::Store beside = Beside();
     int points = 0;

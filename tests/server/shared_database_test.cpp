@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/login_check.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
@@ -396,6 +398,58 @@ TEST_F(TwoStores, ASaveReadsTheAccountsIndexesOnlyForItsOwnRow) {
             std::ranges::count_if(made, [&](PlayerIDType id) { return accounts.Get(id).Player.Timezone == 60; }));
     });
     EXPECT_EQ(changed, kSaves);
+}
+
+TEST_F(TwoStores, ACommitsSignInsLookUpEachTokenByItsKeyAndSignInTheirOwnPlayers) {
+    constexpr int kAccounts = 2000;
+    constexpr int kSigningIn = 32;
+    struct Made {
+        PlayerIDType ID;
+        std::string Email;
+        std::string Token;
+    };
+    const std::vector<Made> made = first->Write([](server::Transaction& db) {
+        server::Accounts accounts(db);
+        std::vector<Made> all;
+        for (int i = 0; i < kAccounts; ++i) {
+            server::Account account;
+            account.Email = fmt::format("crowd{}@example.com", i);
+            account.Player.Name = fmt::format("Crowd {}", i);
+            const PlayerIDType id = accounts.Create(account).ID();
+            all.push_back({id, *account.Email, accounts.IssueToken(id)});
+        }
+        return all;
+    });
+    second->Write([&](server::Transaction& db) {
+        // The scans of every token that this transaction has made so far.
+        const auto scansOfEveryToken = [&db] {
+            return *db.Integer(
+                "SELECT COALESCE(SUM(seq_scan), 0) FROM pg_stat_xact_user_tables WHERE relname = 'login_tokens' AND "
+                "schemaname = current_schema()");
+        };
+        std::vector<std::string> keys;
+        std::vector<const Made*> signing;
+        for (int i = 0; i < kSigningIn; ++i) {
+            signing.push_back(&made[static_cast<std::size_t>(i * kAccounts / kSigningIn)]);
+            const Bytes digest = server::TokenDigest(signing.back()->Token);
+            keys.emplace_back(digest.begin(), digest.end());
+        }
+        const Bytes none = server::TokenDigest("a token that was never issued");
+        keys.emplace_back(none.begin(), none.end());
+        const std::int64_t before = scansOfEveryToken();
+        server::ReadSignInsAhead(db, keys);
+        EXPECT_EQ(scansOfEveryToken(), before);
+        for (const Made* player : signing) {
+            const std::optional<server::TokenOwner> owner =
+                server::TokenLoginOwner(db, server::LoginName{player->Email, player->Token}, true);
+            ASSERT_TRUE(owner) << player->Email;
+            EXPECT_EQ(owner->ID, player->ID);
+            ASSERT_TRUE(owner->Account);
+            EXPECT_EQ(owner->Account->Email, player->Email);
+        }
+        EXPECT_FALSE(
+            server::TokenLoginOwner(db, server::LoginName{made[0].Email, "a token that was never issued"}, true));
+    });
 }
 
 TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
