@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "server/store/change_mark.hpp"
@@ -37,6 +38,17 @@ constexpr int kShortLog = 256;
 constexpr auto kShortLogFor = std::chrono::minutes(1);
 /// A frame of the log: a page of SQLite's default size and its header.
 constexpr std::uintmax_t kFrameBytes = 4'096 + 24;
+/// The log's header, before its first frame.
+constexpr std::uintmax_t kLogHeaderBytes = 32;
+/// The frames that the log's file is given room for as the store opens, some 4 MiB: what half a second of writes
+/// one to a commit adds, the time between two checkpoints beside the writer, after which it starts again from its
+/// beginning (`Store::LetTheLogStartAgain`).
+constexpr std::uintmax_t kLogFileReadyFrames = 1'024;
+/// The room left on the disk below which the log's file is not given its room ahead.
+constexpr std::uintmax_t kRoomToReadyTheLog = std::uintmax_t{1} << 30;
+/// The writer copies the last frames into the file itself after a checkpoint beside it only when that left at most
+/// so many, a few hundred microseconds of copying and syncing.
+constexpr int kCatchUpFrames = 128;
 
 std::uintmax_t RoomOnTheDisk(const std::filesystem::path& folder) {
     std::error_code error;
@@ -419,6 +431,7 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
     }
     if (!OnPostgres()) {
         // PostgreSQL keeps its own log.
+        ReadyTheLogFile();
         _checkpointer = std::thread([this] { CheckpointNowAndThen(); });
     }
 }
@@ -450,23 +463,29 @@ void Store::CheckpointNowAndThen() {
     // moment, as when the process is out of descriptors, leaves the log to grow until it can, rather than ending the
     // process from this thread.
     std::optional<SQLite::Database> db;
-    const auto checkpoint = [&](const char* sql) {
+    const auto opened = [&]() -> SQLite::Database& {
         if (!db) {
             db.emplace(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS);
         }
-        db->exec(sql);
+        return *db;
     };
     std::unique_lock lock(_checkpointMutex);
     while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
         try {
             const std::scoped_lock checkpointing(_checkpointing);
-            checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
+            // Whether it was kept from its work, the log's frames, and those of them in the file now.
+            SQLite::Statement checkpoint(opened(), "PRAGMA wal_checkpoint(PASSIVE)");
+            if (checkpoint.executeStep() && checkpoint.getColumn(0).getInt() == 0) {
+                // The writer finishes what the commits made meanwhile left (`LetTheLogStartAgain`).
+                _framesCheckpointed = checkpoint.getColumn(2).getInt();
+                ++_checkpointPasses;
+            }
         } catch (const std::exception&) {
             // The next one catches up.
         }
     }
     try {
-        checkpoint("PRAGMA wal_checkpoint(TRUNCATE)");
+        opened().exec("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
         // The log stays; the next start reads it.
     }
@@ -834,6 +853,7 @@ void Store::WriteInTurn() {
         }
         owned.clear();
         EmptyTheLogIfLong();
+        LetTheLogStartAgain();
         lock.lock();
         _committing = false;
         _committed.notify_all();
@@ -894,6 +914,72 @@ void Store::EmptyTheLogIfLong() {
         _diskFull = true;
         _nextRoomTry = now;
         _shortLogUntil = now + kShortLogFor;
+    }
+}
+
+void Store::ReadyTheLogFile() {
+    const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
+    const std::uintmax_t wanted = kLogHeaderBytes + kLogFileReadyFrames * kFrameBytes;
+    // Only a disk with room to spare gives it: on one nearer full the room stays the rows', and a write that the log
+    // cannot take without growing is refused at once, as for a full disk, rather than once the log's room is used.
+    if (gRoomMeasure.load()(folder) < kRoomToReadyTheLog) {
+        return;
+    }
+    try {
+        std::unique_ptr<Connection> connection = Acquire(true);
+        SQLite::Database& db = *connection->Db;
+        // Holding the log for writing, so that nothing is appended to it meanwhile: only what lies past its end is
+        // written, and only zeros, which no frame's checksum matches.
+        db.exec("BEGIN IMMEDIATE");
+        const int fd = ::open((_file.string() + "-wal").c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat status {};
+            if (::fstat(fd, &status) == 0 && static_cast<std::uintmax_t>(status.st_size) < wanted) {
+                const auto had = static_cast<off_t>(status.st_size);
+                const std::vector<char> zeros(std::size_t{256} << 10, 0);
+                bool written = true;
+                for (auto at = static_cast<std::uintmax_t>(had); written && at < wanted; at += zeros.size()) {
+                    const std::size_t size = std::min<std::uintmax_t>(zeros.size(), wanted - at);
+                    written = ::pwrite(fd, zeros.data(), size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
+                }
+                // Room that could not all be had is given back; either way the log is as it was.
+                if (!written || ::fdatasync(fd) != 0) {
+                    (void)::ftruncate(fd, had);
+                }
+            }
+            ::close(fd);
+        }
+        db.exec("COMMIT");
+        Release(std::move(connection));
+    } catch (const std::exception&) {
+        // The log's file grows as the log does.
+    }
+}
+
+void Store::LetTheLogStartAgain() {
+    const int pass = _checkpointPasses;
+    if (pass == _passCaughtUp) {
+        return;
+    }
+    const int frames = _logFrames;
+    const int copied = _framesCheckpointed;
+    // A checkpoint that copied every frame, or a log that started again since, leaves nothing to finish; one that
+    // left many would hold the writer, and the next checkpoint is tried instead.
+    if (frames <= copied || frames - copied > kCatchUpFrames) {
+        _passCaughtUp = pass;
+        return;
+    }
+    const std::unique_lock checkpointing(_checkpointing, std::try_to_lock);
+    if (!checkpointing) {
+        return;
+    }
+    _passCaughtUp = pass;
+    try {
+        std::unique_ptr<Connection> connection = Acquire(true);
+        sqlite3_wal_checkpoint_v2(connection->Db->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        Release(std::move(connection));
+    } catch (const std::exception&) {
+        // The log goes on growing until a later checkpoint.
     }
 }
 

@@ -567,6 +567,14 @@ private:
     /// the checkpoints beside the writer never see while writes and reads come without a pause; the log, and the index
     /// of it that every connection maps, would grow for as long as the crowd stays.
     void EmptyTheLogIfLong();
+    /// As the store opens: gives the log's file room for its first frames, written, so that a commit's sync writes
+    /// over blocks that the file holds rather than growing it, which commits the file system's journal as well.
+    void ReadyTheLogFile();
+    /// On the writer, between commits: after each checkpoint beside the writer that left only the last few frames
+    /// out of the file, copies those, so that the next commit starts the log again from its beginning, over room
+    /// that its file already has. Without it the checkpoints never catch up with writes that come without a pause,
+    /// and the log grows until `EmptyTheLogIfLong`, every commit lengthening the file.
+    void LetTheLogStartAgain();
     /// After a try that did not empty the log: the next waits a while, or until the log has grown by a quarter more
     /// of the `longest` that it may be.
     void PauseTries(std::chrono::steady_clock::time_point now, int longest);
@@ -646,6 +654,11 @@ private:
     std::chrono::steady_clock::time_point _nextRestart;
     /// The log's length at which a paused try is made at once.
     int _retryAtFrames = 0;
+    /// The checkpoints beside the writer so far, and the frames of the log that the last one had in the file; the
+    /// last of them that the writer caught up after (`LetTheLogStartAgain`), its own.
+    std::atomic<int> _checkpointPasses = 0;
+    std::atomic<int> _framesCheckpointed = 0;
+    int _passCaughtUp = 0;
     /// Held by whichever runs a checkpoint, the writer or the thread beside it.
     std::mutex _checkpointing;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.

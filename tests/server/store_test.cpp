@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "server/store/postgres.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -545,6 +549,69 @@ TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
     }
     EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{100} << 20);
     EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM blobs"); }), 8);
+}
+
+/// Writes one thing a commit, each waiting for the last, for `seconds`; how many were committed.
+int WriteWithoutAPause(Store& store, std::chrono::milliseconds seconds) {
+    int commits = 0;
+    const auto until = std::chrono::steady_clock::now() + seconds;
+    while (std::chrono::steady_clock::now() < until) {
+        store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES (?)", {std::string("one")}); });
+        ++commits;
+    }
+    return commits;
+}
+
+// The checkpoints beside the writer never see the log wholly copied while commits come without a pause; the writer
+// copies what the last one left, so the log starts again from its beginning every checkpoint or so, over the same
+// room of its file, rather than lengthening the file at every commit until the log's bound.
+TEST(Store, UnderWritesThatNeverPauseTheLogStartsAgainInsideItsFile) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "PostgreSQL keeps its own log";
+    }
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    Store store(TestStore(file), kFirst);
+    // Six checkpoints' time.
+    const int commits = WriteWithoutAPause(store, std::chrono::milliseconds(3'000));
+    // Each commit wrote a frame of 4,120 bytes at least; the file is given 4 MiB at the start.
+    const std::uintmax_t written = std::uintmax_t{4'120} * static_cast<std::uintmax_t>(commits);
+    EXPECT_GT(written, std::uintmax_t{8} << 20) << "too few commits to tell: " << commits;
+    EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::max(written / 2, std::uintmax_t{5} << 20));
+    EXPECT_EQ(Count(store), commits);
+}
+
+// A process that ends without closing its store leaves the log as it was, its file longer than its frames, part
+// zeros given at the start and part older frames written over since: the next start reads every commit and nothing
+// more.
+TEST(Store, AfterAProcessEndsWithoutClosingItsStoreTheNextReadsEveryCommitOfTheLogStartedAgain) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "PostgreSQL keeps its own log";
+    }
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    const auto told = data.Path() / "commits";
+    const pid_t child = fork();
+    if (child == 0) {
+        // Nothing of the store is closed: no destructor runs.
+        auto* store = new Store(TestStore(file), kFirst);
+        const int commits = WriteWithoutAPause(*store, std::chrono::milliseconds(1'200));
+        std::ofstream(told) << commits;
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int commits = 0;
+    std::ifstream(told) >> commits;
+    ASSERT_GT(commits, 0);
+    Store store(TestStore(file), kFirst);
+    EXPECT_EQ(Count(store), commits);
+    EXPECT_EQ(store.Read([](Transaction& t) {
+        server::Rows rows = t.Query("PRAGMA integrity_check");
+        return rows.executeStep() ? rows.getColumn(0).getString() : std::string();
+    }),
+              "ok");
 }
 
 TEST(Store, AWriteInsideAWriteIsPartOfIt) {
