@@ -19,7 +19,7 @@ namespace {
 using server::FriendsOfTheMoment;
 using server::KeptFriends;
 
-DateTime Day(int day) {
+DateTime SightDay(int day) {
     return DateTime(630'822'816'000'000'000 + day * TimeSpan::TicksPerDay, DateTimeKind::Utc);
 }
 
@@ -30,18 +30,19 @@ std::vector<PlayerInfo> ThreeFriends() {
                   .CanJoinTournaments = true,
                   .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(7), .Name = "Clan", .IconIncre = 2},
                   .HasSignedUp = true,
-                  .LastSeen = Day(8961),
+                  .LastSeen = SightDay(8961),
                   .Level = 12,
                   .Name = "Ann",
                   .PlayerID = PlayerIDType(101),
                   .TimesPlayedWithYou = 4,
                   .TurnSpeedCount = 9};
-    players[1] = {.Reserved = true, .Name = "Bob", .OnVacationUntil = Day(8970), .PlayerID = PlayerIDType(102)};
-    players[2] = {.LastSeen = Day(8800), .Name = "Cat", .PlayerID = PlayerIDType(103), .ProfileToken = 5, .Tag = 77};
+    players[1] = {.Reserved = true, .Name = "Bob", .OnVacationUntil = SightDay(8970), .PlayerID = PlayerIDType(102)};
+    players[2] = {
+        .LastSeen = SightDay(8800), .Name = "Cat", .PlayerID = PlayerIDType(103), .ProfileToken = 5, .Tag = 77};
     return players;
 }
 
-Bytes WrittenWhole(std::vector<PlayerInfo> players, const FriendsOfTheMoment& moment, std::uint16_t version) {
+Bytes ListWrittenWhole(std::vector<PlayerInfo> players, const FriendsOfTheMoment& moment, std::uint16_t version) {
     for (std::size_t i = 0; i < players.size(); ++i) {
         players[i].LastSeen = moment.LastSeen.at(i);
     }
@@ -67,16 +68,16 @@ TEST(KeptFriends, EachAnswerIsTheListWrittenWholeWithTheSightsAndTheTimeOfItsMom
             return seen;
         };
         moments.push_back(
-            {.LastSeen = sights([&](std::size_t i) { return players[i].LastSeen; }), .ServerTime = Day(8962)});
-        moments.push_back({.LastSeen = sights([](std::size_t i) { return std::optional(Day(9000 + int(i))); }),
-                           .ServerTime = Day(9100)});
+            {.LastSeen = sights([&](std::size_t i) { return players[i].LastSeen; }), .ServerTime = SightDay(8962)});
+        moments.push_back({.LastSeen = sights([](std::size_t i) { return std::optional(SightDay(9000 + int(i))); }),
+                           .ServerTime = SightDay(9100)});
         moments.push_back({.LastSeen = sights([](std::size_t i) {
-                               return i == 1 ? std::optional(Day(9200)) : std::optional<DateTime>();
+                               return i == 1 ? std::optional(SightDay(9200)) : std::optional<DateTime>();
                            }),
-                           .ServerTime = Day(9232)});
+                           .ServerTime = SightDay(9232)});
         for (const FriendsOfTheMoment& moment : moments) {
             const Bytes answer = kept.Answer(moment, version);
-            EXPECT_EQ(answer, WrittenWhole(players, moment, version));
+            EXPECT_EQ(answer, ListWrittenWhole(players, moment, version));
             BinaryIO reader = BinaryIO::Reader(answer, version);
             const auto read = reader.Read<std::optional<GetFriendsReturn>>();
             ASSERT_TRUE(read);
@@ -90,15 +91,16 @@ TEST(KeptFriends, EachAnswerIsTheListWrittenWholeWithTheSightsAndTheTimeOfItsMom
         }
         // An answer at a version other than the one that the encoding was made at is written whole at its own.
         const auto older = static_cast<std::uint16_t>(version - 1);
-        EXPECT_EQ(kept.Answer(moments[1], older), WrittenWhole(players, moments[1], older));
+        EXPECT_EQ(kept.Answer(moments[1], older), ListWrittenWhole(players, moments[1], older));
         // A copy, as the process keeps one, answers from the same encoding.
         const KeptFriends copy = kept;
-        EXPECT_EQ(copy.Answer(moments[2], version), WrittenWhole(players, moments[2], version));
+        EXPECT_EQ(copy.Answer(moments[2], version), ListWrittenWhole(players, moments[2], version));
     }
 }
 
 TEST(KeptFriends, AListThatChangedIsEncodedAfresh) {
-    const FriendsOfTheMoment moment{.LastSeen = {std::nullopt, std::nullopt, std::nullopt}, .ServerTime = Day(8961)};
+    const FriendsOfTheMoment moment{.LastSeen = {std::nullopt, std::nullopt, std::nullopt},
+                                    .ServerTime = SightDay(8961)};
     const KeptFriends before(ThreeFriends());
     const Bytes answered = before.Answer(moment, Serializer::CurrentVersion);
     std::vector<PlayerInfo> renamed = ThreeFriends();
@@ -106,7 +108,7 @@ TEST(KeptFriends, AListThatChangedIsEncodedAfresh) {
     renamed[2].Level = 30;
     const KeptFriends after(renamed);
     EXPECT_EQ(after.Answer(moment, Serializer::CurrentVersion),
-              WrittenWhole(renamed, moment, Serializer::CurrentVersion));
+              ListWrittenWhole(renamed, moment, Serializer::CurrentVersion));
     EXPECT_EQ(before.Answer(moment, Serializer::CurrentVersion), answered);
 }
 
