@@ -308,7 +308,7 @@ void PushRelay::Hearing(const std::stop_token& stop) {
                 const SocketHub::Gathering gathering;
                 while (PGnotify* notice = PQnotifies(connection.get())) {
                     const std::unique_ptr<PGnotify, decltype(&PQfreemem)> held(notice, &PQfreemem);
-                    Heard(connection.get(), notice->extra);
+                    Heard(connection.get(), notice->extra, notice->be_pid);
                 }
             }
             return;
@@ -331,7 +331,7 @@ void PushRelay::Hearing(const std::stop_token& stop) {
     }
 }
 
-void PushRelay::Heard(PGconn* connection, const std::string& payload) {
+void PushRelay::Heard(PGconn* connection, const std::string& payload, int sender) {
     if (KeptReads::IsDropNotice(payload)) {
         // A line or two for each account whose kept reads a commit changed. One that cannot be read, as from a
         // later build, drops everything: what it named may have changed.
@@ -341,6 +341,10 @@ void PushRelay::Heard(PGconn* connection, const std::string& payload) {
         }
         if (_kept && !drops) {
             _kept->DropAll();
+        }
+        if (_kept && drops && _kept->DropsItselfFor(sender)) {
+            // The store's own commit, whose drops it made as the commit ended.
+            return;
         }
         for (const KeptReads::Dropped& dropped : drops.value_or(std::vector<KeptReads::Dropped>())) {
             if (_kept && dropped.Seen) {

@@ -45,7 +45,8 @@ public:
     /// trying while the database is out of reach. `sent` is told of each try to send what waits, and whether it
     /// failed, so that pushes that cannot go out for long are seen as a failing job is.
     /// `kept` is what the process keeps of its reads, if it keeps them: it hears the other processes' drops on the
-    /// same connection, and keeps nothing while that connection is lost.
+    /// same connection, and keeps nothing while that connection is lost. The drops of its own store's commits, which
+    /// it made itself, are passed over (`KeptReads::DropsItselfFor`).
     PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log,
               std::function<void(bool failed)> sent = {}, KeptReads* kept = nullptr);
     /// Sends what still waits, if the database answers within a few seconds, and stops.
@@ -90,7 +91,8 @@ private:
     void Hearing(const std::stop_token& stop);
     /// Sends the first pushes of the queue in one transaction; false when the connection failed.
     bool SendSome(pg_conn* connection, const std::string& channel);
-    void Heard(pg_conn* connection, const std::string& payload);
+    /// `sender` is the backend that sent the notice.
+    void Heard(pg_conn* connection, const std::string& payload, int sender);
     void Log(const std::string& line) const;
 
     const std::string _database;

@@ -315,6 +315,21 @@ void KeptReads::CommitEnded(bool committed) {
     }
 }
 
+void KeptReads::OwnConnectionOpened(int backend) {
+    const std::scoped_lock lock(_ownMutex);
+    _ownConnections.insert(backend);
+}
+
+void KeptReads::OwnConnectionGone(int backend) {
+    const std::scoped_lock lock(_ownMutex);
+    _ownConnections.erase(backend);
+}
+
+bool KeptReads::DropsItselfFor(int backend) const {
+    const std::scoped_lock lock(_ownMutex);
+    return _ownConnections.contains(backend);
+}
+
 bool KeptReads::OutsideChanges(std::int64_t count) {
     const std::unique_lock lock(_mutex);
     if (!_outsideChanges || count > *_outsideChanges) {

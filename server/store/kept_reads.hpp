@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,18 @@ public:
     /// its games, whose writers drop what they change themselves; a write of any of the others drops every profile.
     static bool WritesWhatProfilesShow(std::string_view sql);
 
+    /// The backends of the store's own connections on PostgreSQL, as a notice names its sender. The store drops what
+    /// its own commits change as each ends, before anyone is told of it, so a drop notice from one of them tells this
+    /// process nothing new, and is passed over: heard later, it would drop again what a read kept after the commit
+    /// from the rows as they now are. A connection is named once it connects, and forgotten before it is closed, so
+    /// that a backend that the database's system later gives the same number is heard; and as soon as it is found
+    /// lost, since a commit whose answer was lost with it may still end on the database after the store gave it up,
+    /// and only its notice tells of that.
+    void OwnConnectionOpened(int backend);
+    void OwnConnectionGone(int backend);
+    /// Whether a notice from the backend tells of drops that this store has already made itself.
+    bool DropsItselfFor(int backend) const;
+
     /// For tests and the figures: sign-ins and values kept now.
     std::size_t SignInsKept() const;
     std::size_t ValuesKept() const;
@@ -257,6 +270,9 @@ private:
         std::vector<Showing> Shows;
         std::int64_t Seen = 0;
     };
+    mutable std::mutex _ownMutex;
+    std::unordered_set<int> _ownConnections;
+
     std::mutex _pendingMutex;
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;
     std::vector<PendingKeep> _pendingKeeps;

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
+#include "server/store/kept_reads.hpp"
+
 namespace quorvel::server {
 namespace {
 
@@ -176,10 +178,28 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
 
 PostgresSession::~PostgresSession() {
     DropAhead();
+    ForgetBackend();
     PQfinish(_connection);
 }
 
+void PostgresSession::NameBackendIn(KeptReads& kept) {
+    ForgetBackend();
+    _backend = PQbackendPID(_connection);
+    _backendNamedIn = &kept;
+    kept.OwnConnectionOpened(_backend);
+}
+
+void PostgresSession::ForgetBackend() {
+    if (KeptReads* kept = std::exchange(_backendNamedIn, nullptr)) {
+        kept->OwnConnectionGone(_backend);
+    }
+}
+
 void PostgresSession::Fail(pg_result* result, std::string_view sql, bool sentLater) {
+    if (PQstatus(_connection) != CONNECTION_OK) {
+        // What a commit sent before the loss did is not known here: its drops, if it went through, are heard.
+        ForgetBackend();
+    }
     // Both texts live in the result: they are copied before it is freed.
     const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string state = field ? field : "08006";

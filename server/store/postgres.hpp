@@ -23,6 +23,8 @@ struct pg_result;
 
 namespace quorvel::server {
 
+class KeptReads;
+
 /// A failure that PostgreSQL reported, with its SQLSTATE.
 class PostgresError : public std::runtime_error {
 public:
@@ -111,6 +113,9 @@ public:
     /// The subtransactions that the transaction has begun on the database's server, at most: each savepoint sent,
     /// and each rollback to one, which begins it again.
     int Subtransactions() const { return _subtransactions; }
+    /// Names the connection's backend in the store's kept reads as one whose commits' drops the store makes itself
+    /// (`KeptReads::OwnConnectionOpened`), until the connection is found lost or is closed.
+    void NameBackendIn(KeptReads& kept);
     /// Each round trip to the database's server, a statement or several in one pipeline, also counts here.
     void CountRoundTripsIn(std::atomic<std::int64_t>* count) { _roundTripCount = count; }
 
@@ -184,6 +189,10 @@ private:
     void TakeCommitsAnswer();
 
     pg_conn* _connection;
+    /// Where the backend is named (`NameBackendIn`), until it is forgotten there.
+    KeptReads* _backendNamedIn = nullptr;
+    int _backend = 0;
+    void ForgetBackend();
     std::map<std::string, Prepared, std::less<>> _prepared;
     std::map<std::string, std::string, std::less<>> _controls;
     std::map<std::string, TableShape, std::less<>> _shapes;

@@ -87,6 +87,7 @@ std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
     auto connection = std::make_unique<Connection>();
     connection->Postgres = std::make_shared<PostgresSession>(_postgres);
     connection->Postgres->CountRoundTripsIn(&_roundTrips);
+    connection->Postgres->NameBackendIn(_kept);
     connection->QueryOnly = !writing;
     return connection;
 }

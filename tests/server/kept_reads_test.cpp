@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/birthdays.hpp"
@@ -356,6 +357,112 @@ TEST(KeptReadsHeard, AProcessKeepsNothingWhileItsHearingConnectionIsLostAndDrops
     kept.KeepSignIn("cat", SignInOf(9), kept.Now());
     EXPECT_TRUE(kept.FindSignIn("cat"));
     EXPECT_FALSE(kept.FindSignIn("bob"));
+}
+
+// A store makes the drops of its own commits as each ends, so its own notice of them, heard a moment later, drops
+// nothing again: a read kept after the commit, from the rows as they are now, stays kept. The drops of another store
+// on the database, in the same process or another, are heard, and so is a notice of another form from its own.
+TEST(KeptReadsHeard, AStoresOwnDropsHeardBackLeaveWhatItKeptAfterItsCommit) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "processes tell one another only on PostgreSQL";
+    }
+    const TempDir data;
+    const std::string database = TestStore(data.Path() / "quorvel.db").Database;
+    server::Store own(server::StoreLocation::Postgres(database));
+    server::Store other(server::StoreLocation::Postgres(database));
+    KeptReads& kept = own.Kept();
+    kept.Serve(true);
+    kept.Trust(false);
+    server::SocketHub hub(std::chrono::seconds(60), 32);
+    server::PushRelay relay(database, hub, nullptr, {}, &kept);
+    ASSERT_TRUE(relay.WaitUntilListening(std::chrono::seconds(10)));
+    // The database hands the notices on in the order of their commits: once the other store's drop of a commit
+    // after everything so far is heard, so is every notice before it.
+    const auto heardAllSoFar = [&] {
+        const PlayerIDType marker(999'999);
+        kept.Keep<int>(marker, KeptReads::Of::UnreadMail, 1, kept.Now());
+        if (!kept.Find<int>(marker, KeptReads::Of::UnreadMail)) {
+            return false;
+        }
+        other.Write([&](server::Transaction& db) { db.DropKept(marker, KeptReads::Mail); });
+        return WaitUntil([&] { return !kept.Find<int>(marker, KeptReads::Of::UnreadMail); });
+    };
+    const PlayerIDType ann(7);
+
+    // The backend that hears for the relay is held still from before the commit until after the read, as a busy
+    // machine may hold the relay's thread, so that the notice reaches the relay after the read was kept.
+    const std::int64_t hearing = other.Read([](server::Transaction& db) {
+        return db
+            .Integer("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND query LIKE 'LISTEN %'")
+            .value();
+    });
+    struct HeldStill {
+        pid_t Backend;
+        ~HeldStill() { kill(Backend, SIGCONT); }
+    };
+    if (kill(static_cast<pid_t>(hearing), SIGSTOP) != 0) {
+        GTEST_SKIP() << "the database's server runs where this test cannot hold its backends still";
+    }
+    const HeldStill held{static_cast<pid_t>(hearing)};
+    // A read that began before the commit, and so may have read the rows before it, is done only after it.
+    const KeptReads::Epoch beforeTheCommit = kept.Now();
+    own.Write([&](server::Transaction& db) { db.DropKept(ann, KeptReads::Everything); });
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    kept.Keep<int>(ann, KeptReads::Of::FullProfile, 1, kept.Now());
+    kept.Keep<int>(ann, KeptReads::Of::UnreadMail, 1, beforeTheCommit);
+    kill(static_cast<pid_t>(hearing), SIGCONT);
+    ASSERT_TRUE(heardAllSoFar());
+    EXPECT_TRUE(kept.FindSignIn("ann")) << "the store's own notice dropped what was read after its commit";
+    EXPECT_TRUE(kept.Find<int>(ann, KeptReads::Of::FullProfile));
+    EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::UnreadMail)) << "a read of the rows before the commit was kept";
+
+    other.Write([&](server::Transaction& db) { db.DropKept(ann, KeptReads::SignIns); });
+    EXPECT_TRUE(WaitUntil([&] { return !kept.FindSignIn("ann"); })) << "another store's drop was heard";
+
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    kept.Keep<int>(PlayerIDType(8), KeptReads::Of::UnreadMail, 1, kept.Now());
+    ASSERT_TRUE(kept.FindSignIn("ann"));
+    own.Write([&](server::Transaction& db) {
+        db.Integer("SELECT COUNT(pg_notify('quorvel_pushes_' || md5(current_schema()), ?))",
+                   {std::string("- 0 k 7 of a later build\n")});
+    });
+    EXPECT_TRUE(WaitUntil([&] { return !kept.FindSignIn("ann") && kept.ValuesKept() == 0; }))
+        << "a notice of another form from the store's own connection drops everything";
+}
+
+// A connection of the store's that is lost may have sent a commit that the database ends after the store gave it
+// up, unseen by the store: from the moment it is found lost, its notices are heard as another's.
+TEST(KeptReadsHeard, AStoreHearsTheNoticesOfItsOwnConnectionOnceItIsLost) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "processes tell one another only on PostgreSQL";
+    }
+    const TempDir data;
+    const std::string database = TestStore(data.Path() / "quorvel.db").Database;
+    server::Store own(server::StoreLocation::Postgres(database));
+    server::Store other(server::StoreLocation::Postgres(database));
+    const auto backend = [](server::Transaction& db) { return db.Integer("SELECT pg_backend_pid()").value(); };
+    const int writer = static_cast<int>(own.Write(backend));
+    const int reader = static_cast<int>(own.Read(backend));
+    EXPECT_TRUE(own.Kept().DropsItselfFor(writer));
+    EXPECT_TRUE(own.Kept().DropsItselfFor(reader));
+    EXPECT_FALSE(other.Kept().DropsItselfFor(writer)) << "each store names its own connections alone";
+
+    other.Write([&](server::Transaction& db) {
+        db.Integer("SELECT COUNT(pg_terminate_backend(CAST(? AS INTEGER)))", {std::int64_t{writer}});
+    });
+    ASSERT_TRUE(WaitUntil([&] {
+        return other.Read([&](server::Transaction& db) {
+            return db.Integer("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {std::int64_t{writer}}).value() ==
+                   0;
+        });
+    }));
+    try {
+        own.Write([](server::Transaction& db) { db.Integer("SELECT 1"); });
+    } catch (const std::exception&) {
+        // The write that finds the connection lost may fail; what counts is what the store names after it.
+    }
+    EXPECT_FALSE(own.Kept().DropsItselfFor(writer));
+    EXPECT_TRUE(own.Kept().DropsItselfFor(static_cast<int>(own.Write(backend))));
 }
 
 class KeptReadsOfAServer : public ServerTest {
