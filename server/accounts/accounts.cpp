@@ -221,17 +221,27 @@ void Accounts::Save(const Account& account) {
     // is saved, and with those columns what signs it in and its mail.
     if (_db.OnPostgres()) {
         // One statement, whose count nothing waits for, so that it goes to the database with the next statement of
-        // the write, or its commit. A live account's row is written whole, as the account holds it: PostgreSQL
-        // rewrites the row on its page and leaves every index alone when the columns that the account is found by
-        // hold what they held, as a change of a setting leaves them, and writes their index entries only when one
-        // changed. A row updated by its key alone cannot be read through another index: a condition on the other
-        // columns as well let the planner take the index of names, whose entries end with the id, on a table that
-        // it had no statistics of, and walk all of it at every save.
+        // the write, or its commit. A live account's row is written by its number: the record alone where the
+        // transaction read the columns that the account is found by as they are, and otherwise whole, as the account
+        // holds it, where PostgreSQL rewrites the row on its page and leaves every index alone when those columns
+        // hold what they held, and writes their index entries only when one changed. A row updated by its key alone
+        // cannot be read through another index: a condition on the other columns as well let the planner take the index
+        // of names, whose entries end with the id, on a table that it had no statistics of, and walk all of it at every
+        // save.
         StoredRecord record = Stored(_db, player);
         Bytes listing = StoredBeside(record, SearchResultOf(account));
+        // Where this transaction read the account, and the columns that it is found by are as read, they were
+        // written as they stood, and what shows it is all that may have changed.
+        const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
         // It writes this account's row alone, which the drop below tells of.
         _db.NextStatementWritesAccount(player.ID);
-        if (!account.Deleted) {
+        if (!account.Deleted && asRead && !_db.FoundByWrittenIn(player.ID)) {
+            // The columns that it is found by hold what this transaction read, and no save since wrote them: the
+            // record alone, without working out the look-alike keys again from what they were made from.
+            _db.ExecuteLater("UPDATE accounts SET record = ?, listing = ?, version = ? WHERE id = ?",
+                             {std::move(record.Record), std::move(listing), record.Version, id});
+        } else if (!account.Deleted) {
+            _db.FoundByWritten(player.ID);
             std::vector<SqlValue> values = FoundByValues(account);
             values.emplace_back(std::move(record.Record));
             values.emplace_back(std::move(listing));
@@ -243,6 +253,7 @@ void Accounts::Save(const Account& account) {
         } else {
             // A deleted account keeps the moment that it went where it is found as stored: the record alone where
             // it is, every column where it is not.
+            _db.FoundByWritten(player.ID);
             std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version};
             const std::string where = AsStored(account, values, "a.");
             std::ranges::move(FoundByValues(account), std::back_inserter(values));
@@ -256,10 +267,7 @@ void Accounts::Save(const Account& account) {
                             where, kFoundBy),
                 values);
         }
-        // Where this transaction read the account, and the columns that it is found by are as read, they were
-        // written as they stood, and what shows it is all that may have changed.
         // Otherwise what signs the account in and its mail go with what shows it.
-        const bool asRead = _db.Serial() != 0 && account.AsRead && *account.AsRead == account.FoundByNow(_db.Serial());
         if (asRead && account.ShownAsRead == shown) {
             // What every process keeps of the account stays as it is: a setting that nothing shows, say.
             _db.DropKeptHere(player.ID, KeptReads::Shown, shown);

@@ -211,26 +211,28 @@ KeptReads::ShownAs ShownAs(const Account& account) {
     // birthdays come from its creation, which is shown), who invited it, its clan and whether it shows its
     // single-player progress.
     // A list shows the entry alone, so that a change that only a profile shows leaves the lists.
+    // The entry is written once: what the lists show is where the profile's bytes begin.
     Bytes shown;
-    Bytes listed;
+    std::size_t listedBytes = 0;
     if (!account.Deleted) {
         const Player& player = account.Player;
-        const PlayerInfo entry = InfoOf(account);
-        BinaryIO io = BinaryIO::Writer();
-        io.Write(entry, ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
-                 player.ShowSPEStatistics);
-        shown = io.TakeBytes();
-        BinaryIO list = BinaryIO::Writer();
-        list.Write(entry);
-        listed = list.TakeBytes();
+        BinaryIO entry = BinaryIO::Writer();
+        entry.Write(InfoOf(account));
+        shown = entry.TakeBytes();
+        listedBytes = shown.size();
+        BinaryIO rest = BinaryIO::Writer();
+        rest.Write(ProfileOfRecord(player), StoredAchievements(player), player.InvitedBy, player.ClanID,
+                   player.ShowSPEStatistics);
+        const Bytes more = rest.TakeBytes();
+        shown.insert(shown.end(), more.begin(), more.end());
     }
-    const auto digestOf = [](const Bytes& bytes) {
-        const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto digestOf = [&shown](std::size_t bytes) {
+        const Bytes digest = TokenDigest(std::string_view(reinterpret_cast<const char*>(shown.data()), bytes));
         std::uint64_t value = 0;
         std::memcpy(&value, digest.data(), sizeof value);
         return value;
     };
-    return {.Profile = digestOf(shown), .Listed = digestOf(listed)};
+    return {.Profile = digestOf(shown.size()), .Listed = digestOf(listedBytes)};
 }
 
 void KeepProfileThroughSave(Transaction& db, const Account& saved, const KeptReads::ShownAs& shown) {

@@ -402,6 +402,21 @@ bool PostgresSession::NothingSentSince() const {
     return _later.empty() || _later.back().After < _waiting.size();
 }
 
+bool PostgresSession::OnlyLaterWritesInside(std::string_view name) const {
+    if (_savepoints.empty() || _savepoints.back().Shares || _savepoints.back().Name != name || _waiting.empty() ||
+        !_waiting.back().starts_with("SAVEPOINT ") || std::string_view(_waiting.back()).substr(10) != name ||
+        NothingSentSince()) {
+        return false;
+    }
+    const std::uint64_t id = _savepoints.back().Id;
+    for (auto later = _later.rbegin(); later != _later.rend() && later->After == _waiting.size(); ++later) {
+        if (later->Use || later->Within != id) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
     const Bound bound = Bind(sql, values);
     const std::string& key = bound.Key;
@@ -464,6 +479,21 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             _waiting.pop_back();
             if (!_savepoints.empty()) {
                 _savepoints.pop_back();
+            }
+            --_subtransactions;
+            return nothing();
+        } else if (text.starts_with("RELEASE ") && OnlyLaterWritesInside(name)) {
+            // Everything inside the savepoint is a write sent later, whose failure fails the whole commit whether or
+            // not it ran in a savepoint: the database is spared the subtransaction, and its writes belong to the
+            // savepoint around it, if any, to be undone with it.
+            _waiting.pop_back();
+            _savepoints.pop_back();
+            const std::uint64_t outer = _savepoints.empty() ? 0 : _savepoints.back().Id;
+            for (SentLater& later : _later) {
+                if (later.After > _waiting.size()) {
+                    later.After = _waiting.size();
+                    later.Within = outer;
+                }
             }
             --_subtransactions;
             return nothing();

@@ -160,6 +160,9 @@ private:
     };
     /// Whether nothing was asked for later since the last statement that waits.
     bool NothingSentSince() const;
+    /// Whether the innermost savepoint, of this name, still waits unsent, and all that ran inside it is writes sent
+    /// later (`ExecuteLater`): one at least, and no read.
+    bool OnlyLaterWritesInside(std::string_view name) const;
     static Bound Bind(std::string_view sql, const std::vector<SqlValue>& values);
     /// Whether the transaction that runs, or is about to begin, only reads.
     bool Reading() const;

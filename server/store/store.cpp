@@ -320,6 +320,10 @@ KeptReads* Transaction::Kept() {
     return _kept;
 }
 
+bool Transaction::FoundByWrittenIn(PlayerIDType account) const {
+    return std::ranges::find(_foundByWritten, account.GetValue()) != _foundByWritten.end();
+}
+
 void Transaction::DropKept(PlayerIDType account, KeptReads::Change change, std::optional<KeptReads::ShownAs> as) {
     if (_signInsAhead && _writing) {
         _accountsChanged.push_back(account.GetValue());

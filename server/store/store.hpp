@@ -259,6 +259,7 @@ public:
         _keptFrom = from;
         _writing = writing;
         _serial = NextSerial();
+        _foundByWritten.clear();
     }
     /// A number that no other transaction of the process has, or 0 for one that the store did not begin.
     std::uint64_t Serial() const { return _serial; }
@@ -273,6 +274,10 @@ public:
     /// Tells that the next statement writes the row of this account alone, and no other account's nor any token,
     /// so that what signs the other accounts in stays as read.
     void NextStatementWritesAccount(PlayerIDType account) { _nextStatementOf = account.GetValue(); }
+    /// Tells that a save wrote the columns that this account is found by, which a copy of the account read earlier
+    /// in the transaction no longer finds as it read them (`FoundByWrittenIn`).
+    void FoundByWritten(PlayerIDType account) { _foundByWritten.push_back(account.GetValue()); }
+    bool FoundByWrittenIn(PlayerIDType account) const;
     /// Hands `see` the text of every statement that any transaction of the process runs from now on, until it is
     /// given nothing: for the tests that hold what is kept to what a request reads.
     static void SeeStatements(std::function<void(std::string_view sql)> see);
@@ -307,6 +312,7 @@ private:
     std::vector<int> _accountsChanged;
     bool _signInsChanged = false;
     std::optional<int> _nextStatementOf;
+    std::vector<int> _foundByWritten;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.

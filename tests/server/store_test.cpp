@@ -11,8 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -897,6 +899,70 @@ TEST(Store, AStatementSentLaterThatFailsRefusesOnlyItsOwnWriteInACommitOfSeveral
     EXPECT_EQ(counted, 7);
     if (store.OnPostgres()) {
         EXPECT_EQ(store.RoundTrips() - before, 1);
+    }
+}
+
+// A write that only sends statements later needs no savepoint of its own on PostgreSQL: their failure fails the
+// whole commit, which is tried again in parts. A write that throws after sending them, or whose own statement fails
+// beside them, is still undone alone.
+TEST(Store, WritesThatOnlySendStatementsLaterBeginNoSubtransactionAndAreStillUndoneAlone) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    store.Write([](Transaction& t) { t.Execute("INSERT INTO things (id, name) VALUES (1, 'ann')"); });
+    enum class Does { SendsLater, SendsLaterThenThrows, SendsLaterThenFailsItself, SendsLaterInsideAnother };
+    const std::vector<Does> writes{Does::SendsLater,
+                                   Does::SendsLaterThenThrows,
+                                   Does::SendsLater,
+                                   Does::SendsLaterThenFailsItself,
+                                   Does::SendsLaterInsideAnother,
+                                   Does::SendsLater};
+    std::mutex told;
+    std::map<int, bool> refused;
+    int lastSubtransactions = -1;
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < static_cast<int>(writes.size()); ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    t.ExecuteLater("INSERT INTO things (id, name) VALUES (?, ?)",
+                                   {std::int64_t{10 + n}, fmt::format("{}", n)});
+                    switch (writes[n]) {
+                        case Does::SendsLater: break;
+                        case Does::SendsLaterThenThrows: throw std::runtime_error("refused by its handler");
+                        case Does::SendsLaterThenFailsItself:
+                            t.Execute("INSERT INTO things (id, name) VALUES (1, 'again')");
+                            break;
+                        case Does::SendsLaterInsideAnother:
+                            store.Write([n](Transaction& w) {
+                                w.ExecuteLater("INSERT INTO things (id, name) VALUES (?, 'inner')",
+                                               {std::int64_t{100 + n}});
+                            });
+                            break;
+                    }
+                    lastSubtransactions = t.Subtransactions();
+                },
+                [&, n](std::exception_ptr error) {
+                    const std::scoped_lock lock(told);
+                    refused[n] = error != nullptr;
+                });
+        }
+        held.Release();
+    }
+    store.Drain();
+    EXPECT_EQ(refused, (std::map<int, bool>{{0, false}, {1, true}, {2, false}, {3, true}, {4, false}, {5, false}}));
+    EXPECT_EQ(store.Read([](Transaction& t) {
+        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
+        std::vector<std::string> names;
+        while (rows.executeStep()) {
+            names.push_back(rows.getColumn(0).getString());
+        }
+        return names;
+    }),
+              (std::vector<std::string>{"ann", "0", "2", "4", "5", "inner"}));
+    if (store.OnPostgres()) {
+        // The savepoint of the write whose own statement failed and the rollback to it, and the last write's own,
+        // not yet released: none of the others'.
+        EXPECT_EQ(lastSubtransactions, 3);
     }
 }
 

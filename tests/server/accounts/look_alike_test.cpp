@@ -7,8 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/leases.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -118,6 +120,47 @@ TEST_F(LookAlikeAccounts, ANameWithInvisibleOrDirectionCharactersOrStackedMarksI
 
 namespace quorvel::test {
 namespace {
+
+// A save of a setting writes the record alone, but where another copy of the account read in the same write was
+// renamed and saved first, the columns that it is found by and their keys follow the record saved last, so that the
+// account is found by the name that it shows.
+TEST(LookAlikeKeys, FollowTheNameOfTheLastSaveOfTwoCopiesOfAnAccountInOneWrite) {
+    const TempDir data;
+    server::Store store(TestStore(data.Path() / "q.db"));
+    const PlayerIDType id = store.Write([](server::Transaction& db) {
+        server::Account account;
+        account.Player.Name = "Ann";
+        return server::Accounts(db).Create(account).ID();
+    });
+    for (const bool renamedLast : {false, true}) {
+        const std::string name = renamedLast ? "Cy" : "Bea";
+        store.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account renamed = accounts.Get(id);
+            server::Account setting = accounts.Get(id);
+            accounts.Rename(renamed, name);
+            setting.Player.Timezone = renamedLast ? 120 : 60;
+            if (renamedLast) {
+                accounts.Save(setting);
+                accounts.Save(renamed);
+            } else {
+                accounts.Save(renamed);
+                accounts.Save(setting);
+            }
+        });
+        store.Read([&](server::Transaction& db) {
+            const server::Account account = server::Accounts(db).Get(id);
+            server::Rows rows = db.Query("SELECT name, name_key, name_skeleton FROM accounts WHERE id = ?",
+                                         {std::int64_t{id.GetValue()}});
+            ASSERT_TRUE(rows.executeStep());
+            ASSERT_TRUE(account.Player.Name.has_value());
+            EXPECT_EQ(rows.getColumn(0).getString(), *account.Player.Name) << name;
+            EXPECT_EQ(rows.getColumn(1).getString(), server::NameKey(*account.Player.Name)) << name;
+            EXPECT_EQ(rows.getColumn(2).getString(), server::LookAlikeKey(*account.Player.Name)) << name;
+            EXPECT_EQ(*account.Player.Name, renamedLast ? name : "Ann") << name;
+        });
+    }
+}
 
 // An upgrade whose keys are made anew rewrites no row as the schema is brought up to date, and the server then makes
 // them a batch at a time, so that no commit holds the store's writer or the rows for long: every key is new at the
