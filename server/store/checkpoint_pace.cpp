@@ -300,18 +300,22 @@ std::chrono::nanoseconds ProcessorTimeOf(clockid_t clock) {
 void CheckpointPace::WaitWhileTheCoresAreBusy(int cores, std::chrono::microseconds step,
                                               std::chrono::microseconds most) {
     const auto began = std::chrono::steady_clock::now();
+    auto from = began;
+    auto process = ProcessorTimeOf(CLOCK_PROCESS_CPUTIME_ID);
+    auto own = ProcessorTimeOf(CLOCK_THREAD_CPUTIME_ID);
     while (true) {
-        const auto process = ProcessorTimeOf(CLOCK_PROCESS_CPUTIME_ID);
-        const auto own = ProcessorTimeOf(CLOCK_THREAD_CPUTIME_ID);
-        const auto from = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(step);
         const auto now = std::chrono::steady_clock::now();
-        const auto others =
-            (ProcessorTimeOf(CLOCK_PROCESS_CPUTIME_ID) - process) - (ProcessorTimeOf(CLOCK_THREAD_CPUTIME_ID) - own);
+        const auto processNow = ProcessorTimeOf(CLOCK_PROCESS_CPUTIME_ID);
+        const auto ownNow = ProcessorTimeOf(CLOCK_THREAD_CPUTIME_ID);
+        const auto others = (processNow - process) - (ownNow - own);
         // Room: the other threads left half a core of the step or more.
         if (others * 2 < (now - from) * (2 * cores - 1) || now - began >= most) {
             return;
         }
+        from = now;
+        process = processNow;
+        own = ownNow;
     }
 }
 

@@ -55,11 +55,11 @@ constexpr int kCatchUpFrames = 128;
 /// A checkpoint beside the writer copies so many pages at a time, some 0.1 ms of its core, and then waits for a
 /// moment in which the process's threads leave its cores room, a step at a time and at most
 /// `kMostCheckpointPieceWait`: a pass of half a second's pages of a busy server, 600 or so, is some 40 pieces, which
-/// hold the core at most some 5% of the time while the server is busy. A pass that has gone on for
+/// hold the core some 2% of the time while the server is busy, and take 80 ms at the least. A pass that has gone on for
 /// `kMostCheckpointPacing` copies the rest at once, so that under writes that never pause the checkpoints keep up as
 /// they would unpaced.
 constexpr int kCheckpointPiecePages = 16;
-constexpr auto kCheckpointRestStep = std::chrono::microseconds(500);
+constexpr auto kCheckpointRestStep = std::chrono::milliseconds(2);
 constexpr auto kMostCheckpointPieceWait = std::chrono::milliseconds(6);
 constexpr auto kMostCheckpointPacing = std::chrono::milliseconds(250);
 
