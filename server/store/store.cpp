@@ -7,7 +7,6 @@
 #include <limits>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -16,9 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "server/net/server_core.hpp"
 #include "server/store/change_mark.hpp"
-#include "server/store/checkpoint_pace.hpp"
 #include "server/store/dialect.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -52,16 +49,6 @@ constexpr std::uintmax_t kRoomToReadyTheLog = std::uintmax_t{1} << 30;
 /// The writer copies the last frames into the file itself after a checkpoint beside it only when that left at most
 /// so many, a few hundred microseconds of copying and syncing.
 constexpr int kCatchUpFrames = 128;
-/// A checkpoint beside the writer copies so many pages at a time, some 0.1 ms of its core, and then waits for a
-/// moment in which the process's threads leave its cores room, a step at a time and at most
-/// `kMostCheckpointPieceWait`: a pass of half a second's pages of a busy server, 600 or so, is some 40 pieces, which
-/// hold the core some 2% of the time while the server is busy, and take 80 ms at the least. A pass that has gone on for
-/// `kMostCheckpointPacing` copies the rest at once, so that under writes that never pause the checkpoints keep up as
-/// they would unpaced.
-constexpr int kCheckpointPiecePages = 16;
-constexpr auto kCheckpointRestStep = std::chrono::milliseconds(2);
-constexpr auto kMostCheckpointPieceWait = std::chrono::milliseconds(6);
-constexpr auto kMostCheckpointPacing = std::chrono::milliseconds(250);
 
 std::uintmax_t RoomOnTheDisk(const std::filesystem::path& folder) {
     std::error_code error;
@@ -474,32 +461,14 @@ void Store::CheckpointNowAndThen() {
     std::optional<SQLite::Database> db;
     const auto opened = [&]() -> SQLite::Database& {
         if (!db) {
-            db.emplace(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS, CheckpointPace::FileLayer());
+            db.emplace(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS);
         }
         return *db;
     };
-    const int cores = UsableCores();
     std::unique_lock lock(_checkpointMutex);
-    while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped.load(); })) {
-        lock.unlock();
+    while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
         try {
             const std::scoped_lock checkpointing(_checkpointing);
-            // In pieces, each a fraction of a millisecond of the core, with a wait between them in which the
-            // threads that answer players run, until the pass has waited long enough, the log has grown long or
-            // the store closes: then the rest at once.
-            const auto began = std::chrono::steady_clock::now();
-            const CheckpointPace pace({
-                .Pages = kCheckpointPiecePages,
-                .Wait =
-                    [cores] {
-                        CheckpointPace::WaitWhileTheCoresAreBusy(cores, kCheckpointRestStep, kMostCheckpointPieceWait);
-                    },
-                .Hurry =
-                    [&] {
-                        return _stopped || _logFrames > _longestLog / 4 ||
-                               std::chrono::steady_clock::now() - began > kMostCheckpointPacing;
-                    },
-            });
             // Whether it was kept from its work, the log's frames, and those of them in the file now.
             SQLite::Statement checkpoint(opened(), "PRAGMA wal_checkpoint(PASSIVE)");
             if (checkpoint.executeStep() && checkpoint.getColumn(0).getInt() == 0) {
@@ -510,7 +479,6 @@ void Store::CheckpointNowAndThen() {
         } catch (const std::exception&) {
             // The next one catches up.
         }
-        lock.lock();
     }
     try {
         opened().exec("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -658,8 +658,7 @@ private:
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;
-    /// Set under `_checkpointMutex`; read by a checkpoint under way too, which then copies the rest at once.
-    std::atomic<bool> _stopped = false;
+    bool _stopped = false;
     std::thread _checkpointer;
 };
 
