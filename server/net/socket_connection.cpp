@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -171,13 +173,21 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
         return;
     }
     // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
+    // The socket's own thread, answering a frame, writes at once unless packets of others wait before it: a task of
+    // its own would wake another network thread for nothing and hold the reply back by a turn of the reactor.
+    const bool here = OnItsThread();
     {
         const std::scoped_lock lock(_pendingMutex);
         const bool taskPosted = !_pending.empty();
-        _pending.insert(_pending.end(), packets.begin(), packets.end());
-        if (taskPosted) {
-            return;
+        if (!here || taskPosted) {
+            _pending.insert(_pending.end(), packets.begin(), packets.end());
+            if (taskPosted) {
+                return;
+            }
         }
+    }
+    if (here) {
+        return Take({packets.begin(), packets.end()});
     }
     boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
         std::vector<Queued> arrived;
@@ -185,17 +195,29 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
             const std::scoped_lock lock(self->_pendingMutex);
             arrived.swap(self->_pending);
         }
-        if (self->_ended || !self->_accepted || self->_closing) {
-            for (const Queued& packet : arrived) {
-                self->_queuedBytes -= packet.Text->size();
-            }
-            return;
-        }
-        std::ranges::move(arrived, std::back_inserter(self->_outbox));
-        if (!self->_writing) {
-            self->WriteNext();
-        }
+        self->Take(std::move(arrived));
     });
+}
+
+void SocketConnection::Take(std::vector<Queued> arrived) {
+    if (_ended || !_accepted || _closing) {
+        for (const Queued& packet : arrived) {
+            _queuedBytes -= packet.Text->size();
+        }
+        return;
+    }
+    std::ranges::move(arrived, std::back_inserter(_outbox));
+    if (!_writing) {
+        WriteNext();
+    }
+}
+
+bool SocketConnection::OnItsThread() {
+    // Every accepted socket runs on a strand of the network threads' context.
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+    const auto executor = _ws.get_executor();
+    const auto* strand = executor.target<Strand>();
+    return strand != nullptr && strand->running_in_this_thread();
 }
 
 void SocketConnection::WriteNext() {

@@ -83,6 +83,10 @@ private:
 
     void Send(std::string packet);
     void Queue(std::span<const Queued> packets);
+    /// On the socket's thread: takes packets into `_outbox`, and writes unless a write is under way.
+    void Take(std::vector<Queued> arrived);
+    /// Whether the caller runs on the socket's own strand.
+    bool OnItsThread();
     void WriteNext();
     void ReadNext();
     /// One frame of those counted in `_unanswered` is answered; reading goes on if it had stopped for them.
