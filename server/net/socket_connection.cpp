@@ -5,9 +5,7 @@
 #include <iterator>
 
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -144,6 +142,10 @@ void SocketConnection::SendFrame(const Bytes& frame) {
 }
 
 void SocketConnection::SendFrames(std::span<const EncodedFrame> frames) {
+    QueueFrames(frames, false);
+}
+
+void SocketConnection::QueueFrames(std::span<const EncodedFrame> frames, bool fromItsThread) {
     NoteSent(frames);
     std::vector<Queued> packets;
     packets.reserve(frames.size());
@@ -151,16 +153,16 @@ void SocketConnection::SendFrames(std::span<const EncodedFrame> frames) {
         // "3:::" and hexadecimal digits.
         packets.push_back(Queued{frame.Packet, true});
     }
-    Queue(packets);
+    Queue(packets, fromItsThread);
 }
 
 void SocketConnection::Send(std::string packet) {
     const bool ascii = IsAscii(packet);
     const Queued queued{std::make_shared<const std::string>(std::move(packet)), ascii};
-    Queue({&queued, 1});
+    Queue({&queued, 1}, false);
 }
 
-void SocketConnection::Queue(std::span<const Queued> packets) {
+void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread) {
     std::size_t bytes = 0;
     for (const Queued& packet : packets) {
         bytes += packet.Text->size();
@@ -173,20 +175,20 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
         return;
     }
     // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
-    // The socket's own thread, answering a frame, writes at once unless packets of others wait before it: a task of
-    // its own would wake another network thread for nothing and hold the reply back by a turn of the reactor.
-    const bool here = OnItsThread();
+    // A reply that reached the socket's thread in a task of its own is written at once unless packets of others wait
+    // before it: a second task would wake another network thread for nothing and hold the reply back by a turn of the
+    // reactor.
     {
         const std::scoped_lock lock(_pendingMutex);
         const bool taskPosted = !_pending.empty();
-        if (!here || taskPosted) {
+        if (!fromItsThread || taskPosted) {
             _pending.insert(_pending.end(), packets.begin(), packets.end());
             if (taskPosted) {
                 return;
             }
         }
     }
-    if (here) {
+    if (fromItsThread) {
         return Take({packets.begin(), packets.end()});
     }
     boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
@@ -210,14 +212,6 @@ void SocketConnection::Take(std::vector<Queued> arrived) {
     if (!_writing) {
         WriteNext();
     }
-}
-
-bool SocketConnection::OnItsThread() {
-    // Every accepted socket runs on a strand of the network threads' context.
-    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
-    const auto executor = _ws.get_executor();
-    const auto* strand = executor.target<Strand>();
-    return strand != nullptr && strand->running_in_this_thread();
 }
 
 void SocketConnection::WriteNext() {
@@ -457,7 +451,8 @@ void SocketConnection::AnswerOfRun(std::size_t place, std::optional<Bytes> answe
     _run[place].emplace(std::move(answer));
     while (_runSent < _run.size() && _run[_runSent]) {
         if (*_run[_runSent]) {
-            SendFrame(**_run[_runSent]);
+            const EncodedFrame encoded = Encode(**_run[_runSent]);
+            QueueFrames({&encoded, 1}, true);
         }
         Answered();
         ++_runSent;
