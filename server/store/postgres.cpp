@@ -202,6 +202,10 @@ std::optional<TableShape> PostgresSession::ShapeOf(std::string_view table) {
     if (const auto found = _shapes.find(table); found != _shapes.end()) {
         return found->second;
     }
+    if (_piping) {
+        // Its questions wait for their answers, which the pipeline's statements go before.
+        AfterWaiting(nullptr, {}, {}, {});
+    }
     const std::string name(table);
     const char* values[] = {name.c_str()};
     const auto column = [&](const char* sql) {
@@ -248,13 +252,22 @@ const PostgresSession::Prepared& PostgresSession::Prepare(std::string_view key) 
         for (char type : key.substr(sql.size() + 1)) {
             types.push_back(type == 'i' ? kInt8 : type == 'r' ? kFloat8 : type == 'b' ? kBytea : 0);
         }
-        CountRoundTrip();
-        pg_result* result = PQprepare(_connection, prepared.Name.c_str(), prepared.Statement.Sql.c_str(),
-                                      static_cast<int>(types.size()), types.data());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-            Fail(result, prepared.Statement.Sql);
+        if (_piping) {
+            // Prepared in the pipeline, ahead of the statements that name it.
+            if (PQsendPrepare(_connection, prepared.Name.c_str(), prepared.Statement.Sql.c_str(),
+                              static_cast<int>(types.size()), types.data()) != 1) {
+                Fail(nullptr, prepared.Statement.Sql);
+            }
+            _inFlight.push_back({.Sql = prepared.Statement.Sql});
+        } else {
+            CountRoundTrip();
+            pg_result* result = PQprepare(_connection, prepared.Name.c_str(), prepared.Statement.Sql.c_str(),
+                                          static_cast<int>(types.size()), types.data());
+            if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+                Fail(result, prepared.Statement.Sql);
+            }
+            PQclear(result);
         }
-        PQclear(result);
     }
     return _prepared.emplace(std::string(key), std::move(prepared)).first->second;
 }
@@ -264,6 +277,14 @@ const std::string& PostgresSession::Control(const std::string& sql) {
         return found->second;
     }
     std::string name = fmt::format("c{}", _controls.size());
+    if (_piping) {
+        // Prepared in the pipeline, ahead of the statements that name it.
+        if (PQsendPrepare(_connection, name.c_str(), sql.c_str(), 0, nullptr) != 1) {
+            Fail(nullptr, sql);
+        }
+        _inFlight.push_back({.Sql = sql});
+        return _controls.emplace(sql, std::move(name)).first->second;
+    }
     CountRoundTrip();
     pg_result* result = PQprepare(_connection, name.c_str(), sql.c_str(), 0, nullptr);
     if (PQresultStatus(result) != PGRES_COMMAND_OK) {
@@ -464,9 +485,11 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         DropAhead();
     }
     if (text == "ROLLBACK") {
-        // What it would have read is undone with it, and what it would have told.
+        // What it would have read is undone with it, and what it would have told; what was sent of it ahead is
+        // answered apart, as a failure among it would stop the rollback in its pipeline.
         _later.clear();
         _notices.clear();
+        DropInFlight();
     }
     if (text == "COMMIT" && !_reading && !_notices.empty()) {
         // The notices go in the commit's pipeline, sent later like any statement whose count nothing waits for, as
@@ -491,7 +514,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         }
         send();
     }
-    if (ends && _later.empty() && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
+    if (ends && _later.empty() && !_piping && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();
         _notices.clear();
@@ -523,7 +546,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _reading = false;
     }
     pg_result* result = nullptr;
-    if (!_waiting.empty() || !_ahead.empty() || !_later.empty()) {
+    if (!_waiting.empty() || !_ahead.empty() || !_later.empty() || _piping) {
         result = AfterWaiting(&prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
         const std::string& control = Control(text);
@@ -557,95 +580,143 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
-pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
-                                         const std::vector<int>& lengths, const std::vector<int>& formats) {
+void PostgresSession::SendInPipeline() {
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
     const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
-    std::vector<SentLater> later = std::exchange(_later, {});
-    const std::string_view text = prepared ? std::string_view(prepared->Statement.Sql) : std::string_view();
-    // What goes, in its order: the statements that wait, each read asked for later among them where it was asked,
-    // then the reads ahead, then the statement.
-    struct Sending {
-        std::string_view Sql;
-        /// The read asked for later, or ahead, that it is, if it is one.
-        SentLater* Later = nullptr;
-        const ReadAhead* Ahead = nullptr;
-        /// Its control's name, or its prepared statement's.
-        const std::string* Name = nullptr;
-        const Bound* Values = nullptr;
+    const std::vector<SentLater> later = std::exchange(_later, {});
+    // Each control prepared first, if this connection has not yet sent it: before the pipeline, or in it.
+    std::vector<const std::string*> controls;
+    controls.reserve(waiting.size());
+    for (const std::string& each : waiting) {
+        controls.push_back(&Control(each));
+    }
+    if (!_piping) {
+        if (PQenterPipelineMode(_connection) != 1) {
+            Fail(nullptr, "the statements that waited");
+        }
+        _piping = true;
+    }
+    bool sent = true;
+    const auto send = [&](const std::string& name, const Bound* values, InFlight flight) {
+        if (values) {
+            const std::vector<const char*> pointers = values->Pointers();
+            sent = sent && PQsendQueryPrepared(_connection, name.c_str(), static_cast<int>(pointers.size()),
+                                               pointers.data(), values->Lengths.data(), values->Formats.data(), 0) == 1;
+        } else {
+            sent = sent && PQsendQueryPrepared(_connection, name.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+        }
+        _inFlight.push_back(std::move(flight));
     };
-    std::vector<Sending> sending;
+    // What goes, in its order: the statements that wait, each statement asked for later among them where it was
+    // asked, then the reads ahead.
     std::size_t nextLater = 0;
     const auto laterUpTo = [&](std::size_t at) {
         for (; nextLater < later.size() && later[nextLater].After <= at; ++nextLater) {
-            SentLater& read = later[nextLater];
-            sending.push_back({.Sql = read.Statement->Statement.Sql,
-                               .Later = &read,
-                               .Name = &read.Statement->Name,
-                               .Values = &read.Values});
+            const SentLater& each = later[nextLater];
+            send(each.Statement->Name, &each.Values,
+                 {.Sql = each.Statement->Statement.Sql, .Use = each.Use, .LaterWrite = !each.Use});
         }
     };
-    // Prepared first, if this connection has not yet sent them, before the pipeline.
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         laterUpTo(i);
-        sending.push_back({.Sql = waiting[i], .Name = &Control(waiting[i])});
+        send(*controls[i], nullptr, {.Sql = waiting[i]});
     }
     laterUpTo(std::numeric_limits<std::size_t>::max());
     for (const ReadAhead& read : ahead) {
-        sending.push_back({.Sql = read.Statement->Statement.Sql,
-                           .Ahead = &read,
-                           .Name = &read.Statement->Name,
-                           .Values = &read.Values});
+        send(read.Statement->Name, &read.Values, {.Sql = read.Statement->Statement.Sql, .Ahead = read.Match});
     }
-    const std::string* control = prepared && ControlsTransaction(text) ? &Control(std::string(text)) : nullptr;
+    if (!sent) {
+        LeavePipeline();
+        Fail(nullptr, "the statements that waited");
+    }
+    Sent(waiting);
+}
+
+void PostgresSession::SendWaiting() {
+    if (Reading() || !_savepoints.empty() || (_waiting.empty() && _later.empty()) || !InTransaction()) {
+        return;
+    }
+    SendInPipeline();
+    // Pushed to the database's server now, rather than with the next statement.
+    if (PQflush(_connection) != 0) {
+        LeavePipeline();
+        Fail(nullptr, "the statements that waited");
+    }
+}
+
+void PostgresSession::LeavePipeline() {
+    _inFlight.clear();
+    _piping = false;
+    PQexitPipelineMode(_connection);
+}
+
+void PostgresSession::DropInFlight() {
+    if (!_piping) {
+        return;
+    }
+    const std::size_t flying = _inFlight.size();
     CountRoundTrip();
-    bool sent = PQenterPipelineMode(_connection) == 1;
-    for (const Sending& each : sending) {
-        if (each.Values) {
-            const std::vector<const char*> values = each.Values->Pointers();
-            sent = sent &&
-                   PQsendQueryPrepared(_connection, each.Name->c_str(), static_cast<int>(values.size()), values.data(),
-                                       each.Values->Lengths.data(), each.Values->Formats.data(), 0) == 1;
-        } else {
-            sent = sent && PQsendQueryPrepared(_connection, each.Name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+    if (PQpipelineSync(_connection) == 1) {
+        for (std::size_t i = 0; i < flying; ++i) {
+            while (pg_result* got = PQgetResult(_connection)) {
+                PQclear(got);
+            }
+        }
+        while (pg_result* got = PQgetResult(_connection)) {
+            const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
+            PQclear(got);
+            if (synced) {
+                break;
+            }
         }
     }
+    LeavePipeline();
+}
+
+pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
+                                         const std::vector<int>& lengths, const std::vector<int>& formats) {
+    const std::string_view text = prepared ? std::string_view(prepared->Statement.Sql) : std::string_view();
+    // Prepared before the pipeline, where this connection has not yet sent it and no pipeline runs.
+    const std::string* control = prepared && ControlsTransaction(text) ? &Control(std::string(text)) : nullptr;
+    SendInPipeline();
+    bool sent = true;
     if (prepared) {
-        sent = sent &&
-               (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
+        sent = (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
                         : PQsendQueryPrepared(_connection, prepared->Name.c_str(), static_cast<int>(pointers.size()),
                                               pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     }
+    CountRoundTrip();
     sent = sent && PQpipelineSync(_connection) == 1;
+    std::vector<InFlight> flights = std::exchange(_inFlight, {});
     if (!sent) {
-        PQexitPipelineMode(_connection);
+        LeavePipeline();
         Fail(nullptr, prepared ? text : std::string_view("the statements that waited"));
     }
     // Each statement's result is followed by none; the first that failed stopped those after it.
     pg_result* failure = nullptr;
-    std::string_view failed;
+    std::string failed;
     bool failedLater = false;
     pg_result* last = nullptr;
-    std::vector<std::pair<SentLater*, pg_result*>> laterRows;
-    const std::size_t before = sending.size();
+    std::vector<std::pair<std::function<void(PostgresRows&)>*, pg_result*>> laterRows;
+    const std::size_t before = flights.size();
     for (std::size_t i = 0; i < before + (prepared ? 1 : 0); ++i) {
         bool kept = false;
         while (pg_result* got = PQgetResult(_connection)) {
             if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
                 failure = got;
-                failed = i < before ? sending[i].Sql : text;
+                failed = i < before ? flights[i].Sql : std::string(text);
                 // A statement sent later failed beside whatever carried it, perhaps another write's: the writes
                 // of the transaction cannot tell whose failure it is, and are told so (`SentLaterFailed`).
-                failedLater = i < before && sending[i].Later && !sending[i].Later->Use;
+                failedLater = i < before && flights[i].LaterWrite;
             } else if (i == before && !last && !failure) {
                 last = got;
-            } else if (i < before && ((sending[i].Later && sending[i].Later->Use) || sending[i].Ahead) && !kept &&
-                       !failure && PQresultStatus(got) == PGRES_TUPLES_OK) {
+            } else if (i < before && (flights[i].Use || flights[i].Ahead) && !kept && !failure &&
+                       PQresultStatus(got) == PGRES_TUPLES_OK) {
                 kept = true;
-                if (sending[i].Later) {
-                    laterRows.emplace_back(sending[i].Later, got);
+                if (flights[i].Use) {
+                    laterRows.emplace_back(&flights[i].Use, got);
                 } else {
-                    _aheadRows.emplace_back(sending[i].Ahead->Match, got);
+                    _aheadRows.emplace_back(*flights[i].Ahead, got);
                 }
             } else {
                 PQclear(got);
@@ -660,14 +731,13 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
             break;
         }
     }
-    PQexitPipelineMode(_connection);
-    Sent(waiting);
+    LeavePipeline();
     // Each read that ran is given its rows, even where a statement after it failed: it ran before the failure.
     std::exception_ptr used;
-    for (auto& [read, result] : laterRows) {
+    for (auto& [use, result] : laterRows) {
         PostgresRows rows(result);
         try {
-            read->Use(rows);
+            (*use)(rows);
         } catch (...) {
             used = used ? used : std::current_exception();
         }
@@ -720,8 +790,13 @@ void PostgresSession::NotifyAtCommit(std::string notice) {
 
 void PostgresSession::Script(const std::string& sql) {
     TakeCommitsAnswer();
-    if (!_later.empty()) {
-        // The reads asked for before it go first.
+    if (sql.starts_with("ROLLBACK") && !sql.starts_with("ROLLBACK TO")) {
+        // Undone unread, as `Run` undoes them.
+        _later.clear();
+        DropInFlight();
+    }
+    if (!_later.empty() || _piping) {
+        // The reads asked for before it, and what was sent ahead, go first.
         AfterWaiting(nullptr, {}, {}, {});
     }
     CountRoundTrip();
@@ -734,7 +809,7 @@ void PostgresSession::Script(const std::string& sql) {
 }
 
 bool PostgresSession::InTransaction() {
-    if (!_waiting.empty()) {
+    if (!_waiting.empty() || _piping) {
         // Begun, or inside a transaction that the database's server knows of.
         return true;
     }

@@ -94,6 +94,12 @@ public:
     /// The first failure of a statement sent later in the transaction that runs, if one failed: the writes of the
     /// transaction cannot tell whose it was.
     std::exception_ptr SentLaterFailure() const { return _sentLaterFailed ? _sentLaterFailure : nullptr; }
+    /// Inside a write, sends what waits to go with the next statement (begins, savepoints and releases, and what was
+    /// asked for later) without waiting for its answers, so that the database's server runs it while this side works
+    /// on; the answers are read with the next statement's, in the same pipeline, which fails or gives rows as it
+    /// would have had they gone with it. Only once what waits can no longer be taken back unsent: between writes of
+    /// a commit, no savepoint open. Elsewhere it does nothing.
+    void SendWaiting();
     /// Queues a notice on the channel of the pushes between processes (`pg_notify`), sent in one pipeline with the
     /// write's commit, and so heard by the others only if it commits; a rollback of the whole forgets it. Notices of
     /// one commit go together, a line each.
@@ -166,9 +172,13 @@ private:
     const std::string& Control(const std::string& sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql, bool sentLater = false);
-    /// Sends what waits (`_waiting`, `_later`, `_ahead`), then the statement, in one pipeline: the statement's
-    /// result, or the first failure among them. A prepared statement is named with its values; any other is sent as
-    /// its text. Without a statement, only what waits is sent, and nothing is returned.
+    /// Sends what waits (`_waiting`, `_later`, `_ahead`) in the pipeline, entered if it is not yet, without
+    /// waiting for the answers, which are read in their order by `AfterWaiting` (`_inFlight`).
+    void SendInPipeline();
+    /// Sends what waits (`_waiting`, `_later`, `_ahead`), then the statement, in one pipeline with whatever was sent
+    /// ahead of it (`SendWaiting`): the statement's result, or the first failure among them. A prepared statement is
+    /// named with its values; any other is sent as its text. Without a statement, only what waits is sent, and
+    /// nothing is returned.
     pg_result* AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
                             const std::vector<int>& lengths, const std::vector<int>& formats);
     /// What waits, then `sql`, as one text of statements.
@@ -180,6 +190,10 @@ private:
             _roundTripCount->fetch_add(1, std::memory_order_relaxed);
         }
     }
+    /// Leaves the pipeline, forgetting what was sent in it.
+    void LeavePipeline();
+    /// Reads and drops the answers of what was sent ahead (`SendWaiting`), for a rollback of the whole transaction.
+    void DropInFlight();
     /// Takes the answer to a read's commit, sent without waiting for it, before anything else is sent.
     void TakeCommitsAnswer();
 
@@ -208,6 +222,19 @@ private:
     /// Statements inside a write that go with the next statement sent (`Later`, `ExecuteLater`), in the order asked
     /// for.
     std::vector<SentLater> _later;
+    /// A statement sent in the pipeline whose answer is not yet read, in the order sent.
+    struct InFlight {
+        std::string Sql;
+        /// What is given its rows, for a read asked for later.
+        std::function<void(PostgresRows&)> Use;
+        /// Whether it was asked for later and writes, so that its failure may be another write's.
+        bool LaterWrite = false;
+        /// The match of a read sent ahead, whose rows are kept for its `Run`.
+        std::optional<std::string> Ahead;
+    };
+    std::vector<InFlight> _inFlight;
+    /// Whether the connection is in libpq's pipeline mode, with statements sent whose answers are not yet read.
+    bool _piping = false;
     /// What `NotifyAtCommit` queued, in order and each once.
     std::vector<std::string> _notices;
     int _subtransactions = 0;

@@ -268,6 +268,12 @@ void Transaction::ExecuteLater(std::string_view sql, const std::vector<SqlValue>
     Execute(sql, values);
 }
 
+void Transaction::SendWaiting() {
+    if (_postgres) {
+        _postgres->SendWaiting();
+    }
+}
+
 std::exception_ptr Transaction::SentLaterFailure() const {
     return _postgres ? _postgres->SentLaterFailure() : nullptr;
 }
@@ -1165,6 +1171,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             RunInCommit(transaction, *batch[at]);
                             if (transaction.MetAnother() || transaction.SentLaterFailure()) {
                                 throw std::runtime_error("A write met another's");
+                            }
+                            if (at + 1 < part.To) {
+                                // The database runs this write's statements while the next one is worked out.
+                                transaction.SendWaiting();
                             }
                         }
                     }

@@ -203,6 +203,10 @@ public:
     void ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// The failure of a statement sent later in it (`ExecuteLater`), if one failed.
     std::exception_ptr SentLaterFailure() const;
+    /// On PostgreSQL, between the writes of a commit, sends what the writes before asked to go later, so that the
+    /// database runs it while the next write is worked out; its answers come back with the next statement's, and
+    /// fail or give rows as they would have then (`PostgresSession::SendWaiting`). Elsewhere it does nothing.
+    void SendWaiting();
     /// Runs statements separated by semicolons. On PostgreSQL, SQLite's words for the schema become PostgreSQL's.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;

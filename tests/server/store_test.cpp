@@ -900,6 +900,102 @@ TEST(Store, AStatementSentLaterThatFailsRefusesOnlyItsOwnWriteInACommitOfSeveral
     }
 }
 
+// On PostgreSQL, between the writes of a commit, what one write sent later goes to the database as the next write is
+// worked out, so that the database runs it meanwhile; the commit still keeps every write or none.
+TEST(Store, OnPostgreSQLAWritesStatementsRunWhileTheNextWriteOfItsCommitIsWorkedOut) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "SQLite runs each statement as it is asked for";
+    }
+    const TempDir data;
+    const server::StoreLocation location = TestStore(data.Path() / "q.db");
+    Store store(location, kFirst);
+    std::int64_t backend = 0;
+    bool ranMeanwhile = false;
+    std::optional<std::int64_t> counted;
+    {
+        HeldWriter held(store);
+        store.WriteThen(
+            [&](Transaction& t) {
+                backend = t.Integer("SELECT pg_backend_pid()").value_or(0);
+                t.ExecuteLater("INSERT INTO things (id, name) VALUES (1, 'first')");
+            },
+            [](std::exception_ptr) {});
+        store.WriteThen(
+            [&](Transaction& t) {
+                // The first write's insert has given the writer's transaction an id of its own, which a transaction
+                // takes only once it writes.
+                server::PostgresSession other(location.Database);
+                ranMeanwhile = WaitUntil(
+                    [&] {
+                        return other
+                            .Run("SELECT 1 FROM pg_locks WHERE pid = ? AND locktype = 'transactionid'", {backend})
+                            ->Step();
+                    },
+                    std::chrono::seconds(5));
+                t.ExecuteLater("INSERT INTO things (id, name) VALUES (2, 'second')");
+                t.Later("SELECT COUNT(*) FROM things", {}, [&counted](Rows& rows) {
+                    rows.executeStep();
+                    counted = rows.getColumn(0).getInt64();
+                });
+            },
+            [](std::exception_ptr) {});
+        held.Release();
+    }
+    store.Drain();
+    EXPECT_TRUE(ranMeanwhile) << "the first write's insert waited for the commit";
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(Count(store), 2);
+}
+
+// A commit whose first writes went to the database ahead of it and that is then undone, as when it meets another
+// process's, leaves nothing of them, even where one of them had failed there unseen, and its writes are run again:
+// each kept once, but for the one that failed, which alone is refused.
+TEST(Store, OnPostgreSQLACommitUndoneAfterItsFirstWritesWentAheadKeepsEachWriteOnce) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "SQLite's commits meet no other process's";
+    }
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    constexpr int kWrites = 5;
+    std::mutex told;
+    std::map<int, bool> refused;
+    bool met = false;
+    std::int64_t backend = 0;
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    if (!std::exchange(met, true)) {
+                        // Met at the end of its first try, once every write has run.
+                        store.MeetAnotherAtNextCommit();
+                        backend = t.Integer("SELECT pg_backend_pid()").value_or(0);
+                    }
+                    // The third sends a row that the first sent, and fails, unseen until the commit's answers.
+                    t.ExecuteLater("INSERT INTO things (id, name) VALUES (?, ?)",
+                                   {std::int64_t{n == 2 ? 1 : n + 1}, fmt::format("{}", n)});
+                },
+                [&, n](std::exception_ptr error) {
+                    const std::scoped_lock lock(told);
+                    refused[n] = error != nullptr;
+                });
+        }
+        held.Release();
+    }
+    store.Drain();
+    EXPECT_FALSE(store.WillMeetAnother());
+    EXPECT_EQ(refused, (std::map<int, bool>{{0, false}, {1, false}, {2, true}, {3, false}, {4, false}}));
+    EXPECT_EQ(Count(store), kWrites - 1);
+    // The writer's connection was rolled back and serves on, rather than being dropped as one that cannot be.
+    std::int64_t after = 0;
+    store.Write([&](Transaction& t) {
+        after = t.Integer("SELECT pg_backend_pid()").value_or(0);
+        t.ExecuteLater("INSERT INTO things (id, name) VALUES (9, 'after')");
+    });
+    EXPECT_EQ(after, backend);
+    EXPECT_EQ(Count(store), kWrites);
+}
+
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);

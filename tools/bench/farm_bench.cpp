@@ -260,6 +260,8 @@ public:
     virtual std::vector<pid_t> Pids() const = 0;
     /// The database's processes, where the bench can tell them: its server and every backend.
     virtual std::vector<pid_t> DatabasePids() const { return {}; }
+    /// The balancer's process, where there is one.
+    virtual std::vector<pid_t> BalancerPids() const { return {}; }
     /// How many transactions the database has undone so far as they could not be kept as if run one after another
     /// (serialization failures, each a commit of writes that the server runs again), where the bench can tell it.
     virtual int CommitsUndone() { return 0; }
@@ -355,6 +357,15 @@ public:
             pids.push_back(pid);
         }
         return pids;
+    }
+    std::vector<pid_t> BalancerPids() const override {
+        if (_single) {
+            return {};
+        }
+        std::ifstream file(_folder.Path() / "farm" / "haproxy.pid");
+        pid_t pid = 0;
+        file >> pid;
+        return pid > 0 ? std::vector<pid_t>{pid} : std::vector<pid_t>{};
     }
     /// PostgreSQL's processes are those in the farm's namespace of the database.
     std::vector<pid_t> DatabasePids() const override {
@@ -578,7 +589,13 @@ public:
             }
         }
         for (net::io_context& context : _contexts) {
-            _threads.emplace_back([&context] { context.run(); });
+            _threads.emplace_back([this, &context] {
+                {
+                    const std::scoped_lock lock(_threadIdsMutex);
+                    _clientThreadIds.push_back(gettid());
+                }
+                context.run();
+            });
         }
     }
 
@@ -608,6 +625,9 @@ public:
         double ServerSeconds = 0;
         /// And the database's, where the bench can tell it.
         double DatabaseSeconds = 0;
+        /// And the crowd's own threads', which send the requests and read the answers, and the balancer's.
+        double CrowdSeconds = 0;
+        double BalancerSeconds = 0;
         /// The commits that the database undid meanwhile (`Servers::CommitsUndone`).
         int Undone = 0;
         /// And by the table of the statement that met another's (`Servers::UndoneByTable`).
@@ -699,6 +719,8 @@ public:
         }
         const double serversBefore = ServerSeconds();
         const double databaseBefore = ProcessorSeconds(_servers->DatabasePids());
+        const double crowdBefore = CrowdSeconds();
+        const double balancerBefore = ProcessorSeconds(_servers->BalancerPids());
         const int undoneBefore = _servers->CommitsUndone();
         _servers->UndoneByTable();
         const auto started = Clock::now();
@@ -725,6 +747,8 @@ public:
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
         figures.ServerSeconds = ServerSeconds() - serversBefore;
         figures.DatabaseSeconds = ProcessorSeconds(_servers->DatabasePids()) - databaseBefore;
+        figures.CrowdSeconds = CrowdSeconds() - crowdBefore;
+        figures.BalancerSeconds = ProcessorSeconds(_servers->BalancerPids()) - balancerBefore;
         figures.Undone = _servers->CommitsUndone() - undoneBefore;
         figures.UndoneBy = _servers->UndoneByTable();
         _count = 0;
@@ -787,11 +811,22 @@ public:
     }
 
 private:
-    /// The processor time that these processes have taken, all their threads together.
-    static double ProcessorSeconds(const std::vector<pid_t>& processes) {
+    /// The processor time that the crowd's own threads have taken.
+    double CrowdSeconds() const {
+        std::vector<pid_t> threads;
+        {
+            const std::scoped_lock lock(_threadIdsMutex);
+            threads = _clientThreadIds;
+        }
+        return ProcessorSeconds(threads, "/proc/self/task");
+    }
+
+    /// The processor time that these processes, or threads of this one under `/proc/self/task`, have taken, all
+    /// their threads together.
+    static double ProcessorSeconds(const std::vector<pid_t>& processes, std::string_view under = "/proc") {
         double ticks = 0;
         for (const pid_t pid : processes) {
-            std::ifstream file(fmt::format("/proc/{}/stat", pid));
+            std::ifstream file(fmt::format("{}/{}/stat", under, pid));
             std::string stat((std::istreambuf_iterator<char>(file)), {});
             // After the name in brackets, which may hold spaces, come the third field, the state, and ten more; then
             // the 14th and 15th, the process's user and system time.
@@ -1095,6 +1130,9 @@ private:
     double _connectsPerSecond = 0;
     std::string _connectFailure;
     std::mutex _mutex;
+    /// The crowd's threads, as the system numbers them, for their processor time.
+    mutable std::mutex _threadIdsMutex;
+    std::vector<pid_t> _clientThreadIds;
     std::condition_variable _done;
     Figures _figures;
     int _unanswered = 0;
@@ -1185,6 +1223,27 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
+    const auto floorSeconds = [&](Kind kind) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : floors[kind]) {
+            sum += figures.Seconds;
+        }
+        return sum;
+    };
+    const auto crowdSeconds = [](const std::vector<Crowd::Figures>& taken) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : taken) {
+            sum += figures.CrowdSeconds;
+        }
+        return sum;
+    };
+    const auto balancerSeconds = [&](Kind kind) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            sum += figures.BalancerSeconds;
+        }
+        return sum;
+    };
     const auto serverSeconds = [&](Kind kind, bool database = false) {
         double sum = 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
@@ -1215,6 +1274,13 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         // What the servers were given of the cores while they answered, and the answers for each second of it.
         state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
         state.counters[fmt::format("{}_database_cores", name)] = serverSeconds(kind, true) / seconds(kind);
+        // And what the crowd's threads and the balancer took, beside the crowd's in the floor's rounds: where they
+        // near the cores that they run on, a round's pace is theirs rather than the servers'.
+        state.counters[fmt::format("{}_crowd_cores", name)] = crowdSeconds(rounds[kind]) / seconds(kind);
+        state.counters[fmt::format("{}_floor_crowd_cores", name)] = crowdSeconds(floors[kind]) / floorSeconds(kind);
+        state.counters[fmt::format("{}s_floor_per_second", name)] =
+            static_cast<double>(all(floors[kind], false).size()) / floorSeconds(kind);
+        state.counters[fmt::format("{}_balancer_cores", name)] = balancerSeconds(kind) / seconds(kind);
         state.counters[fmt::format("{}s_per_server_second", name)] =
             serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
         int undone = 0;
