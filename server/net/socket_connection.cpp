@@ -142,6 +142,10 @@ void SocketConnection::SendFrame(const Bytes& frame) {
 }
 
 void SocketConnection::SendFrames(std::span<const EncodedFrame> frames) {
+    QueueFrames(frames, false);
+}
+
+void SocketConnection::QueueFrames(std::span<const EncodedFrame> frames, bool fromItsThread) {
     NoteSent(frames);
     std::vector<Queued> packets;
     packets.reserve(frames.size());
@@ -149,16 +153,16 @@ void SocketConnection::SendFrames(std::span<const EncodedFrame> frames) {
         // "3:::" and hexadecimal digits.
         packets.push_back(Queued{frame.Packet, true});
     }
-    Queue(packets);
+    Queue(packets, fromItsThread);
 }
 
 void SocketConnection::Send(std::string packet) {
     const bool ascii = IsAscii(packet);
     const Queued queued{std::make_shared<const std::string>(std::move(packet)), ascii};
-    Queue({&queued, 1});
+    Queue({&queued, 1}, false);
 }
 
-void SocketConnection::Queue(std::span<const Queued> packets) {
+void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread) {
     std::size_t bytes = 0;
     for (const Queued& packet : packets) {
         bytes += packet.Text->size();
@@ -171,13 +175,21 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
         return;
     }
     // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
+    // A reply that reached the socket's thread in a task of its own is written at once unless packets of others wait
+    // before it: a second task would wake another network thread for nothing and hold the reply back by a turn of the
+    // reactor.
     {
         const std::scoped_lock lock(_pendingMutex);
         const bool taskPosted = !_pending.empty();
-        _pending.insert(_pending.end(), packets.begin(), packets.end());
-        if (taskPosted) {
-            return;
+        if (!fromItsThread || taskPosted) {
+            _pending.insert(_pending.end(), packets.begin(), packets.end());
+            if (taskPosted) {
+                return;
+            }
         }
+    }
+    if (fromItsThread) {
+        return Take({packets.begin(), packets.end()});
     }
     boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
         std::vector<Queued> arrived;
@@ -185,17 +197,21 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
             const std::scoped_lock lock(self->_pendingMutex);
             arrived.swap(self->_pending);
         }
-        if (self->_ended || !self->_accepted || self->_closing) {
-            for (const Queued& packet : arrived) {
-                self->_queuedBytes -= packet.Text->size();
-            }
-            return;
-        }
-        std::ranges::move(arrived, std::back_inserter(self->_outbox));
-        if (!self->_writing) {
-            self->WriteNext();
-        }
+        self->Take(std::move(arrived));
     });
+}
+
+void SocketConnection::Take(std::vector<Queued> arrived) {
+    if (_ended || !_accepted || _closing) {
+        for (const Queued& packet : arrived) {
+            _queuedBytes -= packet.Text->size();
+        }
+        return;
+    }
+    std::ranges::move(arrived, std::back_inserter(_outbox));
+    if (!_writing) {
+        WriteNext();
+    }
 }
 
 void SocketConnection::WriteNext() {
@@ -435,7 +451,8 @@ void SocketConnection::AnswerOfRun(std::size_t place, std::optional<Bytes> answe
     _run[place].emplace(std::move(answer));
     while (_runSent < _run.size() && _run[_runSent]) {
         if (*_run[_runSent]) {
-            SendFrame(**_run[_runSent]);
+            const EncodedFrame encoded = Encode(**_run[_runSent]);
+            QueueFrames({&encoded, 1}, true);
         }
         Answered();
         ++_runSent;

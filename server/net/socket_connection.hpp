@@ -82,7 +82,11 @@ private:
     };
 
     void Send(std::string packet);
-    void Queue(std::span<const Queued> packets);
+    /// `fromItsThread` only from a task of the socket's own thread.
+    void QueueFrames(std::span<const EncodedFrame> frames, bool fromItsThread);
+    void Queue(std::span<const Queued> packets, bool fromItsThread);
+    /// On the socket's thread: takes packets into `_outbox`, and writes unless a write is under way.
+    void Take(std::vector<Queued> arrived);
     void WriteNext();
     void ReadNext();
     /// One frame of those counted in `_unanswered` is answered; reading goes on if it had stopped for them.
