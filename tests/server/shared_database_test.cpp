@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <map>
 #include <mutex>
@@ -321,8 +322,24 @@ TEST_F(TwoStores, EveryAccountOfAPageSavedOnceInOneCommitIsRewrittenInPlace) {
         return ids;
     });
     // Saved round after round, as players change their settings: a round's versions are cleared from a page as
-    // the next round's saves reach it.
+    // the next round's saves reach it, once no transaction of the database can still see them. Other programs on
+    // the same database (other tests beside this one, the database's own workers) may hold a view older than the
+    // round before for a moment, and the round waits that out, as a server's next round of saves meets it later.
+    std::int64_t lastRound = 0;
+    const auto nothingSeesBefore = [&](std::int64_t transaction) {
+        return first->Read([&](server::Transaction& db) {
+            return db.Integer(
+                       "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid() AND backend_xmin IS NOT NULL "
+                       "AND age(backend_xmin) >= age((? % 4294967296)::text::xid)",
+                       {transaction}) == 0;
+        });
+    };
     for (int round = 1; round <= 3; ++round) {
+        const auto viewsEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (lastRound != 0 && !nothingSeesBefore(lastRound) && std::chrono::steady_clock::now() < viewsEnd) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         const auto [saves, inPlace] = second->Write([&](server::Transaction& db) {
             // What the backend counted and has not yet handed on, of this transaction and perhaps of those before.
             const auto counted = [&db] {
@@ -340,6 +357,7 @@ TEST_F(TwoStores, EveryAccountOfAPageSavedOnceInOneCommitIsRewrittenInPlace) {
                 accounts.Save(account);
             }
             const auto after = counted();
+            lastRound = db.Integer("SELECT txid_current()").value_or(0);
             return std::pair(after.first - before.first, after.second - before.second);
         });
         EXPECT_EQ(saves, kAccounts) << "round " << round;
