@@ -36,6 +36,18 @@ using server::Transaction;
 const std::vector<Migration> kFirst{{1, "CREATE TABLE things (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"}};
 const std::vector<Migration> kBoth{kFirst[0], {2, "ALTER TABLE things ADD COLUMN size INTEGER NOT NULL DEFAULT 7"}};
 
+/// The things' names, in the order they were written.
+std::vector<std::string> ThingNamesInOrder(Store& store) {
+    return store.Read([](Transaction& t) {
+        std::vector<std::string> names;
+        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
+        while (rows.executeStep()) {
+            names.push_back(rows.getColumn(0).getString());
+        }
+        return names;
+    });
+}
+
 int Count(Store& store) {
     return store.Read([](Transaction& t) { return static_cast<int>(*t.Integer("SELECT COUNT(*) FROM things")); });
 }
@@ -670,14 +682,7 @@ TEST(Store, WritesThatTheDatabaseRefusesAtAnyStatementAreUndoneAloneInsideOneCom
         store.Drain();
     }
     EXPECT_EQ(failed, (std::vector<bool>{false, true, true, false, true, false}));
-    const std::vector<std::string> kept = store.Read([](Transaction& t) {
-        std::vector<std::string> names;
-        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
-        while (rows.executeStep()) {
-            names.push_back(rows.getColumn(0).getString());
-        }
-        return names;
-    });
+    const std::vector<std::string> kept = ThingNamesInOrder(store);
     EXPECT_EQ(kept, (std::vector<std::string>{"first", "outer", "outer again", "last"}));
 }
 
@@ -871,15 +876,7 @@ TEST(Store, AStatementSentLaterThatFailsRefusesOnlyItsOwnWriteInACommitOfSeveral
     }
     store.Drain();
     EXPECT_EQ(refused, (std::map<int, bool>{{0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}}));
-    EXPECT_EQ(store.Read([](Transaction& t) {
-        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
-        std::vector<std::string> names;
-        while (rows.executeStep()) {
-            names.push_back(rows.getColumn(0).getString());
-        }
-        return names;
-    }),
-              (std::vector<std::string>{"ann", "0", "1", "3", "5"}));
+    EXPECT_EQ(ThingNamesInOrder(store), (std::vector<std::string>{"ann", "0", "1", "3", "5"}));
     // Alone, at its commit, it is refused too.
     EXPECT_ANY_THROW(
         store.Write([](Transaction& t) { t.ExecuteLater("INSERT INTO things (id, name) VALUES (1, 'x')"); }));
@@ -950,15 +947,7 @@ TEST(Store, WritesThatOnlySendStatementsLaterBeginNoSubtransactionAndAreStillUnd
     }
     store.Drain();
     EXPECT_EQ(refused, (std::map<int, bool>{{0, false}, {1, true}, {2, false}, {3, true}, {4, false}, {5, false}}));
-    EXPECT_EQ(store.Read([](Transaction& t) {
-        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
-        std::vector<std::string> names;
-        while (rows.executeStep()) {
-            names.push_back(rows.getColumn(0).getString());
-        }
-        return names;
-    }),
-              (std::vector<std::string>{"ann", "0", "2", "4", "5", "inner"}));
+    EXPECT_EQ(ThingNamesInOrder(store), (std::vector<std::string>{"ann", "0", "2", "4", "5", "inner"}));
     if (store.OnPostgres()) {
         // The savepoint of the write whose own statement failed and the rollback to it, and the last write's own,
         // not yet released: none of the others'.
