@@ -267,6 +267,15 @@ int UsableCores() {
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
+void RunBehindRequests() {
+    // The scheduler's class for such work: a thread of it gives way as soon as any other wakes, where the lowest of
+    // the usual priorities still ran out its slice of milliseconds first; a busy core still lets it move, at a
+    // trickle. On Linux a thread's own, the process's other threads keep theirs. Where the system refuses, the thread
+    // runs as it did.
+    const sched_param none{};
+    sched_setscheduler(0, SCHED_IDLE, &none);
+}
+
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db([&] {
@@ -288,6 +297,7 @@ ServerCore::ServerCore(ServerOptions options)
     for (std::size_t i = 0; i < kDeliverers; ++i) {
         _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
     }
+    boost::asio::post(Behind, [] { RunBehindRequests(); });
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
@@ -384,6 +394,7 @@ ServerCore::~ServerCore() {
     // After the workers, since a post's orders reach the turns from there.
     Turns.join();
     Hashers.join();
+    Behind.join();
     // What is still queued is answered while the handlers are there.
     Db.Drain();
     Db.AfterEachCommit(nullptr);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,10 @@ class PushRelay;
 /// How many cores this process may run on, which sizes its pools of threads.
 int UsableCores();
 
+/// Lets the calling thread run only where the threads that answer requests leave the core. For good, as a thread may
+/// not take its priority back.
+void RunBehindRequests();
+
 /// What every connection of one server shares.
 class ServerCore {
 public:
@@ -68,6 +73,20 @@ public:
     /// Answers the messages that hash a password, each sender's address in turn.
     HashingQueue Hashers;
     RateLimiter Limits;
+    /// One thread for long work that no request waits for, such as painting a game's pictures: it runs only where the
+    /// threads that answer requests leave the core, so that milliseconds of it never hold up a round of requests on
+    /// a process of few cores (`RunBehind`).
+    boost::asio::thread_pool Behind{1};
+
+    /// Runs `work` on the thread behind the requests, waits for it, and returns what it returned or throws what it
+    /// threw; a server that stops before it ran throws `std::future_error`.
+    template <class Work>
+    auto RunBehind(Work work) {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto done = task->get_future();
+        boost::asio::post(Behind, [task] { (*task)(); });
+        return done.get();
+    }
 
     /// What features run beside the requests, such as timers. They are asked to stop, and waited for, before
     /// anything else of the core ends.

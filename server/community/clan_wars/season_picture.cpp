@@ -62,16 +62,23 @@ void SeasonPicture::Redraw(ServerCore& core, int war) {
     if (!drawing) {
         return;
     }
-    const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(drawing->Map));
-    if (!packed) {
-        return;
-    }
-    const TerritoryIndexImage territories = TerritoryIndexImage::Read(*packed);
-    if (territories.Width < 2 || territories.Height < 2) {
+    // Milliseconds of a core that nobody waits for: painted behind the requests.
+    const std::optional<Bytes> painted = core.RunBehind([&]() -> std::optional<Bytes> {
+        const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(drawing->Map));
+        if (!packed) {
+            return std::nullopt;
+        }
+        const TerritoryIndexImage territories = TerritoryIndexImage::Read(*packed);
+        if (territories.Width < 2 || territories.Height < 2) {
+            return std::nullopt;
+        }
+        return Paint(territories, drawing->Held);
+    });
+    if (!painted) {
         return;
     }
     const int rev = drawing->Rev + 1;
-    StoreServedFile(core, ServedPath(war, rev), Paint(territories, drawing->Held));
+    StoreServedFile(core, ServedPath(war, rev), *painted);
     // Another drawing of the same revision may have won the race; then this one's file is the same picture or
     // an older one, and its changes stay counted for the next.
     const bool raised = core.Db.Write([&](Transaction& db) {

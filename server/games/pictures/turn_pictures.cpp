@@ -111,8 +111,9 @@ bool IsFinalPicture(const std::filesystem::path& file) {
     return file.stem().string().ends_with("f");
 }
 
-/// Paints those of the game's pictures that are not there yet, from its map's territory picture.
-void PaintMissing(ServerCore& core, const MapDetails& map, std::vector<TurnPicture> pictures) {
+/// Paints those of the game's pictures that are not there yet, from its map's territory picture: behind the requests
+/// where nobody waits for them (`ServerCore::RunBehind`), else on the calling thread.
+void PaintMissing(ServerCore& core, const MapDetails& map, std::vector<TurnPicture> pictures, bool behindRequests) {
     // A turn's board never changes once played: a game saved again, as it is while it is picked or once it is over,
     // costs only this look.
     std::erase_if(pictures, [&](const TurnPicture& picture) {
@@ -121,22 +122,29 @@ void PaintMissing(ServerCore& core, const MapDetails& map, std::vector<TurnPictu
     if (pictures.empty()) {
         return;
     }
-    const std::optional<TerritoryIndexImage> territories = TerritoryPictureOf(core.Options, map);
-    if (!territories || territories->Width < kTurnPictureShrink || territories->Height < kTurnPictureShrink) {
-        return;
-    }
-    for (const TurnPicture& picture : pictures) {
-        StoreServedFile(core, TurnPictureFile(picture.Path),
-                        PaintTerritories(*territories, picture.Fills, kTurnPictureShrink));
+    const auto paint = [&] {
+        std::vector<Bytes> painted;
+        const std::optional<TerritoryIndexImage> territories = TerritoryPictureOf(core.Options, map);
+        if (territories && territories->Width >= kTurnPictureShrink && territories->Height >= kTurnPictureShrink) {
+            for (const TurnPicture& picture : pictures) {
+                painted.push_back(PaintTerritories(*territories, picture.Fills, kTurnPictureShrink));
+            }
+        }
+        return painted;
+    };
+    const std::vector<Bytes> painted = behindRequests ? core.RunBehind(paint) : paint();
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        StoreServedFile(core, TurnPictureFile(pictures[i].Path), painted[i]);
     }
 }
 
-void DrawGamePictures(ServerCore& core, GameIDType gameID, bool onlyOnceOver = false) {
+/// `asked` where a request waits for the pictures, which are then painted on its own thread.
+void DrawGamePictures(ServerCore& core, GameIDType gameID, bool asked = false) {
     GamePictures pictures = ReadGamePictures(core, gameID);
-    if (onlyOnceOver && !pictures.Finished) {
+    if (asked && !pictures.Finished) {
         return;
     }
-    PaintMissing(core, *pictures.Map, std::move(pictures.Draw));
+    PaintMissing(core, *pictures.Map, std::move(pictures.Draw), !asked);
     for (const std::string& old : pictures.Remove) {
         RemoveServedFile(core, TurnPictureFile(old));
     }
