@@ -125,7 +125,7 @@ public:
         if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
-        if (version > Serializer::CurrentVersion) {
+        if (version > _core.Db.Records().Reads()) {
             throw ServerException(ErrorTypes::ClientVersionTooHigh);
         }
     }
@@ -301,6 +301,7 @@ ServerCore::ServerCore(ServerOptions options)
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
+    Sockets.FrameAtVersionsOf(Db.Records());
     if (Db.OnPostgres()) {
         // Nothing is kept until the other processes' changes are heard.
         Db.Kept().Trust(false);

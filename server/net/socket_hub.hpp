@@ -22,6 +22,7 @@
 
 namespace quorvel::server {
 
+class RecordVersions;
 class SocketConnection;
 class Transaction;
 
@@ -69,6 +70,12 @@ public:
     void Unsubscribe(const SocketConnection& socket, const std::string& channel);
     /// What the socket hears, in the order it subscribed.
     std::vector<std::string> ChannelsOf(const SocketConnection& socket) const;
+
+    /// Frames each push at the version that the receiving socket's device speaks, from those that the store's
+    /// versions allow (`ServerCore::ValidateVersionIsInRange`): this server's newest for what it makes, the oldest
+    /// that any process of the database reads for what goes to the others, which each can read. Set once, before
+    /// anything is pushed; without it a push goes as it was made.
+    void FrameAtVersionsOf(const RecordVersions& versions) { _versions = &versions; }
 
     /// Sends a frame to every socket that hears the channel, on this process and, through the relay, on the others.
     void Push(const std::string& channel, const Bytes& frame) const;
@@ -165,8 +172,12 @@ private:
     void StopListening(const std::string& session, const std::string& channel);
     std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
     void PushHereToChannel(const std::string& channel, const Bytes& frame) const;
-    /// Hands the frame to the sockets, or to the thread's gathering.
-    static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
+    /// Hands the frame to the sockets, or to the thread's gathering, each at its device's version; a socket whose
+    /// device has not yet said its version holds it until it does.
+    void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) const;
+    /// The frame at this server's newest version, and at the version that every process of the database reads.
+    Bytes AtNewest(const Bytes& frame) const;
+    Bytes ForTheOthers(const Bytes& frame) const;
 
     const std::chrono::milliseconds _sessionTimeout;
     const int _handshakesPerAddress;
@@ -181,6 +192,7 @@ private:
     mutable std::array<Shard, kShards> _shards;
     mutable std::mutex _rulesMutex;
     std::vector<std::pair<std::string, ChannelRule>> _rules;
+    const RecordVersions* _versions = nullptr;
     std::function<void(const PushTarget&, const Bytes&)> _relay;
     std::function<void(PlayerIDType)> _endRelay;
 };
