@@ -52,7 +52,7 @@ Bytes PushAtVersion(ByteSpan frame, std::uint16_t version, std::uint16_t newest)
     std::optional<Bytes> framed;
     std::apply(
         [&](const auto*... message) {
-            ((!framed && message->Type == opened.Header.Type ? framed = Reframed(*message, opened, version) : framed),
+            ((!framed&& message->Type == opened.Header.Type ? framed = Reframed(*message, opened, version) : framed),
              ...);
         },
         kPushed);

@@ -328,6 +328,9 @@ ServerCore::ServerCore(ServerOptions options)
 }
 
 std::optional<std::string> ServerCore::HealthProblem() const {
+    if (Stopping()) {
+        return "The process is stopping";
+    }
     if (Relay && !Relay->Listening()) {
         return "The database is out of reach";
     }

@@ -280,7 +280,12 @@ void SocketConnection::ReadNext() {
 }
 
 void SocketConnection::Answered() {
-    if (--_unanswered < kMostUnanswered && _readingStopped.exchange(false)) {
+    const int unanswered = --_unanswered;
+    if (unanswered == 0 && _finishing) {
+        // Its answer was queued before.
+        Close();
+    }
+    if (unanswered < kMostUnanswered && _readingStopped.exchange(false)) {
         boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
             if (!self->_ended) {
                 self->ReadNext();
@@ -586,6 +591,16 @@ void SocketConnection::Close() {
         // What is still queued goes first, so that a refusal reaches the client before the socket closes.
         if (!self->_writing && self->_outbox.empty()) {
             self->CloseNow();
+        }
+    });
+}
+
+void SocketConnection::Finish() {
+    _finishing = true;
+    boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
+        // On the socket's thread, where frames are counted as they come.
+        if (self->_unanswered == 0) {
+            self->Close();
         }
     });
 }

@@ -67,6 +67,9 @@ public:
     /// Frames already in the form that travels, in order: they cost the socket's thread one task between them.
     void SendFrames(std::span<const EncodedFrame> frames);
     void Close();
+    /// Closes once every frame that the device sent is answered, those that it sends meanwhile included: for a server
+    /// that stops, whose client then opens its socket on another process. Safe from any thread.
+    void Finish();
 
     /// The protocol version of the socket's device, which its first frame says; until then nothing, and the push is
     /// kept, to go out at that version before the answer to that frame. Safe from any thread.
@@ -152,6 +155,7 @@ private:
     double _framesLeft = 0;
     std::chrono::steady_clock::time_point _framesCounted;
     std::atomic<bool> _readingStopped = false;
+    std::atomic<bool> _finishing = false;
     ConnectionLimits::Slot _place;
     bool _accepted = false;
     bool _ended = false;

@@ -376,18 +376,26 @@ void SocketHub::EndSocketsHere(PlayerIDType player, const SocketConnection* exce
     }
 }
 
-void SocketHub::CloseAll() {
+std::vector<std::shared_ptr<SocketConnection>> SocketHub::AllSockets() const {
     std::vector<std::shared_ptr<SocketConnection>> sockets;
-    {
-        const std::scoped_lock lock(_mutex);
-        for (const auto& [id, session] : _sessions) {
-            if (auto socket = session.Socket.lock()) {
-                sockets.push_back(std::move(socket));
-            }
+    const std::scoped_lock lock(_mutex);
+    for (const auto& [id, session] : _sessions) {
+        if (auto socket = session.Socket.lock()) {
+            sockets.push_back(std::move(socket));
         }
     }
-    for (const auto& socket : sockets) {
+    return sockets;
+}
+
+void SocketHub::CloseAll() {
+    for (const auto& socket : AllSockets()) {
         socket->Close();
+    }
+}
+
+void SocketHub::FinishAll() {
+    for (const auto& socket : AllSockets()) {
+        socket->Finish();
     }
 }
 

@@ -92,6 +92,9 @@ public:
     /// Closes every socket, whose clients then open new ones and read afresh what they show: for when pushes may
     /// have been missed.
     void CloseAll();
+    /// Closes every socket once it has answered what its device sent (`SocketConnection::Finish`): for a server that
+    /// stops.
+    void FinishAll();
     /// Closes every socket of the player, on this process and, through the relay, on the others: for when the
     /// player's tokens end, so that no socket opened with one goes on hearing what is the player's. Their clients
     /// open new ones, signed in by whatever token they still hold. `except`, the socket that asked for it, stays open
@@ -171,6 +174,7 @@ private:
     Shard& ShardOf(const std::string& channel) const;
     void StopListening(const std::string& session, const std::string& channel);
     std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
+    std::vector<std::shared_ptr<SocketConnection>> AllSockets() const;
     void PushHereToChannel(const std::string& channel, const Bytes& frame) const;
     /// Hands the frame to the sockets, or to the thread's gathering, each at its device's version; a socket whose
     /// device has not yet said its version holds it until it does.
