@@ -82,6 +82,16 @@ HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket so
     _address = _stream.socket().remote_endpoint(ignored).address().to_string();
 }
 
+HttpConnection::~HttpConnection() {
+    Answered();
+}
+
+void HttpConnection::Answered() {
+    if (std::exchange(_underway, false)) {
+        _core.RequestsUnderway.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
 void HttpConnection::Start() {
     if (_core.Proxies.Trusts(_address)) {
         _stream.expires_after(_core.Options.RequestHeaderTimeout);
@@ -256,7 +266,14 @@ void HttpConnection::Busy(std::string reason, std::chrono::seconds retryAfter) {
 }
 
 void HttpConnection::Route(Request request) {
+    _core.RequestsUnderway.fetch_add(1, std::memory_order_acq_rel);
+    _underway = true;
     const std::string_view path = PathOf(request.target());
+    if (_core.Stopping() &&
+        (beast::websocket::is_upgrade(request) || path.starts_with(kHandshake.substr(0, kHandshake.size() - 1)))) {
+        // A socket opened now would close at once: the client opens it on another process.
+        return Busy("The server is stopping; try again", std::chrono::seconds(1));
+    }
     if (beast::websocket::is_upgrade(request)) {
         return Upgrade(std::move(request));
     }
@@ -495,6 +512,7 @@ void HttpConnection::Upgrade(Request request) {
         return Busy("The server cannot open sockets now; try again in a few seconds", kBusyRetry);
     }
     _stream.expires_never();
+    Answered();
     std::make_shared<SocketConnection>(_core, std::move(_stream), _address, std::move(_place), std::move(session),
                                        player)
         ->Start(std::move(request));
@@ -503,9 +521,14 @@ void HttpConnection::Upgrade(Request request) {
 template <class Response>
 void HttpConnection::Write(Response response) {
     auto held = std::make_shared<Response>(std::move(response));
+    if (_core.Stopping()) {
+        // The balancer sends what comes next on another connection, which another process takes.
+        held->keep_alive(false);
+    }
     _stream.expires_after(kWriteTimeout);
     http::async_write(_stream, *held, [self = shared_from_this(), held](beast::error_code error, std::size_t) {
         self->_body.reset();
+        self->Answered();
         if (error || !held->keep_alive()) {
             beast::error_code ignored;
             self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

@@ -125,7 +125,7 @@ public:
         if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
-        if (version > Serializer::CurrentVersion) {
+        if (version > _core.Db.Records().Reads()) {
             throw ServerException(ErrorTypes::ClientVersionTooHigh);
         }
     }
@@ -301,6 +301,7 @@ ServerCore::ServerCore(ServerOptions options)
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
+    Sockets.FrameAtVersionsOf(Db.Records());
     if (Db.OnPostgres()) {
         // Nothing is kept until the other processes' changes are heard.
         Db.Kept().Trust(false);
@@ -327,6 +328,9 @@ ServerCore::ServerCore(ServerOptions options)
 }
 
 std::optional<std::string> ServerCore::HealthProblem() const {
+    if (Stopping()) {
+        return "The process is stopping";
+    }
     if (Relay && !Relay->Listening()) {
         return "The database is out of reach";
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,14 @@ public:
 
     /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
     /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.
+    /// Whether the process was told to stop (`GameServer::Stop`): it answers what it has begun, each connection
+    /// closing once it has, takes no new connection or socket, and says so at `/health`.
+    bool Stopping() const { return _stopping.load(std::memory_order_acquire); }
+    void BeginStopping() { _stopping.store(true, std::memory_order_release); }
+    /// Requests whose header was read and whose answer is not yet written, on every connection but the sockets,
+    /// which count their own.
+    std::atomic<int> RequestsUnderway = 0;
+
     bool Healthy() const { return !HealthProblem(); }
     /// Why this process is not healthy, in the words of `/health`, or nothing while it is.
     std::optional<std::string> HealthProblem() const;
@@ -246,6 +255,7 @@ public:
     }
 
 private:
+    std::atomic<bool> _stopping = false;
     /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
     /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
     struct Answering {
