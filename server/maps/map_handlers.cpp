@@ -127,9 +127,11 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, co
     ++stored.Details.UVisionRevision;
     Touch(stored);
     maps.Save(stored);
+    const std::uint16_t version = who.Db.Records().Writes();
     WriteDrawingFile(who.Request.Server.Options, mapID, stored.Details.VisionRevision,
-                     drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+                     drawing.Drawing ? &*drawing.Drawing : nullptr, version);
+    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr,
+                          version);
 }
 
 /// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
@@ -289,8 +291,10 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
         first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory, .Name = "Unnamed"});
     }
     const MapIDType mapID = maps.Create(std::move(first));
-    WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+    const std::uint16_t version = who.Db.Records().Writes();
+    WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr, version);
+    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr,
+                          version);
     return family;
 }
 

@@ -152,8 +152,12 @@ public:
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
     std::optional<Bytes> PostHashing(ByteSpan frame, std::string_view address, std::function<void()> work);
 
+    /// Logs a fault of the server's own as "Ticket 1a2b3c4d: `what` failed: " and the exception's whole text, and
+    /// returns the new ticket, by which the operator finds the line that a player quotes.
+    std::string LogTicket(std::string_view what, const std::exception_ptr& error) const;
     /// Logs an exception that a handler did not expect, with the request's kind, its sender and a new ticket, and
-    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
+    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`). A stored record that
+    /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
 
