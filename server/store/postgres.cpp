@@ -68,7 +68,30 @@ bool MayWait(std::string_view sql) {
     return sql.starts_with("BEGIN") || sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ");
 }
 
+/// This side's watch on the connection (`ConnectWatched`): one not made within 3 s fails, one whose data goes
+/// unacknowledged for 5 s ends, and an idle one is asked after 2 s whether its peer is there, every second, three
+/// times.
+constexpr const char* kWatched[][2] = {
+    {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
+    {"keepalives_interval", "1"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "5000"},
+};
+
 }  // namespace
+
+pg_conn* ConnectWatched(const std::string& address) {
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : kWatched) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    // The address comes after the defaults, so that what it says holds.
+    keys.push_back("dbname");
+    values.push_back(address.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
 
 PostgresRows::PostgresRows(pg_result* result) : _result(result), _texts(PQnfields(result)) {}
 
@@ -156,7 +179,7 @@ const char* PostgresRows::Name(int column) const {
     return PQfname(_result, column);
 }
 
-PostgresSession::PostgresSession(const std::string& address) : _connection(PQconnectdb(address.c_str())) {
+PostgresSession::PostgresSession(const std::string& address) : _connection(ConnectWatched(address)) {
     if (PQstatus(_connection) != CONNECTION_OK) {
         const std::string message = PQerrorMessage(_connection);
         PQfinish(_connection);
@@ -167,6 +190,12 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
         _connection, [](void*, const char*) {}, nullptr);
     // A commit returns once it is on the disk of the database's server, whatever that server's default.
     Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
+    // No statement waits long for a lock that another session holds, and the database's side of the connection
+    // watches its peer as this side does, so that the locks of a process that stopped answering are freed within
+    // seconds, even while a statement of it runs.
+    Script(fmt::format("SET lock_timeout = {}; SET tcp_keepalives_idle = 2; SET tcp_keepalives_interval = 1; "
+                       "SET tcp_keepalives_count = 3; SET tcp_user_timeout = 5000",
+                       kLongestLockWaitMS));
     // A long value that a write compresses, a game's or an account's record, is compressed with lz4 where the
     // database's server has it: PostgreSQL's own compression took a twentieth of its core under a crowd's writes.
     // Values compressed either way are read alike, so a server without it keeps its own.

@@ -520,6 +520,32 @@ TEST_F(TwoStores, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNot
     EXPECT_NE(mine, theirs);
 }
 
+TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecondsOnly) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0)");
+    });
+    // The first writes the row and then says nothing more, as a process that was stopped or cut off does.
+    std::atomic<bool> silent = true;
+    std::future<void> stalled = std::async(std::launch::async, [&] {
+        first->Write([&](server::Transaction& db) {
+            db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+            if (silent.exchange(false)) {
+                std::this_thread::sleep_for(15s);
+            }
+        });
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !silent; }));
+    std::this_thread::sleep_for(200ms);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(second->Write(
+        [](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 10 WHERE name = 'a'"); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the other server's write waited for the silent one";
+    // The silent one's transaction was ended for it, so nothing of its write was kept once it speaks again.
+    EXPECT_ANY_THROW(stalled.get());
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 10);
+}
+
 TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
     const auto [author, discussion] = first->Write([](server::Transaction& db) {
         server::Accounts accounts(db);
