@@ -546,6 +546,26 @@ TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecond
     EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 10);
 }
 
+TEST_F(TwoStores, AWriteWhoseConnectionTheDatabaseDroppedWaitsForANewOneAndIsKept) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0)");
+    });
+    // The database ends the writer's connection, as it ends every one when its server restarts.
+    const std::int64_t writer =
+        first->Write([](server::Transaction& db) { return *db.Integer("SELECT pg_backend_pid()"); });
+    onlooker->Write(
+        [&](server::Transaction& db) { db.Execute("SELECT pg_terminate_backend(CAST(? AS INT))", {writer}); });
+    ASSERT_TRUE(WaitUntil([&] {
+        return onlooker->Read([&](server::Transaction& db) {
+            return *db.Integer("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {writer}) == 0;
+        });
+    }));
+    EXPECT_NO_THROW(first->Write(
+        [](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'"); }));
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 1);
+}
+
 TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
     const auto [author, discussion] = first->Write([](server::Transaction& db) {
         server::Accounts accounts(db);
