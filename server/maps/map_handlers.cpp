@@ -1,6 +1,7 @@
 #include "server/maps/map_handlers.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +119,19 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
     maps.Save(stored);
 }
 
+/// The map's files go only once the database no longer names them: a change that fails leaves them as they were.
+void KeepOnlyDrawingOnceCommitted(Caller& who, MapIDType mapID, int revision, const UploadedSvg& drawing) {
+    who.Request.AfterCommit.push_back(
+        [&options = who.Request.Server.Options, mapID, revision,
+         picture = drawing.Territory ? std::make_shared<const TerritoryIndexImage>(*drawing.Territory) : nullptr] {
+            KeepOnlyDrawing(options, mapID, revision, picture.get());
+        });
+}
+void RemoveMapFilesOnceCommitted(Caller& who, MapIDType mapID) {
+    who.Request.AfterCommit.push_back(
+        [&options = who.Request.Server.Options, mapID] { RemoveMapFiles(options, mapID); });
+}
+
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
@@ -129,7 +143,7 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, co
     maps.Save(stored);
     WriteDrawingFile(who.Request.Server.Options, mapID, stored.Details.VisionRevision,
                      drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+    KeepOnlyDrawingOnceCommitted(who, mapID, stored.Details.VisionRevision, drawing);
 }
 
 /// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
@@ -248,7 +262,7 @@ void DeleteMap(Caller& who, MapIDType mapID) {
         TellReviewers(who, *stored.Details.FamilyForClient);
     }
     maps.Delete(mapID);
-    RemoveMapFiles(who.Request.Server.Options, mapID);
+    RemoveMapFilesOnceCommitted(who, mapID);
 }
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
@@ -290,7 +304,7 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
     }
     const MapIDType mapID = maps.Create(std::move(first));
     WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+    KeepOnlyDrawingOnceCommitted(who, mapID, 1, drawing);
     return family;
 }
 
@@ -326,7 +340,7 @@ void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
     }
     maps.DeleteFamily(id);
     for (const MapDetails& map : versions) {
-        RemoveMapFiles(who.Request.Server.Options, map.ID);
+        RemoveMapFilesOnceCommitted(who, map.ID);
     }
 }
 
