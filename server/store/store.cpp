@@ -17,6 +17,7 @@
 
 #include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
+#include "server/store/leases.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -527,6 +528,11 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
+    // The clock of the times that processes sharing the database compare, as PostgreSQL's groundwork defines it.
+    sqlite3_create_function(
+        db.getHandle(), "now_ms", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int64(context, WallClockMS()); }, nullptr,
+        nullptr);
     if (writing) {
         sqlite3_wal_hook(
             db.getHandle(),

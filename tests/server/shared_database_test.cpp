@@ -2,6 +2,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -686,6 +688,43 @@ TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAnd
     const auto killedAt = std::chrono::steady_clock::now();
     owner->Kill();
     ASSERT_TRUE(AllHeldBy(store, other.Pid(), 15s)) << "The jobs of " << killed << " were not taken over";
+    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
+}
+
+/// This build's server, with its wall clock `seconds` ahead of the machine's, as on a machine whose clock is wrong.
+std::filesystem::path ServerWithClockAhead(const TempDir& folder, int seconds) {
+    const std::filesystem::path script = folder.Path() / "quorvel-server-ahead";
+    std::ofstream(script) << fmt::format("#!/bin/sh\nQUORVEL_CLOCK_AHEAD={} LD_PRELOAD={} exec {} \"$@\"\n", seconds,
+                                         (BuildDir() / "lib/libquorvel-clock-ahead.so").string(),
+                                         (BuildDir() / "bin/quorvel-server").string());
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
+TEST(SharedDatabase, AServerWhoseClockRunsAheadTakesNoLeaseEarlyAndHoldsNoneLate) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers on one SQLite file share one machine and its clock";
+    }
+    const TempDir data;
+    const TempDir programs;
+    auto owner = std::make_unique<ServerProcess>(data.Path());
+    server::Store store(TestStore(DatabaseIn(data)));
+    ASSERT_TRUE(AllHeldBy(store, owner->Pid(), 15s));
+    auto ahead = std::make_unique<ServerProcess>(data.Path(), std::vector<std::string>{},
+                                                 ServerWithClockAhead(programs, 60));
+    for (int i = 0; i < 15; ++i) {
+        for (const auto& [job, pid] : LeaseHolders(store)) {
+            EXPECT_EQ(pid, owner->Pid()) << job << " was taken from a server whose lease had not run out";
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    owner->Kill();
+    ASSERT_TRUE(AllHeldBy(store, ahead->Pid(), 15s));
+    // Its leases run out by the database's clock once it dies, for another to take.
+    ServerProcess next(data.Path());
+    const auto killedAt = std::chrono::steady_clock::now();
+    ahead->Kill();
+    ASSERT_TRUE(AllHeldBy(store, next.Pid(), 15s)) << "the leases of a server whose clock ran ahead outlived it";
     EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
 }
 
