@@ -57,8 +57,7 @@ void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revisio
     WriteWhole(DrawingFile(options, mapID, revision), SerializeBinaryHelper(*drawing), "a map's drawing");
 }
 
-void KeepOnlyDrawing(const ServerOptions& options, MapIDType mapID, int revision,
-                     const TerritoryIndexImage* picture) {
+void KeepOnlyDrawing(const ServerOptions& options, MapIDType mapID, int revision, const TerritoryIndexImage* picture) {
     const std::filesystem::path kept = DrawingFile(options, mapID, revision);
     std::error_code ignored;
     for (std::filesystem::directory_iterator file(FolderOf(options, mapID), ignored), end; file != end;

@@ -193,9 +193,10 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(Conne
     // No statement waits long for a lock that another session holds, and the database's side of the connection
     // watches its peer as this side does, so that the locks of a process that stopped answering are freed within
     // seconds, even while a statement of it runs.
-    Script(fmt::format("SET lock_timeout = {}; SET tcp_keepalives_idle = 2; SET tcp_keepalives_interval = 1; "
-                       "SET tcp_keepalives_count = 3; SET tcp_user_timeout = 5000",
-                       kLongestLockWaitMS));
+    Script(
+        fmt::format("SET lock_timeout = {}; SET tcp_keepalives_idle = 2; SET tcp_keepalives_interval = 1; "
+                    "SET tcp_keepalives_count = 3; SET tcp_user_timeout = 5000",
+                    kLongestLockWaitMS));
     // A long value that a write compresses, a game's or an account's record, is compressed with lz4 where the
     // database's server has it: PostgreSQL's own compression took a twentieth of its core under a crowd's writes.
     // Values compressed either way are read alike, so a server without it keeps its own.

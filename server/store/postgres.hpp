@@ -51,9 +51,7 @@ public:
     bool MetAnother() const { return State == "40001" || State == "40P01" || State == "55P03"; }
     /// Whether the connection to the database was lost, or the database's server refused it as it stopped or
     /// started: nothing that was not committed yet was kept.
-    bool LostTheDatabase() const {
-        return State.starts_with("08") || State.starts_with("57P") || State == "25P03";
-    }
+    bool LostTheDatabase() const { return State.starts_with("08") || State.starts_with("57P") || State == "25P03"; }
     std::string State;
     /// Whether the statement that failed was one sent later (`PostgresSession::ExecuteLater`) with the one that
     /// was run, so that the failure may be another write's.

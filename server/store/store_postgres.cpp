@@ -91,8 +91,7 @@ std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
     if (writing) {
         // A write is short and asks the database without pause, so one that sits idle belongs to a process that
         // stopped or lost the database: its transaction ends, and its locks with it, for the others' writes.
-        connection->Postgres->Script(
-            fmt::format("SET idle_in_transaction_session_timeout = {}", kLongestIdleWriteMS));
+        connection->Postgres->Script(fmt::format("SET idle_in_transaction_session_timeout = {}", kLongestIdleWriteMS));
     }
     connection->QueryOnly = !writing;
     return connection;

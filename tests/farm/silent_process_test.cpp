@@ -189,10 +189,11 @@ private:
 /// Whether a connection of the process at `address` holds rows of the leases in a transaction that is open.
 bool WritesLeases(server::Store& database, const std::string& address) {
     return database.Read([&](server::Transaction& db) {
-        return *db.Integer("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                           "WHERE l.relation = 'leases'::regclass AND l.mode = 'RowExclusiveLock' AND l.granted "
-                           "AND host(a.client_addr) = ?",
-                           {address}) > 0;
+        return *db.Integer(
+                   "SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                   "WHERE l.relation = 'leases'::regclass AND l.mode = 'RowExclusiveLock' AND l.granted "
+                   "AND host(a.client_addr) = ?",
+                   {address}) > 0;
     });
 }
 
@@ -258,9 +259,11 @@ TEST(Farm, AProcessStoppedOrCutOffMidWriteHoldsTheOthersWritesForSecondsOnly) {
             << "process " << silent << " was never caught inside a write of its leases";
         const auto at = Clock::now();
         cut(silent);
-        const bool everyoneServed = WaitUntil([&] {
-            return std::ranges::all_of(writers, [&](const auto& writer) { return writer->AnsweredAfter(at + 2s); });
-        }, std::chrono::duration_cast<std::chrono::milliseconds>(kEveryoneServedWithin));
+        const bool everyoneServed = WaitUntil(
+            [&] {
+                return std::ranges::all_of(writers, [&](const auto& writer) { return writer->AnsweredAfter(at + 2s); });
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(kEveryoneServedWithin));
         EXPECT_TRUE(everyoneServed) << "the players of process " << silent << " were not served by another once it was "
                                     << what;
         std::this_thread::sleep_until(at + kSilentFor);

@@ -540,8 +540,8 @@ TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecond
     ASSERT_TRUE(WaitUntil([&] { return !silent; }));
     std::this_thread::sleep_for(200ms);
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(second->Write(
-        [](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 10 WHERE name = 'a'"); }));
+    EXPECT_NO_THROW(
+        second->Write([](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 10 WHERE name = 'a'"); }));
     EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the other server's write waited for the silent one";
     // The silent one's transaction was ended for it, so nothing of its write was kept once it speaks again.
     EXPECT_ANY_THROW(stalled.get());
@@ -563,8 +563,8 @@ TEST_F(TwoStores, AWriteWhoseConnectionTheDatabaseDroppedWaitsForANewOneAndIsKep
             return *db.Integer("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {writer}) == 0;
         });
     }));
-    EXPECT_NO_THROW(first->Write(
-        [](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'"); }));
+    EXPECT_NO_THROW(
+        first->Write([](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'"); }));
     EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 1);
 }
 
@@ -710,8 +710,8 @@ TEST(SharedDatabase, AServerWhoseClockRunsAheadTakesNoLeaseEarlyAndHoldsNoneLate
     auto owner = std::make_unique<ServerProcess>(data.Path());
     server::Store store(TestStore(DatabaseIn(data)));
     ASSERT_TRUE(AllHeldBy(store, owner->Pid(), 15s));
-    auto ahead = std::make_unique<ServerProcess>(data.Path(), std::vector<std::string>{},
-                                                 ServerWithClockAhead(programs, 60));
+    auto ahead =
+        std::make_unique<ServerProcess>(data.Path(), std::vector<std::string>{}, ServerWithClockAhead(programs, 60));
     for (int i = 0; i < 15; ++i) {
         for (const auto& [job, pid] : LeaseHolders(store)) {
             EXPECT_EQ(pid, owner->Pid()) << job << " was taken from a server whose lease had not run out";

@@ -1,8 +1,8 @@
 #include <csignal>
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
