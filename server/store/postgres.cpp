@@ -76,6 +76,17 @@ constexpr const char* kWatched[][2] = {
     {"keepalives_interval", "1"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "5000"},
 };
 
+/// Reads what is left of a pipeline's answers, up to the end that its sync marks.
+void ReadToTheSync(pg_conn* connection) {
+    while (pg_result* got = PQgetResult(connection)) {
+        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
+        PQclear(got);
+        if (synced) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 pg_conn* ConnectWatched(const std::string& address) {
@@ -742,13 +753,7 @@ void PostgresSession::DropInFlight() {
                 PQclear(got);
             }
         }
-        while (pg_result* got = PQgetResult(_connection)) {
-            const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-            PQclear(got);
-            if (synced) {
-                break;
-            }
-        }
+        ReadToTheSync(_connection);
     }
     LeavePipeline();
 }
@@ -803,14 +808,7 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
             }
         }
     }
-    while (pg_result* got = PQgetResult(_connection)) {
-        // The pipeline's end.
-        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-        PQclear(got);
-        if (synced) {
-            break;
-        }
-    }
+    ReadToTheSync(_connection);
     LeavePipeline();
     // Each read that ran is given its rows, even where a statement after it failed: it ran before the failure.
     std::exception_ptr used;
