@@ -433,6 +433,27 @@ TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
     EXPECT_EQ(back.NextPush(), Message::HandlePing.Frame("again"));
 }
 
+TEST_F(NetBounds, SocketsOfOneAddressThatFallBehindShareItsRoomForReplies) {
+    AllowOpenChannels();
+    // Nine sockets of one address that never read, and one of another: a socket past 256 KiB of queue holds 4 MiB of
+    // its address's 32 MiB, so the ninth to pass it is reset long before its own bound of 4 MiB.
+    std::vector<std::unique_ptr<SilentSocket>> silent;
+    for (int n = 0; n < 9; ++n) {
+        silent.push_back(std::make_unique<SilentSocket>(Port(), std::vector<std::string>{"Open.1"}, "127.0.0.7"));
+    }
+    SilentSocket apart(Port(), {"Open.1"}, "127.0.0.8");
+    const Bytes frame = Message::HandleGenericDown.Frame(std::string(30'000, 'x'));
+    // About 1.5 MiB to each, as a frame's text is twice its bytes.
+    for (int n = 0; n < 25; ++n) {
+        Core().Sockets.Push("Open.1", frame);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }) >= 1;
+    })) << "no socket of the address was reset";
+    EXPECT_EQ(std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }), 1);
+    EXPECT_FALSE(apart.Closed());
+}
+
 TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySendAgainLater) {
     SocketClient socket(Port());
     constexpr int kFrames = 200;
