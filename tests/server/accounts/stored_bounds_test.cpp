@@ -207,5 +207,32 @@ TEST_F(StoredBounds, OneAccountPostsAMebibyteADay) {
     EXPECT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), thread, post).Error);
 }
 
+TEST_F(StoredBounds, TheAccountsOfOneAddressPostEightMebibytesADayBetweenThem) {
+    constexpr int kHelpForum = 11;
+    const std::string post(20'000, 'p');
+    std::vector<Account> players;
+    for (int n = 0; n < 9; ++n) {
+        players.push_back(MakeAccount(fmt::format("player{}@example.org", n), fmt::format("Player{}", n)));
+    }
+    const auto thread =
+        Client->Ask(Message::CreateForumThreadAsync, players[0].Login(), kHelpForum, std::string("Long"), post).Value;
+    // 419 posts of 20,000 bytes fit in 8 MiB: eight players post 52 each, as many as each may, and the ninth three.
+    int posted = 1;
+    Reply<> refused;
+    for (const Account& player : players) {
+        for (int n = player.ID == players[0].ID ? 1 : 0; n < 52 && !refused.Error; ++n) {
+            Rest();
+            refused = Client->Ask(Message::CreatePostAsync, player.Login(), thread, post);
+            posted += refused.Error ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(posted, 419);
+    EXPECT_THAT(Refusal(refused),
+                Optional(std::string("The server takes no more posts from your address today; try again in 12 h")));
+    // The last player posts from another address.
+    PostClient elsewhere(Port(), "127.0.0.2");
+    EXPECT_FALSE(elsewhere.Ask(Message::CreatePostAsync, players[8].Login(), thread, post).Error);
+}
+
 }  // namespace
 }  // namespace quorvel::test
