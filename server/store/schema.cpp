@@ -1125,6 +1125,16 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX mod_perf_by_mod ON mod_perf (mod, at);
             CREATE INDEX mod_perf_by_at ON mod_perf (at);
         )"},
+        // What each address and account stored today of what strangers may write, such as reports and posts, in
+        // bytes (`SpendDailyRoom`); yesterday's rows are dropped by the next day's first spend.
+        {240, R"(
+            CREATE TABLE daily_room (
+                day INTEGER NOT NULL,
+                spender TEXT NOT NULL,
+                bytes INTEGER NOT NULL,
+                PRIMARY KEY (day, spender)
+            );
+        )"},
     };
     return kSteps;
 }
