@@ -306,6 +306,14 @@ void Accounts::Delete(PlayerIDType id) {
     }
 }
 
+std::optional<std::string> Accounts::IssueTokenIfUnchanged(const Account& checked) {
+    const std::optional<Account> now = Find(checked.ID());
+    if (!now || now->Deleted || now->PasswordHash != checked.PasswordHash || now->Email != checked.Email) {
+        return std::nullopt;
+    }
+    return IssueToken(checked.ID());
+}
+
 std::string Accounts::IssueToken(PlayerIDType id) {
     std::string token = RandomToken();
     const std::int64_t now = TimeZk::UtcNow().Ticks();

@@ -90,6 +90,9 @@ public:
     /// A new login token for the account. Only its digest is kept. The account's tokens that are over go, and the
     /// least lately used beyond `Sessions::kTokensPerAccount`.
     std::string IssueToken(PlayerIDType id);
+    /// The same for a sign-in whose password was checked against `checked`, read before the hash: nothing once the
+    /// account's password or address has changed since, or it has gone, since that change ended every token.
+    std::optional<std::string> IssueTokenIfUnchanged(const Account& checked);
     std::optional<PlayerIDType> TokenOwner(std::string_view token);
     /// Whether the token's use was last noted more than `Sessions::kNoteUseEvery` ago.
     bool TokenUseDue(std::string_view token);

@@ -17,6 +17,7 @@
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
@@ -119,6 +120,20 @@ TEST_F(Operator, ASuspensionRefusesTheAccountsRequestsAtOnceButShowsItselfAndALi
     for (const std::string& days : {std::string("0"), std::string("3651"), std::string("two")}) {
         EXPECT_EQ(Run({"--suspend", "bob@example.org", days, "Spam"}).Status, 1) << days;
     }
+}
+
+TEST_F(Operator, ASuspendedPlayersNewSocketHearsNothingOfTheirs) {
+    const std::vector<std::string> mine{fmt::format("MyGames.{}", Ann.ID.GetValue())};
+    const auto signedIn = [&](const Account& who) {
+        SocketClient socket(Port(), who.Cookie());
+        const bool hears = socket.Ask(Message::SubscribeAsync, mine).Value->empty();
+        return std::pair{hears, socket.AskHeartbeat(1).PlayerID};
+    };
+    EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
+    Do({"--suspend", "ann@example.org", "3", "Cheating with a second account"});
+    EXPECT_EQ(signedIn(Ann), std::pair(false, -600)) << "signed out";
+    Do({"--lift-suspension", "ann@example.org"});
+    EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
 }
 
 TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
