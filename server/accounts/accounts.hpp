@@ -74,6 +74,8 @@ public:
     static Account FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
                                const Column& deleted, const Column& record, const Column& version);
     std::optional<Account> FindByEmail(std::string_view email);
+    /// Whether an account but `except` has the address, or one that looks like it, or a suspended account that was
+    /// deleted had it and its suspension still runs.
     bool EmailInUse(std::string_view email, std::optional<PlayerIDType> except = std::nullopt);
 
     /// Gives the new account the next number, and its name a tag. The record's ID is filled in.

@@ -1125,6 +1125,14 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX mod_perf_by_mod ON mod_perf (mod, at);
             CREATE INDEX mod_perf_by_at ON mod_perf (at);
         )"},
+        // The addresses of suspended accounts that were deleted, each by the digest of its look-alike key, until the
+        // suspension ends: nobody signs up with one again meanwhile (`Accounts::EmailInUse`).
+        {250, R"(
+            CREATE TABLE suspended_addresses (
+                digest BLOB PRIMARY KEY,
+                until INTEGER NOT NULL
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

@@ -15,6 +15,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -134,6 +135,27 @@ TEST_F(Operator, ASuspendedPlayersNewSocketHearsNothingOfTheirs) {
     EXPECT_EQ(signedIn(Ann), std::pair(false, -600)) << "signed out";
     Do({"--lift-suspension", "ann@example.org"});
     EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
+}
+
+TEST_F(Operator, ABannedPlayerWhoDeletesTheAccountCannotSignUpAgainWithTheAddress) {
+    const auto signUp = [&](const std::string& email) {
+        return Client->Ask(Message::SignUpAsync, email, std::optional<std::string>(), std::string("Again"),
+                           GameColor{3}, std::string("another one"), std::optional<std::string>(),
+                           Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                           std::optional<Bytes>());
+    };
+    Do({"--ban", "ann@example.org", "Threats"});
+    ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Ann.Login(), std::optional(Ann.Password)).Error);
+    EXPECT_TRUE(signUp("ann@example.org").Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(signUp("ANN@example.org").Is(ErrorTypes::EmailInUse)) << "nor one that looks like it";
+    // Nor may another account take it on.
+    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)),
+                            std::string("ann@example.org"))
+                    .Is(ErrorTypes::EmailInUse));
+
+    // The address of an account deleted without a suspension is free again at once.
+    ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Bob.Login(), std::optional(Bob.Password)).Error);
+    EXPECT_FALSE(signUp("bob@example.org").Error);
 }
 
 TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
