@@ -1,5 +1,6 @@
 #include "server/templates/template_handlers.hpp"
 
+#include "server/accounts/account_rules.hpp"
 #include "server/maps/map_readers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/templates/template_store.hpp"
@@ -24,6 +25,7 @@ bool IsLevel(const GameTemplate& gameTemplate) {
 /// What a player may store as a template of their own: a named one of a player's category, a level only with its
 /// level data, in development. What the server keeps about a template is its own, never the sender's.
 GameTemplate Checked(Caller& who, GameTemplate gameTemplate) {
+    CheckShownName(gameTemplate.TemplateName);
     gameTemplate.TemplateName = SharedUtility::SmartTrim(gameTemplate.TemplateName);
     Require(!gameTemplate.TemplateName.empty(), ErrorTypes::TemplateMustHaveName);
     Require(Utf16Length(gameTemplate.TemplateName) <= kLongestName &&

@@ -10,6 +10,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_reports.hpp"
 #include "server/games/store/game_rows.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -416,6 +417,30 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
     EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Development)
                     .Is(ErrorTypes::MapIsNotUsable));
     EXPECT_EQ(Run({"--remove-map", "5"}).Status, 1) << "a map that ships with the server is no player's";
+}
+
+TEST_F(Operator, AMapNameWithTerminalEscapesIsRefusedAndOneKeptFromBeforeIsPrintedAsText) {
+    const std::string vision =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
+    const std::string escaped = "\x1b]0;pwned\x07\x1b[2JRude\u202E";
+    EXPECT_TRUE(Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), escaped, std::string(""), vision)
+                    .Is(ErrorTypes::ArgumentError));
+    // A name stored before the rule held, as a database of an older server keeps it.
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision).Require();
+    EXPECT_TRUE(Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, escaped, std::string(""))
+                    .Is(ErrorTypes::ArgumentError));
+    Core().Db.Write([&](server::Transaction& db) {
+        server::DesignedMaps maps(db);
+        MapFamily named = maps.Family(family.ID);
+        named.Name = escaped;
+        maps.SaveFamily(named);
+    });
+    const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
+    const std::string said = Do({"--remove-map", fmt::format("{}", map.ID)});
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_THAT(said, HasSubstr(R"("\u{001B}]0;pwned\u{0007}\u{001B}[2JRude\u{202E}" is removed)"));
 }
 
 // The backup is taken while the server writes; restoring is putting the copy in place of the database of a stopped

@@ -75,6 +75,16 @@ TEST_F(TemplateTest, APlayersTemplatesAndLevelsAreKeptWholeAndListedByKind) {
     EXPECT_EQ(byID.Value->at(0).ID, BuiltInTemplate::Fog);
 }
 
+TEST_F(TemplateTest, ATemplateOrLevelNameIsHeldToTheRuleOfPlayersNames) {
+    for (const bool level : {false, true}) {
+        for (const std::string name : {"\x1b]0;owned\x07Rules", "My \u202Eslevel", "Hid\u2060den"}) {
+            const auto made = Client->Ask(Message::CreateTemplateAsync, Ann.Login(), Made(name, level));
+            EXPECT_TRUE(made.Is(ErrorTypes::ArgumentError)) << name;
+        }
+    }
+    EXPECT_THAT(Names(Ann, GetTemplatesType::All), testing::IsEmpty());
+}
+
 TEST_F(TemplateTest, ALevelInDevelopmentIsReadByItsDesignerAloneAndByAnyoneOncePublic) {
     const TemplateIDType levelID = Create(Ann, Made("Secret level", true));
     EXPECT_EQ(Read(&Ann, levelID, true).Require().TemplateName, "Secret level");
