@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -245,6 +246,7 @@ int GetVisionRevision(Guest& guest, MapIDType mapID, MapVisionType type) {
 MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersion) {
     DesignedMaps maps(who.Db);
     DesignedMap copy = maps.Own(mapID, who.ID);
+    CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
@@ -281,6 +283,7 @@ std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType m
 std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
                                          const std::string& initialVision, const UploadedSvg& drawing) {
     const DateTime now = TimeZk::UtcNow();
+    CheckShownName(name);
     MapFamily family{.Name = CheckedText(name, kLongestName),
                      .Description = CheckedText(description, kLongestDescription, true),
                      .CreatedBy = who.ID,
@@ -323,6 +326,7 @@ void ChangeFamily(Caller& who, MapFamilyIDType id, const std::function<void(MapF
 void ChangeMapVersion(Caller& who, MapIDType mapID, const std::string& newVersion) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
+    CheckShownName(newVersion);
     stored.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
     Touch(stored);
     maps.Save(stored);
@@ -583,6 +587,7 @@ void AddMapHandlers(ServerCore& core) {
     table.On(Message::UpdateMapFamilyAsync,
              [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
+                     CheckShownName(name);
                      const std::string newName = CheckedText(name, kLongestName);
                      // Players know a public map by its name.
                      Require(!family.DateMadePublic || newName == family.Name, ErrorTypes::CannotChangePublicMapFamily);

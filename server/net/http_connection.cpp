@@ -469,14 +469,16 @@ void HttpConnection::AnswerFrame(Request request) {
     }
 }
 
-void HttpConnection::AnswerPage(Request request, const ServerCore::PageMaker& make) {
+void HttpConnection::AnswerPage(
+    Request request,
+    const std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view)>& make) {
     boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make]() mutable {
         const beast::string_view target = request.target();
         const std::size_t mark = target.find('?');
         std::optional<std::string> page;
         try {
             page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)),
-                        Std(request[http::field::cookie]));
+                        Std(request[http::field::cookie]), self->_address);
         } catch (const std::exception& error) {
             self->_core.Log("Page {} failed: {}", Std(target), error.what());
         }

@@ -162,9 +162,10 @@ public:
                                const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
-    /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
-    /// made on a worker.
-    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
+    /// document, from the address's query, the request's cookies and the network address it came from, or nothing
+    /// when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies,
+                                                               std::string_view from)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
     /// Forms that the game posts to the web site, by path: each answers the posted body with a JSON document, or
     /// with nothing when the body names no one that it answers, who is then refused. They are answered on a worker.

@@ -1135,6 +1135,14 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (day, spender)
             );
         )"},
+        // The addresses of suspended accounts that were deleted, each by the digest of its look-alike key, until the
+        // suspension ends: nobody signs up with one again meanwhile (`Accounts::EmailInUse`).
+        {250, R"(
+            CREATE TABLE suspended_addresses (
+                digest BLOB PRIMARY KEY,
+                until INTEGER NOT NULL
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
