@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
 #include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
@@ -206,6 +209,45 @@ TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
         EXPECT_EQ(Owners(game), "1:20 2:5 2:5 2:5") << code;
         EXPECT_EQ(game.Game.NumberOfTurns, 0) << code;
         EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID)) << code;
+    }
+}
+
+// Every seat and the server play a game from its seed and its orders alone: played twice, it ends the same, with a mod
+// that decides by the order in which `pairs` walks its texts and its stored data, and by what `tostring` shows, and
+// without one.
+TEST(ModHooks, AGamePlayedTwiceFromTheSameSeedAndOrdersEndsTheSame) {
+    constexpr const char* kDecidesByOrder = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    local names, data = {}, Mod.PublicGameData
+    for i = 1, 40 do names['name' .. i] = i data['kept' .. i .. game.Game.TurnNumber] = i end
+    Mod.PublicGameData = data
+    local walked = {}
+    for name in pairs(names) do walked[#walked + 1] = name end
+    for key in pairs(Mod.PublicGameData) do walked[#walked + 1] = key end
+    local change = Zk.TerritoryModification.Create(2 + math.random(2))
+    change.SetArmiesTo = math.random(9)
+    addOrder(Zk.GameOrderEvent.Create(0, table.concat(walked, ' ', 1, 12) .. ' ' .. tostring({}) .. ' ' ..
+        tostring(print), nil, {change}))
+end)";
+    const auto play = [](bool withMod) {
+        const ScopedRandomSeed seed(11);
+        const ManualClock clock;
+        ServerGameSP game = Hosted(withMod);
+        for (int turn = 0; turn < 3; ++turn) {
+            PlayTurn(game, {Move(1, 1, 2, 10), Move(2, 3, 2, 4)});
+        }
+        return SerializeSPEGame::SerializeBody(game);
+    };
+    for (const bool withMod : {false, true}) {
+        std::optional<LuaMod> mod;
+        if (withMod) {
+            mod.emplace("Server_AdvanceTurn.lua", kDecidesByOrder);
+        }
+        const std::string first = play(withMod);
+        EXPECT_EQ(play(withMod), first) << (withMod ? "with the mod" : "without a mod");
+        if (withMod) {
+            EXPECT_THAT(first, HasSubstr("table: 0x00000001 function: 0x00000002"));
+        }
     }
 }
 

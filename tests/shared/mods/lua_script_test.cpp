@@ -1,5 +1,7 @@
 #include "shared/mods/host/lua_script.hpp"
 
+#include <memory>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -256,6 +258,35 @@ TEST(LuaSandbox, ReadsTablesInAFixedOrderAndRefusesCycles) {
     sandbox.Run("c = {} c.x = c deep = {} local t = deep for i = 1, 200 do t.x = {} t = t.x end");
     EXPECT_THROW(sandbox.Script.GetGlobal("c"), LuaScriptError);
     EXPECT_THROW(sandbox.Script.GetGlobal("deep"), LuaScriptError);
+}
+
+// A walk with `pairs` over texts, and what `tostring` shows of a table or a function, are the same in every
+// interpreter, so that a game that a mod decides by them replays the same on every seat.
+TEST(LuaSandbox, WalksTextKeysAndShowsValuesAlikeInEveryInterpreter) {
+    constexpr const char* kWalk = R"(
+        local t, order = {}, {}
+        for i = 1, 120 do t['k' .. i] = i end
+        for i = 1, 8 do t[string.rep('long', 12) .. i] = i end
+        for k in pairs(t) do order[#order + 1] = k end
+        print(table.concat(order, ','))
+        local a, b = {}, {}
+        print(tostring(a), tostring(b), tostring(a), tostring(print), string.format('%s', a))
+    )";
+    std::vector<std::string> first;
+    for (int run = 0; run < 3; ++run) {
+        // Each interpreter lies elsewhere in memory, and starts at another time.
+        auto others = std::make_unique<Sandbox>();
+        Sandbox sandbox;
+        sandbox.Run(kWalk);
+        ASSERT_EQ(sandbox.Printed.size(), 2u);
+        if (run == 0) {
+            first = sandbox.Printed;
+            EXPECT_EQ(first[1], "table: 0x00000001\ttable: 0x00000002\ttable: 0x00000001\tfunction: 0x00000003\t"
+                                "table: 0x00000001");
+        } else {
+            EXPECT_EQ(sandbox.Printed, first) << "run " << run;
+        }
+    }
 }
 
 TEST(LuaSandbox, LimitsFunctionsThatTheHostCalls) {
