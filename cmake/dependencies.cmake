@@ -30,7 +30,8 @@ find_library(QUORVEL_LUA_ARCHIVE liblua5.2-c++.a HINTS ${lua_LIBRARY_DIRS} REQUI
 set(QUORVEL_LUA_RENAMED "${PROJECT_BINARY_DIR}/lua/liblua5.2-host.a")
 add_custom_command(OUTPUT "${QUORVEL_LUA_RENAMED}"
     COMMAND ${CMAKE_COMMAND} -D "ARCHIVE=${QUORVEL_LUA_ARCHIVE}" -D "OUTPUT=${QUORVEL_LUA_RENAMED}"
-            -D "WORK=${PROJECT_BINARY_DIR}/lua/members" -D "OBJCOPY=${CMAKE_OBJCOPY}" -D "AR=${CMAKE_AR}"
+            -D "WORK=${PROJECT_BINARY_DIR}/lua/members" -D "OBJCOPY=${CMAKE_OBJCOPY}" -D "OBJDUMP=${CMAKE_OBJDUMP}"
+            -D "AR=${CMAKE_AR}"
             -D "NM=${CMAKE_NM}" -P "${PROJECT_SOURCE_DIR}/cmake/lua_host_archive.cmake"
     DEPENDS "${QUORVEL_LUA_ARCHIVE}" "${PROJECT_SOURCE_DIR}/cmake/lua_host_archive.cmake"
     VERBATIM)

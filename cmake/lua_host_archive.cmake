@@ -1,5 +1,5 @@
 # Makes the interpreter's archive that the host links (cmake/dependencies.cmake): run with -P, given ARCHIVE (Debian's
-# liblua5.2-c++.a), OUTPUT, WORK (a folder for its members), OBJCOPY, AR and NM.
+# liblua5.2-c++.a), OUTPUT, WORK (a folder for its members), OBJCOPY, OBJDUMP, AR and NM.
 #
 # Calls of the C library and of the interpreter's own functions are renamed to the host's, member by member:
 # - sprintf, everywhere (QuorvelLuaSprintf, shared/mods/host/lua_metering.cpp): how the interpreter turns a number
@@ -12,6 +12,10 @@
 #   order in which `pairs` walks a table of texts: a fixed seed makes a game replay the same on every seat.
 # - lua_topointer, in lauxlib only (QuorvelLuaShownPointer, lua_determinism.cpp), which `tostring`, `print` and
 #   `string.format` show of a table or a function: the host shows a number of its own in place of a memory address.
+# - luaH_resize, which lays a table out anew, everywhere, ltable's own calls included: ltable's definition is made weak
+#   and given a second name (QuorvelLuaResizeTable), and the host's luaH_resize (lua_script.cpp) reckons the work of
+#   the new layout, charging it to the mod, before it calls the interpreter's. The layout is laid within one
+#   instruction, and keys chosen to fall together at its new size would hold a run there for seconds.
 cmake_minimum_required(VERSION 3.20)
 
 function(quorvel_run)
@@ -37,9 +41,21 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 quorvel_run("${OBJCOPY}" --redefine-sym sprintf=QuorvelLuaSprintf --redefine-sym memcmp=QuorvelLuaMemcmp
             "${ARCHIVE}" "${OUTPUT}.part")
-set(members lstate-c++.o lauxlib-c++.o)
+set(members lstate-c++.o lauxlib-c++.o ltable-c++.o)
 quorvel_run("${AR}" x "${OUTPUT}.part" ${members})
 quorvel_rename(lstate-c++.o _Z9luaS_hashPKcmj QuorvelLuaSeed)
 quorvel_rename(lauxlib-c++.o lua_topointer QuorvelLuaShownPointer)
+# Weakens a function that the member defines, so that the host's definition takes its place in every call, and gives
+# the member's own a second name by which the host calls it.
+function(quorvel_replace member name alias)
+    quorvel_run("${OBJDUMP}" -t "${member}")
+    string(REGEX MATCH "\n([0-9a-f]+) g +F ([^ \t]+)\t[0-9a-f]+ (\.hidden )?${name}\n" found "\n${quorvel_output}")
+    if(NOT found)
+        message(FATAL_ERROR "${member} of the Lua archive does not define ${name}")
+    endif()
+    quorvel_run("${OBJCOPY}" "--weaken-symbol=${name}"
+                --add-symbol "${alias}=${CMAKE_MATCH_2}:0x${CMAKE_MATCH_1},global,function" "${member}")
+endfunction()
+quorvel_replace(ltable-c++.o _Z11luaH_resizeP9lua_StateP5Tableii QuorvelLuaResizeTable)
 quorvel_run("${AR}" rs "${OUTPUT}.part" ${members})
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -27,6 +27,7 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
+#include "shared/mods/host/lua_rehash.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 #include "shared/mods/host/lua_strings.hpp"
 #include "shared/mods/host/lua_watchdog.hpp"
@@ -122,6 +123,10 @@ struct LuaScriptAccess {
         return PastDeadline(state);
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
+    static bool Active(LuaScript& script) { return script._run->Active; }
+    static LuaWatchdog::Clock::time_point Deadline(LuaScript& script) { return script._deadline; }
+    /// The run is stopped as if its deadline had passed.
+    static void PassDeadline(LuaScript& script) { script._deadlinePassed = true; }
     static void NoteWhereStopped(LuaScript& script) {
         if (script._run->Active && script._run->StoppedAt.empty()) {
             script._run->StoppedAt = script.CurrentLine();
@@ -541,6 +546,37 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     return grown;
 }
 
+/// Reckons the work of laying a table out anew, which the interpreter is about to do in one instruction, and charges
+/// it to the run; ends the run before the table changes if that is more than the run may spend, or if it could not be
+/// done before the run's deadline.
+void BeforeRehash(lua_State* state, const void* table, int arraySize, int hashSize) {
+    void* self = nullptr;
+    if (lua_getallocf(state, &self) != Allocate) {
+        return;
+    }
+    LuaScript& script = LuaScriptAccess::Of(state);
+    if (!LuaScriptAccess::Active(script) || LuaScriptAccess::Failing(script)) {
+        return;
+    }
+    const auto started = LuaWatchdog::Clock::now();
+    const auto deadline = LuaScriptAccess::Deadline(script);
+    // Laying the table out takes about as long again as reckoning it: both must end by the deadline.
+    const auto inTime = [&] {
+        const auto now = LuaWatchdog::Clock::now();
+        if (now + (now - started) >= deadline) {
+            LuaScriptAccess::PassDeadline(script);
+        }
+    };
+    const bool charged = TableRehash::Reckon(table, arraySize, hashSize, [&](std::int64_t steps) {
+        inTime();
+        return LuaScriptAccess::ChargeQuietly(script, steps);
+    });
+    inTime();
+    if (!charged || !LuaScriptAccess::ChargeQuietly(script, 0)) {
+        luaL_error(state, "script timed out");
+    }
+}
+
 // The library functions that the sandbox replaces or adds.
 
 /// Joins the values as Lua's print does, keeping no more than a line may show, and charging every byte.
@@ -670,6 +706,7 @@ LuaScript::LuaScript(LuaScriptOptions options)
         throw std::runtime_error(fmt::format("Lua panic: {}", lua_tostring(state, -1) ? lua_tostring(state, -1) : ""));
     });
     CalibrateStrings();
+    TableRehash::CheckTableLayout(_state);
     RunProtected([this] { OpenSandbox(); }, "the sandbox");
     RegisterGlobals(*this);
 }
@@ -981,6 +1018,7 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
             deadline = std::min(deadline, left);
         }
         _deadlinePassed = false;
+        _deadline = deadline;
         {
             const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
             status = lua_pcall(_state, 0, 0, top + 1);
@@ -1510,3 +1548,14 @@ int LuaScript::ToInt(const LuaValue& value) {
 }
 
 }  // namespace quorvel::mods
+
+// The interpreter calls this wherever it lays a table out anew, in place of its own, which it calls in turn
+// (cmake/lua_host_archive.cmake).
+struct Table;
+extern "C" void QuorvelLuaResizeTable(lua_State* state, Table* table, int arraySize, int hashSize);
+void luaH_resize(lua_State* state, Table* table, int arraySize, int hashSize);
+
+void luaH_resize(lua_State* state, Table* table, int arraySize, int hashSize) {
+    quorvel::mods::BeforeRehash(state, table, arraySize, hashSize);
+    QuorvelLuaResizeTable(state, table, arraySize, hashSize);
+}

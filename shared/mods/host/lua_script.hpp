@@ -251,6 +251,8 @@ private:
     std::string _sharedWhat;
     /// Raised by the watchdog once the outermost run's deadline has passed.
     std::atomic<bool> _deadlinePassed = false;
+    /// The outermost run's deadline, while it runs.
+    std::chrono::steady_clock::time_point _deadline{};
     std::string _allowanceWhat;
     std::size_t _printedByScript = 0;
     bool _printCut = false;
