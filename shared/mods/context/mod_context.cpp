@@ -43,8 +43,18 @@ constexpr std::int64_t kAllModsTurnInstructions = 800'000'000;
 constexpr std::chrono::milliseconds kAllModsTurnTime{6000 * LuaScript::RealTimeScale};
 /// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
 constexpr int kMostOrdersPerTurn = 5000;
+/// What the turn keeps of an order that a mod adds, for each byte of the order's binary form: the records of an order
+/// take this much more in memory than in their binary form, at the most.
+constexpr std::size_t kHeldPerCopiedByte = 16;
 /// A report longer than this is cut: it is shown to the player whole.
 constexpr int kMostReportLength = 8000;
+
+/// What a mod has added in the turn going on.
+struct AddedOrders {
+    int Count = 0;
+    /// What the turn's copies of them take, counted against the mod's memory.
+    std::size_t HeldBytes = 0;
+};
 
 // The order of the checks follows what mods have always seen: the first failing mod ends the hook.
 class ModContext final : public IModContext {
@@ -157,11 +167,12 @@ private:
             for (const auto& entry : _scripts) {
                 entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
             }
-            _ordersAdded.clear();
+            ReleaseTurnCopies();
             _turnModTime = {};
             _turnModInstructions = 0;
             _inTurn = true;
         } else if (!inTurn && _inTurn) {
+            ReleaseTurnCopies();
             for (const auto& entry : _scripts) {
                 entry.second->SetAllowance(std::nullopt, {});
             }
@@ -183,12 +194,23 @@ private:
                         kAllModsTurnInstructions / 1'000'000, std::chrono::duration<double>(kAllModsTurnTime).count()));
     }
 
-    std::shared_ptr<int> AddedCount(ModIDType modID) {
-        std::shared_ptr<int>& count = _ordersAdded[modID];
+    std::shared_ptr<AddedOrders> AddedCount(ModIDType modID) {
+        std::shared_ptr<AddedOrders>& count = _ordersAdded[modID];
         if (!count) {
-            count = std::make_shared<int>(0);
+            count = std::make_shared<AddedOrders>();
         }
         return count;
+    }
+
+    /// The turn's copies of the orders that mods added are the game's once the turn is over.
+    void ReleaseTurnCopies() {
+        for (const auto& [modID, added] : _ordersAdded) {
+            if (const auto script = _scripts.find(modID); script != _scripts.end()) {
+                script->second->ReleaseCopies(added->HeldBytes);
+            }
+            added->HeldBytes = 0;
+        }
+        _ordersAdded.clear();
     }
 
     void MakeScripts() {
@@ -215,7 +237,7 @@ private:
     }
 
     static void AppendArguments(std::vector<LuaValue>& args, LuaScript& script, ServerGame& game,
-                                const ModHookArguments& arguments, const std::shared_ptr<int>& added) {
+                                const ModHookArguments& arguments, const std::shared_ptr<AddedOrders>& added) {
         std::visit(
             [&]<class A>(const A& hookArguments) {
                 if constexpr (std::is_same_v<A, SettingsHookArguments>) {
@@ -251,7 +273,7 @@ private:
 
     /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
     static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder,
-                                     std::shared_ptr<int> added) {
+                                     std::shared_ptr<AddedOrders> added) {
         LuaScript* owner = &script;
         ServerGame* server = &game;
         return MakeHostFunction<2>(
@@ -260,7 +282,7 @@ private:
                 if (!order) {
                     Throw("GameOrder cannot be nil");
                 }
-                if (*added >= kMostOrdersPerTurn) {
+                if (added->Count >= kMostOrdersPerTurn) {
                     Throw(fmt::format("A mod may add at most {} orders in one turn", kMostOrdersPerTurn));
                 }
                 TakeInModMadeModifications(*owner, order);
@@ -277,10 +299,14 @@ private:
                 }
                 // The turn takes it as it takes a player's order, so it keeps the rules of every order.
                 GameValidateOrders::ValidateModOrder(server->Game, *order);
-                // The turn keeps a copy of the whole order, at every call.
-                owner->ChargeCopy(SerializeBinaryHelper(order).size());
+                // The turn keeps a copy of the whole order, at every call, which takes the mod's time to make and
+                // its memory while the turn keeps it.
+                const std::size_t bytes = SerializeBinaryHelper(order).size();
+                owner->ChargeCopy(bytes);
+                owner->HoldCopies(bytes * kHeldPerCopiedByte);
+                added->HeldBytes += bytes * kHeldPerCopiedByte;
                 addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
-                ++*added;
+                ++added->Count;
             });
     }
 
@@ -406,7 +432,7 @@ private:
     HashSet<ModIDType> _createdGameGlobal;
     /// The orders that each mod has added in the turn going on. The game outlives its context, whose hooks are
     /// handed this count.
-    Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
+    Dictionary<ModIDType, std::shared_ptr<AddedOrders>> _ordersAdded;
     bool _inTurn = false;
     /// The real time that the hooks of every mod have taken in the turn going on.
     std::chrono::steady_clock::duration _turnModTime{};

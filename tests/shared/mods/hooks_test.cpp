@@ -212,6 +212,36 @@ TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
     }
 }
 
+// The turn keeps a copy of every order that a mod adds: the copies count against the mod's memory while it does.
+TEST(ModHooks, CountWhatTheTurnKeepsOfTheirOrdersAgainstTheirMemory) {
+    // Each hook's copies are far within what one run may copy; together they are more than the mod may hold.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+local payload = string.rep('p', 1000)
+function AddCopies(addOrder)
+    for i = 1, 2000 do addOrder(Zk.GameOrderCustom.Create(1, 'A copy', payload)) end
+end
+function Server_AdvanceTurn_Start(game, addOrder)
+    local kilobyte = string.rep('x', 1024)
+    big = {}
+    for i = 1, 200 do big[i] = string.rep(kilobyte, 1024) end
+    AddCopies(addOrder)
+end
+function Server_AdvanceTurn_End(game, addOrder)
+    AddCopies(addOrder)
+end)");
+    ServerGameSP game = Hosted();
+    try {
+        PlayTurn(game, {});
+        ADD_FAILURE() << "the copies were kept uncounted";
+    } catch (const std::exception& error) {
+        // Past the mod's memory, the next copy is refused whichever bound it meets first.
+        EXPECT_THAT(error.what(), testing::AnyOf(HasSubstr("Script ran out of memory in Server_AdvanceTurn_End"),
+                                                 HasSubstr("The value is too large for the game to take")));
+        EXPECT_THAT(error.what(), HasSubstr("Server_AdvanceTurn_End"));
+    }
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
 // Every seat and the server play a game from its seed and its orders alone: played twice, it ends the same, with a mod
 // that decides by the order in which `pairs` walks its texts and its stored data, and by what `tostring` shows, and
 // without one.
