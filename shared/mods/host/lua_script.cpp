@@ -453,6 +453,26 @@ int ProxyPairs(lua_State* state) {
     });
 }
 
+/// The callbacks of a read-only view over one of the game's dictionaries (a table with a walk and no ID of a proxy),
+/// or null for any other table.
+const ProxyCallbacks* DictionaryView(lua_State* state, int index) {
+    const int top = lua_gettop(state);
+    const ProxyCallbacks* view = nullptr;
+    if (lua_getmetatable(state, index) != 0) {
+        lua_pushliteral(state, "__pairs");
+        lua_rawget(state, -2);
+        lua_pushliteral(state, "__proxyID");
+        lua_rawget(state, index);
+        if (lua_tocfunction(state, -2) == ProxyPairs && lua_isnil(state, -1) &&
+            lua_getupvalue(state, -2, 1) != nullptr) {
+            const auto* object = *static_cast<HostObject**>(lua_touserdata(state, -1));
+            view = object ? &static_cast<const HeldObject<ProxyCallbacks>*>(object)->Value : nullptr;
+        }
+    }
+    lua_settop(state, top);
+    return view;
+}
+
 int MessageHandler(lua_State* state) {
     LuaScriptAccess::Run(state).Failing = true;
     if (lua_type(state, 1) != LUA_TSTRING) {
@@ -1308,8 +1328,33 @@ LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& pa
         throw ScriptError("A table cannot contain itself");
     }
     path.push_back(identity);
-    luaL_checkstack(_state, 4, "tables nested too deep");
+    luaL_checkstack(_state, 6, "tables nested too deep");
     auto map = std::make_shared<HostMap>();
+    if (const ProxyCallbacks* view = DictionaryView(_state, index)) {
+        // A view holds nothing of its own: it is read for what it shows, so that one written back as it was read
+        // changes nothing.
+        CheckLease(view->Lease);
+        const CreationScope scope(_state, view->Scope, view->Lease);
+        const Step step = view->Iterate();
+        LuaValue previous;
+        while (const auto entry = step(previous)) {
+            Charge(1 + TextWork(kCopiedEntryBytes));
+            budget.Spend(kCopiedEntryBytes, _options.MemoryLimit);
+            // Each entry is read as the mod would see it in the view.
+            Push(entry->first);
+            Push(entry->second);
+            LuaValue key = lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path, budget)
+                                                   : Read(-2, budget);
+            LuaValue value = lua_istable(_state, -1) ? ReadTable(lua_absindex(_state, -1), depth + 1, path, budget)
+                                                     : Read(-1, budget);
+            lua_pop(_state, 2);
+            map->Add(std::move(key), std::move(value));
+            previous = entry->first;
+        }
+        path.pop_back();
+        SortByKey(*map);
+        return std::shared_ptr<const HostMap>(std::move(map));
+    }
     lua_pushnil(_state);
     while (lua_next(_state, index) != 0) {
         Charge(1 + TextWork(kCopiedEntryBytes));

@@ -61,6 +61,40 @@ end)");
     EXPECT_THAT(mod.Printed, ElementsAre("false\ttrue\tMapDetails\t15"));
 }
 
+// A dictionary that a mod reads is a view: written back as it was read, it changes nothing.
+TEST(ModHooks, WriteBackWhatTheyReadUnchanged) {
+    LuaMod created("Server_Created.lua", R"(
+function Server_Created(game, settings)
+    local function count(view) local n = 0 for _ in pairs(view) do n = n + 1 end return n end
+    local before = count(settings.Cards)
+    settings.Cards = settings.Cards
+    settings.OverriddenBonuses = settings.OverriddenBonuses
+    print(before, count(settings.Cards))
+end)");
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    const std::size_t cards = rules.Cards.size();
+    ASSERT_GT(cards, 0u);
+    const ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+    EXPECT_EQ(game.Settings().Cards.size(), cards);
+    EXPECT_THAT(created.Printed, ElementsAre(fmt::format("{}\t{}", cards, cards)));
+}
+
+TEST(ModHooks, WriteBackATerritorysStructuresUnchanged) {
+    LuaMod started("Server_StartGame.lua", R"(
+function Server_StartGame(game, standing)
+    local territory = standing.Territories[1]
+    territory.Structures = {[Zk.StructureType.City] = 3}
+    territory.Structures = territory.Structures
+    print(territory.Structures[Zk.StructureType.City])
+end)");
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    rules.AutomaticTerritoryDistribution = true;
+    const ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+    EXPECT_THAT(started.Printed, ElementsAre("3"));
+}
+
 TEST(ModHooks, RewriteAFightAndAddAnEvent) {
     LuaMod mod("Server_AdvanceTurn.lua", R"(
 function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)
