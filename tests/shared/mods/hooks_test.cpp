@@ -276,6 +276,28 @@ end)");
     EXPECT_EQ(game.Game.NumberOfTurns, 0);
 }
 
+// A game's creation and start, each run within its own budget, together take no more than a turn's hooks may.
+TEST(ModHooks, BoundTheStartOfAGameAsATurnIsBound) {
+    constexpr const char* kSpin = "for i = 1, 95e6 do end\n";
+    LuaMod mod(ModCodeFiles{
+        {"Server_Created.lua", {std::string(kSpin) + "function Server_Created(game, settings) " + kSpin + "end", ""}},
+        {"Server_StartGame.lua",
+         {std::string(kSpin) + "function Server_StartGame(game, standing) " + kSpin +
+              "require('More') require('Most') end",
+          ""}},
+        {"More.lua", {kSpin, ""}},
+        {"Most.lua", {kSpin, ""}}});
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    rules.AutomaticTerritoryDistribution = true;
+    try {
+        StartLocalGame(rules, CreateGridMap());
+        FAIL() << "the start ran uncounted";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("it may use as the game starts"));
+    }
+}
+
 // Every seat and the server play a game from its seed and its orders alone: played twice, it ends the same, with a mod
 // that decides by the order in which `pairs` walks its texts and its stored data, and by what `tostring` shows, and
 // without one.
