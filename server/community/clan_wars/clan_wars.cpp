@@ -206,6 +206,26 @@ std::optional<int> ClanWars::OpenTimeslot(int war) {
     return id ? std::optional(static_cast<int>(*id)) : std::nullopt;
 }
 
+std::optional<int> ClanWars::EligibleTimeslot(PlayerIDType player) {
+    const std::optional<ClanIDType> clan = ClanOf(player);
+    const auto war = _db.Integer("SELECT MAX(id) FROM clan_wars WHERE finished IS NULL");
+    if (!clan || !war) {
+        return std::nullopt;
+    }
+    const std::optional<int> open = OpenTimeslot(static_cast<int>(*war));
+    const std::optional<ClanWarTimeslot> slot = open ? FindTimeslot(*open) : std::nullopt;
+    if (!slot) {
+        return std::nullopt;
+    }
+    Rows played = _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?",
+                            {*war, Id(player)});
+    if (played.executeStep() &&
+        (played.getColumn(0).getInt() != clan->GetValue() || played.getColumn(1).getInt64() == DayOf(slot->StartTime))) {
+        return std::nullopt;
+    }
+    return slot->ID;
+}
+
 std::optional<ClanWarTimeslot> ClanWars::FindTimeslot(int timeslot) {
     Rows rows = _db.Query(
         "SELECT id, war, created, start_time, started, no_games_made_for, templates FROM clan_war_timeslots "
@@ -394,8 +414,7 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
                 for (const PlayerIDType player : teams[*second].second) {
                     players[player] = teams[*second].first;
                 }
-                game.GameID = MakeGame(season, templateID, {teams[first].second, teams[*second].second},
-                                       {teams[first].first, teams[*second].first});
+                game.GameID = MakeGame(season, timeslot, templateID, {teams[first].second, teams[*second].second});
                 if (!game.GameID) {
                     for (const PlayerIDType player : Keys(players)) {
                         noGames[player] = templateID;
@@ -428,16 +447,16 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
     PushTimeslot(timeslot.ID);
 }
 
-std::optional<GameIDType> ClanWars::MakeGame(const Season& season, TemplateIDType templateID,
-                                             const std::vector<std::vector<PlayerIDType>>& teams,
-                                             const std::vector<ClanIDType>& clans) {
+std::optional<GameIDType> ClanWars::MakeGame(const Season& season, const ClanWarTimeslot& timeslot,
+                                             TemplateIDType templateID,
+                                             const std::vector<std::vector<PlayerIDType>>& teams) {
     try {
         const std::shared_ptr<const GameTemplate> played = Templates(_db).Get(templateID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
         settings.Name = fmt::format("Clan War {}", ClanWar::SeasonName(season.War.ID));
-        (void)clans;
         // Clan war games need no acceptance: everyone signed up for them.
-        return MakeArrangedGame(_core, _db, _after, settings, teams);
+        return MakeArrangedGame(_core, _db, _after, settings, teams,
+                                [&](GameSettings& made) { made.ClanWarTimeslotID = timeslot.ID; });
     } catch (const std::exception& error) {
         _core.Log("No clan war game could be made on template {}: {}", templateID.GetValue(),
                   SharedUtility::FormatException(error));

@@ -173,6 +173,14 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
         EXPECT_EQ(clan, player == Ann.ID ? Wolves : player == Bob.ID ? Bears : Owls);
     }
     const PlayerIDType freeWinner = after.FreeWins.begin()->first;
+    // A clan war game is the timeslot's: no vote ends it, its win counts for a clan.
+    EXPECT_EQ(game.Settings().ClanWarTimeslotID, slot);
+    for (const Account* who : {&Ann, &Bob, &Cat}) {
+        if (made.Players.contains(who->ID)) {
+            EXPECT_SERVER_ERROR(Client->Ask(Message::VoteToEndGameAsync, who->Login(), made.GameID, true),
+                                CannotVoteToEndTournamentOrLadderGame);
+        }
+    }
 
     // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
     const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
