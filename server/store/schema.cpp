@@ -1125,6 +1125,15 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX mod_perf_by_mod ON mod_perf (mod, at);
             CREATE INDEX mod_perf_by_at ON mod_perf (at);
         )"},
+        // Who looked up each invite code, and so may join its game (`MayKnowInviteCode`): a row to each player and
+        // code, written once.
+        {270, R"(
+            CREATE TABLE game_invite_code_holders (
+                code TEXT NOT NULL COLLATE NOCASE,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                PRIMARY KEY (code, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
