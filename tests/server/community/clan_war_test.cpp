@@ -222,6 +222,35 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
     EXPECT_EQ(mine.ActiveTimeSlotOpt.value().Timeslot.StartTime, DateTime::Utc({2030, 3, 4, 12, 0}));
 }
 
+// Every reply to a clan's member names the timeslot open to them, which lights the menu's clan war entry.
+TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPlayToday) {
+    const auto told = [&](const Account& who) {
+        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        writer.Write(who.Login(), std::optional<int>());
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
+    };
+    const int slot = OpenTimeslot();
+    EXPECT_EQ(told(Ann), slot);
+    EXPECT_EQ(told(MakeAccount("eve@example.org", "Eve")), std::nullopt);  // in no clan
+
+    const auto eligible = [&](const Account& who) {
+        return Write([&](server::ClanWars& wars) { return wars.EligibleTimeslot(who.ID); });
+    };
+    ASSERT_FALSE(SignUp(Ann, slot, Template).Error);
+    ASSERT_FALSE(SignUp(Bob, slot, Template).Error);
+    EXPECT_EQ(eligible(Ann), slot);  // signed up, and may still withdraw
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
+    const int next = OpenTimeslot();
+    ASSERT_NE(next, slot);
+    EXPECT_EQ(eligible(Ann), std::nullopt);  // played today
+    EXPECT_EQ(eligible(Dan), next);
+}
+
 TEST_F(ClanWarsTest, APlayerPlaysOnceADayAndForOneClanOnly) {
     const int first = OpenTimeslot();
     ASSERT_FALSE(SignUp(Ann, first, Template).Error);
