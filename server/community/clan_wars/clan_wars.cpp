@@ -9,6 +9,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clan_wars/season_picture.hpp"
 #include "server/community/clans/clans.hpp"
@@ -30,6 +31,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
@@ -431,6 +433,7 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
                 {std::int64_t{season.War.ID}, std::int64_t{timeslot.ID}, Id(templateID),
                  game.GameID ? SqlValue(Id(*game.GameID)) : SqlValue(nullptr), std::int64_t{teamSize}, game.Players,
                  game.WinningClanID ? SqlValue(Id(*game.WinningClanID)) : SqlValue(nullptr)});
+            TellStarted(season.War.ID, game, players);
             for (const auto& [player, clan] : players) {
                 Join(season.War.ID, clan);
                 _db.Execute(
@@ -509,6 +512,43 @@ std::vector<ClanWarGame> ClanWars::Games(std::string_view where, const std::vect
     return games;
 }
 
+std::string ClanWars::ClanName(ClanIDType clan) {
+    Rows rows = _db.Query("SELECT name FROM clans WHERE id = ?", {Id(clan)});
+    return rows.executeStep() ? rows.getColumn(0).getString() : std::string("your clan");
+}
+
+// The players may have left the timeslot's screen, or the game, long before: each is told on every device.
+void ClanWars::TellStarted(int war, const ClanWarGame& game, const Dictionary<PlayerIDType, ClanIDType>& players) {
+    for (const auto& [player, clan] : players) {
+        if (game.GameID) {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
+                   "Your clan war game has begun",
+                   {{"GameID", game.GameID->GetValue()},
+                    {"Url", fmt::format("/MultiPlayer?GameID={}", game.GameID->GetValue())},
+                    {"UrlText", "Play the game"}});
+        } else {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
+                   fmt::format("No opponent was available in the clan war, so you get a free win for {}",
+                               ClanName(clan)),
+                   {{"ClanID", clan.GetValue()},
+                    {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
+                    {"UrlText", "View the timeslot"}});
+        }
+    }
+}
+
+void ClanWars::TellWinCounted(int war, const ClanWarGame& game, ClanIDType clan) {
+    const std::string subject = fmt::format("Your clan war win counted for {}", ClanName(clan));
+    for (const auto& [player, of] : game.PlayersDict()) {
+        if (of == clan) {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"), subject,
+                   {{"ClanID", clan.GetValue()},
+                    {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
+                    {"UrlText", "View the timeslot"}});
+        }
+    }
+}
+
 void ClanWars::RecordResults(const Season& season) {
     GameStore store(_core, _db);
     for (const ClanWarGame& game :
@@ -522,6 +562,7 @@ void ClanWars::RecordResults(const Season& season) {
             if (seat.State == GamePlayerState::Won && players.contains(seat.ID())) {
                 _db.Execute("UPDATE clan_war_games SET winning_clan = ? WHERE id = ?",
                             {Id(players.at(seat.ID())), std::int64_t{game.ID}});
+                TellWinCounted(season.War.ID, game, players.at(seat.ID()));
                 break;
             }
         }

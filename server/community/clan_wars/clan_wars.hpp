@@ -92,6 +92,9 @@ private:
     std::optional<GameIDType> MakeGame(const Season& season, const ClanWarTimeslot& timeslot, TemplateIDType templateID,
                                        const std::vector<std::vector<PlayerIDType>>& teams);
     void RecordResults(const Season& season);
+    std::string ClanName(ClanIDType clan);
+    void TellStarted(int war, const ClanWarGame& game, const Dictionary<PlayerIDType, ClanIDType>& players);
+    void TellWinCounted(int war, const ClanWarGame& game, ClanIDType clan);
     void CountWin(const Season& season, ClanIDType clan, DateTime now);
     void Finish(const Season& season, DateTime now);
     /// Tells those who look at a timeslot that who is queued in it changed, without naming anyone.

@@ -2,6 +2,8 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <fmt/format.h>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
@@ -25,6 +27,7 @@
 namespace quorvel::test {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -182,11 +185,21 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
         }
     }
 
-    // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
+    // Each player is told of the start on every device, whether they still look at the timeslot or not.
     const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
+    const Account& freeWin = freeWinner == Bob.ID ? Bob : Cat;
+    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war game has begun"));
+    EXPECT_THAT(NoticeSubjects(loser), Contains("Your clan war game has begun"));
+    EXPECT_THAT(NoticeSubjects(freeWin),
+                Contains(fmt::format("No opponent was available in the clan war, so you get a free win for {}",
+                                        freeWin.ID == Bob.ID ? "Bears" : "Owls")));
+
+    // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), made.GameID, true, false).Error);
     ASSERT_EQ(Stored(made.GameID).Game.State, GameState::Finished);
     Process(DateTime::Utc({2030, 3, 4, 11, 30}));
+    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war win counted for Wolves"));
+    EXPECT_THAT(NoticeSubjects(loser), testing::Not(Contains(testing::HasSubstr("counted"))));
 
     const GetClanWarMapReturn map = Client->Ask(Message::GetClanWarMapAsync, Auth(), War).Value.value();
     ASSERT_THAT(map.Territories, SizeIs(2));

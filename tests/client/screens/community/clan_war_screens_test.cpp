@@ -274,6 +274,41 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
 }
 
+// A player whose socket was cut while they waited misses the push of the start: the screen reads the timeslot again
+// while its start is overdue, and announces the game as a push would have.
+TEST_F(ClanWarScreens, AnOverdueStartIsReadAgainUntilTheTimeslotHasStarted) {
+    AsMember();
+    GetClanWarTimeslotReturn waiting = Slot(false);
+    waiting.Timeslot.StartTime = TimeZk::UtcNow() - TimeSpan::FromSeconds(1);
+    waiting.VisibleQueued[kSolo] = {Pid(1)};
+    ClanWarTimeslotScene& screen = OpenSlot(waiting);
+    Advance(500);
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    Advance(500);
+    EXPECT_EQ(screen.StatusLabel->PlainText(), "Starting soon...");
+    Advance(5'000);
+    Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(waiting));
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+
+    GetClanWarTimeslotReturn started = waiting;
+    started.Timeslot.Started = true;
+    started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
+    started.GamesMade.push_back({.GameID = GameIDType(900),
+                                 .GameName = "Season 3 game 900",
+                                 .Players = {{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}},
+                                 .TemplateID = kSolo});
+    Advance(5'000);
+    Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(started));
+    Settle();
+    EXPECT_FALSE(screen.Rows()[0]->SignupOrWithdrawBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    Click("No");
+    Advance(10'000);
+    EXPECT_EQ(std::ranges::count(Server.Pending(), Message::GetClanWarTimeslotAsync.Type), 0);
+}
+
 // A timeslot that does not load is not shown, and does not keep its channel: found nowhere, or refused for any reason.
 TEST_F(ClanWarScreens, ATimeslotThatDoesNotLoadGivesUpItsChannel) {
     AsMember();
