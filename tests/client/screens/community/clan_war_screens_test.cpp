@@ -395,6 +395,7 @@ TEST_F(ClaimingNews, AClaimGrantsItsRewardsOnce) {
     claim.Answer();
     Settle();
     EXPECT_EQ(Player->Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_TRUE(Player->HasReward("ClanWarClaim_3_5"));
     EXPECT_EQ(Saves, 1);
 }
 
@@ -417,14 +418,32 @@ TEST_F(ClaimingNews, EveryArtifactAClaimGrantsIsShownOnceItIsSaved) {
     }
 }
 
-TEST_F(ClaimingNews, AlreadyClaimedGrantsNothingAgain) {
-    OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
-    Click("ClaimBtn");
-    Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::AlreadyClaimed);
-    Settle();
-    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already claimed")));
-    EXPECT_FALSE(Player->Powers.contains(KelvPowerType::MultiLevel));
-    EXPECT_EQ(Saves, 0);
+// The server records a claim before the device saves its rewards: a claim that it refuses as made already is applied
+// once more only where the saved player does not hold it, as when the app stopped between the two.
+TEST_F(ClaimingNews, AlreadyClaimedGrantsOnlyWhatTheSavedPlayerLacks) {
+    const std::vector<std::string> marks = ClanWarNewsDialog::ClaimMarks({}, {{3, {TerritoryIDType(5)}}});
+    ASSERT_THAT(marks, ElementsAre("ClanWarClaim_3_5"));
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "held by the saved player" : "lost before the save");
+        Player = KelvPlayer::Create(std::nullopt);
+        Saves = 0;
+        if (saved) {
+            Player->SetReward(marks[0], true);
+        }
+        ClanWarNewsDialog& dialog = OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
+        Click("ClaimBtn");
+        Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::AlreadyClaimed);
+        Settle();
+        EXPECT_EQ(Player->Powers.contains(KelvPowerType::MultiLevel), !saved);
+        EXPECT_EQ(Saves, saved ? 0 : 1);
+        EXPECT_TRUE(Player->HasReward(marks[0]));
+        if (saved) {
+            EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already claimed")));
+            Click("Okay");
+        }
+        dialog.Close();
+        Settle();
+    }
 }
 
 TEST_F(ClaimingNews, WithoutAnIdlePlayerNothingIsClaimed) {
