@@ -1143,6 +1143,15 @@ const std::vector<Migration>& SchemaMigrations() {
                 until INTEGER NOT NULL
             ) WITHOUT ROWID;
         )"},
+        // Who looked up each invite code, and so may join its game (`MayKnowInviteCode`): a row to each player and
+        // code, written once.
+        {270, R"(
+            CREATE TABLE game_invite_code_holders (
+                code TEXT NOT NULL COLLATE NOCASE,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                PRIMARY KEY (code, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }
