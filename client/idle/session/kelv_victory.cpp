@@ -352,10 +352,10 @@ std::string KelvVictoryDialog::PurchaseAPText() {
 void KelvVictoryDialog::PurchaseAPClicked() {
     const int cost = ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0);
     // What cannot be paid is said at once; what can is asked first, since coins spent are not given back.
-    if (SignIn::CoinsHave() < cost) {
-        PurchaseDialog::TellCannotAfford(Stack());
-        return;
-    }
+    PurchaseDialog::WhenAffordable(Stack(), cost, Bind([this, cost] { AskToBuyAP(cost); }));
+}
+
+void KelvVictoryDialog::AskToBuyAP(int cost) {
     const std::string question =
         fmt::format("Spend {} of your {} coins for {} more AP from this win?", SharedUtility::ToCommaString(cost),
                     SharedUtility::ToCommaString(SignIn::CoinsHave()), AP(_apEarned * kPurchasedAPShare));
