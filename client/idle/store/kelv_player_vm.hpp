@@ -20,7 +20,7 @@ namespace KelvPlayerVM {
 
 inline constexpr std::string_view PlayerKey = "KelvPlayer";
 
-/// Null when there is none. A stored player of another account is deleted and counts as none.
+/// Null when there is none. A stored player of another account is set aside and counts as none.
 KelvPlayer* CurrentOrNull();
 /// Throws "Player does not exist" when there is none.
 KelvPlayer& Current();
