@@ -62,6 +62,10 @@ void CheckCache() {
     }
 }
 
+const KelvPlayer* HeldForThisSignIn() {
+    return PlayerSt()._playerID == SignIn::PlayerIDOrNegativeOne() ? PlayerSt()._player.get() : nullptr;
+}
+
 KelvPlayer* CurrentOrNull() {
     CheckCache();
     if (PlayerSt()._player) {

@@ -27,6 +27,9 @@ KelvPlayer& Current();
 bool Exists();
 /// Drops a player held for another sign-in.
 void CheckCache();
+/// The player held in memory for the present sign-in, as one passed on by a sign-up is, or null; reads nothing. A
+/// player let go of is kept for the run, so that no other takes its address.
+const KelvPlayer* HeldForThisSignIn();
 void Create();
 /// Makes the server's player the current one and stores it without marking it for upload.
 void LoadFromServer(std::unique_ptr<KelvPlayer> player);
