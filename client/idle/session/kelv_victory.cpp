@@ -186,9 +186,13 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
 }
 
 void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID) {
-    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them.
-    const auto children = GenericContainer().Children();
-    if (std::ranges::any_of(children, [](const Object* child) { return child->IsActiveSelf(); })) {
+    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them; sparks,
+    // hints and the like that share their layer do not hold it back.
+    const bool dialogUp = std::ranges::any_of(GenericContainer().Children(), [](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
+    });
+    if (dialogUp || !BalloonsUpOrWaiting().empty()) {
         Logging::Log(kKelvVictoryArea, "Delaying arena reward balloon since we have popups already");
         TimerVM::Delay("ArenaReward-DontPauseTests", 500,
                        Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));

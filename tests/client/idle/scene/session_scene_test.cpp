@@ -10,6 +10,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -347,6 +348,35 @@ TEST_F(AnIdleNewcomer, SeesTheTabsOfANewerCopyOfTheLevelAsItIsBrought) {
     Settle();
     EXPECT_TRUE(scene.Tabs->MinesBar->IsActiveSelf());
     EXPECT_TRUE(scene.Tabs->ResourcesOreBar->IsActiveSelf());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// The arena's reward balloon waited for anything under the balloons' layer, sparks included, as if a popup were up.
+TEST_F(AnIdleNewcomer, IsShownTheArenasRewardThroughSparksButAfterTheBalloonThatIsUp) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.Tutorial()->AbortIfRunning();
+    Settle();
+    const auto rewardShown = [&] {
+        return std::ranges::any_of(
+            scene.Balloons(), [](const KelvBalloon* balloon) { return balloon->Header->Text() == "Arena Completed"; });
+    };
+    ParticleEffects::CreateBurst(scene.GenericContainer(), {}, 1, ParticleEffects::kGold, true, true, 30, 10);
+    KelvCache money;
+    money.Money = 40;
+    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+    Advance(1000);
+    EXPECT_TRUE(rewardShown()) << "the sparks held the reward back";
+    scene.DismissAllBalloons();
+    Settle();
+
+    scene.CreatePowerBalloon("Time Warp", false, "");
+    Settle();
+    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+    Advance(1000);
+    EXPECT_FALSE(rewardShown()) << "the reward waits for the balloon that is up";
+    scene.DismissAllBalloons();
+    Advance(1500);
+    EXPECT_TRUE(rewardShown());
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
