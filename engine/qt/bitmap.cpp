@@ -1,5 +1,7 @@
 #include "engine/graphics/bitmap.hpp"
 
+#include <string_view>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -7,6 +9,7 @@
 
 #include "engine/qt/application.hpp"
 #include "engine/qt/images.hpp"
+#include "shared/foundation/codecs/jpeg_scans.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
@@ -24,6 +27,10 @@ std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes, const 
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
     const char* format = qt::TrustedImageFormat(data);
     if (!format) {
+        return std::nullopt;
+    }
+    // Each scan of a progressive JPEG is decoded over the whole picture: many small ones decode for long.
+    if (std::string_view(format) == "jpeg" && CountJpegScans(bytes, limits.MaxScans) > limits.MaxScans) {
         return std::nullopt;
     }
     QBuffer buffer(&data);
