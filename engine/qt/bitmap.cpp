@@ -1,11 +1,10 @@
 #include "engine/graphics/bitmap.hpp"
 
-#include <string_view>
-
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <string_view>
 
 #include "engine/qt/application.hpp"
 #include "engine/qt/images.hpp"

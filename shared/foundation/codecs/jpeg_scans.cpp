@@ -57,9 +57,8 @@ int CountJpegScans(std::span<const std::uint8_t> bytes, int most) {
         }
         ++scans;
         // The coded data of the scan runs to the next marker that is neither a stuffed byte nor a restart.
-        while (at + 1 < bytes.size() &&
-               !(bytes[at] == kMarker && bytes[at + 1] != 0 && !(bytes[at + 1] >= kFirstRestart &&
-                                                                  bytes[at + 1] <= kLastRestart))) {
+        while (at + 1 < bytes.size() && !(bytes[at] == kMarker && bytes[at + 1] != 0 &&
+                                          !(bytes[at + 1] >= kFirstRestart && bytes[at + 1] <= kLastRestart))) {
             ++at;
         }
     }

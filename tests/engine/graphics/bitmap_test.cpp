@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 namespace quorvel::engine {
 namespace {

@@ -136,10 +136,15 @@ TEST_F(IdlePlayerXml, OlderAndLenientDocumentsRead) {
                  FormatError)
         << "an artifact kind that does not exist";
     // A number that is none is not taken for the field's default.
-    EXPECT_THAT([] { Xml::Deserialize(R"(<h CreatedDate="0" AvailableAP="1" TotalAPEarned="1" TotalSessionAge="0" HighestLevelWon="x">)"
-                                         R"(<Levels/><AP/><OreAP/><Powers/></h>)", std::nullopt); },
-                testing::ThrowsMessage<FormatError>(
-                    testing::HasSubstr("The player holds no number in the attribute HighestLevelWon of <h>: \"x\"")));
+    EXPECT_THAT(
+        [] {
+            Xml::Deserialize(
+                R"(<h CreatedDate="0" AvailableAP="1" TotalAPEarned="1" TotalSessionAge="0" HighestLevelWon="x">)"
+                R"(<Levels/><AP/><OreAP/><Powers/></h>)",
+                std::nullopt);
+        },
+        testing::ThrowsMessage<FormatError>(
+            testing::HasSubstr("The player holds no number in the attribute HighestLevelWon of <h>: \"x\"")));
     player->RewardsEarned.insert("a,b");
     EXPECT_THROW(Xml::Serialize(*player), AssertFailedException);
 }

@@ -313,9 +313,9 @@ TEST_F(IdleSessionXml, ASessionInUtf16IsRefusedAsSuch) {
         wide += '\0';
     }
     for (const std::string& text : {wide, wide.substr(2)}) {
-        for (const auto& read : std::vector<std::function<void()>>{
-                 [&] { Xml::Deserialize(text, PlayerIDType(1), false); },
-                 [&] { Xml::TryDeserialize(text, PlayerIDType(1), false); }}) {
+        for (const auto& read :
+             std::vector<std::function<void()>>{[&] { Xml::Deserialize(text, PlayerIDType(1), false); },
+                                                [&] { Xml::TryDeserialize(text, PlayerIDType(1), false); }}) {
             EXPECT_THAT(read, testing::ThrowsMessage<FormatError>(
                                   HasSubstr("The session is written in UTF-16: it is read only as UTF-8")));
         }
