@@ -316,4 +316,18 @@ std::string BackUp(const std::filesystem::path& database, const std::filesystem:
     return fmt::format("Backed up {} pages of the database to {}", pages, to.string());
 }
 
+std::string ForTheTerminal(std::string_view said) {
+    std::string shown;
+    shown.reserve(said.size());
+    for (const char32_t character : ToCodePoints(said)) {
+        if (character != U'\n' && (SharedUtility::IsControlCharacter(character) ||
+                                    SharedUtility::IsInvisibleOrDirectionControl(character))) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
+        } else {
+            AppendCodePoint(shown, character);
+        }
+    }
+    return shown;
+}
+
 }  // namespace quorvel::server
