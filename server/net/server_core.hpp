@@ -147,6 +147,8 @@ public:
     /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
+    /// The same for a web page that failed to be made, named by its address: what its reader is told.
+    std::string UnexpectedInPage(std::string_view target, std::string_view from, const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
     /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
