@@ -86,6 +86,16 @@ HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket so
     _address = _stream.socket().remote_endpoint(ignored).address().to_string();
 }
 
+HttpConnection::~HttpConnection() {
+    Answered();
+}
+
+void HttpConnection::Answered() {
+    if (std::exchange(_underway, false)) {
+        _core.RequestsUnderway.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
 void HttpConnection::Start() {
     if (_core.Proxies.Trusts(_address)) {
         _stream.expires_after(_core.Options.RequestHeaderTimeout);
@@ -280,7 +290,14 @@ void HttpConnection::Busy(std::string reason, std::chrono::seconds retryAfter) {
 }
 
 void HttpConnection::Route(Request request) {
+    _core.RequestsUnderway.fetch_add(1, std::memory_order_acq_rel);
+    _underway = true;
     const std::string_view path = PathOf(request.target());
+    if (_core.Stopping() &&
+        (beast::websocket::is_upgrade(request) || path.starts_with(kHandshake.substr(0, kHandshake.size() - 1)))) {
+        // A socket opened now would close at once: the client opens it on another process.
+        return Busy("The server is stopping; try again", std::chrono::seconds(1));
+    }
     if (beast::websocket::is_upgrade(request)) {
         return Upgrade(std::move(request));
     }
@@ -452,7 +469,9 @@ void HttpConnection::AnswerFrame(Request request) {
     }
 }
 
-void HttpConnection::AnswerPage(Request request, const ServerCore::PageMaker& make) {
+void HttpConnection::AnswerPage(
+    Request request,
+    const std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view)>& make) {
     boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make]() mutable {
         const beast::string_view target = request.target();
         const std::size_t mark = target.find('?');
@@ -460,7 +479,7 @@ void HttpConnection::AnswerPage(Request request, const ServerCore::PageMaker& ma
         std::optional<std::string> failed;
         try {
             page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)),
-                        Std(request[http::field::cookie]));
+                        Std(request[http::field::cookie]), self->_address);
         } catch (const std::exception&) {
             // A fault of the server's, such as the database out of reach: not a page that is not there.
             failed = self->_core.UnexpectedInPage(Std(target), self->_address, std::current_exception());
@@ -523,6 +542,7 @@ void HttpConnection::Upgrade(Request request) {
         return Busy("The server cannot open sockets now; try again in a few seconds", kBusyRetry);
     }
     _stream.expires_never();
+    Answered();
     std::make_shared<SocketConnection>(_core, std::move(_stream), _address, std::move(_place), std::move(session),
                                        player)
         ->Start(std::move(request));
@@ -542,9 +562,14 @@ void HttpConnection::Write(Response response) {
         }
     }
     auto held = std::make_shared<Response>(std::move(response));
+    if (_core.Stopping()) {
+        // The balancer sends what comes next on another connection, which another process takes.
+        held->keep_alive(false);
+    }
     _stream.expires_after(kWriteTimeout);
     http::async_write(_stream, *held, [self = shared_from_this(), held](beast::error_code error, std::size_t) {
         self->_body.reset();
+        self->Answered();
         self->_reply.reset();
         if (error || !held->keep_alive()) {
             beast::error_code ignored;

@@ -71,6 +71,13 @@ public:
     /// Frames already in the form that travels, in order: they cost the socket's thread one task between them.
     void SendFrames(std::span<const EncodedFrame> frames);
     void Close();
+    /// Closes once every frame that the device sent is answered, those that it sends meanwhile included: for a server
+    /// that stops, whose client then opens its socket on another process. Safe from any thread.
+    void Finish();
+
+    /// The protocol version of the socket's device, which its first frame says; until then nothing, and the push is
+    /// kept, to go out at that version before the answer to that frame. Safe from any thread.
+    std::optional<std::uint16_t> VersionOrHold(const Bytes& push);
 
     /// The player whose sign-in the socket carried when it opened.
     std::optional<PlayerIDType> Player() const { return _player; }
@@ -97,6 +104,8 @@ private:
     void Answered();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
+    /// Takes the version of the device's frame as its own, if it is the first, and sends what was held for it.
+    void Spoke(std::uint16_t version);
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
     /// On the socket's thread: answers the frame that waits first unless one is being answered, a read from what is
@@ -156,6 +165,7 @@ private:
     double _framesLeft = 0;
     std::chrono::steady_clock::time_point _framesCounted;
     std::atomic<bool> _readingStopped = false;
+    std::atomic<bool> _finishing = false;
     ConnectionLimits::Slot _place;
     bool _accepted = false;
     bool _ended = false;
@@ -176,6 +186,10 @@ private:
         std::optional<MessageType> Type;
     };
     std::deque<Noted> _log;
+    /// The device's version, 0 until its first frame; and what was pushed to it before then.
+    std::atomic<std::uint16_t> _version = 0;
+    std::mutex _versionMutex;
+    std::vector<Bytes> _held;
 };
 
 }  // namespace quorvel::server

@@ -1135,6 +1135,23 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (day, spender)
             );
         )"},
+        // The addresses of suspended accounts that were deleted, each by the digest of its look-alike key, until the
+        // suspension ends: nobody signs up with one again meanwhile (`Accounts::EmailInUse`).
+        {250, R"(
+            CREATE TABLE suspended_addresses (
+                digest BLOB PRIMARY KEY,
+                until INTEGER NOT NULL
+            ) WITHOUT ROWID;
+        )"},
+        // Who looked up each invite code, and so may join its game (`MayKnowInviteCode`): a row to each player and
+        // code, written once.
+        {270, R"(
+            CREATE TABLE game_invite_code_holders (
+                code TEXT NOT NULL COLLATE NOCASE,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                PRIMARY KEY (code, account)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

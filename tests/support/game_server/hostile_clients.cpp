@@ -16,6 +16,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
