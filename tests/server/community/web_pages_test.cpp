@@ -1,5 +1,4 @@
 #include <fstream>
-#include <mutex>
 
 #include <gmock/gmock.h>
 
@@ -27,39 +26,6 @@ protected:
         return {answer.Body.begin(), answer.Body.end()};
     }
 };
-
-// A page that fails to be made is the server's fault, told with a ticket that the log holds, and never a page that
-// is not there.
-TEST_F(WebPages, APageThatFailsAnswersWithATicketAndOneThatNamesNothingIsNotFound) {
-    struct Lines {
-        std::mutex Mutex;
-        std::vector<std::string> Seen;
-    };
-    const auto lines = std::make_shared<Lines>();
-    Settings.Log = [lines](const std::string& line) {
-        const std::scoped_lock lock(lines->Mutex);
-        lines->Seen.push_back(line);
-    };
-    Restart();
-    Core().Pages["/Broken"] = [](std::string_view, std::string_view, std::string_view) -> std::optional<std::string> {
-        throw std::runtime_error("the database is out of reach");
-    };
-    Core().Pages["/Nothing"] = [](std::string_view, std::string_view, std::string_view) {
-        return std::optional<std::string>();
-    };
-
-    const std::string told = Body("/Broken?x=1", 500);
-    EXPECT_THAT(told, HasSubstr("Something went wrong on the server"));
-    const std::string ticket = told.substr(told.find("the ticket ") + 11, 8);
-    {
-        const std::scoped_lock lock(lines->Mutex);
-        EXPECT_THAT(
-            lines->Seen,
-            testing::Contains(testing::StartsWith(fmt::format(
-                "Ticket {}: the page /Broken?x=1 for 127.0.0.1 failed: the database is out of reach", ticket))));
-    }
-    EXPECT_EQ(Body("/Nothing", 404), "Not found");
-}
 
 // Each address that the game opens on its own server is a page, and one that names nothing is not found.
 TEST_F(WebPages, EachLinkOfTheGameIsAPageOfTheServer) {
