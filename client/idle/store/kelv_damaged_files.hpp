@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel {
 
@@ -15,7 +16,8 @@ class ILocalStorageBucket;
 /// before, where nothing reads it but a report or the player's support request. The player hears of it once.
 namespace KelvDamagedFiles {
 
-inline constexpr std::string_view Prefix = "Damaged_";
+/// As every value of the device that cannot be read is set aside.
+inline constexpr std::string_view Prefix = SetAsideValues::Prefix;
 /// Where a whole save of another account is kept, apart from the damaged ones so that neither replaces the other.
 inline constexpr std::string_view OtherAccountPrefix = "OtherAccount_";
 
