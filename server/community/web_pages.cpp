@@ -335,16 +335,17 @@ std::string UtcText(DateTime at) {
 }
 
 /// What a triager did from the page's last showing, told at the top of the next.
-std::optional<std::string> TriageAction(PlayerReports& reports, const TriagePage& page, std::string_view query) {
+std::optional<std::string> TriageAction(PlayerReports& reports, const TriagePage& page, PlayerIDType triager,
+                                        std::string_view query) {
     if (const std::optional<std::string> close = QueryValue(query, "Close")) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*close);
-        return id && reports.Close(*id, page.Tier) ? fmt::format("Report {} is closed.", *id)
+        return id && reports.Close(*id, page.Tier, triager) ? fmt::format("Report {} is closed.", *id)
                                                    : fmt::format("Report {} no longer waits here.", *close);
     }
     if (const std::optional<std::string> pass = QueryValue(query, "PassOn");
         pass && page.Tier == PlayerReports::kFirstTier) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*pass);
-        return id && reports.PassOn(*id) ? fmt::format("Report {} is passed on to the second tier.", *id)
+        return id && reports.PassOn(*id, triager) ? fmt::format("Report {} is passed on to the second tier.", *id)
                                          : fmt::format("Report {} no longer waits here.", *pass);
     }
     return std::nullopt;
@@ -365,7 +366,7 @@ std::string ReportsPage(Transaction& db, const TriagePage& page, std::string_vie
     }
     PlayerReports reports(db);
     std::vector<std::string> paragraphs;
-    if (std::optional<std::string> done = TriageAction(reports, page, query)) {
+    if (std::optional<std::string> done = TriageAction(reports, page, *reader, query)) {
         paragraphs.push_back(std::move(*done));
     }
     const int waiting = reports.Waiting(page.Tier);
@@ -388,7 +389,9 @@ std::string ReportsPage(Transaction& db, const TriagePage& page, std::string_vie
             about = fmt::format("Post {} of thread {}", *report.Post, report.Discussion->GetValue());
         }
         std::string actions = fmt::format("<a href=\"{}&amp;Close={}\">Close</a>", Escaped(next), report.ID);
-        if (page.Tier == PlayerReports::kFirstTier) {
+        if (report.Reporter == *reader || report.Reported == *reader) {
+            actions = "Yours: another triager decides";
+        } else if (page.Tier == PlayerReports::kFirstTier) {
             actions += fmt::format(" <a href=\"{}&amp;PassOn={}\">Pass on</a>", Escaped(next), report.ID);
         }
         table += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>\n",

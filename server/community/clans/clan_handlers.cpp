@@ -282,7 +282,7 @@ void AddClanHandlers(ServerCore& core) {
     });
     table.On(Message::CreateClanForumThreadAsync, [](Caller& who, const std::string& subject, const std::string& post) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
-        return Discussions(who.Db).CreateClanForumThread(who.ID, clan, subject, post);
+        return Discussions(who.Db, who.Request.From.Address).CreateClanForumThread(who.ID, clan, subject, post);
     });
 
     table.On(Message::KelvCreateClanRequestAsync, CreateClanRequest);
