@@ -19,10 +19,9 @@ constexpr auto kReadersRenewEvery = std::chrono::seconds(1);
 
 std::uint16_t RecordVersions::Readable(std::int64_t stored) const {
     if (stored < 1 || stored > _reads) {
-        throw ServerException(ErrorTypes::ServerError,
-                              fmt::format("A record of version {} is stored, which this server, of version {}, "
-                                          "cannot read: a newer server wrote it",
-                                          stored, _reads));
+        throw NewerRecordStored(fmt::format("A record of version {} is stored, which this server, of version {}, "
+                                            "cannot read: a newer server wrote it",
+                                            stored, _reads));
     }
     return static_cast<std::uint16_t>(stored);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,14 @@ namespace quorvel::server {
 
 class Store;
 
+/// A stored record of a version newer than this server reads, as after going back to an older build once a newer one
+/// had written alone: a fault of what is stored, not of the request that met it, so the server logs it with a
+/// ticket and tells the player only the ticket.
+class NewerRecordStored : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// The versions at which one store reads and writes its records.
 class RecordVersions {
 public:
@@ -40,7 +49,8 @@ public:
         _writes.store(version < _reads ? version : _reads, std::memory_order_release);
     }
 
-    /// A stored record's version as read from its column, refused unless this server reads it.
+    /// A stored record's version as read from its column, refused with `NewerRecordStored` unless this server reads
+    /// it.
     std::uint16_t Readable(std::int64_t stored) const;
 
 private:
