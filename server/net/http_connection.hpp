@@ -53,6 +53,8 @@ private:
     /// How many bytes the system waits for before it says that the connection has something to read.
     void WakeFor(int bytes);
     void ReadBody();
+    /// Reads what comes of the body, holding memory for each piece only once the piece before it has come.
+    void ReadBodyPiece();
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
@@ -66,8 +68,8 @@ private:
     void AnswerSocketReport(const Request& request);
     void AnswerFrame(Request request);
     /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
-    void AnswerPage(Request request,
-                    const std::function<std::optional<std::string>(std::string_view, std::string_view)>& make);
+    void AnswerPage(Request request, const std::function<std::optional<std::string>(
+                                         std::string_view, std::string_view, std::string_view)>& make);
     /// Answers the posted form on a worker; `answer` is one of the core's forms, which live as long as it.
     void AnswerForm(Request request, const std::function<std::optional<std::string>(std::string_view)>& answer);
     void Upgrade(Request request);
@@ -89,11 +91,16 @@ private:
     /// Whether the system is waking nobody for the connection's bytes.
     bool _paused = false;
     std::string _address;
-    /// The connection's place among the address's, and the memory that the body being read may hold.
+    /// The connection's place among the address's, the memory that the body being read may hold, and that of the
+    /// reply being written.
     ConnectionLimits::Slot _place;
     std::optional<ConnectionLimits::Slot> _body;
     /// Whether a request is counted in `ServerCore::RequestsUnderway`.
     bool _underway = false;
+    std::optional<ConnectionLimits::Slot> _reply;
+    /// What the body being read declared, or may be at most, and when it must be whole.
+    std::size_t _bodyLength = 0;
+    std::chrono::steady_clock::time_point _bodyDeadline;
 };
 
 }  // namespace quorvel::server

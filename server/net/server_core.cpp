@@ -722,11 +722,17 @@ std::optional<Bytes> ServerCore::PostHashing(ByteSpan frame, std::string_view ad
     return Refuse(frame, ErrorTypes::ServerTimeout, "Too many passwords are being checked; try again in a moment");
 }
 
+std::string ServerCore::LogTicket(std::string_view what, const std::exception_ptr& error) const {
+    std::string ticket = NewTicket();
+    Log("Ticket {}: {} failed: {}", ticket, what, SharedUtility::FormatException(error));
+    return ticket;
+}
+
 ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                        const std::exception_ptr& error) const {
-    const std::string ticket = NewTicket();
-    Log("Ticket {}: {} from {}{} failed: {}", ticket, ToString(type), from.Address,
-        signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : "", SharedUtility::FormatException(error));
+    const std::string ticket = LogTicket(fmt::format("{} from {}{}", ToString(type), from.Address,
+                                                     signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : ""),
+                                         error);
     return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
 }
 

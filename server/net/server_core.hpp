@@ -152,15 +152,20 @@ public:
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
     std::optional<Bytes> PostHashing(ByteSpan frame, std::string_view address, std::function<void()> work);
 
+    /// Logs a fault of the server's own as "Ticket 1a2b3c4d: `what` failed: " and the exception's whole text, and
+    /// returns the new ticket, by which the operator finds the line that a player quotes.
+    std::string LogTicket(std::string_view what, const std::exception_ptr& error) const;
     /// Logs an exception that a handler did not expect, with the request's kind, its sender and a new ticket, and
-    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
+    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`). A stored record that
+    /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
-    /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
-    /// made on a worker.
-    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
+    /// document, from the address's query, the request's cookies and the network address it came from, or nothing
+    /// when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies,
+                                                               std::string_view from)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
     /// Forms that the game posts to the web site, by path: each answers the posted body with a JSON document, or
     /// with nothing when the body names no one that it answers, who is then refused. They are answered on a worker.

@@ -61,6 +61,14 @@ struct RateLimits {
     /// being busy. A sign-up may carry the device's progress, so a frame may be large, but 64 MiB wait at most.
     int HashesWaiting = 256;
     std::size_t HashBytesWaiting = 64 * 1024 * 1024;
+    /// Profile links that name nobody, from one address and for one player's number from anywhere: a link hides the
+    /// number among four digits, so a guesser must be slowed to a few hundred tries a day long before ten thousand,
+    /// while a player who mistypes one a few times never waits. While the delay runs every link that the key meets
+    /// is refused, the right one too, so that a guess cannot tell.
+    Backoff ProfileLinks{.Free = 20,
+                         .First = std::chrono::seconds(1),
+                         .Longest = std::chrono::seconds(900),
+                         .ForgetAfter = std::chrono::seconds(86'400)};
     /// New accounts, silent or full, from one address: ten at once, then six an hour.
     Budget NewAccounts{.Burst = 10, .Every = std::chrono::minutes(10)};
     /// Chat lines (game, tournament and chat-room chat) from one player: ten at once, then twenty a minute.
@@ -82,6 +90,7 @@ struct RateLimits {
                 .HashesPerAddress = 1'000'000,
                 .HashesWaiting = 1'000'000,
                 .HashBytesWaiting = SIZE_MAX,
+                .ProfileLinks = never,
                 .NewAccounts = unlimited,
                 .Chat = unlimited,
                 .Writes = unlimited};

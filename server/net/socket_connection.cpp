@@ -171,7 +171,8 @@ void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread
     for (const Queued& packet : packets) {
         bytes += packet.Text->size();
     }
-    if (_queuedBytes.fetch_add(bytes) + bytes > kMostQueuedBytes) {
+    const std::size_t queued = _queuedBytes.fetch_add(bytes) + bytes;
+    if (queued > kMostQueuedBytes || (queued > kFreeQueuedBytes && !_holdsBehind && !HoldBehindRoom())) {
         _queuedBytes -= bytes;
         if (!_fellBehind.exchange(true)) {
             boost::asio::post(_ws.get_executor(), [self = shared_from_this()] { self->FellBehind(); });
@@ -203,6 +204,15 @@ void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread
         }
         self->Take(std::move(arrived));
     });
+}
+
+bool SocketConnection::HoldBehindRoom() {
+    const std::scoped_lock lock(_behindMutex);
+    if (!_behind) {
+        _behind = _core.Connections.ReserveReply(_address, kMostQueuedBytes);
+    }
+    _holdsBehind = _behind.has_value();
+    return _holdsBehind;
 }
 
 void SocketConnection::Take(std::vector<Queued> arrived) {
@@ -245,6 +255,11 @@ void SocketConnection::WriteNext() {
     _ws.async_write(boost::asio::buffer(*_writing), [self = shared_from_this()](beast::error_code error, std::size_t) {
         self->_writing.reset();
         self->_queuedBytes -= std::exchange(self->_writingBytes, 0);
+        if (self->_holdsBehind && self->_queuedBytes == 0) {
+            const std::scoped_lock lock(self->_behindMutex);
+            self->_behind.reset();
+            self->_holdsBehind = false;
+        }
         if (error) {
             return self->Ended();
         }

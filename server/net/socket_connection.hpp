@@ -50,6 +50,10 @@ public:
     /// the client connects again and catches up as after any outage; a normal reader is far from it even in a
     /// burst, since its bytes leave as fast as they come.
     static constexpr std::size_t kMostQueuedBytes = 4 * 1024 * 1024;
+    /// What waits for one socket before it counts against its address's replies (`ConnectionLimits`): past it, the
+    /// socket holds room for `kMostQueuedBytes` until its queue is empty again, or is dropped when its address has
+    /// no room left.
+    static constexpr std::size_t kFreeQueuedBytes = 256 * 1024;
     /// The largest WebSocket message that is read. The client posts frames of 15,000 bytes and more, and sends
     /// smaller ones over its socket, as hexadecimal text of twice their length.
     static constexpr std::size_t kLargestMessage = 64 * 1024;
@@ -129,6 +133,8 @@ private:
     void CloseNow();
     /// Drops a socket whose reader fell too far behind, at once: its queue could never be written.
     void FellBehind();
+    /// Takes room for a queue past `kFreeQueuedBytes`, or says that the address has none.
+    bool HoldBehindRoom();
     void Ended();
 
     ServerCore& _core;
@@ -150,6 +156,10 @@ private:
     /// not taken, and the socket is dropped.
     std::atomic<std::size_t> _queuedBytes = 0;
     std::atomic<bool> _fellBehind = false;
+    /// The room among its address's replies of a socket whose queue passed `kFreeQueuedBytes`.
+    std::mutex _behindMutex;
+    std::optional<ConnectionLimits::Slot> _behind;
+    std::atomic<bool> _holdsBehind = false;
     std::atomic<int> _unanswered = 0;
     /// On the socket's thread: the frames it may still send at once, as of `_framesCounted`.
     double _framesLeft = 0;

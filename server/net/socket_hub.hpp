@@ -17,7 +17,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/message_type_fwd.hpp"
 #include "shared/foundation/time/date_time.hpp"
 
 namespace quorvel::server {

@@ -24,10 +24,9 @@ namespace quorvel::server {
 
 class Store;
 
-/// A stored record of a version newer than this server reads, as after going back to an older build once a newer one
-/// had written alone: a fault of what is stored, not of the request that met it, so the server logs it with a
-/// ticket and tells the player only the ticket.
-class NewerRecordStored : public std::runtime_error {
+/// What the server stored, in its database or on its disk, that it cannot read: a record that a newer server wrote,
+/// or bytes cut short or damaged. The fault is the server's, never the request's, and is logged with a ticket.
+class StoredDataFault : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -49,8 +48,7 @@ public:
         _writes.store(version < _reads ? version : _reads, std::memory_order_release);
     }
 
-    /// A stored record's version as read from its column, refused with `NewerRecordStored` unless this server reads
-    /// it.
+    /// A stored record's version as read from its column, refused unless this server reads it.
     std::uint16_t Readable(std::int64_t stored) const;
 
 private:

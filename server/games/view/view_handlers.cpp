@@ -74,6 +74,11 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                           .PlayerReferences = References(game),
                           .Settings = game.Game.SharedSettings()};
+    if (!MayKnowInviteCode(who.Db, game, who.ID)) {
+        auto withoutCode = std::make_shared<GameSettings>(*links.Settings);
+        withoutCode->GameInviteCode.reset();
+        links.Settings = std::move(withoutCode);
+    }
     ShowWaitingAddresses(who.Db, game, who.ID, &links.GameDetails, &links.PlayerReferences);
     // The device runs the game's mods too, from the files that the server holds for it.
     for (const std::shared_ptr<const Mod>& mod : game.Mods) {
@@ -135,7 +140,10 @@ void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
 }
 
 std::optional<GameSettings> GetGameSettings(Guest& guest, GameIDType gameID) {
-    return GameStore(guest.Request.Server, guest.Db).Read(gameID)->Settings();
+    // Nobody is known here, so nobody learns the invite code from it.
+    GameSettings settings = GameStore(guest.Request.Server, guest.Db).Read(gameID)->Settings();
+    settings.GameInviteCode.reset();
+    return settings;
 }
 
 /// Only a player of the game may speak to its mods, which trust who sent the message.
