@@ -76,7 +76,8 @@ public:
     void Finish();
 
     /// The protocol version of the socket's device, which its first frame says; until then nothing, and the push is
-    /// kept, to go out at that version before the answer to that frame. Safe from any thread.
+    /// kept, to go out at that version before the answer to that frame. For a server whose devices may be of several
+    /// versions (`SocketHub::Deliver`). Safe from any thread.
     std::optional<std::uint16_t> VersionOrHold(const Bytes& push);
 
     /// The player whose sign-in the socket carried when it opened.
