@@ -475,14 +475,18 @@ void HttpConnection::AnswerPage(
         const beast::string_view target = request.target();
         const std::size_t mark = target.find('?');
         std::optional<std::string> page;
+        std::optional<std::string> failed;
         try {
             page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)),
                         Std(request[http::field::cookie]), self->_address);
-        } catch (const std::exception& error) {
-            self->_core.Log("Page {} failed: {}", Std(target), error.what());
+        } catch (const std::exception&) {
+            // A fault of the server's, such as the database out of reach: not a page that is not there.
+            failed = self->_core.UnexpectedInPage(Std(target), self->_address, std::current_exception());
         }
-        http::response<http::string_body> response = page ? TextResponse(request, http::status::ok, std::move(*page))
-                                                          : TextResponse(request, http::status::not_found, "Not found");
+        http::response<http::string_body> response =
+            page     ? TextResponse(request, http::status::ok, std::move(*page))
+            : failed ? TextResponse(request, http::status::internal_server_error, std::move(*failed))
+                     : TextResponse(request, http::status::not_found, "Not found");
         if (page) {
             response.set(http::field::content_type, "text/html; charset=utf-8");
         }

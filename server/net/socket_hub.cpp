@@ -303,12 +303,6 @@ void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& ta
     }
     const std::uint16_t made = FrameVersion(frame);
     const std::uint16_t newest = _versions ? _versions->Reads() : made;
-    // The devices that this server serves (`ValidateVersionIsInRange`): while they are of one version, every socket
-    // is of it, and none need say so first.
-    const std::optional<std::uint16_t> onlyVersion =
-        !_versions                                                            ? std::optional(made)
-        : std::min(_versions->Writes(), Serializer::CurrentVersion) == newest ? std::optional(newest)
-                                                                              : std::nullopt;
     // Framed and encoded once for all the sockets of each version, which are one or two.
     std::vector<std::pair<std::uint16_t, std::optional<EncodedFrame>>> framed;
     const auto encodedAt = [&](std::uint16_t version) -> const std::optional<EncodedFrame>& {
@@ -326,11 +320,7 @@ void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& ta
         return framed.emplace_back(version, std::move(encoded)).second;
     };
     for (const auto& socket : targets) {
-        const std::optional<std::uint16_t> version = onlyVersion ? onlyVersion : socket->VersionOrHold(frame);
-        if (!version) {
-            continue;
-        }
-        const std::optional<EncodedFrame>& encoded = encodedAt(*version);
+        const std::optional<EncodedFrame>& encoded = encodedAt(_versions ? socket->PushVersion() : made);
         if (!encoded) {
             socket->Close();
         } else if (tGathering) {

@@ -176,9 +176,8 @@ private:
     std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
     std::vector<std::shared_ptr<SocketConnection>> AllSockets() const;
     void PushHereToChannel(const std::string& channel, const Bytes& frame) const;
-    /// Hands the frame to the sockets, or to the thread's gathering, each at its device's version; while the server
-    /// serves devices of several versions, a socket whose device has not yet said its version holds it until it
-    /// does.
+    /// Hands the frame to the sockets, or to the thread's gathering, each at its device's version; a socket whose
+    /// device has not yet said its version holds it until it does.
     void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) const;
     /// The frame at this server's newest version, and at the version that every process of the database reads.
     Bytes AtNewest(const Bytes& frame) const;
