@@ -146,7 +146,6 @@ void GameServer::Stop() {
     if (_network->Threads.empty()) {
         return;
     }
-    Finish();
     // The timers first, while the network still carries what their last runs push: a timer that ran after the
     // drain below would write to a store whose owner takes the server for stopped.
     _core->Background.clear();

@@ -395,6 +395,7 @@ int main(int argc, char** argv) {
         std::cout << "Listening on port " << server.Port() << std::endl;
         int signal = 0;
         sigwait(&stopping, &signal);
+        server.Finish();
         server.Stop();
     } catch (const std::exception& error) {
         std::cerr << "quorvel-server: " << error.what() << "\n";
