@@ -525,7 +525,7 @@ std::optional<GameIDType> Tournaments::MakeGame(const Tournament& t, const Tourn
         // The players joined the tournament, so its games need no acceptance.
         return MakeArrangedGame(_core, _db, _after, settings, sides);
     } catch (const std::exception& error) {
-        _core.Log("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
+        _core.LogWarning("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }
