@@ -104,14 +104,16 @@ std::vector<PlayerReport> PlayerReports::WaitingAt(int tier, int count) {
     return ReportsOf(rows);
 }
 
-bool PlayerReports::PassOn(std::int64_t id) {
-    return _db.Execute("UPDATE player_reports SET tier = ? WHERE id = ? AND tier = ? AND closed IS NULL",
-                       {std::int64_t{kSecondTier}, id, std::int64_t{kFirstTier}}) > 0;
+bool PlayerReports::PassOn(std::int64_t id, PlayerIDType triager) {
+    return _db.Execute("UPDATE player_reports SET tier = ? WHERE id = ? AND tier = ? AND closed IS NULL "
+                       "AND reporter <> ? AND reported <> ?",
+                       {std::int64_t{kSecondTier}, id, std::int64_t{kFirstTier}, Id(triager), Id(triager)}) > 0;
 }
 
-bool PlayerReports::Close(std::int64_t id, int tier) {
-    return _db.Execute("UPDATE player_reports SET closed = ? WHERE id = ? AND tier = ? AND closed IS NULL",
-                       {TimeZk::UtcNow().Ticks(), id, std::int64_t{tier}}) > 0;
+bool PlayerReports::Close(std::int64_t id, int tier, PlayerIDType triager) {
+    return _db.Execute("UPDATE player_reports SET closed = ? WHERE id = ? AND tier = ? AND closed IS NULL "
+                       "AND reporter <> ? AND reported <> ?",
+                       {TimeZk::UtcNow().Ticks(), id, std::int64_t{tier}, Id(triager), Id(triager)}) > 0;
 }
 
 }  // namespace quorvel::server

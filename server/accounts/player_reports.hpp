@@ -53,9 +53,10 @@ public:
     /// The reports that wait at the tier, the oldest first.
     std::vector<PlayerReport> WaitingAt(int tier, int count);
     /// Passes a report that waits at the first tier on to the second; false for one that does not wait there.
-    bool PassOn(std::int64_t id);
+    /// A triager never decides a report that she filed or that is about her.
+    bool PassOn(std::int64_t id, PlayerIDType triager);
     /// Closes a report that waits at the tier; false for one that does not wait there.
-    bool Close(std::int64_t id, int tier);
+    bool Close(std::int64_t id, int tier, PlayerIDType triager);
 
 private:
     Transaction& _db;

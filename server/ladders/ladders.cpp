@@ -682,14 +682,8 @@ std::optional<GameIDType> Ladders::MakeGame(ServerCore& core, AfterCommitActions
                 seats.emplace_back(static_cast<int>(member->Account));
             }
         }
-        const GameIDType id = MakeArrangedGame(core, _db, after, settings, players);
-        GameStore store(core, _db);
-        HostedGame game = store.Load(id);
-        auto linked = std::make_shared<GameSettings>(game.Settings());
-        linked->LadderID = ladder.ID();
-        game.Game.LinkSettings(linked);
-        game.SetCachedSettingsString();
-        store.Save(game);
+        const GameIDType id = MakeArrangedGame(core, _db, after, settings, players,
+                                               [&](GameSettings& made) { made.LadderID = ladder.ID(); });
         _db.Execute("INSERT INTO ladder_matches (game, ladder, season, created) VALUES (?, ?, ?, ?)",
                     {Id(id), Id(ladder.ID()), std::int64_t{season}, Now()});
         for (std::size_t side = 0; side < sides.size(); ++side) {

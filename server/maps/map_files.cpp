@@ -26,18 +26,25 @@ std::filesystem::path FolderOf(const ServerOptions& options, MapIDType mapID) {
     return DrawingFile(options, mapID, 0).parent_path();
 }
 
-/// Written beside and moved into place, so that nobody reads half of it.
+/// Written beside and moved into place, so that nobody reads half of it; a write that fails, as on a full disk, leaves
+/// the file as it was and nothing beside it.
 void WriteWhole(const std::filesystem::path& file, ByteSpan bytes, std::string_view what) {
     std::filesystem::create_directories(file.parent_path());
     const std::filesystem::path part = file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            throw std::runtime_error(fmt::format("Could not write {}", what));
+    try {
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out.flush()) {
+                throw std::runtime_error(fmt::format("Could not write {}", what));
+            }
         }
+        std::filesystem::rename(part, file);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        throw;
     }
-    std::filesystem::rename(part, file);
 }
 
 // Each file of a map is kept with the version that wrote it and read by it, as the records of the store are. The
@@ -103,13 +110,31 @@ std::filesystem::path DrawingFile(const ServerOptions& options, MapIDType mapID,
 
 void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revision, const SvgMapCommands* drawing,
                       std::uint16_t version) {
-    RemoveMapFiles(options, mapID);
     if (drawing == nullptr) {
         return;
     }
     const std::filesystem::path file = DrawingFile(options, mapID, revision);
     WriteWhole(VersionFileOf(file), AsBytes(std::to_string(version)), "a map's drawing's version");
     WriteWhole(file, SerializeBinaryHelper(*drawing, version), "a map's drawing");
+}
+
+void KeepOnlyDrawing(const ServerOptions& options, MapIDType mapID, int revision, const TerritoryIndexImage* picture,
+                     std::uint16_t version) {
+    const std::filesystem::path kept = DrawingFile(options, mapID, revision);
+    const std::filesystem::path keptVersion = VersionFileOf(kept);
+    std::error_code ignored;
+    for (std::filesystem::directory_iterator file(FolderOf(options, mapID), ignored), end; file != end;
+         file.increment(ignored)) {
+        if (file->path() != kept && file->path() != keptVersion) {
+            std::filesystem::remove(file->path(), ignored);
+        }
+    }
+    try {
+        WriteTerritoryPicture(options, mapID, picture, version);
+    } catch (const std::exception&) {
+        // The picture of the drawing before goes, and this one is painted from its drawing when it is first needed.
+        std::filesystem::remove(TerritoryPictureFile(options, mapID), ignored);
+    }
 }
 
 void CopyDrawingFile(const ServerOptions& options, MapIDType from, MapIDType to, int revision) {

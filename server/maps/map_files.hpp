@@ -20,11 +20,17 @@ struct ServerOptions;
 /// dynamic root ("s3/" below the server's files): "Data/Maps/1000004/d2_3.map".
 std::filesystem::path DrawingFile(const ServerOptions& options, MapIDType mapID, int revision);
 
-/// Replaces the map's files with the drawing of this revision, written at `version`, which is kept beside it. A map
-/// whose drawing has no size has nothing to draw: it keeps no file, and a client asking for one is told that it is
-/// missing.
+/// Writes the drawing of this revision at `version`, which is kept beside it, beside the map's other drawings, which
+/// stay as they are until the revision is committed (`KeepOnlyDrawing`): a write that fails, as on a full disk, leaves
+/// the map as the database names it. A map whose drawing has no size has nothing to draw: it keeps no file, and a
+/// client asking for one is told that it is missing.
 void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revision, const SvgMapCommands* drawing,
                       std::uint16_t version);
+
+/// Once a revision's drawing is committed: takes away the map's other drawings and keeps the territory picture of
+/// this one, or none for a drawing that has none. A picture that cannot be written is painted again when needed.
+void KeepOnlyDrawing(const ServerOptions& options, MapIDType mapID, int revision, const TerritoryIndexImage* picture,
+                     std::uint16_t version);
 
 /// Gives a copy of a map the files of the map that it copies, whose drawing is that of its `revision`. Its territory
 /// picture is painted from that drawing when it is first needed.

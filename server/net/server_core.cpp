@@ -129,7 +129,7 @@ public:
         if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
-        if (version > Serializer::CurrentVersion) {
+        if (version > _core.Db.Records().Reads()) {
             throw ServerException(ErrorTypes::ClientVersionTooHigh);
         }
     }
@@ -312,6 +312,7 @@ ServerCore::ServerCore(ServerOptions options)
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
+    Sockets.FrameAtVersionsOf(Db.Records());
     if (Db.OnPostgres()) {
         // Nothing is kept until the other processes' changes are heard.
         Db.Kept().Trust(false);
@@ -342,6 +343,9 @@ ServerCore::ServerCore(ServerOptions options)
 }
 
 std::optional<std::string> ServerCore::HealthProblem() const {
+    if (Stopping()) {
+        return "The process is stopping";
+    }
     if (Relay && !Relay->Listening()) {
         return "The database is out of reach";
     }
@@ -772,6 +776,11 @@ ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std
                                                      signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : ""),
                                          error, severity);
     return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
+}
+
+std::string ServerCore::UnexpectedInPage(std::string_view target, std::string_view from,
+                                         const std::exception_ptr& error) const {
+    return ServerRefusals::Unexpected(LogTicket(fmt::format("the page {} for {}", target, from), error));
 }
 
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -123,6 +124,14 @@ public:
 
     /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
     /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.
+    /// Whether the process was told to stop (`GameServer::Stop`): it answers what it has begun, each connection
+    /// closing once it has, takes no new connection or socket, and says so at `/health`.
+    bool Stopping() const { return _stopping.load(std::memory_order_acquire); }
+    void BeginStopping() { _stopping.store(true, std::memory_order_release); }
+    /// Requests whose header was read and whose answer is not yet written, on every connection but the sockets,
+    /// which count their own.
+    std::atomic<int> RequestsUnderway = 0;
+
     bool Healthy() const { return !HealthProblem(); }
     /// Why this process is not healthy, in the words of `/health`, or nothing while it is.
     std::optional<std::string> HealthProblem() const;
@@ -153,11 +162,14 @@ public:
     /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error, LogSeverity severity = LogSeverity::Error) const;
+    /// The same for a web page that failed to be made, named by its address: what its reader is told.
+    std::string UnexpectedInPage(std::string_view target, std::string_view from, const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
-    /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
-    /// made on a worker.
-    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
+    /// document, from the address's query, the request's cookies and the network address it came from, or nothing
+    /// when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies,
+                                                               std::string_view from)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
     /// Forms that the game posts to the web site, by path: each answers the posted body with a JSON document, or
     /// with nothing when the body names no one that it answers, who is then refused. They are answered on a worker.
@@ -277,6 +289,7 @@ private:
     /// Tells the count of `NoteTriedAgain` once a minute, while there is one.
     void TellTriedAgain(const std::stop_token& stop);
 
+    std::atomic<bool> _stopping = false;
     /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
     /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
     struct Answering {

@@ -63,7 +63,7 @@ RecordReaders::~RecordReaders() {
 std::int64_t RecordReaders::Renew() {
     const std::uint16_t reads = _store.Records().Reads();
     const auto [oldest, newest] = _store.Write([&](Transaction& db) {
-        const std::int64_t now = WallClockMS();
+        const std::int64_t now = *db.Integer("SELECT now_ms()");
         db.Execute(
             "INSERT INTO record_readers (owner, reads, expires) VALUES (?, ?, ?) ON CONFLICT (owner) DO UPDATE "
             "SET reads = excluded.reads, expires = excluded.expires",

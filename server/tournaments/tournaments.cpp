@@ -523,7 +523,8 @@ std::optional<GameIDType> Tournaments::MakeGame(const Tournament& t, const Tourn
                         : fmt::format("{}, round {}", t.Settings->Name, place.RoundNumber + 1);
     try {
         // The players joined the tournament, so its games need no acceptance.
-        return MakeArrangedGame(_core, _db, _after, settings, sides);
+        return MakeArrangedGame(_core, _db, _after, settings, sides,
+                                [&](GameSettings& made) { made.TournamentID = t.ID; });
     } catch (const std::exception& error) {
         _core.LogWarning("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
         return std::nullopt;

@@ -98,6 +98,26 @@ TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyThe
     EXPECT_NE(ServerRefusals::ForThePlayer(again.Error->ExtraInfo.value_or("")), words);
 }
 
+TEST_F(UnexpectedErrors, AWebPageThatFailsIsAnsweredWithATicketAndNotAsAPageThatIsNotThere) {
+    Core().Pages["/Broken"] = [](std::string_view, std::string_view, std::string_view) -> std::optional<std::string> {
+        throw std::runtime_error("the database is out of reach");
+    };
+    Core().Pages["/Nothing"] = [](std::string_view, std::string_view, std::string_view) {
+        return std::optional<std::string>();
+    };
+    const auto failed = Client->Get("/Broken?x=1");
+    EXPECT_EQ(failed.Status, 500);
+    const std::string told(failed.Body.begin(), failed.Body.end());
+    EXPECT_THAT(told, MatchesRegex("Something went wrong on the server\\. If it goes on, tell the server's operator "
+                                   "the ticket [0-9a-f]{8}\\."));
+    EXPECT_THAT(LoggedUnder(told.substr(told.size() - 9, 8)),
+                testing::StartsWith("ERROR Ticket " + told.substr(told.size() - 9, 8) +
+                                    ": the page /Broken?x=1 for 127.0.0.1 failed: the database is out of reach"));
+    const auto nothing = Client->Get("/Nothing");
+    EXPECT_EQ(nothing.Status, 404);
+    EXPECT_EQ(std::string(nothing.Body.begin(), nothing.Body.end()), "Not found");
+}
+
 TEST_F(UnexpectedErrors, ARefusalThatTheHandlerMeantIsToldAsItWas) {
     const Account ann = MakeAccount("ann@example.org");
     const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 100'000);

@@ -1,3 +1,7 @@
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "server/accounts/login_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/community/community_handlers.hpp"
@@ -5,6 +9,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 
 namespace quorvel::server {
@@ -16,6 +21,48 @@ constexpr std::chrono::seconds kProcessInterval{15};
 ClanWars Of(Visitor& who) {
     return ClanWars(who.Request.Server, who.Db, who.Request.AfterCommit);
 }
+
+/// Which timeslot each signed-in player may sign up for, as every reply to them says: read again once a minute at
+/// most, so that the menu's "slot open" follows the season without a read of the war's tables for every request.
+class EligibleTimeslots {
+public:
+    explicit EligibleTimeslots(ServerCore& core) : _core(core) {}
+
+    std::optional<int> Of(PlayerIDType player) {
+        const DateTime now = TimeZk::UtcNow();
+        {
+            std::scoped_lock lock(_mutex);
+            if (const auto known = _known.find(player); known != _known.end() && known->second.Until > now) {
+                return known->second.Timeslot;
+            }
+        }
+        const std::optional<int> timeslot = _core.Db.ReadLatest([&](Transaction& db) {
+            AfterCommitActions none;
+            return ClanWars(_core, db, none).EligibleTimeslot(player);
+        });
+        std::scoped_lock lock(_mutex);
+        if (_known.size() >= kMostKnown) {
+            std::erase_if(_known, [&](const auto& entry) { return entry.second.Until <= now; });
+            if (_known.size() >= kMostKnown) {
+                _known.clear();
+            }
+        }
+        _known[player] = {.Timeslot = timeslot, .Until = now + kKeptFor};
+        return timeslot;
+    }
+
+private:
+    struct Known {
+        std::optional<int> Timeslot;
+        DateTime Until;
+    };
+    static constexpr std::size_t kMostKnown = 100'000;
+    static inline const TimeSpan kKeptFor = TimeSpan::FromMinutes(1);
+
+    ServerCore& _core;
+    std::mutex _mutex;
+    std::map<PlayerIDType, Known> _known;
+};
 
 void ProcessNow(ServerCore& core) {
     core.WriteThenPush(
@@ -63,6 +110,13 @@ void AddClanWarHandlers(ServerCore& core) {
                                       ? std::optional<ErrorTypes>()
                                       : std::optional(ErrorTypes::PermissionDenied);
                        });
+    auto eligible = std::make_shared<EligibleTimeslots>(core);
+    core.ExtrasDown.emplace_back([eligible](const HandleMessageContext&, std::optional<PlayerIDType> signedIn,
+                                            MessageExtrasDown& extras, bool) {
+        if (signedIn) {
+            extras.EligibleForClanWarTimeslot = eligible->Of(*signedIn);
+        }
+    });
     core.Every("clan wars", kProcessInterval, "The clan wars could not be brought up to date",
                [&core] { ProcessNow(core); });
 }

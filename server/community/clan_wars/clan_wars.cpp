@@ -9,6 +9,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clan_wars/season_picture.hpp"
 #include "server/community/clans/clans.hpp"
@@ -30,6 +31,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
@@ -204,6 +206,26 @@ std::optional<int> ClanWars::OpenTimeslot(int war) {
         _db.Integer("SELECT id FROM clan_war_timeslots WHERE war = ? AND started = 0 ORDER BY start_time LIMIT 1",
                     {std::int64_t{war}});
     return id ? std::optional(static_cast<int>(*id)) : std::nullopt;
+}
+
+std::optional<int> ClanWars::EligibleTimeslot(PlayerIDType player) {
+    const std::optional<ClanIDType> clan = ClanOf(player);
+    const auto war = _db.Integer("SELECT MAX(id) FROM clan_wars WHERE finished IS NULL");
+    if (!clan || !war) {
+        return std::nullopt;
+    }
+    const std::optional<int> open = OpenTimeslot(static_cast<int>(*war));
+    const std::optional<ClanWarTimeslot> slot = open ? FindTimeslot(*open) : std::nullopt;
+    if (!slot) {
+        return std::nullopt;
+    }
+    Rows played = _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?",
+                            {*war, Id(player)});
+    if (played.executeStep() &&
+        (played.getColumn(0).getInt() != clan->GetValue() || played.getColumn(1).getInt64() == DayOf(slot->StartTime))) {
+        return std::nullopt;
+    }
+    return slot->ID;
 }
 
 std::optional<ClanWarTimeslot> ClanWars::FindTimeslot(int timeslot) {
@@ -394,8 +416,7 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
                 for (const PlayerIDType player : teams[*second].second) {
                     players[player] = teams[*second].first;
                 }
-                game.GameID = MakeGame(season, templateID, {teams[first].second, teams[*second].second},
-                                       {teams[first].first, teams[*second].first});
+                game.GameID = MakeGame(season, timeslot, templateID, {teams[first].second, teams[*second].second});
                 if (!game.GameID) {
                     for (const PlayerIDType player : Keys(players)) {
                         noGames[player] = templateID;
@@ -412,6 +433,7 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
                 {std::int64_t{season.War.ID}, std::int64_t{timeslot.ID}, Id(templateID),
                  game.GameID ? SqlValue(Id(*game.GameID)) : SqlValue(nullptr), std::int64_t{teamSize}, game.Players,
                  game.WinningClanID ? SqlValue(Id(*game.WinningClanID)) : SqlValue(nullptr)});
+            TellStarted(season.War.ID, game, players);
             for (const auto& [player, clan] : players) {
                 Join(season.War.ID, clan);
                 _db.Execute(
@@ -428,16 +450,16 @@ void ClanWars::StartTimeslot(const Season& season, const ClanWarTimeslot& timesl
     PushTimeslot(timeslot.ID);
 }
 
-std::optional<GameIDType> ClanWars::MakeGame(const Season& season, TemplateIDType templateID,
-                                             const std::vector<std::vector<PlayerIDType>>& teams,
-                                             const std::vector<ClanIDType>& clans) {
+std::optional<GameIDType> ClanWars::MakeGame(const Season& season, const ClanWarTimeslot& timeslot,
+                                             TemplateIDType templateID,
+                                             const std::vector<std::vector<PlayerIDType>>& teams) {
     try {
         const std::shared_ptr<const GameTemplate> played = Templates(_db).Get(templateID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
         settings.Name = fmt::format("Clan War {}", ClanWar::SeasonName(season.War.ID));
-        (void)clans;
         // Clan war games need no acceptance: everyone signed up for them.
-        return MakeArrangedGame(_core, _db, _after, settings, teams);
+        return MakeArrangedGame(_core, _db, _after, settings, teams,
+                                [&](GameSettings& made) { made.ClanWarTimeslotID = timeslot.ID; });
     } catch (const std::exception& error) {
         _core.LogWarning("No clan war game could be made on template {}: {}", templateID.GetValue(),
                          SharedUtility::FormatException(error));
@@ -490,6 +512,43 @@ std::vector<ClanWarGame> ClanWars::Games(std::string_view where, const std::vect
     return games;
 }
 
+std::string ClanWars::ClanName(ClanIDType clan) {
+    Rows rows = _db.Query("SELECT name FROM clans WHERE id = ?", {Id(clan)});
+    return rows.executeStep() ? rows.getColumn(0).getString() : std::string("your clan");
+}
+
+// The players may have left the timeslot's screen, or the game, long before: each is told on every device.
+void ClanWars::TellStarted(int war, const ClanWarGame& game, const Dictionary<PlayerIDType, ClanIDType>& players) {
+    for (const auto& [player, clan] : players) {
+        if (game.GameID) {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
+                   "Your clan war game has begun",
+                   {{"GameID", game.GameID->GetValue()},
+                    {"Url", fmt::format("/MultiPlayer?GameID={}", game.GameID->GetValue())},
+                    {"UrlText", "Play the game"}});
+        } else {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
+                   fmt::format("No opponent was available in the clan war, so you get a free win for {}",
+                               ClanName(clan)),
+                   {{"ClanID", clan.GetValue()},
+                    {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
+                    {"UrlText", "View the timeslot"}});
+        }
+    }
+}
+
+void ClanWars::TellWinCounted(int war, const ClanWarGame& game, ClanIDType clan) {
+    const std::string subject = fmt::format("Your clan war win counted for {}", ClanName(clan));
+    for (const auto& [player, of] : game.PlayersDict()) {
+        if (of == clan) {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"), subject,
+                   {{"ClanID", clan.GetValue()},
+                    {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
+                    {"UrlText", "View the timeslot"}});
+        }
+    }
+}
+
 void ClanWars::RecordResults(const Season& season) {
     GameStore store(_core, _db);
     for (const ClanWarGame& game :
@@ -503,6 +562,7 @@ void ClanWars::RecordResults(const Season& season) {
             if (seat.State == GamePlayerState::Won && players.contains(seat.ID())) {
                 _db.Execute("UPDATE clan_war_games SET winning_clan = ? WHERE id = ?",
                             {Id(players.at(seat.ID())), std::int64_t{game.ID}});
+                TellWinCounted(season.War.ID, game, players.at(seat.ID()));
                 break;
             }
         }

@@ -66,6 +66,9 @@ public:
 
     /// The timeslot that takes sign-ups now, if any.
     std::optional<int> OpenTimeslot(int war);
+    /// The open timeslot of the running season that the player may sign up for, if any: they are in a clan, have
+    /// not played in this season for another, and have not played in it today.
+    std::optional<int> EligibleTimeslot(PlayerIDType player);
 
 private:
     struct Season {
@@ -86,10 +89,12 @@ private:
 
     void CreateTimeslot(const Season& season, DateTime start, DateTime now);
     void StartTimeslot(const Season& season, const ClanWarTimeslot& timeslot);
-    std::optional<GameIDType> MakeGame(const Season& season, TemplateIDType templateID,
-                                       const std::vector<std::vector<PlayerIDType>>& teams,
-                                       const std::vector<ClanIDType>& clans);
+    std::optional<GameIDType> MakeGame(const Season& season, const ClanWarTimeslot& timeslot, TemplateIDType templateID,
+                                       const std::vector<std::vector<PlayerIDType>>& teams);
     void RecordResults(const Season& season);
+    std::string ClanName(ClanIDType clan);
+    void TellStarted(int war, const ClanWarGame& game, const Dictionary<PlayerIDType, ClanIDType>& players);
+    void TellWinCounted(int war, const ClanWarGame& game, ClanIDType clan);
     void CountWin(const Season& season, ClanIDType clan, DateTime now);
     void Finish(const Season& season, DateTime now);
     /// Tells those who look at a timeslot that who is queued in it changed, without naming anyone.

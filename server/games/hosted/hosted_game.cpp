@@ -290,7 +290,7 @@ void HostedGame::VoteToEnd(PlayerIDType playerID, bool endGame) {
     const GamePlayer& seat = Seat(playerID);
     Require(IsRunning(), ErrorTypes::InvalidGameState);
     Require(seat.State == GamePlayerState::Playing, ErrorTypes::InvalidPlayerState);
-    Require(!Settings().TournamentID, ErrorTypes::CannotVoteToEndTournamentOrLadderGame);
+    Require(Settings().OffersVoteToEnd(), ErrorTypes::CannotVoteToEndTournamentOrLadderGame);
     if (endGame) {
         Game.VotedToEndGame[playerID] = TimeZk::Now();
     } else {

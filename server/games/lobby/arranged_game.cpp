@@ -37,7 +37,8 @@ void EarnColoursDenied(Transaction& db, const HostedGame& game) {
 }
 
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
-                            const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides) {
+                            const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides,
+                            const std::function<void(GameSettings&)>& link) {
     const bool withTeams = std::ranges::any_of(sides, [](const auto& side) { return side.size() > 1; });
     std::vector<PlayerInvite> invites;
     for (std::size_t team = 0; team < sides.size(); ++team) {
@@ -52,6 +53,12 @@ GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitAction
         // The settings were chosen, and checked, where the sides signed up: the first player did not choose them.
         HostedGame game = CreateHostedGame(store, Accounts(db).Get(sides.front().front()), invites, 0, settings,
                                            std::nullopt, {.CheckedBefore = true});
+        if (link) {
+            auto linked = std::make_shared<GameSettings>(game.Settings());
+            link(*linked);
+            game.Game.LinkSettings(linked);
+            game.SetCachedSettingsString();
+        }
         for (GamePlayer& seat : Values(game.Game.Players)) {
             if (seat.State == GamePlayerState::Invited) {
                 seat.State = GamePlayerState::Playing;

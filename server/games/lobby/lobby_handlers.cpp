@@ -178,9 +178,10 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         game.OpenSeats, [&](const GameOpenSeat& seat) { return seat.Team == team && (!slot || seat.Slot == slot); });
     bool byCode = false;
     if (open == game.OpenSeats.end()) {
-        // A game joined by its code has no open seats, only a limit.
+        // A game joined by its code has no open seats, only a limit, and takes only those given the code.
         const std::optional<int> limit = CodeLimit(who, lobby.Game);
         Require(limit && team == NoTeam, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
+        Require(MayKnowInviteCode(who.Db, lobby.Game, who.ID), ErrorTypes::PermissionDeniedToGameInviteCode);
         const auto taken = SharedUtility::CountWhere(Values(game.Players), [](const GamePlayer& seat) {
             return seat.State == GamePlayerState::Playing || seat.State == GamePlayerState::Invited;
         });
@@ -316,16 +317,23 @@ std::optional<GameInviteCode> CreateGameInviteCode(Caller& who) {
     return code;
 }
 
+/// Whoever looks a code up was given it, and may then join its game.
 std::optional<GameInviteCode> GetGameByInviteCode(Caller& who, const std::string& code) {
-    Rows rows = who.Db.Query("SELECT code, account, created, max_players, game FROM game_invite_codes WHERE code = ?",
-                             {Trim(code)});
-    Require(rows.executeStep(), ErrorTypes::GameInviteCodeKeyNotFound);
-    GameInviteCode found{.Code = rows.getColumn(0).getString(),
-                         .CreatedDate = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc),
-                         .MaxPlayers = rows.getColumn(3).getInt(),
-                         .PlayerID = PlayerIDType(rows.getColumn(1).getInt())};
-    if (!rows.getColumn(4).isNull()) {
-        found.GameID = GameIDType(rows.getColumn(4).getInt());
+    GameInviteCode found;
+    {
+        Rows rows = who.Db.Query(
+            "SELECT code, account, created, max_players, game FROM game_invite_codes WHERE code = ?", {Trim(code)});
+        Require(rows.executeStep(), ErrorTypes::GameInviteCodeKeyNotFound);
+        found = {.Code = rows.getColumn(0).getString(),
+                 .CreatedDate = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc),
+                 .MaxPlayers = rows.getColumn(3).getInt(),
+                 .PlayerID = PlayerIDType(rows.getColumn(1).getInt())};
+        if (!rows.getColumn(4).isNull()) {
+            found.GameID = GameIDType(rows.getColumn(4).getInt());
+        }
+    }
+    if (found.PlayerID != who.ID) {
+        NoteInviteCodeHolder(who.Db, found.Code, who.ID);
     }
     return found;
 }
@@ -342,7 +350,7 @@ void AddLobbyHandlers(HandlerTable& table) {
     table.On(Message::DeclineGameAsync, DeclineGame);
     table.On(Message::StartGameAsync, StartGame);
     table.On(Message::CreateGameInviteCodeAsync, CreateGameInviteCode);
-    table.OnRead(Message::GetGameByInviteCodeAsync, GetGameByInviteCode);
+    table.On(Message::GetGameByInviteCodeAsync, GetGameByInviteCode);
 }
 
 }  // namespace quorvel::server

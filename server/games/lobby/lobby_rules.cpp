@@ -364,6 +364,30 @@ void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInv
     }
 }
 
+bool MayKnowInviteCode(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader) {
+    if (!game.Settings().GameInviteCode) {
+        return true;
+    }
+    if (!reader) {
+        return false;
+    }
+    if (const GamePlayer* seat = game.FindSeat(*reader);
+        seat && (seat->State == GamePlayerState::Playing || seat->State == GamePlayerState::Invited)) {
+        return true;
+    }
+    return db
+        .Integer("SELECT 1 FROM game_invite_code_holders h JOIN game_invite_codes c ON c.code = h.code "
+                 "WHERE c.game = ? AND h.account = ?",
+                 {Id(game.Game.ID), Id(*reader)})
+        .has_value();
+}
+
+void NoteInviteCodeHolder(Transaction& db, const std::string& code, PlayerIDType player) {
+    if (!db.Integer("SELECT 1 FROM game_invite_code_holders WHERE code = ? AND account = ?", {code, Id(player)})) {
+        db.Execute("INSERT INTO game_invite_code_holders (code, account) VALUES (?, ?)", {code, Id(player)});
+    }
+}
+
 void StartIfFull(Transaction& db, HostedGame& game) {
     const bool waiting = std::ranges::any_of(
         Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Invited; });

@@ -83,6 +83,12 @@ AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDTy
 void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk* details,
                           std::vector<GamePlayerPlayer>* references);
 
+/// Whether the reader may know the game's invite code, and so join by it: its players may, and whoever was given the
+/// code and looked it up. The game's number is no secret, so nobody else learns the code from the game.
+bool MayKnowInviteCode(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader);
+/// Notes that the player looked the code up, which lets them take a seat in its game.
+void NoteInviteCodeHolder(Transaction& db, const std::string& code, PlayerIDType player);
+
 /// Seats the invitations by e-mail that wait for this account, in every game still in its lobby. Once the call
 /// commits, the game's open screens and its other players' lists hear that the address's seat is hers.
 void ClaimEmailInvites(GameStore& store, const Account& account, Call& call);

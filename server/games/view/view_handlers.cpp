@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "server/accounts/coin_leaderboard.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
@@ -74,6 +75,11 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                           .PlayerReferences = References(game),
                           .Settings = game.Game.SharedSettings()};
+    if (!MayKnowInviteCode(who.Db, game, who.ID)) {
+        auto withoutCode = std::make_shared<GameSettings>(*links.Settings);
+        withoutCode->GameInviteCode.reset();
+        links.Settings = std::move(withoutCode);
+    }
     ShowWaitingAddresses(who.Db, game, who.ID, &links.GameDetails, &links.PlayerReferences);
     // The device runs the game's mods too, from the files that the server holds for it.
     for (const std::shared_ptr<const Mod>& mod : game.Mods) {
@@ -135,7 +141,10 @@ void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
 }
 
 std::optional<GameSettings> GetGameSettings(Guest& guest, GameIDType gameID) {
-    return GameStore(guest.Request.Server, guest.Db).Read(gameID)->Settings();
+    // Nobody is known here, so nobody learns the invite code from it.
+    GameSettings settings = GameStore(guest.Request.Server, guest.Db).Read(gameID)->Settings();
+    settings.GameInviteCode.reset();
+    return settings;
 }
 
 /// Only a player of the game may speak to its mods, which trust who sent the message.
@@ -200,6 +209,8 @@ std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller& who, MapIDTy
 void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType modID, const std::string& message,
                       const std::string& log) {
     Require(who.Db.Integer("SELECT 1 FROM mods WHERE id = ?", {Id(modID)}).has_value(), ErrorTypes::ModKeyNotFound);
+    SpendDailyRoom(who.Db, kModReportsOfAnAccount, std::to_string(who.ID.GetValue()),
+                   static_cast<std::int64_t>(message.size() + log.size()), TimeZk::UtcNow());
     FileModReport(who.Db, {.Mod = modID, .Game = gameID, .ReportedBy = who.ID, .Message = message, .Log = log}, false);
 }
 

@@ -64,7 +64,14 @@ void KelvPlayer::SuperAscend(const std::vector<std::shared_ptr<KelvArtifact>>& k
     ActiveDigSiteOpt.reset();
     BattlesWon.clear();
     TotalBP = 0;
-    RewardsEarned.clear();
+    // The clan war's rewards were claimed once for good, whatever the player does with their levels.
+    HashSet<std::string> claims;
+    for (const std::string& id : RewardsEarned) {
+        if (id.starts_with(kClanWarClaimPrefix)) {
+            claims.insert(id);
+        }
+    }
+    RewardsEarned = std::move(claims);
     for (auto entry = Levels.begin(); entry != Levels.end(); ++entry) {
         KelvPlayerLevel& level = entry.value();
         level.TimesStarted = 0;

@@ -71,6 +71,7 @@ public:
     std::optional<KelvPlayerActiveDigSite> ActiveDigSiteOpt;
     Dictionary<int, int> BattlesWon;  ///< Final rank to count.
     int TotalBP = 0;
+    /// The level and battle rewards earned, and the clan war claims applied (marked by `kClanWarClaimPrefix`).
     HashSet<std::string> RewardsEarned;
     Dictionary<ClanWarRewardType, ClanWarActiveReward> ActiveClanRewards;
     bool SuperpowersEnabled = false;
@@ -124,6 +125,8 @@ public:
 
     // Permanent rewards, each earned on the first win of a hardened level.
     bool HasReward(const std::string& id) const { return RewardsEarned.contains(id); }
+    /// Marks in `RewardsEarned` of the clan war claims whose rewards the player holds; an ascension keeps them.
+    static constexpr const char* kClanWarClaimPrefix = "ClanWarClaim_";
     void SetReward(const std::string& id, bool on);
     bool Superpowers() const { return HasReward("Superpowers"); }
     bool DraftIndicator2() const { return HasReward("DraftIndicator2"); }

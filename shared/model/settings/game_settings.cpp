@@ -57,6 +57,10 @@ bool GameSettings::IsCoinsGame() const {
     return CoinEntryFee > 0 || CoinPrize > 0 || (TournamentPrizesOpt && !ParsePrizes(*TournamentPrizesOpt).empty());
 }
 
+bool GameSettings::OffersVoteToEnd() const {
+    return !IsTournamentLadderQuickmatchOrClanWar() && !SinglePlayer && !IsCoinsGame();
+}
+
 bool GameSettings::KillRatesAreModified() const {
     return OffenseKillRate != DefaultOffensiveKillRatio || DefenseKillRate != DefaultDefensiveKillRatio;
 }

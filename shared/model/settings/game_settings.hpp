@@ -89,6 +89,9 @@ public:
     bool IsAutoGame() const { return AutoGameID.has_value(); }
     bool IsTournamentLadderQuickmatchOrClanWar() const;
     bool IsCoinsGame() const;
+    /// Whether the players may end the game by vote: not where the game decides more than itself (a tournament's
+    /// round, a ladder's rating, a clan war's win, coins), nor alone against the device.
+    bool OffersVoteToEnd() const;
     bool KillRatesAreModified() const;
     int OneArmyMustStandGuardOneOrZero() const { return OneArmyStandsGuard ? 1 : 0; }
 

@@ -53,8 +53,7 @@ std::string Explain(const ServerException& error, bool surrender) {
 }  // namespace
 
 bool LiveVM::VoteToEndButtonEnabled() const {
-    const GameSettings& settings = *Links.Settings;
-    return !settings.IsTournamentLadderQuickmatchOrClanWar() && !settings.SinglePlayer && !settings.IsCoinsGame();
+    return Links.Settings->OffersVoteToEnd();
 }
 
 bool LiveVM::SurrenderButtonEnabled() const {

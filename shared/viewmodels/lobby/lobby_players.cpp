@@ -134,7 +134,9 @@ void LobbyPlayerVM::NudgeClicked() {
     const GameIDType game = lobby->Links->GameID;
     const StackRef stack = lobby->Stack;
     AlertVM::DoPrompt(
-        stack, "Nudging simply sends this player a reminder email.  Do you want to nudge this player?",
+        stack,
+        "Nudging leaves this player a reminder of this game in their notifications, and shows it at once on the "
+        "devices they are signed in on.  Do you want to nudge this player?",
         {"Yes, nudge them", "Cancel"}, lobby->Bind([lobby, player, game, stack](int button) {
             if (button != 0) {
                 return;

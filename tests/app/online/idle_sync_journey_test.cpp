@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
@@ -446,6 +447,20 @@ namespace {
 /// An Idle player on a desktop or on a phone, every device of theirs at that size.
 struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine::ScreenInfo> {
     AnIdlePlayerAtEachSize() { Screen = GetParam(); }
+
+    /// A moment later the Idle menu shows with no level opened by itself, and the level played resumes from the main
+    /// menu.
+    void ExpectTheMenuAndThenTheLevel(const KelvSessionIDTypeNew& played, const std::string& shot) {
+        Game().Advance(3000);
+        Await();
+        EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "a level opened by itself";
+        ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+        test::SaveAsShown(Game(), shot);
+        EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+        BackToMenu();
+        EXPECT_EQ(OpenIdle().Session->ID, played) << "the level is the account's to resume";
+    }
 };
 
 // A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
@@ -515,6 +530,34 @@ TEST_P(AnIdlePlayerAtEachSize, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCou
         EXPECT_EQ(level.NoticeText(), std::nullopt) << "the notice goes";
         EXPECT_FALSE(level.TickingStopped());
     }
+}
+
+// Signing up from a level keeps it, and the first back out of it leads to the Idle menu.
+TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromALevelLeavesItForTheIdleMenuWithTheFirstBack) {
+    Start();
+    const KelvSessionIDTypeNew played = OpenIdle().Session->ID;
+    Game().Advance(2000);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    Await();
+    ASSERT_NE(Game().Showing<KelvSessionScene>(), nullptr);
+    EXPECT_EQ(Game().Shown<KelvSessionScene>().Session->ID, played) << "the level goes on in the account";
+    Back();
+    Await();
+    ExpectTheMenuAndThenTheLevel(played, "idle-menu-after-sign-up");
+}
+
+// Signing up from the Idle menu ended in the crash dialog: the menu looked for the account's progress before the
+// progress played signed out had become the account's, found none, and started a new player over the one that came.
+TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromTheIdleMenuKeepsTheLevelPlayedSignedOut) {
+    Start();
+    const KelvSessionIDTypeNew played = OpenIdle().Session->ID;
+    Game().Advance(2000);
+    Back();
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    Await();
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    ExpectTheMenuAndThenTheLevel(played, "idle-menu-signed-up-from-it");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -2,6 +2,8 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <fmt/format.h>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
@@ -25,6 +27,7 @@
 namespace quorvel::test {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -173,12 +176,30 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
         EXPECT_EQ(clan, player == Ann.ID ? Wolves : player == Bob.ID ? Bears : Owls);
     }
     const PlayerIDType freeWinner = after.FreeWins.begin()->first;
+    // A clan war game is the timeslot's: no vote ends it, its win counts for a clan.
+    EXPECT_EQ(game.Settings().ClanWarTimeslotID, slot);
+    for (const Account* who : {&Ann, &Bob, &Cat}) {
+        if (made.Players.contains(who->ID)) {
+            EXPECT_SERVER_ERROR(Client->Ask(Message::VoteToEndGameAsync, who->Login(), made.GameID, true),
+                                CannotVoteToEndTournamentOrLadderGame);
+        }
+    }
+
+    // Each player is told of the start on every device, whether they still look at the timeslot or not.
+    const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
+    const Account& freeWin = freeWinner == Bob.ID ? Bob : Cat;
+    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war game has begun"));
+    EXPECT_THAT(NoticeSubjects(loser), Contains("Your clan war game has begun"));
+    EXPECT_THAT(NoticeSubjects(freeWin),
+                Contains(fmt::format("No opponent was available in the clan war, so you get a free win for {}",
+                                        freeWin.ID == Bob.ID ? "Bears" : "Owls")));
 
     // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
-    const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), made.GameID, true, false).Error);
     ASSERT_EQ(Stored(made.GameID).Game.State, GameState::Finished);
     Process(DateTime::Utc({2030, 3, 4, 11, 30}));
+    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war win counted for Wolves"));
+    EXPECT_THAT(NoticeSubjects(loser), testing::Not(Contains(testing::HasSubstr("counted"))));
 
     const GetClanWarMapReturn map = Client->Ask(Message::GetClanWarMapAsync, Auth(), War).Value.value();
     ASSERT_THAT(map.Territories, SizeIs(2));
@@ -212,6 +233,35 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
                 ElementsAre(testing::Field(&ClanWarReward::Type, ClanWarRewardType::APBoost)));
     // The next timeslot is open, an hour later.
     EXPECT_EQ(mine.ActiveTimeSlotOpt.value().Timeslot.StartTime, DateTime::Utc({2030, 3, 4, 12, 0}));
+}
+
+// Every reply to a clan's member names the timeslot open to them, which lights the menu's clan war entry.
+TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPlayToday) {
+    const auto told = [&](const Account& who) {
+        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        writer.Write(who.Login(), std::optional<int>());
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
+    };
+    const int slot = OpenTimeslot();
+    EXPECT_EQ(told(Ann), slot);
+    EXPECT_EQ(told(MakeAccount("eve@example.org", "Eve")), std::nullopt);  // in no clan
+
+    const auto eligible = [&](const Account& who) {
+        return Write([&](server::ClanWars& wars) { return wars.EligibleTimeslot(who.ID); });
+    };
+    ASSERT_FALSE(SignUp(Ann, slot, Template).Error);
+    ASSERT_FALSE(SignUp(Bob, slot, Template).Error);
+    EXPECT_EQ(eligible(Ann), slot);  // signed up, and may still withdraw
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
+    const int next = OpenTimeslot();
+    ASSERT_NE(next, slot);
+    EXPECT_EQ(eligible(Ann), std::nullopt);  // played today
+    EXPECT_EQ(eligible(Dan), next);
 }
 
 TEST_F(ClanWarsTest, APlayerPlaysOnceADayAndForOneClanOnly) {

@@ -130,5 +130,25 @@ TEST_F(ReportTriage, TheFirstTierClosesOrPassesOnWhatTheSecondThenCloses) {
     EXPECT_THAT(server::ListReports(Core().Db, 10), HasSubstr("UTC, closed: Ann")) << "the operator sees it done";
 }
 
+// A triager decides no report that she filed or that is about her: another triager does.
+TEST_F(ReportTriage, ATriagerLeavesHerOwnReportsToAnother) {
+    ASSERT_FALSE(Client
+                     ->Ask(Message::ReportPlayerAsync, Tia.Login(), Bob.ID, std::optional<GameIDType>(),
+                           std::optional<DiscussionIDType>(), std::optional<int>(), std::string("Spam"))
+                     .Error);
+    const std::string hers = Open(Tia, "/Admin/Reports1");
+    EXPECT_THAT(hers, HasSubstr("Yours: another triager decides"));
+    EXPECT_THAT(hers, Not(HasSubstr("Close=1")));
+    // An action written into her link by hand does no more than the page offers.
+    for (const std::string action : {"Close=1", "PassOn=1"}) {
+        const std::string link =
+            Client->Ask(Message::GetPageLinkAsync, Tia.Login(), std::string("/Admin/Reports1")).Require();
+        EXPECT_THAT(Visit("/Admin/Reports1?Link=" + UrlEncode(link) + "&" + action),
+                    HasSubstr("Report 1 no longer waits here."))
+            << action;
+    }
+    EXPECT_THAT(Visit(LinkOf(Open(Sol, "/Admin/Reports1"), "Close=1")), HasSubstr("Report 1 is closed."));
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -436,9 +436,9 @@ TEST_F(Lobby, PlayersJoinByInviteCodeAndTheHostStarts) {
     EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(), std::vector<PlayerInvite>(), 0, settings),
                         GameInviteCodeKeyNotFound);
 
-    const auto found = Client->Ask(Message::GetGameByInviteCodeAsync, Bob.Login(), code.Code).Require();
-    ASSERT_EQ(found.GameID, game);
     for (const Account* joiner : {&Bob, &Cat}) {
+        const auto found = Client->Ask(Message::GetGameByInviteCodeAsync, joiner->Login(), code.Code).Require();
+        ASSERT_EQ(found.GameID, game);
         ASSERT_FALSE(Client
                          ->Ask(Message::AcceptOpenSeatAsync, joiner->Login(), game, std::optional<GameColor>(), NoTeam,
                                std::optional<SlotType>(), false)
@@ -447,6 +447,33 @@ TEST_F(Lobby, PlayersJoinByInviteCodeAndTheHostStarts) {
     EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
     EXPECT_TRUE(Client->Ask(Message::StartGameAsync, Ann.Login(), game, false).Require());
     EXPECT_EQ(StateOf(Cat, game), GameState::Playing);
+}
+
+// The game's number is no secret, and its link opens its lobby for anyone: only a player who was given its code,
+// or is seated, learns the code from it, and only they take a seat.
+TEST_F(Lobby, OnlyThoseGivenTheCodeJoinAGameByInviteCode) {
+    const std::string code = Client->Ask(Message::CreateGameInviteCodeAsync, Ann.Login()).Require().Code;
+    GameStartSettings settings = Rules();
+    settings.GameInviteCode = code;
+    const GameIDType game = Create(Ann, {}, settings);
+    const auto shownCode = [&](const Account& who) {
+        return Client->Ask(Message::GetGameLinksAsync, who.Login(), game).Require().Settings->GameInviteCode;
+    };
+    const auto join = [&](const Account& who) {
+        return Client->Ask(Message::AcceptOpenSeatAsync, who.Login(), game, std::optional<GameColor>(), NoTeam,
+                           std::optional<SlotType>(), false);
+    };
+    EXPECT_EQ(shownCode(Ann), code);
+    EXPECT_EQ(shownCode(Bob), std::nullopt);
+    EXPECT_EQ(Client->Ask(Message::GetGameSettingsAsync, game).Require().GameInviteCode, std::nullopt);
+    EXPECT_SERVER_ERROR(join(Bob), PermissionDeniedToGameInviteCode);
+    EXPECT_THAT(States(game), SizeIs(1));
+
+    ASSERT_EQ(Client->Ask(Message::GetGameByInviteCodeAsync, Bob.Login(), code).Require().GameID, game);
+    EXPECT_EQ(shownCode(Bob), code);
+    ASSERT_FALSE(join(Bob).Error);
+    EXPECT_SERVER_ERROR(join(Cat), PermissionDeniedToGameInviteCode);
+    EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing, GamePlayerState::Playing));
 }
 
 TEST_F(Lobby, AnInvitationByAddressWaitsForItsAccount) {

@@ -189,6 +189,13 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
             Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(*game.GameID); });
         EXPECT_EQ(played.Game.State, GameState::Playing);
         EXPECT_THAT(played.Game.Players, SizeIs(2));
+        // Its games are the tournament's: nobody may end one by vote, which would decide a round unplayed.
+        EXPECT_EQ(played.Settings().TournamentID, id);
+        for (const PlayerIDType seat : Keys(played.Game.Players)) {
+            const Account& who = seat == ann.ID ? ann : seat == bob.ID ? bob : seat == cat.ID ? cat : dan;
+            EXPECT_SERVER_ERROR(Client->Ask(Message::VoteToEndGameAsync, who.Login(), *game.GameID, true),
+                                CannotVoteToEndTournamentOrLadderGame);
+        }
     }
     EXPECT_TRUE(t.Games[0].GameInfo->Players.contains(ann.ID));
     EXPECT_TRUE(t.Games[0].GameInfo->Players.contains(cat.ID));

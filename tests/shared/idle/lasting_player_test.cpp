@@ -165,13 +165,14 @@ TEST_F(IdleLastingPlayer, ASuperAscendKeepsAFewArtifactsAndOneBonus) {
     player->UnequippedArtifacts = {first, second, third};
     EXPECT_THROW(player->SuperAscend({first, second, third}, false, false), AssertFailedException);
     player->RewardsEarned.insert("Artifact4");
+    player->RewardsEarned.insert("ClanWarClaim_3_5");  // a clan war's claim is made once for good
     player->TotalBP = 400;
     player->SuperAscend({first, second, third}, true, false);
     EXPECT_EQ(player->EquippedArtifacts[0], first);
     EXPECT_TRUE(player->EquippedArtifacts[1]->IsPlaceholder()) << "a second of one kind waits in the inventory";
     EXPECT_EQ(player->EquippedArtifacts[2], third);
     EXPECT_THAT(player->UnequippedArtifacts, ElementsAre(second));
-    EXPECT_TRUE(player->RewardsEarned.empty());
+    EXPECT_THAT(player->RewardsEarned, ElementsAre("ClanWarClaim_3_5"));
     EXPECT_EQ(player->TotalBP, 0);
     EXPECT_EQ(player->AvailableAP, 0);
     EXPECT_EQ(player->EquippedArtifacts.size(), 4);

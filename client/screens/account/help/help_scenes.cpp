@@ -46,8 +46,8 @@ Node LinkRow(ButtonRef& member, std::string icon, TextSource title, TextSource s
 constexpr std::string_view kHowToReport =
     "To report a player who breaks the rules, open their profile with a click on their name and choose Report. In a "
     "game, the players panel has a Report for each of the other players, and every post of the forums or of mail "
-    "has a flag beside its votes. Only the server's operator reads reports, and the player is not told who sent "
-    "one.";
+    "has a flag beside its votes. Reports are read by the server's operator and the players they trust to sort "
+    "them, and the player is not told who sent one.";
 
 /// Without an address to write to, the button is the only way.
 std::string ContactText(const std::string& supportEmail) {

@@ -359,11 +359,18 @@ std::string FullProfileScene::LevelProgress(const Player& player) {
                        SharedUtility::ToCommaString(PointValues::Get(player.Level).Points), player.Level + 1);
 }
 
+std::string FullProfileScene::MailProgress(const Player& player) {
+    const std::int64_t left = PointValues::Get(Constants::MinimumLevelForMail).RawPoints -
+                              PointValues::Get(player.Level).RawPoints - player.PointsThisLevel;
+    return fmt::format("You are level {}: {} more points take you to level {}.", player.Level,
+                       SharedUtility::ToCommaString(std::max<std::int64_t>(left, 0)), Constants::MinimumLevelForMail);
+}
+
 void FullProfileScene::MailBtnClicked() {
     if (SignIn::CurrentPlayer().Level < Constants::MinimumLevelForMail && PlayerID != Constants::RootPlayerID) {
         AlertVM::DoPopup(Stack(), fmt::format("Sorry, to combat spammers you have to be at least level {} to send "
                                               "mail.  Go play some multi-player!\n\n{}",
-                                              Constants::MinimumLevelForMail, LevelProgress(SignIn::CurrentPlayer())));
+                                              Constants::MinimumLevelForMail, MailProgress(SignIn::CurrentPlayer())));
         return;
     }
     Open::SendMail(Stack(), PlayerID, Data.NameOpt);

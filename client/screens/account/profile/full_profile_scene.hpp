@@ -68,6 +68,7 @@ public:
     void MailBtnClicked();
     /// "Level 3: 1,150 of the 3,000 points that level 4 takes".
     static std::string LevelProgress(const Player& player);
+    static std::string MailProgress(const Player& player);
     void BlacklistBtnClicked();
     void RefreshFriendButtonText();
     void RefreshBlacklistButtonText();

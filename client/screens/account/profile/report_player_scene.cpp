@@ -54,8 +54,9 @@ void ReportPlayerScene::Open(StackRef stack, PlayerIDType player, std::string na
 
 void ReportPlayerScene::Build() {
     const std::string place = PlaceText(_place);
-    ScreenPage(Column(Paragraph(fmt::format("Tell the server's operator what {} did. Only the operator reads reports, "
-                                            "and {} is not told who sent one.",
+    ScreenPage(Column(Paragraph(fmt::format("Tell the server's operator what {} did. Reports are read by the operator "
+                                            "and the players they trust to sort them, and {} is not told who sent "
+                                            "one.",
                                             RichTextUtility::Literal(_name), RichTextUtility::Literal(_name))),
                       Caption(place).Hidden(place.empty()), TextArea(ReasonBox, "What happened, and where?", 6),
                       Footer(PrimaryButton(SendBtn, "Send report").WithIcon("flag")))

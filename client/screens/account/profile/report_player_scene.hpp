@@ -8,8 +8,8 @@
 
 namespace quorvel {
 
-/// Tells the server's operator what another player did, in general, in a game or in a post. Only the operator reads
-/// it; the reported player is not told who reported them.
+/// Tells the server's operator what another player did, in general, in a game or in a post. The operator and the
+/// triagers they named read it; the reported player is not told who reported them.
 class ReportPlayerScene final : public Screen {
 public:
     ReportPlayerScene(StackRef stack, PlayerIDType player, std::string name, Open::ReportedPlace place);

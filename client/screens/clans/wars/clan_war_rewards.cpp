@@ -242,18 +242,28 @@ void ClanWarNewsDialog::Claim(Button& button, std::vector<ClanWarReward> rewards
         Message::ClanWarClaimAsync(
             SignIn::AuthOpt(), warIDs, terrIDs, true,
             WaitDialogVM::During(
-                Stack(), "Claiming reward...", "ClanWarClaim", Bind([this, &button, rewards](const Reply<>& reply) {
-                    if (reply.Is(ErrorTypes::AlreadyClaimed)) {
-                        // Collected before, on this device or another: nothing
-                        // is given twice.
+                Stack(), "Claiming reward...", "ClanWarClaim",
+                Bind([this, &button, rewards, marks = ClaimMarks(warIDs, terrIDs)](const Reply<>& reply) {
+                    ClanWarIdleHooks& hooks = ClanWarIdle();
+                    const bool applied = std::ranges::all_of(
+                        marks, [&](const std::string& mark) { return hooks.Current().HasReward(mark); });
+                    if (reply.Is(ErrorTypes::AlreadyClaimed) && applied) {
+                        // Collected before and saved with the Idle player, on this device or another: nothing is
+                        // given twice.
                         AlertVM::DoPopup(Stack(), "You have already claimed this reward.");
                     } else {
-                        reply.ThrowIfError();
-                        ClanWarIdleHooks& hooks = ClanWarIdle();
+                        // A claim that the server recorded but whose rewards never reached the saved player (the app
+                        // stopped before the save) is applied now, as the server says it was claimed.
+                        if (!reply.Is(ErrorTypes::AlreadyClaimed)) {
+                            reply.ThrowIfError();
+                        }
                         KelvPlayer& player = hooks.Current();
                         std::vector<std::shared_ptr<KelvArtifact>> granted;
                         for (const ClanWarReward& reward : rewards) {
                             std::ranges::move(AwardReward(reward, player), std::back_inserter(granted));
+                        }
+                        for (const std::string& mark : marks) {
+                            player.SetReward(mark, true);
                         }
                         if (hooks.Save) {
                             hooks.Save("ClanWarReward");
@@ -274,6 +284,20 @@ void ClanWarNewsDialog::Claim(Button& button, std::vector<ClanWarReward> rewards
     } else {
         send();
     }
+}
+
+std::vector<std::string> ClanWarNewsDialog::ClaimMarks(const std::vector<int>& warIDs,
+                                                       const Dictionary<int, std::vector<TerritoryIDType>>& terrIDs) {
+    std::vector<std::string> marks;
+    for (const int war : warIDs) {
+        marks.push_back(fmt::format("{}{}_Rank", KelvPlayer::kClanWarClaimPrefix, war));
+    }
+    for (const auto& [war, territories] : terrIDs) {
+        for (const TerritoryIDType territory : territories) {
+            marks.push_back(fmt::format("{}{}_{}", KelvPlayer::kClanWarClaimPrefix, war, territory.GetValue()));
+        }
+    }
+    return marks;
 }
 
 std::vector<std::shared_ptr<KelvArtifact>> ClanWarNewsDialog::AwardReward(const ClanWarReward& reward,

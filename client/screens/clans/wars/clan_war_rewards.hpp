@@ -75,6 +75,10 @@ public:
     static std::vector<std::shared_ptr<KelvArtifact>> AwardReward(const ClanWarReward& reward, KelvPlayer& player);
     /// Whether this version knows how to apply every one of the rewards.
     static bool KnowsAll(const std::vector<ClanWarReward>& rewards);
+    /// How the Idle player's save marks the claims of one row as applied, so that a claim that the server recorded
+    /// but this device never saved is applied once, and one saved already is not applied again.
+    static std::vector<std::string> ClaimMarks(const std::vector<int>& warIDs,
+                                               const Dictionary<int, std::vector<TerritoryIDType>>& terrIDs);
 
     const std::vector<int>& AutoAcknowledgeRanks() const { return _autoAcknowledgeRanks; }
     const Dictionary<int, std::vector<TerritoryIDType>>& AutoAcknowledgeTerritories() const {

@@ -45,6 +45,9 @@ namespace {
 constexpr float kMapThumbWidth = 120;
 constexpr float kMapThumbHeight = 68;
 constexpr float kViewGameWidth = 100;
+/// While the start is overdue the timeslot is read again this often (in ticks of the status line, 0.2 s each): a
+/// socket that was cut while the player waited has missed the push that tells of the start.
+constexpr int kOverdueReadTicks = 25;
 /// A start longer ago than this is not announced.
 constexpr TimeSpan kAnnounceWithin = TimeSpan::FromHours(1);
 
@@ -220,6 +223,10 @@ bool ClanWarTimeslotScene::UpdateStatusLabel() {
         const TimeSpan left = _data.Timeslot.StartTime.ToUniversalTime() - ServerTimeVM::UtcNow();
         if (left < TimeSpan()) {
             StatusLabel->SetText("Starting soon...");
+            if (++_ticksOverdue >= kOverdueReadTicks) {
+                _ticksOverdue = 0;
+                Read({}, {});
+            }
         } else if (IsQueued(_data)) {
             StatusLabel->SetText("Starting in " + SharedUtility::TurnForFriendlyStringWithSeconds(left));
         } else {

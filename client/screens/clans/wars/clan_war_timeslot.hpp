@@ -49,6 +49,8 @@ private:
     GetClanWarTimeslotReturn _data;
     std::vector<ClanWarTimeslotTemplate*> _rows;
     bool _pushed = false;
+    /// Ticks of the status line since the last quiet read while the start is overdue.
+    int _ticksOverdue = 0;
     ServerTimeQuestion _serverTime;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -113,21 +114,58 @@ TEST_P(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
 /// The Idle mode of a client that has a server to ask.
 struct ThePowersTab : AVictory {
     ThePowersTab() { ConfigurationVM::Init({.HttpRoot = "https://127.0.0.1:9/"}); }
+
+    /// Signed in with no coins known, on the powers tab of a later level, whose showing reads the account again.
+    KelvTabBodyIAP& ShowTab() {
+        SignInWith(0);
+        KelvSessionScene& scene = OpenLaterLevel(3, &Server);
+        Click(scene.Tabs->IAPBtn);
+        return Shown<KelvTabBodyIAP>();
+    }
+    /// Answers the read of the account with the coins that the server holds.
+    void AnswerAccount(int coins) {
+        Player read = SignIn::CurrentPlayer();
+        read.CachedAvailableCoins = coins;
+        Server.Take(Message::SignInAsync)
+            .Answer(SignInReturn{.PlayerInstance = read, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+        Settle();
+    }
 };
 
 // Coins granted while a level was open used to show as "0 coins" here until something else read the account.
 TEST_P(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
-    SignInWith(0);
-    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
-    Click(scene.Tabs->IAPBtn);
-    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
+    KelvTabBodyIAP& page = ShowTab();
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 0 coins");
-    Player granted = SignIn::CurrentPlayer();
-    granted.CachedAvailableCoins = 1000;
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    AnswerAccount(1000);
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
+}
+
+// A purchase used to be refused from the balance of the last read, after coins granted since then.
+TEST_P(ThePowersTab, ReadsTheAccountBeforeRefusingAPurchaseAndBuysWithTheCoinsGranted) {
+    KelvTabBodyIAP& page = ShowTab();
+    AnswerAccount(0);
+    KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::AdvanceTimeHour);
+    ASSERT_EQ(row.UseBtnLine1->Text(), "Purchase");
+
+    Click(row.UseBtn);
+    EXPECT_FALSE(AlertText()) << "no refusal from the stale balance";
+    AnswerAccount(500);
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Are you sure you want to spend ")) << *AlertText();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Yes");
+    EXPECT_TRUE(Sent(Message::PurchaseWithCoinsAsync.Type));
+}
+
+TEST_P(ThePowersTab, StillShortAfterReadingTheAccountSaysSo) {
+    KelvTabBodyIAP& page = ShowTab();
+    AnswerAccount(0);
+    Click(page.Rows().at(KelvPowerType::AdvanceTimeHour)->UseBtn);
+    AnswerAccount(0);
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
+    Click("Okay");
+    EXPECT_FALSE(Sent(Message::PurchaseWithCoinsAsync.Type));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

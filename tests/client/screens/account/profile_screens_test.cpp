@@ -24,6 +24,7 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
@@ -151,8 +152,11 @@ TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions
     // Below level 10 only the administrator can be written to.
     std::optional<PlayerIDType> mailedTo;
     Open::SendMail.Fill([&](StackRef, PlayerIDType to, std::optional<std::string>) { mailedTo = to; });
+    SignIn::CurrentPlayer().PointsThisLevel = PointValues::Get(9).Points - 1'500;
     Click(screen.MailBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("at least level 10 to send mail.  Go play"));
+    // The way there is told to the level that opens mail, not to the next level.
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("You are level 9: 1,500 more points take you to level 10."));
     Click("Okay");
     SignIn::CurrentPlayer().Level = 10;
     Click(screen.MailBtn);

@@ -274,6 +274,41 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Timeslot_40"));
 }
 
+// A player whose socket was cut while they waited misses the push of the start: the screen reads the timeslot again
+// while its start is overdue, and announces the game as a push would have.
+TEST_F(ClanWarScreens, AnOverdueStartIsReadAgainUntilTheTimeslotHasStarted) {
+    AsMember();
+    GetClanWarTimeslotReturn waiting = Slot(false);
+    waiting.Timeslot.StartTime = TimeZk::UtcNow() - TimeSpan::FromSeconds(1);
+    waiting.VisibleQueued[kSolo] = {Pid(1)};
+    ClanWarTimeslotScene& screen = OpenSlot(waiting);
+    Advance(500);
+    Server.Take(Message::GetServerTimeAsync).Answer(TimeZk::UtcNow());
+    Settle();
+    Advance(500);
+    EXPECT_EQ(screen.StatusLabel->PlainText(), "Starting soon...");
+    Advance(5'000);
+    Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(waiting));
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+
+    GetClanWarTimeslotReturn started = waiting;
+    started.Timeslot.Started = true;
+    started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
+    started.GamesMade.push_back({.GameID = GameIDType(900),
+                                 .GameName = "Season 3 game 900",
+                                 .Players = {{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}},
+                                 .TemplateID = kSolo});
+    Advance(5'000);
+    Server.Take(Message::GetClanWarTimeslotAsync).Answer(std::optional(started));
+    Settle();
+    EXPECT_FALSE(screen.Rows()[0]->SignupOrWithdrawBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    Click("No");
+    Advance(10'000);
+    EXPECT_EQ(std::ranges::count(Server.Pending(), Message::GetClanWarTimeslotAsync.Type), 0);
+}
+
 // A timeslot that does not load is not shown, and does not keep its channel: found nowhere, or refused for any reason.
 TEST_F(ClanWarScreens, ATimeslotThatDoesNotLoadGivesUpItsChannel) {
     AsMember();
@@ -360,6 +395,7 @@ TEST_F(ClaimingNews, AClaimGrantsItsRewardsOnce) {
     claim.Answer();
     Settle();
     EXPECT_EQ(Player->Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_TRUE(Player->HasReward("ClanWarClaim_3_5"));
     EXPECT_EQ(Saves, 1);
 }
 
@@ -382,14 +418,32 @@ TEST_F(ClaimingNews, EveryArtifactAClaimGrantsIsShownOnceItIsSaved) {
     }
 }
 
-TEST_F(ClaimingNews, AlreadyClaimedGrantsNothingAgain) {
-    OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
-    Click("ClaimBtn");
-    Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::AlreadyClaimed);
-    Settle();
-    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already claimed")));
-    EXPECT_FALSE(Player->Powers.contains(KelvPowerType::MultiLevel));
-    EXPECT_EQ(Saves, 0);
+// The server records a claim before the device saves its rewards: a claim that it refuses as made already is applied
+// once more only where the saved player does not hold it, as when the app stopped between the two.
+TEST_F(ClaimingNews, AlreadyClaimedGrantsOnlyWhatTheSavedPlayerLacks) {
+    const std::vector<std::string> marks = ClanWarNewsDialog::ClaimMarks({}, {{3, {TerritoryIDType(5)}}});
+    ASSERT_THAT(marks, ElementsAre("ClanWarClaim_3_5"));
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "held by the saved player" : "lost before the save");
+        Player = KelvPlayer::Create(std::nullopt);
+        Saves = 0;
+        if (saved) {
+            Player->SetReward(marks[0], true);
+        }
+        ClanWarNewsDialog& dialog = OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
+        Click("ClaimBtn");
+        Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::AlreadyClaimed);
+        Settle();
+        EXPECT_EQ(Player->Powers.contains(KelvPowerType::MultiLevel), !saved);
+        EXPECT_EQ(Saves, saved ? 0 : 1);
+        EXPECT_TRUE(Player->HasReward(marks[0]));
+        if (saved) {
+            EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already claimed")));
+            Click("Okay");
+        }
+        dialog.Close();
+        Settle();
+    }
 }
 
 TEST_F(ClaimingNews, WithoutAnIdlePlayerNothingIsClaimed) {
