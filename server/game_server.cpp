@@ -67,7 +67,7 @@ struct GameServer::Network {
         constexpr std::chrono::milliseconds kFirstBackoff{5};
         constexpr std::chrono::milliseconds kLongestBackoff{1000};
         if (Backoff.count() == 0) {
-            Core->Log("Connections wait, since one could not be accepted: {}", error.message());
+            Core->LogWarning("Connections wait, since one could not be accepted: {}", error.message());
         }
         Backoff = std::clamp(2 * Backoff, kFirstBackoff, kLongestBackoff);
         Retry.expires_after(Backoff);

@@ -461,8 +461,8 @@ std::optional<GameIDType> ClanWars::MakeGame(const Season& season, const ClanWar
         return MakeArrangedGame(_core, _db, _after, settings, teams,
                                 [&](GameSettings& made) { made.ClanWarTimeslotID = timeslot.ID; });
     } catch (const std::exception& error) {
-        _core.Log("No clan war game could be made on template {}: {}", templateID.GetValue(),
-                  SharedUtility::FormatException(error));
+        _core.LogWarning("No clan war game could be made on template {}: {}", templateID.GetValue(),
+                         SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }
@@ -774,7 +774,7 @@ void ClanWars::DrawAfterCommit(int war) {
         try {
             SeasonPicture::Redraw(core, war);
         } catch (const std::exception& error) {
-            core.Log("The picture of clan war season {} could not be drawn: {}", war, error.what());
+            core.LogWarning("The picture of clan war season {} could not be drawn: {}", war, error.what());
         }
     });
 }
