@@ -12,6 +12,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_reports.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/maps/map_files.hpp"
@@ -203,6 +204,25 @@ std::string RevokeTrophy(Store& store, std::string_view account, std::string_vie
             return fmt::format("{} does not hold \"{}\"", Who(found), row.Name);
         }
         return fmt::format("{} no longer holds \"{}\"", Who(found), row.Name);
+    });
+}
+
+std::string ResetPassword(Store& store, const ServerOptions& options, std::string_view account) {
+    // Twelve random bytes: as many letters as a player types without a mistake, too many to guess.
+    const std::string password = RandomToken(12);
+    const std::string hash = HashPassword(password, options.Hashing);
+    return store.Write([&](Transaction& db) {
+        Accounts accounts(db);
+        Account found = NamedAccount(db, account);
+        if (found.Player.Silent || !found.Email) {
+            Refuse(fmt::format("{} signs in without a password", Who(found)));
+        }
+        found.PasswordHash = hash;
+        accounts.Save(found);
+        accounts.RevokeTokens(found.ID());
+        return fmt::format("{} now signs in with the password {} and is signed out everywhere; tell them to change "
+                           "it in the settings",
+                           Who(found), password);
     });
 }
 
