@@ -323,13 +323,13 @@ std::optional<std::string> TriageAction(PlayerReports& reports, const TriagePage
     if (const std::optional<std::string> close = QueryValue(query, "Close")) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*close);
         return id && reports.Close(*id, page.Tier, triager) ? fmt::format("Report {} is closed.", *id)
-                                                   : fmt::format("Report {} no longer waits here.", *close);
+                                                            : fmt::format("Report {} no longer waits here.", *close);
     }
     if (const std::optional<std::string> pass = QueryValue(query, "PassOn");
         pass && page.Tier == PlayerReports::kFirstTier) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*pass);
         return id && reports.PassOn(*id, triager) ? fmt::format("Report {} is passed on to the second tier.", *id)
-                                         : fmt::format("Report {} no longer waits here.", *pass);
+                                                  : fmt::format("Report {} no longer waits here.", *pass);
     }
     return std::nullopt;
 }

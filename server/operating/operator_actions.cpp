@@ -220,9 +220,10 @@ std::string ResetPassword(Store& store, const ServerOptions& options, std::strin
         found.PasswordHash = hash;
         accounts.Save(found);
         accounts.RevokeTokens(found.ID());
-        return fmt::format("{} now signs in with the password {} and is signed out everywhere; tell them to change "
-                           "it in the settings",
-                           Who(found), password);
+        return fmt::format(
+            "{} now signs in with the password {} and is signed out everywhere; tell them to change "
+            "it in the settings",
+            Who(found), password);
     });
 }
 

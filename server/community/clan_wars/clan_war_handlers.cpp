@@ -111,12 +111,12 @@ void AddClanWarHandlers(ServerCore& core) {
                                       : std::optional(ErrorTypes::PermissionDenied);
                        });
     auto eligible = std::make_shared<EligibleTimeslots>(core);
-    core.ExtrasDown.emplace_back([eligible](const HandleMessageContext&, std::optional<PlayerIDType> signedIn,
-                                            MessageExtrasDown& extras, bool) {
-        if (signedIn) {
-            extras.EligibleForClanWarTimeslot = eligible->Of(*signedIn);
-        }
-    });
+    core.ExtrasDown.emplace_back(
+        [eligible](const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras, bool) {
+            if (signedIn) {
+                extras.EligibleForClanWarTimeslot = eligible->Of(*signedIn);
+            }
+        });
     core.Every("clan wars", kProcessInterval, "The clan wars could not be brought up to date",
                [&core] { ProcessNow(core); });
 }
