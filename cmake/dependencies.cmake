@@ -24,24 +24,21 @@ pkg_check_modules(libjpeg REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(libpng REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(libpq REQUIRED IMPORTED_TARGET libpq)
 pkg_check_modules(lua REQUIRED IMPORTED_TARGET lua5.2-c++)
-# The interpreter is linked from its archive, in which two calls of the C library are renamed to the host's own:
-# sprintf (QuorvelLuaSprintf, shared/mods/host/lua_metering.cpp), which is how the interpreter turns a number into
-# text, for `..`, `tostring` and every number read as a text, so that the host writes NaN and the infinities in the
-# same words on every device, where the C library writes the sign of a NaN that the processor chose; and memcmp
-# (QuorvelLuaMemcmp, shared/mods/host/lua_watchdog.cpp), which compares long texts, so that a run past its deadline
-# is not held in one instruction that compares them for long.
+# The interpreter is linked from its archive, in which some calls are renamed to the host's own
+# (cmake/lua_host_archive.cmake says which and why).
 find_library(QUORVEL_LUA_ARCHIVE liblua5.2-c++.a HINTS ${lua_LIBRARY_DIRS} REQUIRED)
-set(QUORVEL_LUA_RENAMED "${PROJECT_BINARY_DIR}/lua/liblua5.2-host-numbers.a")
+set(QUORVEL_LUA_RENAMED "${PROJECT_BINARY_DIR}/lua/liblua5.2-host.a")
 add_custom_command(OUTPUT "${QUORVEL_LUA_RENAMED}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/lua"
-    COMMAND ${CMAKE_OBJCOPY} --redefine-sym sprintf=QuorvelLuaSprintf --redefine-sym memcmp=QuorvelLuaMemcmp
-            "${QUORVEL_LUA_ARCHIVE}" "${QUORVEL_LUA_RENAMED}"
-    DEPENDS "${QUORVEL_LUA_ARCHIVE}"
+    COMMAND ${CMAKE_COMMAND} -D "ARCHIVE=${QUORVEL_LUA_ARCHIVE}" -D "OUTPUT=${QUORVEL_LUA_RENAMED}"
+            -D "WORK=${PROJECT_BINARY_DIR}/lua/members" -D "OBJCOPY=${CMAKE_OBJCOPY}" -D "OBJDUMP=${CMAKE_OBJDUMP}"
+            -D "AR=${CMAKE_AR}"
+            -D "NM=${CMAKE_NM}" -P "${PROJECT_SOURCE_DIR}/cmake/lua_host_archive.cmake"
+    DEPENDS "${QUORVEL_LUA_ARCHIVE}" "${PROJECT_SOURCE_DIR}/cmake/lua_host_archive.cmake"
     VERBATIM)
-add_custom_target(lua_host_numbers DEPENDS "${QUORVEL_LUA_RENAMED}")
+add_custom_target(lua_host_archive DEPENDS "${QUORVEL_LUA_RENAMED}")
 add_library(quorvel_lua INTERFACE)
 target_include_directories(quorvel_lua INTERFACE ${lua_INCLUDE_DIRS})
 target_link_libraries(quorvel_lua INTERFACE "${QUORVEL_LUA_RENAMED}" ${CMAKE_DL_LIBS} m)
-add_dependencies(quorvel_lua lua_host_numbers)
+add_dependencies(quorvel_lua lua_host_archive)
 pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -102,6 +104,34 @@ void GameServer::Start() {
     }
 }
 
+void GameServer::Finish() {
+    // A request that a slow commit holds has this much longer than the grace, and is then dropped with the rest.
+    constexpr std::chrono::seconds kLongestAnswer{20};
+    constexpr std::chrono::milliseconds kLookEvery{20};
+    const auto began = std::chrono::steady_clock::now();
+    _core->BeginStopping();
+    std::promise<void> closed;
+    net::post(_network->Acceptor.get_executor(), [this, &closed] {
+        boost::system::error_code ignored;
+        _network->Acceptor.close(ignored);
+        _network->Retry.cancel();
+        closed.set_value();
+    });
+    closed.get_future().wait();
+    _core->Sockets.FinishAll();
+    // Connections from a balancer may still bring what it sent before it saw this process go.
+    const auto grace = _core->Options.TrustedProxies.empty() ? std::chrono::milliseconds(0) : _core->Options.StopGrace;
+    for (;;) {
+        const auto since = std::chrono::steady_clock::now() - began;
+        const bool underway = _core->RequestsUnderway.load() > 0 || _core->Sockets.SocketCount() > 0;
+        const bool mayBring = since < grace && _core->Connections.Connections() > 0;
+        if ((!underway && !mayBring) || since >= grace + kLongestAnswer) {
+            break;
+        }
+        std::this_thread::sleep_for(kLookEvery);
+    }
+}
+
 int GameServer::Port() const {
     boost::system::error_code error;
     return _network->Acceptor.local_endpoint(error).port();
@@ -111,6 +141,7 @@ void GameServer::Stop() {
     if (_network->Threads.empty()) {
         return;
     }
+    Finish();
     // The timers first, while the network still carries what their last runs push: a timer that ran after the
     // drain below would write to a store whose owner takes the server for stopped.
     _core->Background.clear();

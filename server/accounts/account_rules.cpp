@@ -34,6 +34,12 @@ std::string CheckedName(std::string_view name) {
     return trimmed;
 }
 
+void CheckShownName(std::string_view name) {
+    if (const auto problem = ZkUtility::ShownNameProblem(name)) {
+        throw ServerException(ErrorTypes::ArgumentError, std::string(*problem));
+    }
+}
+
 void CheckPassword(std::string_view password, std::string_view playerName) {
     Require(password.size() <= kLongestPassword && !ZkUtility::BadPasswordReason(password, playerName),
             ErrorTypes::BadPassword);

@@ -99,10 +99,15 @@ std::optional<Account> Accounts::FindByEmail(std::string_view email) {
 
 bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> except) {
     // An address that only looks like one in use is taken too, so that nobody signs up as another's look-alike.
+    const std::string key = LookAlikeKey(email);
+    // A suspended player who deletes the account keeps the address, by its digest alone, until the suspension ends.
     return _db
-        .Integer("SELECT 1 FROM accounts WHERE (email = ? OR email_skeleton = ?) AND id != ?",
-                 {std::string(email), LookAlikeKey(email), std::int64_t{except ? except->GetValue() : 0}})
-        .has_value();
+               .Integer("SELECT 1 FROM accounts WHERE (email = ? OR email_skeleton = ?) AND id != ?",
+                        {std::string(email), key, std::int64_t{except ? except->GetValue() : 0}})
+               .has_value() ||
+           _db.Integer("SELECT 1 FROM suspended_addresses WHERE digest = ? AND until > ?",
+                       {TokenDigest(key), TimeZk::Now().Ticks()})
+               .has_value();
 }
 
 Account Accounts::Create(Account account) {
@@ -295,6 +300,13 @@ void Accounts::Save(const Account& account) {
 void Accounts::Delete(PlayerIDType id) {
     Account account = Get(id);
     const Player& old = account.Player;
+    if (old.IsSuspended() && account.Email) {
+        const Bytes digest = TokenDigest(LookAlikeKey(*account.Email));
+        _db.Execute("DELETE FROM suspended_addresses WHERE digest = ? OR until <= ?",
+                    {digest, TimeZk::Now().Ticks()});
+        _db.Execute("INSERT INTO suspended_addresses (digest, until) VALUES (?, ?)",
+                    {digest, old.SuspendedUntil.Ticks()});
+    }
     Player gone = Player::Create(id, std::nullopt, std::nullopt);
     gone.Created = old.Created;
     gone.Silent = old.Silent;
@@ -304,6 +316,14 @@ void Accounts::Delete(PlayerIDType id) {
     for (const char* table : kPersonalTables) {
         _db.Execute(fmt::format("DELETE FROM {} WHERE account = ?", table), key);
     }
+}
+
+std::optional<std::string> Accounts::IssueTokenIfUnchanged(const Account& checked) {
+    const std::optional<Account> now = Find(checked.ID());
+    if (!now || now->Deleted || now->PasswordHash != checked.PasswordHash || now->Email != checked.Email) {
+        return std::nullopt;
+    }
+    return IssueToken(checked.ID());
 }
 
 std::string Accounts::IssueToken(PlayerIDType id) {

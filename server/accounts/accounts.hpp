@@ -74,6 +74,8 @@ public:
     static Account FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
                                const Column& deleted, const Column& record, const Column& version);
     std::optional<Account> FindByEmail(std::string_view email);
+    /// Whether an account but `except` has the address, or one that looks like it, or a suspended account that was
+    /// deleted had it and its suspension still runs.
     bool EmailInUse(std::string_view email, std::optional<PlayerIDType> except = std::nullopt);
 
     /// Gives the new account the next number, and its name a tag. The record's ID is filled in.
@@ -90,6 +92,9 @@ public:
     /// A new login token for the account. Only its digest is kept. The account's tokens that are over go, and the
     /// least lately used beyond `Sessions::kTokensPerAccount`.
     std::string IssueToken(PlayerIDType id);
+    /// The same for a sign-in whose password was checked against `checked`, read before the hash: nothing once the
+    /// account's password or address has changed since, or it has gone, since that change ended every token.
+    std::optional<std::string> IssueTokenIfUnchanged(const Account& checked);
     std::optional<PlayerIDType> TokenOwner(std::string_view token);
     /// Whether the token's use was last noted more than `Sessions::kNoteUseEvery` ago.
     bool TokenUseDue(std::string_view token);

@@ -297,17 +297,26 @@ std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType pla
     return owner->Account;
 }
 
-std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {
+namespace {
+
+std::optional<TokenOwner> CookieOwner(Transaction& db, std::string_view cookieHeader) {
     const std::optional<std::string> cookie = CookieValue(cookieHeader, "AuthToken");
     const std::size_t bar = cookie ? cookie->rfind('|') : std::string::npos;
     if (bar == std::string::npos) {
         return std::nullopt;
     }
     try {
-        return TokenLogin(db, LoginName{cookie->substr(0, bar), cookie->substr(bar + 1)});
+        return TokenLoginOwner(db, LoginName{cookie->substr(0, bar), cookie->substr(bar + 1)});
     } catch (const ServerException&) {
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {
+    const std::optional<TokenOwner> owner = CookieOwner(db, cookieHeader);
+    return owner ? std::optional(owner->ID) : std::nullopt;
 }
 
 void EndSocketsAfterCommit(Call& call, PlayerIDType player) {
@@ -317,7 +326,14 @@ void EndSocketsAfterCommit(Call& call, PlayerIDType player) {
 }
 
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
-    return core.Db.Read([&](Transaction& db) { return CookiePlayer(db, cookieHeader); });
+    return core.Db.Read([&](Transaction& db) -> std::optional<PlayerIDType> {
+        const std::optional<TokenOwner> owner = CookieOwner(db, cookieHeader);
+        // A suspended player hears nothing of their games, clans or chat; the device learns why as it signs in.
+        if (!owner || (owner->SuspendedUntil && *owner->SuspendedUntil > TimeZk::Now().Ticks())) {
+            return std::nullopt;
+        }
+        return owner->ID;
+    });
 }
 
 }  // namespace quorvel::server

@@ -96,7 +96,8 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAcco
 /// request, if one did, stays open for its answer.
 void EndSocketsAfterCommit(Call& call, PlayerIDType player);
 
-/// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
+/// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody or a
+/// player suspended now.
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);
 /// The same inside a transaction, for a request that carries the cookie.
 std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader);

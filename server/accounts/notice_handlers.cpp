@@ -1,9 +1,13 @@
+#include <charconv>
+
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/player_reports.hpp"
 #include "server/accounts/rating_asks.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -22,6 +26,20 @@ namespace {
 constexpr std::size_t kLongestReport = 64 * 1024;
 constexpr std::size_t kLongestDeviceText = 500;
 constexpr int kMostNotificationsPerPage = 100;
+/// A kind's sub-parameter is a clan war's time slot, the minute of the day that it starts on, so that a player's
+/// choices hold at most one for each minute of a day.
+constexpr int kMinutesInADay = 24 * 60;
+/// Each device that registers for pushes gives a key; a key that a device no longer uses is never taken back, so the
+/// oldest go once a player has this many, which no player's devices reach.
+constexpr std::size_t kMostPushDevices = 20;
+
+/// Whether the text is a minute of the day as the client writes it: a number without a sign or leading zeros.
+bool IsMinuteOfDay(const std::string& text) {
+    int minute = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), minute);
+    return error == std::errc() && end == text.data() + text.size() && minute >= 0 && minute < kMinutesInADay &&
+           std::to_string(minute) == text;
+}
 
 bool IsEmailSetting(EmailSetting setting) {
     switch (setting) {
@@ -44,6 +62,7 @@ void SetNotificationSettings(Caller& who, const std::string& notificationTypeID,
     }
     Require(type != nullptr, ErrorTypes::ArgumentError);
     Require(type->HasSubParameter == subParameterOpt.has_value(), ErrorTypes::ArgumentError);
+    Require(!subParameterOpt || IsMinuteOfDay(*subParameterOpt), ErrorTypes::ArgumentError);
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     NotificationSettings settings(account.Player.NotificationSettings);
@@ -62,8 +81,13 @@ void ChangePushNotifications(Caller& who, const std::string& pushNotificationID,
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     auto devices = account.Player.PushNotificationDevices();
-    devices.insert_or_assign(Checked(pushNotificationID),
-                             PlayerPushNotificationDevice::Create(Checked(deviceName), isKelv));
+    // Registered again, a device goes last, so that those dropped are the ones that registered longest ago.
+    const std::string key = Checked(pushNotificationID);
+    devices.erase(key);
+    devices.emplace(key, PlayerPushNotificationDevice::Create(Checked(deviceName), isKelv));
+    while (devices.size() > kMostPushDevices) {
+        devices.erase(devices.begin());
+    }
     account.Player.SetPushNotificationDevices(devices);
     accounts.Save(account);
 }
@@ -132,11 +156,26 @@ SqlValue Optional(const std::optional<std::string>& text) {
     return text ? SqlValue(Bounded(*text)) : SqlValue(nullptr);
 }
 
+/// A report needs no account, so what one address may store of them in a day is bounded.
+void SpendOnReport(Guest& guest, std::initializer_list<std::size_t> sizes) {
+    std::size_t bytes = 0;
+    for (const std::size_t size : sizes) {
+        bytes += size;
+    }
+    SpendDailyRoom(guest.Db, kReportsFromAnAddress, AddressKey(guest.Request.From.Address),
+                   static_cast<std::int64_t>(bytes), TimeZk::UtcNow());
+}
+
+std::size_t SizeOf(const std::optional<std::string>& text) {
+    return text ? text->size() : 0;
+}
+
 /// A report carries no login record, so the player that it names is kept as a claim, not as its sender.
 void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail,
                const std::optional<PlayerIDType>& playerID, Platform clientType, const std::string& browserOrDevice,
                const std::string& message, const std::optional<std::string>& nonBucketedInfoOpt) {
     Require(!Trim(message).empty(), ErrorTypes::ArgumentError);
+    SpendOnReport(guest, {SizeOf(replyToEmail), browserOrDevice.size(), message.size(), SizeOf(nonBucketedInfoOpt)});
     guest.Db.Execute(
         "INSERT INTO reports (kind, claimed_account, reply_to, platform, source, message, details, at) "
         "VALUES ('bug', ?, ?, ?, ?, ?, ?, ?)",
@@ -149,6 +188,8 @@ void ReportBug(Guest& guest, const std::optional<std::string>& replyToEmail,
 void ReportClientException(Guest& guest, const std::optional<std::string>& email, const std::string& message,
                            const std::string& stackTrace, const std::optional<GameIDType>&,
                            const std::string& nonBucketedInfo, const std::string& source, const std::string& version) {
+    SpendOnReport(guest, {SizeOf(email), source.size() + version.size(), message.size(),
+                          stackTrace.size() + nonBucketedInfo.size()});
     guest.Db.Execute(
         "INSERT INTO reports (kind, reply_to, source, message, details, at) VALUES ('crash', ?, ?, ?, ?, ?)",
         {Optional(email), Bounded(source + " " + version), Bounded(message),

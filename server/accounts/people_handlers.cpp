@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/kept_friends.hpp"
@@ -15,6 +17,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -30,6 +33,22 @@ constexpr std::size_t kMostSearchedIDs = 200;
 constexpr std::size_t kLongestSearch = 100;
 /// The players one has played with who join the friends of the invite list, those of the most games first.
 constexpr int kMostPlayedWith = 100;
+/// What each list holds at most, far beyond anyone's friends or foes; the list comes whole with each look at it.
+constexpr int kMostListed = 1000;
+
+/// Refuses a new entry of a list that is full; one already on it may be added again, which changes nothing.
+void RequireRoom(Transaction& db, std::string_view table, std::string_view column, PlayerIDType owner,
+                 PlayerIDType added, std::string_view what) {
+    const std::int64_t id = owner.GetValue();
+    const std::string on = fmt::format("SELECT 1 FROM {} WHERE account = ? AND {} = ?", table, column);
+    if (db.Integer(on, {id, std::int64_t{added.GetValue()}})) {
+        return;
+    }
+    const std::string count = fmt::format("SELECT COUNT(*) FROM {} WHERE account = ?", table);
+    if (db.Integer(count, {id}).value_or(0) >= kMostListed) {
+        throw ServerException(ErrorTypes::DenialOfService, ServerRefusals::ListIsFull(kMostListed, what));
+    }
+}
 
 /// Another player who can be named in a request: one who exists and is not deleted.
 Account Other(Caller& who, PlayerIDType player) {
@@ -130,6 +149,7 @@ void AddToInviteList(Caller& who, PlayerIDType player) {
     who.Db.DropKept(who.ID, KeptReads::Shown);
     Require(!Blocks(who.Db, who.ID, player) && !Blocks(who.Db, player, who.ID),
             ErrorTypes::CannotAddFriendDueToBlacklist);
+    RequireRoom(who.Db, "favourite_players", "favourite", who.ID, player, "players on your invite list");
     who.Db.Execute(
         "INSERT OR IGNORE INTO favourite_players (account, favourite, added) VALUES (?, ?, ?)",
         {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
@@ -144,6 +164,7 @@ void RemoveFromInviteList(Caller& who, PlayerIDType player) {
 /// Blocking someone also takes them off the invite list.
 void AddToBlackList(Caller& who, PlayerIDType player) {
     Other(who, player);
+    RequireRoom(who.Db, "blocked_players", "blocked", who.ID, player, "players on your black list");
     RemoveFromInviteList(who, player);
     // Each stops showing in the other's list of players shared games with.
     who.Db.DropKept(player, KeptReads::Shown);

@@ -211,7 +211,13 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
             return std::nullopt;
         }
         player = account->ID();
-        token = store.Write([&](Transaction& db) { return Accounts(db).IssueToken(*player); });
+        // A change of password or address while this one was hashed ended every token; none outlives it.
+        std::optional<std::string> issued =
+            store.Write([&](Transaction& db) { return Accounts(db).IssueTokenIfUnchanged(*account); });
+        if (!issued) {
+            return std::nullopt;
+        }
+        token = std::move(*issued);
     }
     const bool known = store.Read([&](Transaction& db) {
         return db

@@ -1,6 +1,7 @@
 #include "server/community/web_pages.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -178,8 +180,9 @@ std::optional<std::string> LadderTeamPage(Transaction& db, std::string_view quer
 }
 
 /// A profile's address holds the player's number inside the four digits of their token, so that numbers alone do
-/// not walk the players.
-std::optional<std::string> ProfilePage(Transaction& db, std::string_view query) {
+/// not walk the players; and a link that names nobody holds its address and that number back, the right link
+/// too while the wait runs (`RateLimits::ProfileLinks`), so that ten thousand tries cannot find the digits.
+std::optional<std::string> ProfilePage(ServerCore& core, std::string_view query, std::string_view from) {
     const std::optional<std::string> token = QueryValue(query, "p");
     if (!token || token->size() < 5 || !std::ranges::all_of(*token, [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
@@ -187,15 +190,29 @@ std::optional<std::string> ProfilePage(Transaction& db, std::string_view query) 
     const std::optional<int> id = SharedUtility::TryParseInt(token->substr(2, token->size() - 4));
     const std::optional<int> digits =
         SharedUtility::TryParseInt(token->substr(0, 2) + token->substr(token->size() - 2));
-    const std::optional<Account> account = id ? Accounts(db).Find(PlayerIDType(*id)) : std::nullopt;
+    Backoffs& misses = core.Limits.ProfileLinks;
+    const std::string address = "address " + AddressKey(from);
+    const std::string player = fmt::format("player {}", id.value_or(0));
+    const Wait wait = std::max(misses.WaitFor(address), misses.WaitFor(player));
+    if (wait) {
+        return Page("Too many attempts",
+                    {fmt::format("Too many profile links from your network named nobody. Try again in {} s.",
+                                 static_cast<int>(std::ceil(wait->TotalSeconds())))});
+    }
+    const std::optional<Account> account =
+        id ? core.Db.Read([&](Transaction& db) { return Accounts(db).Find(PlayerIDType(*id)); }) : std::nullopt;
     if (!account || account->Player.ProfileToken != digits || !account->Player.Name) {
+        misses.Failed(address);
+        misses.Failed(player);
         return std::nullopt;
     }
-    std::vector<std::string> paragraphs{fmt::format("Level {}.", account->Player.Level)};
-    if (const auto clan = Clans(db).ClanOf(account->Player)) {
-        paragraphs.push_back("Member of the clan " + clan->Name + ".");
-    }
-    return Page(*account->Player.Name, paragraphs);
+    return core.Db.Read([&](Transaction& db) {
+        std::vector<std::string> paragraphs{fmt::format("Level {}.", account->Player.Level)};
+        if (const auto clan = Clans(db).ClanOf(account->Player)) {
+            paragraphs.push_back("Member of the clan " + clan->Name + ".");
+        }
+        return std::optional(Page(*account->Player.Name, paragraphs));
+    });
 }
 
 /// A published mod's page: what it is, and the source of its code as every game that plays it runs it. The other
@@ -413,10 +430,11 @@ bool TakesPageLink(std::string_view path) {
 }
 
 void AddWebPages(ServerCore& core) {
-    core.Pages.emplace("/TermsOfService",
-                       [&core](std::string_view, std::string_view) { return TermsOfService(core.Options); });
+    core.Pages.emplace("/TermsOfService", [&core](std::string_view, std::string_view, std::string_view) {
+        return TermsOfService(core.Options);
+    });
     const auto read = [&core](auto page) {
-        return [&core, page](std::string_view query, std::string_view) {
+        return [&core, page](std::string_view query, std::string_view, std::string_view) {
             return core.Db.Read([&](Transaction& db) { return page(db, query); });
         };
     };
@@ -424,20 +442,24 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/Clans", read(ClanPage));
     core.Pages.emplace("/Ladder", read(LadderPage));
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
-    core.Pages.emplace("/Profile", read(ProfilePage));
+    core.Pages.emplace("/Profile", [&core](std::string_view query, std::string_view, std::string_view from) {
+        return ProfilePage(core, query, from);
+    });
     core.Pages.emplace("/Mod", read(ModPage));
     core.Pages.emplace(std::string(kModPerformancePath), read(ModPerformancePage));
     // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
     // there once, and is used up as the page is read.
     for (const TriagePage& page : kTriagePages) {
-        core.Pages.emplace(std::string(page.Path), [&core, &page](std::string_view query, std::string_view) {
+        core.Pages.emplace(std::string(page.Path), [&core, &page](std::string_view query, std::string_view,
+                                                                  std::string_view) {
             return std::optional(core.Db.Write([&](Transaction& db) { return ReportsPage(db, page, query); }));
         });
     }
     core.Forms.emplace(std::string(kReportCountsPath), [&core](std::string_view form) {
         return core.Db.Read([&](Transaction& db) { return ReportCounts(db, form); });
     });
-    core.Pages.emplace(std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies) {
+    core.Pages.emplace(std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies,
+                                                              std::string_view) {
         if (const std::optional<std::string> link = QueryValue(query, "Link")) {
             return core.Db.Write([&](Transaction& db) {
                 return UnlockablesPage(db, query, Accounts(db).RedeemPageLink(*link, kUnlockablesPath));

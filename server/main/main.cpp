@@ -28,6 +28,7 @@
 
 namespace {
 
+using quorvel::server::ForTheTerminal;
 using quorvel::server::ServerOptions;
 using quorvel::server::Store;
 
@@ -354,7 +355,7 @@ Command ReadCommand(int argc, char** argv) {
     options.FileRoots.push_back(options.DataDir / "files");
     options.FileRoots.push_back(ProgramFolder() / "../share/quorvel");
     options.Log = [](const std::string& line) {
-        std::cerr << fmt::format("{} {}\n", quorvel::ToString(quorvel::TimeZk::Now()), line);
+        std::cerr << fmt::format("{} {}\n", quorvel::ToString(quorvel::TimeZk::Now()), ForTheTerminal(line));
     };
     return command;
 }
@@ -367,7 +368,7 @@ int RunOperatorCommand(const Command& command) {
         return 1;
     }
     Store store(quorvel::server::StoreLocation::Either(options.DatabaseFile(), options.Database));
-    std::cout << command.Operator->Run(store, options, command.Values) << std::endl;
+    std::cout << ForTheTerminal(command.Operator->Run(store, options, command.Values)) << std::endl;
     return 0;
 }
 
@@ -380,7 +381,7 @@ int main(int argc, char** argv) {
         try {
             return RunOperatorCommand(command);
         } catch (const std::exception& error) {
-            std::cerr << "quorvel-server: " << error.what() << "\n";
+            std::cerr << "quorvel-server: " << ForTheTerminal(error.what()) << "\n";
             return 1;
         }
     }

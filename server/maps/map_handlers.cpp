@@ -1,10 +1,12 @@
 #include "server/maps/map_handlers.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -122,6 +124,20 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
     maps.Save(stored);
 }
 
+/// The map's files go only once the database no longer names them: a change that fails leaves them as they were.
+void KeepOnlyDrawingOnceCommitted(Caller& who, MapIDType mapID, int revision, const UploadedSvg& drawing,
+                                  std::uint16_t version) {
+    who.Request.AfterCommit.push_back(
+        [&options = who.Request.Server.Options, mapID, revision, version,
+         picture = drawing.Territory ? std::make_shared<const TerritoryIndexImage>(*drawing.Territory) : nullptr] {
+            KeepOnlyDrawing(options, mapID, revision, picture.get(), version);
+        });
+}
+void RemoveMapFilesOnceCommitted(Caller& who, MapIDType mapID) {
+    who.Request.AfterCommit.push_back(
+        [&options = who.Request.Server.Options, mapID] { RemoveMapFiles(options, mapID); });
+}
+
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
@@ -131,9 +147,10 @@ void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, co
     ++stored.Details.UVisionRevision;
     Touch(stored);
     maps.Save(stored);
+    const std::uint16_t version = who.Db.Records().Writes();
     WriteDrawingFile(who.Request.Server.Options, mapID, stored.Details.VisionRevision,
-                     drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+                     drawing.Drawing ? &*drawing.Drawing : nullptr, version);
+    KeepOnlyDrawingOnceCommitted(who, mapID, stored.Details.VisionRevision, drawing, version);
 }
 
 /// Test games need a map that can be played; publishing also needs every territory and bonus named, and a name
@@ -234,6 +251,7 @@ int GetVisionRevision(Guest& guest, MapIDType mapID, MapVisionType type) {
 MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersion) {
     DesignedMaps maps(who.Db);
     DesignedMap copy = maps.Own(mapID, who.ID);
+    CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
@@ -253,7 +271,7 @@ void DeleteMap(Caller& who, MapIDType mapID) {
         TellReviewers(who, *stored.Details.FamilyForClient);
     }
     maps.Delete(mapID);
-    RemoveMapFiles(who.Request.Server.Options, mapID);
+    RemoveMapFilesOnceCommitted(who, mapID);
 }
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
@@ -270,6 +288,7 @@ std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType m
 std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
                                          const std::string& initialVision, const UploadedSvg& drawing) {
     const DateTime now = TimeZk::UtcNow();
+    CheckShownName(name);
     MapFamily family{.Name = CheckedText(name, kLongestName),
                      .Description = CheckedText(description, kLongestDescription, true),
                      .CreatedBy = who.ID,
@@ -294,8 +313,9 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
         first.Details.Territories.emplace(territory, TerritoryDetails{.ID = territory, .Name = "Unnamed"});
     }
     const MapIDType mapID = maps.Create(std::move(first));
-    WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr);
-    WriteTerritoryPicture(who.Request.Server.Options, mapID, drawing.Territory ? &*drawing.Territory : nullptr);
+    const std::uint16_t version = who.Db.Records().Writes();
+    WriteDrawingFile(who.Request.Server.Options, mapID, 1, drawing.Drawing ? &*drawing.Drawing : nullptr, version);
+    KeepOnlyDrawingOnceCommitted(who, mapID, 1, drawing, version);
     return family;
 }
 
@@ -311,6 +331,7 @@ void ChangeFamily(Caller& who, MapFamilyIDType id, const std::function<void(MapF
 void ChangeMapVersion(Caller& who, MapIDType mapID, const std::string& newVersion) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
+    CheckShownName(newVersion);
     stored.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
     Touch(stored);
     maps.Save(stored);
@@ -331,7 +352,7 @@ void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
     }
     maps.DeleteFamily(id);
     for (const MapDetails& map : versions) {
-        RemoveMapFiles(who.Request.Server.Options, map.ID);
+        RemoveMapFilesOnceCommitted(who, map.ID);
     }
 }
 
@@ -584,6 +605,7 @@ void AddMapHandlers(ServerCore& core) {
     table.On(Message::UpdateMapFamilyAsync,
              [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
+                     CheckShownName(name);
                      const std::string newName = CheckedText(name, kLongestName);
                      // Players know a public map by its name.
                      Require(!family.DateMadePublic || newName == family.Name, ErrorTypes::CannotChangePublicMapFamily);

@@ -31,15 +31,15 @@ MapFamily FamilyOf(const Transaction& db, Rows& rows) {
     return RecordOf<MapFamily>(db, rows, 0);
 }
 
-/// A list of images, which no version of the binary form writes otherwise.
-Bytes PackImages(const std::vector<Bytes>& images) {
-    BinaryIO writer = BinaryIO::Writer();
+/// A list of images, at the version of the row's records, as every column of the row that the binary form packs.
+Bytes PackImages(const std::vector<Bytes>& images, const StoredRecord& row) {
+    BinaryIO writer = BinaryIO::Writer(static_cast<std::uint16_t>(row.Version));
     writer.Write(images);
     return writer.TakeBytes();
 }
 
-std::vector<Bytes> UnpackImages(const Bytes& packed) {
-    return BinaryIO::Reader(packed).Read<std::vector<Bytes>>();
+std::vector<Bytes> UnpackImages(const Transaction& db, const Bytes& packed, const Column& version) {
+    return BinaryIO::Reader(packed, db.Records().Readable(version.getInt64())).Read<std::vector<Bytes>>();
 }
 
 /// From the columns details, metadata, vision, backgrounds and version.
@@ -51,7 +51,7 @@ DesignedMap MapOf(const Transaction& db, Rows& rows) {
         map.Metadata = FromStored<MapDesignMetadata>(db, rows.getColumn(1).getSpan(), version);
     }
     if (!rows.getColumn(3).isNull()) {
-        map.Backgrounds = UnpackImages(BlobOf(rows, 3));
+        map.Backgrounds = UnpackImages(db, BlobOf(rows, 3), version);
     }
     return map;
 }
@@ -75,7 +75,7 @@ std::vector<SqlValue> ColumnsOf(const Transaction& db, const DesignedMap& map) {
             std::move(details.Record),
             std::move(metadata),
             map.Vision,
-            PackImages(map.Backgrounds),
+            PackImages(map.Backgrounds, details),
             details.Version,
             std::int64_t{map.Details.ID.GetValue()}};
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -60,6 +61,7 @@ struct ModFileLimits {
 constexpr std::size_t kLongestLink = 500;
 
 std::string CheckedName(const std::string& name) {
+    CheckShownName(name);
     std::string trimmed = SharedUtility::SmartTrim(name);
     Require(!trimmed.empty(), ErrorTypes::ArgumentError);
     Require(Utf16Length(trimmed) <= kLongestModName, ErrorTypes::StringTooLong);

@@ -34,24 +34,34 @@ ConnectionLimits::Bounds ConnectionLimits::ForThisProcess() {
 ConnectionLimits::Slot::Slot(Slot&& other) noexcept
     : _limits(std::exchange(other._limits, nullptr)),
       _address(std::move(other._address)),
-      _bodyBytes(other._bodyBytes) {}
+      _hold(other._hold),
+      _bytes(other._bytes) {}
 
 ConnectionLimits::Slot& ConnectionLimits::Slot::operator=(Slot&& other) noexcept {
     if (this != &other) {
         if (_limits) {
-            _limits->Release(_address, _bodyBytes);
+            _limits->Release(_address, _hold, _bytes);
         }
         _limits = std::exchange(other._limits, nullptr);
         _address = std::move(other._address);
-        _bodyBytes = other._bodyBytes;
+        _hold = other._hold;
+        _bytes = other._bytes;
     }
     return *this;
 }
 
 ConnectionLimits::Slot::~Slot() {
     if (_limits) {
-        _limits->Release(_address, _bodyBytes);
+        _limits->Release(_address, _hold, _bytes);
     }
+}
+
+bool ConnectionLimits::Slot::Grow(std::size_t bytes) {
+    if (!_limits || _hold == Hold::Place || !_limits->TakeMore(_address, _hold, bytes, false)) {
+        return false;
+    }
+    _bytes += bytes;
+    return true;
 }
 
 ConnectionLimits::Admission ConnectionLimits::Admit(const std::string& address) {
@@ -63,29 +73,54 @@ ConnectionLimits::Admission ConnectionLimits::Admit(const std::string& address) 
     if (held.Connections >= _bounds.PerAddress || full) {
         // Read before the entry may go: the refusal says whether the address or the whole server is full.
         const bool serverFull = held.Connections < _bounds.PerAddress;
-        if (held.Connections == 0 && held.BodyBytes == 0) {
+        if (held.Empty()) {
             _byAddress.erase(key);
         }
         return {std::nullopt, serverFull};
     }
     ++held.Connections;
     ++_connections;
-    return {Slot(this, std::move(key), 0)};
+    return {Slot(this, std::move(key), Hold::Place, 0)};
 }
 
 std::optional<ConnectionLimits::Slot> ConnectionLimits::ReserveBody(const std::string& address, std::size_t bytes) {
+    return Reserve(address, Hold::Body, bytes);
+}
+
+std::optional<ConnectionLimits::Slot> ConnectionLimits::ReserveReply(const std::string& address, std::size_t bytes) {
+    return Reserve(address, Hold::Reply, bytes);
+}
+
+std::optional<ConnectionLimits::Slot> ConnectionLimits::Reserve(const std::string& address, Hold hold,
+                                                                std::size_t bytes) {
     std::string key = AddressKey(address);
-    const std::scoped_lock lock(_mutex);
-    Held& held = _byAddress[key];
-    if (held.BodyBytes + bytes > _bounds.BodyBytesPerAddress || _bodyBytes + bytes > _bounds.BodyBytes) {
-        if (held.Connections == 0 && held.BodyBytes == 0) {
-            _byAddress.erase(key);
-        }
+    if (!TakeMore(key, hold, bytes, true)) {
         return std::nullopt;
     }
-    held.BodyBytes += bytes;
-    _bodyBytes += bytes;
-    return Slot(this, std::move(key), bytes);
+    return Slot(this, std::move(key), hold, bytes);
+}
+
+bool ConnectionLimits::TakeMore(const std::string& key, Hold hold, std::size_t bytes, bool first) {
+    const std::scoped_lock lock(_mutex);
+    const auto found = first ? _byAddress.try_emplace(key).first : _byAddress.find(key);
+    if (found == _byAddress.end()) {
+        return false;
+    }
+    Held& held = found->second;
+    const bool body = hold == Hold::Body;
+    std::size_t& ofAddress = body ? held.BodyBytes : held.ReplyBytes;
+    std::size_t& inAll = body ? _bodyBytes : _replyBytes;
+    const std::size_t mostOfAddress = body ? _bounds.BodyBytesPerAddress : _bounds.ReplyBytesPerAddress;
+    const std::size_t mostInAll = body ? _bounds.BodyBytes : _bounds.ReplyBytes;
+    if (ofAddress + bytes > mostOfAddress || inAll + bytes > mostInAll) {
+        if (held.Empty()) {
+            _byAddress.erase(found);
+        }
+        return false;
+    }
+    ofAddress += bytes;
+    inAll += bytes;
+    return true;
 }
 
 int ConnectionLimits::Connections() const {
@@ -93,21 +128,28 @@ int ConnectionLimits::Connections() const {
     return _connections;
 }
 
-void ConnectionLimits::Release(const std::string& address, std::size_t bodyBytes) {
+void ConnectionLimits::Release(const std::string& key, Hold hold, std::size_t bytes) {
     const std::scoped_lock lock(_mutex);
-    const auto found = _byAddress.find(address);
+    const auto found = _byAddress.find(key);
     if (found == _byAddress.end()) {
         return;
     }
     Held& held = found->second;
-    if (bodyBytes == 0) {
-        --held.Connections;
-        --_connections;
-    } else {
-        held.BodyBytes -= bodyBytes;
-        _bodyBytes -= bodyBytes;
+    switch (hold) {
+        case Hold::Place:
+            --held.Connections;
+            --_connections;
+            break;
+        case Hold::Body:
+            held.BodyBytes -= bytes;
+            _bodyBytes -= bytes;
+            break;
+        case Hold::Reply:
+            held.ReplyBytes -= bytes;
+            _replyBytes -= bytes;
+            break;
     }
-    if (held.Connections == 0 && held.BodyBytes == 0) {
+    if (held.Empty()) {
         _byAddress.erase(found);
     }
 }

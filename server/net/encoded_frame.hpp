@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/message_type_fwd.hpp"
 
 namespace quorvel::server {
 

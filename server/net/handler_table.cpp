@@ -4,8 +4,13 @@
 #include <optional>
 
 #include "server/net/server_core.hpp"
+#include "server/store/record_versions.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 
@@ -39,6 +44,18 @@ std::optional<Auth> HandlerTable::LoginOfWrite(ByteSpan frame) const {
 
 void HandlerTable::AddRow(MessageType type, Row row) {
     Assert::Fatal(_rows.emplace(type, std::move(row)).second, "{} has two handlers", ToString(type));
+}
+
+void HandlerTable::BlameTheStore() {
+    try {
+        throw;
+    } catch (const EndOfDataException& error) {
+        throw StoredDataFault(SharedUtility::FormatException(error));
+    } catch (const FormatError& error) {
+        throw StoredDataFault(SharedUtility::FormatException(error));
+    } catch (const ProtocolException& error) {
+        throw StoredDataFault(SharedUtility::FormatException(error));
+    }
 }
 
 void HandlerTable::MarkOftenKept(MessageType type) {

@@ -157,11 +157,18 @@ private:
     void Add(MessageType type, Kind kind, Run run) {
         AddRow(type, Row{kind, [run](Call& call, BinaryIO& reader, BinaryIO& reply) {
                              auto arguments = requests::Declaration<Args...>::ReadArguments(reader);
-                             run(call, arguments, reply);
+                             try {
+                                 run(call, arguments, reply);
+                             } catch (...) {
+                                 BlameTheStore();
+                             }
                          }});
     }
 
     void AddRow(MessageType type, Row row);
+    /// Rethrows the exception being handled, a failure to read bytes as a `StoredDataFault`: once the request's
+    /// arguments are read, whatever bytes fail to read are what the server stored, and the fault is its own.
+    [[noreturn]] static void BlameTheStore();
     void MarkOftenKept(MessageType type);
 
     template <class Result, class... Args, class F>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <type_traits>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -29,6 +30,9 @@ namespace http = beast::http;
 /// minutes, on a line of half a megabit.
 constexpr std::chrono::seconds kBodyTimeout{10};
 constexpr std::size_t kSlowestBody = 64 * 1024;
+/// A body of which nothing comes for this long is given up, and the memory that it held with it.
+constexpr std::chrono::seconds kBodyPause{10};
+constexpr std::string_view kTooManyUploads = "The server is receiving too many uploads; try again in a minute";
 /// A response, files included, is written within this, or the connection closes.
 constexpr std::chrono::seconds kWriteTimeout{60};
 /// A header still unfinished this long after its first piece trickles: a client writes its header at once, and
@@ -80,6 +84,16 @@ HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket so
     : _core(core), _stream(std::move(socket)), _pause(_stream.get_executor()) {
     beast::error_code ignored;
     _address = _stream.socket().remote_endpoint(ignored).address().to_string();
+}
+
+HttpConnection::~HttpConnection() {
+    Answered();
+}
+
+void HttpConnection::Answered() {
+    if (std::exchange(_underway, false)) {
+        _core.RequestsUnderway.fetch_sub(1, std::memory_order_acq_rel);
+    }
 }
 
 void HttpConnection::Start() {
@@ -219,30 +233,50 @@ void HttpConnection::WakeFor(int bytes) {
 }
 
 void HttpConnection::ReadBody() {
-    // A large body holds its memory from the start, so it is counted before it is read.
-    const std::size_t length = _parser->content_length() ? static_cast<std::size_t>(*_parser->content_length())
-                               : _parser->chunked()      ? kLargestPost
-                                                         : 0;
-    if (length > ConnectionLimits::kSmallBody && length <= kLargestPost) {
-        _body = _core.Connections.ReserveBody(_address, length);
+    // A large body is counted as it comes, so that one that is declared and never sent holds little memory, and
+    // gives that back once nothing of it has come for a while.
+    _bodyLength = _parser->content_length() ? static_cast<std::size_t>(*_parser->content_length())
+                  : _parser->chunked()      ? kLargestPost
+                                            : 0;
+    if (_bodyLength > ConnectionLimits::kSmallBody && _bodyLength <= kLargestPost) {
+        _body = _core.Connections.ReserveBody(_address, ConnectionLimits::kSmallBody);
         if (!_body) {
-            return Busy("The server is receiving too many uploads; try again in a minute", 6 * kBusyRetry);
+            return Busy(std::string(kTooManyUploads), 6 * kBusyRetry);
         }
     }
-    _stream.expires_after(kBodyTimeout + std::chrono::seconds(std::min(length, kLargestPost) / kSlowestBody));
-    http::async_read(_stream, _buffer, *_parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
-        if (error == http::error::body_limit) {
-            auto response = TextResponse(self->_parser->get(), http::status::payload_too_large, "Too large");
-            response.keep_alive(false);
-            return self->Write(std::move(response));
+    _bodyDeadline = std::chrono::steady_clock::now() + kBodyTimeout +
+                    std::chrono::seconds(std::min(_bodyLength, kLargestPost) / kSlowestBody);
+    ReadBodyPiece();
+}
+
+void HttpConnection::ReadBodyPiece() {
+    if (_parser->is_done()) {
+        return Route(_parser->release());
+    }
+    if (_body) {
+        // Room for what has come and for the next read, of at most `kSmallBody`.
+        const std::size_t arrived = _parser->get().body().size() + _buffer.size();
+        const std::size_t wanted = std::min(arrived + ConnectionLimits::kSmallBody, _bodyLength);
+        if (wanted > _body->Bytes() && !_body->Grow(wanted - _body->Bytes())) {
+            return Busy(std::string(kTooManyUploads), 6 * kBusyRetry);
         }
-        if (error) {
-            beast::error_code ignored;
-            self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-            return;
-        }
-        self->Route(self->_parser->release());
-    });
+    }
+    _stream.expires_at(std::min(_bodyDeadline, std::chrono::steady_clock::now() + kBodyPause));
+    http::async_read_some(
+        _stream, _buffer, *_parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error == http::error::body_limit) {
+                auto response = TextResponse(self->_parser->get(), http::status::payload_too_large, "Too large");
+                response.keep_alive(false);
+                return self->Write(std::move(response));
+            }
+            if (error) {
+                self->_body.reset();
+                beast::error_code ignored;
+                self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            self->ReadBodyPiece();
+        });
 }
 
 void HttpConnection::Busy(std::string reason, std::chrono::seconds retryAfter) {
@@ -256,7 +290,14 @@ void HttpConnection::Busy(std::string reason, std::chrono::seconds retryAfter) {
 }
 
 void HttpConnection::Route(Request request) {
+    _core.RequestsUnderway.fetch_add(1, std::memory_order_acq_rel);
+    _underway = true;
     const std::string_view path = PathOf(request.target());
+    if (_core.Stopping() &&
+        (beast::websocket::is_upgrade(request) || path.starts_with(kHandshake.substr(0, kHandshake.size() - 1)))) {
+        // A socket opened now would close at once: the client opens it on another process.
+        return Busy("The server is stopping; try again", std::chrono::seconds(1));
+    }
     if (beast::websocket::is_upgrade(request)) {
         return Upgrade(std::move(request));
     }
@@ -428,14 +469,16 @@ void HttpConnection::AnswerFrame(Request request) {
     }
 }
 
-void HttpConnection::AnswerPage(Request request, const ServerCore::PageMaker& make) {
+void HttpConnection::AnswerPage(
+    Request request,
+    const std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view)>& make) {
     boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make]() mutable {
         const beast::string_view target = request.target();
         const std::size_t mark = target.find('?');
         std::optional<std::string> page;
         try {
             page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)),
-                        Std(request[http::field::cookie]));
+                        Std(request[http::field::cookie]), self->_address);
         } catch (const std::exception& error) {
             self->_core.Log("Page {} failed: {}", Std(target), error.what());
         }
@@ -495,6 +538,7 @@ void HttpConnection::Upgrade(Request request) {
         return Busy("The server cannot open sockets now; try again in a few seconds", kBusyRetry);
     }
     _stream.expires_never();
+    Answered();
     std::make_shared<SocketConnection>(_core, std::move(_stream), _address, std::move(_place), std::move(session),
                                        player)
         ->Start(std::move(request));
@@ -502,10 +546,27 @@ void HttpConnection::Upgrade(Request request) {
 
 template <class Response>
 void HttpConnection::Write(Response response) {
+    // A reply in memory is held until its reader has read it: a large one counts against its address, so that
+    // readers that never read hold no more than their share. A file is read from the disk as it is written.
+    if constexpr (!std::is_same_v<typename Response::body_type, http::file_body>) {
+        const std::size_t bytes = response.payload_size().value_or(0);
+        if (bytes > ConnectionLimits::kSmallBody) {
+            _reply = _core.Connections.ReserveReply(_address, bytes);
+            if (!_reply) {
+                return Busy("Too many replies to your address wait to be read; try again in a few seconds", kBusyRetry);
+            }
+        }
+    }
     auto held = std::make_shared<Response>(std::move(response));
+    if (_core.Stopping()) {
+        // The balancer sends what comes next on another connection, which another process takes.
+        held->keep_alive(false);
+    }
     _stream.expires_after(kWriteTimeout);
     http::async_write(_stream, *held, [self = shared_from_this(), held](beast::error_code error, std::size_t) {
         self->_body.reset();
+        self->Answered();
+        self->_reply.reset();
         if (error || !held->keep_alive()) {
             beast::error_code ignored;
             self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

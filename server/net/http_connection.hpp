@@ -25,6 +25,9 @@ class ServerCore;
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket socket);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
 
     /// Reads the first request, or, for an address that has its share of connections or a server that is full,
     /// answers that it is busy and closes. A connection from a trusted balancer first says whose it is.
@@ -50,9 +53,13 @@ private:
     /// How many bytes the system waits for before it says that the connection has something to read.
     void WakeFor(int bytes);
     void ReadBody();
+    /// Reads what comes of the body, holding memory for each piece only once the piece before it has come.
+    void ReadBodyPiece();
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
+    /// The request's answer is written, or the connection passed to a socket.
+    void Answered();
     /// A file below the file roots, made first by the maker that claims it where it is not there yet and `mayMake`.
     void ServeFile(Request request, bool mayMake);
     /// Makes the file on a worker, then serves it; `make` is one of the core's file makers, which live as long as it.
@@ -61,8 +68,8 @@ private:
     void AnswerSocketReport(const Request& request);
     void AnswerFrame(Request request);
     /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
-    void AnswerPage(Request request,
-                    const std::function<std::optional<std::string>(std::string_view, std::string_view)>& make);
+    void AnswerPage(Request request, const std::function<std::optional<std::string>(
+                                         std::string_view, std::string_view, std::string_view)>& make);
     /// Answers the posted form on a worker; `answer` is one of the core's forms, which live as long as it.
     void AnswerForm(Request request, const std::function<std::optional<std::string>(std::string_view)>& answer);
     void Upgrade(Request request);
@@ -84,9 +91,16 @@ private:
     /// Whether the system is waking nobody for the connection's bytes.
     bool _paused = false;
     std::string _address;
-    /// The connection's place among the address's, and the memory that the body being read may hold.
+    /// The connection's place among the address's, the memory that the body being read may hold, and that of the
+    /// reply being written.
     ConnectionLimits::Slot _place;
     std::optional<ConnectionLimits::Slot> _body;
+    /// Whether a request is counted in `ServerCore::RequestsUnderway`.
+    bool _underway = false;
+    std::optional<ConnectionLimits::Slot> _reply;
+    /// What the body being read declared, or may be at most, and when it must be whole.
+    std::size_t _bodyLength = 0;
+    std::chrono::steady_clock::time_point _bodyDeadline;
 };
 
 }  // namespace quorvel::server

@@ -10,6 +10,7 @@
 
 #include "server/accounts/secrets.hpp"
 #include "server/store/kept_reads.hpp"
+#include "server/store/postgres.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 
@@ -21,13 +22,6 @@ namespace {
 constexpr std::size_t kPushesAtOnce = 256;
 /// How long a failed connection waits before it tries again.
 constexpr std::chrono::seconds kRetryAfter{1};
-/// A connection whose peer stops answering is known to be lost within some seconds, idle or not, rather than after
-/// the system's own time-outs, which are minutes: its sockets are then closed and the health check fails.
-constexpr const char* kKeepAlive[][2] = {
-    {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
-    {"keepalives_interval", "1"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "5000"},
-};
-
 struct ConnectionDeleter {
     void operator()(PGconn* connection) const { PQfinish(connection); }
 };
@@ -38,19 +32,10 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-/// A connection with the keep-alives above, the database's own string coming after them so that its choices hold.
+/// A connection whose peer stops answering is known to be lost within some seconds, idle or not: its sockets are then
+/// closed and the health check fails.
 Connection Connect(const std::string& database) {
-    std::vector<const char*> keys;
-    std::vector<const char*> values;
-    for (const auto& [key, value] : kKeepAlive) {
-        keys.push_back(key);
-        values.push_back(value);
-    }
-    keys.push_back("dbname");
-    values.push_back(database.c_str());
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    Connection connection(PQconnectdbParams(keys.data(), values.data(), 1));
+    Connection connection(ConnectWatched(database));
     if (PQstatus(connection.get()) != CONNECTION_OK) {
         throw std::runtime_error(PQerrorMessage(connection.get()));
     }

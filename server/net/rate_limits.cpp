@@ -187,6 +187,7 @@ void Backoffs::Sweep(TimeSpan now) {
 
 RateLimiter::RateLimiter(const RateLimits& limits)
     : SignInAddresses(limits.SignInPerAddress, limits.KeysPerLimit),
+      ProfileLinks(limits.ProfileLinks, limits.KeysPerLimit),
       NewAccounts(limits.NewAccounts, limits.KeysPerLimit),
       Chat(limits.Chat, limits.KeysPerLimit),
       Writes(limits.Writes, limits.KeysPerLimit) {}

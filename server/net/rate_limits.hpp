@@ -102,6 +102,8 @@ public:
     void AdmitWrite(const Call& call, std::optional<PlayerIDType> player);
 
     Backoffs SignInAddresses;
+    /// Profile links that named nobody, by address and by the player's number (`RateLimits::ProfileLinks`).
+    Backoffs ProfileLinks;
     Buckets NewAccounts;
     Buckets Chat;
     Buckets Writes;

@@ -125,7 +125,7 @@ public:
         if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
-        if (version > Serializer::CurrentVersion) {
+        if (version > _core.Db.Records().Reads()) {
             throw ServerException(ErrorTypes::ClientVersionTooHigh);
         }
     }
@@ -301,6 +301,7 @@ ServerCore::ServerCore(ServerOptions options)
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
+    Sockets.FrameAtVersionsOf(Db.Records());
     if (Db.OnPostgres()) {
         // Nothing is kept until the other processes' changes are heard.
         Db.Kept().Trust(false);
@@ -327,6 +328,9 @@ ServerCore::ServerCore(ServerOptions options)
 }
 
 std::optional<std::string> ServerCore::HealthProblem() const {
+    if (Stopping()) {
+        return "The process is stopping";
+    }
     if (Relay && !Relay->Listening()) {
         return "The database is out of reach";
     }
@@ -718,11 +722,17 @@ std::optional<Bytes> ServerCore::PostHashing(ByteSpan frame, std::string_view ad
     return Refuse(frame, ErrorTypes::ServerTimeout, "Too many passwords are being checked; try again in a moment");
 }
 
+std::string ServerCore::LogTicket(std::string_view what, const std::exception_ptr& error) const {
+    std::string ticket = NewTicket();
+    Log("Ticket {}: {} failed: {}", ticket, what, SharedUtility::FormatException(error));
+    return ticket;
+}
+
 ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                        const std::exception_ptr& error) const {
-    const std::string ticket = NewTicket();
-    Log("Ticket {}: {} from {}{} failed: {}", ticket, ToString(type), from.Address,
-        signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : "", SharedUtility::FormatException(error));
+    const std::string ticket = LogTicket(fmt::format("{} from {}{}", ToString(type), from.Address,
+                                                     signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : ""),
+                                         error);
     return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
 }
 

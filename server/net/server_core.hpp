@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,14 @@ public:
 
     /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
     /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.
+    /// Whether the process was told to stop (`GameServer::Stop`): it answers what it has begun, each connection
+    /// closing once it has, takes no new connection or socket, and says so at `/health`.
+    bool Stopping() const { return _stopping.load(std::memory_order_acquire); }
+    void BeginStopping() { _stopping.store(true, std::memory_order_release); }
+    /// Requests whose header was read and whose answer is not yet written, on every connection but the sockets,
+    /// which count their own.
+    std::atomic<int> RequestsUnderway = 0;
+
     bool Healthy() const { return !HealthProblem(); }
     /// Why this process is not healthy, in the words of `/health`, or nothing while it is.
     std::optional<std::string> HealthProblem() const;
@@ -143,15 +152,20 @@ public:
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
     std::optional<Bytes> PostHashing(ByteSpan frame, std::string_view address, std::function<void()> work);
 
+    /// Logs a fault of the server's own as "Ticket 1a2b3c4d: `what` failed: " and the exception's whole text, and
+    /// returns the new ticket, by which the operator finds the line that a player quotes.
+    std::string LogTicket(std::string_view what, const std::exception_ptr& error) const;
     /// Logs an exception that a handler did not expect, with the request's kind, its sender and a new ticket, and
-    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
+    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`). A stored record that
+    /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
-    /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
-    /// made on a worker.
-    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
+    /// document, from the address's query, the request's cookies and the network address it came from, or nothing
+    /// when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies,
+                                                               std::string_view from)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
     /// Forms that the game posts to the web site, by path: each answers the posted body with a JSON document, or
     /// with nothing when the body names no one that it answers, who is then refused. They are answered on a worker.
@@ -246,6 +260,7 @@ public:
     }
 
 private:
+    std::atomic<bool> _stopping = false;
     /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
     /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
     struct Answering {

@@ -61,6 +61,14 @@ struct RateLimits {
     /// being busy. A sign-up may carry the device's progress, so a frame may be large, but 64 MiB wait at most.
     int HashesWaiting = 256;
     std::size_t HashBytesWaiting = 64 * 1024 * 1024;
+    /// Profile links that name nobody, from one address and for one player's number from anywhere: a link hides the
+    /// number among four digits, so a guesser must be slowed to a few hundred tries a day long before ten thousand,
+    /// while a player who mistypes one a few times never waits. While the delay runs every link that the key meets
+    /// is refused, the right one too, so that a guess cannot tell.
+    Backoff ProfileLinks{.Free = 20,
+                         .First = std::chrono::seconds(1),
+                         .Longest = std::chrono::seconds(900),
+                         .ForgetAfter = std::chrono::seconds(86'400)};
     /// New accounts, silent or full, from one address: ten at once, then six an hour.
     Budget NewAccounts{.Burst = 10, .Every = std::chrono::minutes(10)};
     /// Chat lines (game, tournament and chat-room chat) from one player: ten at once, then twenty a minute.
@@ -82,6 +90,7 @@ struct RateLimits {
                 .HashesPerAddress = 1'000'000,
                 .HashesWaiting = 1'000'000,
                 .HashBytesWaiting = SIZE_MAX,
+                .ProfileLinks = never,
                 .NewAccounts = unlimited,
                 .Chat = unlimited,
                 .Writes = unlimited};
@@ -147,6 +156,11 @@ struct ServerOptions {
     /// The load balancers, each an address or a network, whose connections begin with a PROXY header that names the
     /// client (`TrustedProxies`); from anyone else such a header is refused, as any request that is not HTTP is.
     std::vector<std::string> TrustedProxies;
+    /// How long a process that is told to stop, behind a load balancer, goes on answering what comes on the
+    /// balancer's connections that are open already before it closes them: longer than the balancer takes to see it
+    /// gone (HAProxy's checks of docs/operating.md, one a second and two to fail), so that nothing that the balancer
+    /// sent it goes unanswered. Without a balancer it stops once what it has begun is answered.
+    std::chrono::milliseconds StopGrace{3'000};
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};

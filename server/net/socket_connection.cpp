@@ -9,6 +9,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "server/net/push_versions.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/socket_packets.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -42,6 +43,9 @@ constexpr PlayerIDType kNobody{-600};
 constexpr std::string_view kUnknownSession = "7:::1+0";
 /// What is queued has this long to go, and the closing handshake after it, before a closing socket is dropped.
 constexpr std::chrono::seconds kClosingTimeout{5};
+/// Pushes held for a socket whose device has not yet said its version, at most: it says so in the first frame,
+/// which the game sends as the socket opens, so a socket that lets more come first is closed.
+constexpr std::size_t kMostHeldPushes = 64;
 
 }  // namespace
 
@@ -167,7 +171,8 @@ void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread
     for (const Queued& packet : packets) {
         bytes += packet.Text->size();
     }
-    if (_queuedBytes.fetch_add(bytes) + bytes > kMostQueuedBytes) {
+    const std::size_t queued = _queuedBytes.fetch_add(bytes) + bytes;
+    if (queued > kMostQueuedBytes || (queued > kFreeQueuedBytes && !_holdsBehind && !HoldBehindRoom())) {
         _queuedBytes -= bytes;
         if (!_fellBehind.exchange(true)) {
             boost::asio::post(_ws.get_executor(), [self = shared_from_this()] { self->FellBehind(); });
@@ -199,6 +204,15 @@ void SocketConnection::Queue(std::span<const Queued> packets, bool fromItsThread
         }
         self->Take(std::move(arrived));
     });
+}
+
+bool SocketConnection::HoldBehindRoom() {
+    const std::scoped_lock lock(_behindMutex);
+    if (!_behind) {
+        _behind = _core.Connections.ReserveReply(_address, kMostQueuedBytes);
+    }
+    _holdsBehind = _behind.has_value();
+    return _holdsBehind;
 }
 
 void SocketConnection::Take(std::vector<Queued> arrived) {
@@ -241,6 +255,11 @@ void SocketConnection::WriteNext() {
     _ws.async_write(boost::asio::buffer(*_writing), [self = shared_from_this()](beast::error_code error, std::size_t) {
         self->_writing.reset();
         self->_queuedBytes -= std::exchange(self->_writingBytes, 0);
+        if (self->_holdsBehind && self->_queuedBytes == 0) {
+            const std::scoped_lock lock(self->_behindMutex);
+            self->_behind.reset();
+            self->_holdsBehind = false;
+        }
         if (error) {
             return self->Ended();
         }
@@ -276,7 +295,12 @@ void SocketConnection::ReadNext() {
 }
 
 void SocketConnection::Answered() {
-    if (--_unanswered < kMostUnanswered && _readingStopped.exchange(false)) {
+    const int unanswered = --_unanswered;
+    if (unanswered == 0 && _finishing) {
+        // Its answer was queued before.
+        Close();
+    }
+    if (unanswered < kMostUnanswered && _readingStopped.exchange(false)) {
         boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
             if (!self->_ended) {
                 self->ReadNext();
@@ -328,6 +352,9 @@ void SocketConnection::ReceivedData(const std::string& data) {
         return;
     }
     Bytes frame = std::move(*decoded);
+    if (_version.load(std::memory_order_acquire) == 0) {
+        Spoke(FrameVersion(frame));
+    }
     const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
     ++_unanswered;
     if (_core.Handlers.HashesSometimes(type)) {
@@ -357,6 +384,48 @@ void SocketConnection::ReceivedData(const std::string& data) {
     }
     _frames.push_back(std::move(frame));
     AnswerInOrder();
+}
+
+std::optional<std::uint16_t> SocketConnection::VersionOrHold(const Bytes& push) {
+    if (const std::uint16_t version = _version.load(std::memory_order_acquire)) {
+        return version;
+    }
+    const std::scoped_lock lock(_versionMutex);
+    if (const std::uint16_t version = _version.load(std::memory_order_relaxed)) {
+        return version;
+    }
+    if (_held.size() >= kMostHeldPushes) {
+        Close();
+        return std::nullopt;
+    }
+    _held.push_back(push);
+    return std::nullopt;
+}
+
+void SocketConnection::Spoke(std::uint16_t version) {
+    const std::uint16_t newest = _core.Db.Records().Reads();
+    if (version == 0 || version > newest) {
+        // A device that this server does not serve is refused its frame, and is told nothing that it cannot read.
+        return;
+    }
+    const std::scoped_lock lock(_versionMutex);
+    std::vector<EncodedFrame> frames;
+    try {
+        for (const Bytes& push : _held) {
+            frames.push_back(Encode(PushAtVersion(push, version, newest)));
+        }
+    } catch (const std::exception& error) {
+        _core.Log("Socket from {} was closed, since a push held for it could not be framed: {}", _address,
+                  error.what());
+        frames.clear();
+        Close();
+    }
+    _held.clear();
+    _version.store(version, std::memory_order_release);
+    // Queued before the lock lets a later push by, which then follows them.
+    if (!frames.empty()) {
+        QueueFrames(frames, true);
+    }
 }
 
 bool SocketConnection::MaySendFrame() {
@@ -537,6 +606,16 @@ void SocketConnection::Close() {
         // What is still queued goes first, so that a refusal reaches the client before the socket closes.
         if (!self->_writing && self->_outbox.empty()) {
             self->CloseNow();
+        }
+    });
+}
+
+void SocketConnection::Finish() {
+    _finishing = true;
+    boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
+        // On the socket's thread, where frames are counted as they come.
+        if (self->_unanswered == 0) {
+            self->Close();
         }
     });
 }

@@ -50,6 +50,10 @@ public:
     /// the client connects again and catches up as after any outage; a normal reader is far from it even in a
     /// burst, since its bytes leave as fast as they come.
     static constexpr std::size_t kMostQueuedBytes = 4 * 1024 * 1024;
+    /// What waits for one socket before it counts against its address's replies (`ConnectionLimits`): past it, the
+    /// socket holds room for `kMostQueuedBytes` until its queue is empty again, or is dropped when its address has
+    /// no room left.
+    static constexpr std::size_t kFreeQueuedBytes = 256 * 1024;
     /// The largest WebSocket message that is read. The client posts frames of 15,000 bytes and more, and sends
     /// smaller ones over its socket, as hexadecimal text of twice their length.
     static constexpr std::size_t kLargestMessage = 64 * 1024;
@@ -67,6 +71,13 @@ public:
     /// Frames already in the form that travels, in order: they cost the socket's thread one task between them.
     void SendFrames(std::span<const EncodedFrame> frames);
     void Close();
+    /// Closes once every frame that the device sent is answered, those that it sends meanwhile included: for a server
+    /// that stops, whose client then opens its socket on another process. Safe from any thread.
+    void Finish();
+
+    /// The protocol version of the socket's device, which its first frame says; until then nothing, and the push is
+    /// kept, to go out at that version before the answer to that frame. Safe from any thread.
+    std::optional<std::uint16_t> VersionOrHold(const Bytes& push);
 
     /// The player whose sign-in the socket carried when it opened.
     std::optional<PlayerIDType> Player() const { return _player; }
@@ -93,6 +104,8 @@ private:
     void Answered();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
+    /// Takes the version of the device's frame as its own, if it is the first, and sends what was held for it.
+    void Spoke(std::uint16_t version);
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
     /// On the socket's thread: answers the frame that waits first unless one is being answered, a read from what is
@@ -120,6 +133,8 @@ private:
     void CloseNow();
     /// Drops a socket whose reader fell too far behind, at once: its queue could never be written.
     void FellBehind();
+    /// Takes room for a queue past `kFreeQueuedBytes`, or says that the address has none.
+    bool HoldBehindRoom();
     void Ended();
 
     ServerCore& _core;
@@ -141,11 +156,16 @@ private:
     /// not taken, and the socket is dropped.
     std::atomic<std::size_t> _queuedBytes = 0;
     std::atomic<bool> _fellBehind = false;
+    /// The room among its address's replies of a socket whose queue passed `kFreeQueuedBytes`.
+    std::mutex _behindMutex;
+    std::optional<ConnectionLimits::Slot> _behind;
+    std::atomic<bool> _holdsBehind = false;
     std::atomic<int> _unanswered = 0;
     /// On the socket's thread: the frames it may still send at once, as of `_framesCounted`.
     double _framesLeft = 0;
     std::chrono::steady_clock::time_point _framesCounted;
     std::atomic<bool> _readingStopped = false;
+    std::atomic<bool> _finishing = false;
     ConnectionLimits::Slot _place;
     bool _accepted = false;
     bool _ended = false;
@@ -166,6 +186,10 @@ private:
         std::optional<MessageType> Type;
     };
     std::deque<Noted> _log;
+    /// The device's version, 0 until its first frame; and what was pushed to it before then.
+    std::atomic<std::uint16_t> _version = 0;
+    std::mutex _versionMutex;
+    std::vector<Bytes> _held;
 };
 
 }  // namespace quorvel::server

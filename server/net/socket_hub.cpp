@@ -7,8 +7,10 @@
 #include <fmt/ranges.h>
 
 #include "server/accounts/secrets.hpp"
+#include "server/net/push_versions.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/net/socket_connection.hpp"
+#include "server/store/record_versions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -242,10 +244,23 @@ std::vector<std::string> SocketHub::ChannelsOf(const SocketConnection& socket) c
     return session ? session->Channels : std::vector<std::string>();
 }
 
+Bytes SocketHub::AtNewest(const Bytes& frame) const {
+    return _versions && FrameVersion(frame) != _versions->Reads()
+               ? PushAtVersion(frame, _versions->Reads(), _versions->Reads())
+               : frame;
+}
+
+Bytes SocketHub::ForTheOthers(const Bytes& frame) const {
+    return _versions && FrameVersion(frame) != _versions->Writes()
+               ? PushAtVersion(frame, _versions->Writes(), _versions->Reads())
+               : frame;
+}
+
 void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
-    PushHereToChannel(channel, frame);
+    const Bytes made = AtNewest(frame);
+    PushHereToChannel(channel, made);
     if (_relay) {
-        _relay(channel, frame);
+        _relay(channel, ForTheOthers(made));
     }
 }
 
@@ -282,25 +297,46 @@ void SocketHub::PushHereToChannel(const std::string& channel, const Bytes& frame
     Deliver(targets, frame);
 }
 
-void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) {
+void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) const {
     if (targets.empty()) {
         return;
     }
-    // Encoded once for all of them.
-    const EncodedFrame encoded = SocketConnection::Encode(frame);
-    if (tGathering) {
-        Gathering::Pushes& pushes = *tGathering->_pushes;
-        for (const auto& socket : targets) {
+    const std::uint16_t made = FrameVersion(frame);
+    const std::uint16_t newest = _versions ? _versions->Reads() : made;
+    // Framed and encoded once for all the sockets of each version, which are one or two.
+    std::vector<std::pair<std::uint16_t, std::optional<EncodedFrame>>> framed;
+    const auto encodedAt = [&](std::uint16_t version) -> const std::optional<EncodedFrame>& {
+        const auto known = std::ranges::find(framed, version, &decltype(framed)::value_type::first);
+        if (known != framed.end()) {
+            return known->second;
+        }
+        std::optional<EncodedFrame> encoded;
+        try {
+            encoded = SocketConnection::Encode(version == made ? frame : PushAtVersion(frame, version, newest));
+        } catch (const std::exception&) {
+            // Such as a push of a newer process than this one: its sockets are closed below, and their clients read
+            // afresh what they show.
+        }
+        return framed.emplace_back(version, std::move(encoded)).second;
+    };
+    for (const auto& socket : targets) {
+        const std::optional<std::uint16_t> version = _versions ? socket->VersionOrHold(frame) : made;
+        if (!version) {
+            continue;
+        }
+        const std::optional<EncodedFrame>& encoded = encodedAt(*version);
+        if (!encoded) {
+            socket->Close();
+        } else if (tGathering) {
+            Gathering::Pushes& pushes = *tGathering->_pushes;
             const auto [at, added] = pushes.Index.try_emplace(socket.get(), pushes.BySocket.size());
             if (added) {
                 pushes.BySocket.emplace_back(socket, std::vector<EncodedFrame>());
             }
-            pushes.BySocket[at->second].second.push_back(encoded);
+            pushes.BySocket[at->second].second.push_back(*encoded);
+        } else {
+            socket->SendFrames({&*encoded, 1});
         }
-        return;
-    }
-    for (const auto& socket : targets) {
-        socket->SendFrames({&encoded, 1});
     }
 }
 
@@ -318,9 +354,10 @@ std::vector<std::shared_ptr<SocketConnection>> SocketHub::SocketsOf(PlayerIDType
 }
 
 void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
-    Deliver(SocketsOf(player), frame);
+    const Bytes made = AtNewest(frame);
+    Deliver(SocketsOf(player), made);
     if (_relay) {
-        _relay(player, frame);
+        _relay(player, ForTheOthers(made));
     }
 }
 
@@ -339,18 +376,26 @@ void SocketHub::EndSocketsHere(PlayerIDType player, const SocketConnection* exce
     }
 }
 
-void SocketHub::CloseAll() {
+std::vector<std::shared_ptr<SocketConnection>> SocketHub::AllSockets() const {
     std::vector<std::shared_ptr<SocketConnection>> sockets;
-    {
-        const std::scoped_lock lock(_mutex);
-        for (const auto& [id, session] : _sessions) {
-            if (auto socket = session.Socket.lock()) {
-                sockets.push_back(std::move(socket));
-            }
+    const std::scoped_lock lock(_mutex);
+    for (const auto& [id, session] : _sessions) {
+        if (auto socket = session.Socket.lock()) {
+            sockets.push_back(std::move(socket));
         }
     }
-    for (const auto& socket : sockets) {
+    return sockets;
+}
+
+void SocketHub::CloseAll() {
+    for (const auto& socket : AllSockets()) {
         socket->Close();
+    }
+}
+
+void SocketHub::FinishAll() {
+    for (const auto& socket : AllSockets()) {
+        socket->Finish();
     }
 }
 

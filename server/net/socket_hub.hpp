@@ -17,11 +17,12 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/message_type_fwd.hpp"
 #include "shared/foundation/time/date_time.hpp"
 
 namespace quorvel::server {
 
+class RecordVersions;
 class SocketConnection;
 class Transaction;
 
@@ -70,6 +71,12 @@ public:
     /// What the socket hears, in the order it subscribed.
     std::vector<std::string> ChannelsOf(const SocketConnection& socket) const;
 
+    /// Frames each push at the version that the receiving socket's device speaks, from those that the store's
+    /// versions allow (`ServerCore::ValidateVersionIsInRange`): this server's newest for what it makes, the oldest
+    /// that any process of the database reads for what goes to the others, which each can read. Set once, before
+    /// anything is pushed; without it a push goes as it was made.
+    void FrameAtVersionsOf(const RecordVersions& versions) { _versions = &versions; }
+
     /// Sends a frame to every socket that hears the channel, on this process and, through the relay, on the others.
     void Push(const std::string& channel, const Bytes& frame) const;
     /// Sends a frame to every socket of the player, wherever it is held.
@@ -85,6 +92,9 @@ public:
     /// Closes every socket, whose clients then open new ones and read afresh what they show: for when pushes may
     /// have been missed.
     void CloseAll();
+    /// Closes every socket once it has answered what its device sent (`SocketConnection::Finish`): for a server that
+    /// stops.
+    void FinishAll();
     /// Closes every socket of the player, on this process and, through the relay, on the others: for when the
     /// player's tokens end, so that no socket opened with one goes on hearing what is the player's. Their clients
     /// open new ones, signed in by whatever token they still hold. `except`, the socket that asked for it, stays open
@@ -164,9 +174,14 @@ private:
     Shard& ShardOf(const std::string& channel) const;
     void StopListening(const std::string& session, const std::string& channel);
     std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
+    std::vector<std::shared_ptr<SocketConnection>> AllSockets() const;
     void PushHereToChannel(const std::string& channel, const Bytes& frame) const;
-    /// Hands the frame to the sockets, or to the thread's gathering.
-    static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
+    /// Hands the frame to the sockets, or to the thread's gathering, each at its device's version; a socket whose
+    /// device has not yet said its version holds it until it does.
+    void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) const;
+    /// The frame at this server's newest version, and at the version that every process of the database reads.
+    Bytes AtNewest(const Bytes& frame) const;
+    Bytes ForTheOthers(const Bytes& frame) const;
 
     const std::chrono::milliseconds _sessionTimeout;
     const int _handshakesPerAddress;
@@ -181,6 +196,7 @@ private:
     mutable std::array<Shard, kShards> _shards;
     mutable std::mutex _rulesMutex;
     std::vector<std::pair<std::string, ChannelRule>> _rules;
+    const RecordVersions* _versions = nullptr;
     std::function<void(const PushTarget&, const Bytes&)> _relay;
     std::function<void(PlayerIDType)> _endRelay;
 };

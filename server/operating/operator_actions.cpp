@@ -296,7 +296,7 @@ std::string ListReports(Store& store, int count) {
 }
 
 std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
-    return store.Write([&](Transaction& db) {
+    std::string removed = store.Write([&](Transaction& db) {
         DesignedMaps maps(db);
         std::optional<DesignedMap> found = maps.Find(MapIDType(map));
         if (!found) {
@@ -305,10 +305,12 @@ std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
         found->Details.StateForClient = MapState::NonUsable;
         found->Details.LastModified = TimeZk::UtcNow();
         maps.Save(*found);
-        RemoveMapFiles(options, found->Details.ID);
         const std::string name = found->Details.FamilyForClient ? found->Details.FamilyForClient->Name : "";
         return fmt::format("Map {} \"{}\" is removed", map, name);
     });
+    // Only once the map is marked unusable, so that a write that fails leaves its files to it.
+    RemoveMapFiles(options, MapIDType(map));
+    return removed;
 }
 
 std::string BackUp(const std::filesystem::path& database, const std::filesystem::path& to) {
@@ -333,6 +335,20 @@ std::string BackUp(const std::filesystem::path& database, const std::filesystem:
     }
     std::filesystem::rename(part, to);
     return fmt::format("Backed up {} pages of the database to {}", pages, to.string());
+}
+
+std::string ForTheTerminal(std::string_view said) {
+    std::string shown;
+    shown.reserve(said.size());
+    for (const char32_t character : ToCodePoints(said)) {
+        if (character != U'\n' && (SharedUtility::IsControlCharacter(character) ||
+                                    SharedUtility::IsInvisibleOrDirectionControl(character))) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
+        } else {
+            AppendCodePoint(shown, character);
+        }
+    }
+    return shown;
 }
 
 }  // namespace quorvel::server

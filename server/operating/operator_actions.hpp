@@ -62,6 +62,12 @@ std::string ListReports(Store& store, int count);
 /// sees it any longer. Only the operator or a map admin can bring it back.
 std::string RemoveMap(Store& store, const ServerOptions& options, int map);
 
+/// What a command says, as a terminal should show it rather than obey it: each control character but the line
+/// break, and each character that is invisible or turns the direction of the text, written as `\u{XXXX}`, and what
+/// is not UTF-8 as U+FFFD. The names that players gave their maps, posts and accounts reach the operator's terminal
+/// through it.
+std::string ForTheTerminal(std::string_view said);
+
 /// A copy of the database as it stands at one moment, written while the server runs on (SQLite's online backup). It
 /// goes to a file beside `to` and is moved over it once whole.
 std::string BackUp(const std::filesystem::path& database, const std::filesystem::path& to);

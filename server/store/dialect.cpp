@@ -484,6 +484,9 @@ std::string_view PostgresGroundwork() {
         CREATE OR REPLACE FUNCTION add_truth(total bigint, truth boolean) RETURNS bigint LANGUAGE sql IMMUTABLE
             AS 'SELECT CASE WHEN truth IS NULL THEN total ELSE COALESCE(total, 0) + truth::integer END';
         CREATE OR REPLACE AGGREGATE sum(boolean) (SFUNC = add_truth, STYPE = bigint);
+        -- The database's own clock, which every process sharing it reads alike, in milliseconds since 1970.
+        CREATE OR REPLACE FUNCTION now_ms() RETURNS bigint LANGUAGE sql VOLATILE
+            AS 'SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint';
         -- A statement binds whole numbers as 64 bits.
         CREATE OR REPLACE FUNCTION substr(t text, start bigint, count bigint) RETURNS text
             LANGUAGE sql IMMUTABLE AS 'SELECT pg_catalog.substr(t, start::integer, count::integer)';

@@ -13,8 +13,8 @@ namespace quorvel::server {
 namespace {
 
 constexpr auto kRenewEvery = std::chrono::seconds(1);
-/// A lease is thought held locally for this much less than its term, for the clocks of the servers that read its
-/// expiry, which may differ by a little.
+/// A lease is thought held locally for this much less than its term, for the time that passes between the database's
+/// reading of its clock and this side's.
 constexpr auto kMargin = std::chrono::seconds(1);
 
 std::string OwnerName() {
@@ -55,8 +55,8 @@ bool Leases::Holds(std::string_view job) const {
 }
 
 void Leases::Check(Transaction& db, std::string_view job) const {
-    if (!db.Integer("SELECT 1 FROM leases WHERE name = ? AND owner = ? AND expires > ?",
-                    {std::string(job), _owner, WallClockMS()})) {
+    if (!db.Integer("SELECT 1 FROM leases WHERE name = ? AND owner = ? AND expires > now_ms()",
+                    {std::string(job), _owner})) {
         throw ServerException(ErrorTypes::ServerError,
                               fmt::format("This server no longer holds the lease on {}, so it kept nothing", job));
     }
@@ -78,7 +78,7 @@ void Leases::Renew() {
     const auto began = std::chrono::steady_clock::now();
     const std::vector<std::string> taken = _store.Write([&](Transaction& db) {
         std::vector<std::string> ours;
-        const std::int64_t now = WallClockMS();
+        const std::int64_t now = *db.Integer("SELECT now_ms()");
         const std::int64_t expires = now + std::chrono::milliseconds(kTerm).count();
         for (const std::string& job : jobs) {
             Rows row = db.Query("SELECT owner, expires FROM leases WHERE name = ?", {job});

@@ -21,8 +21,10 @@
 
 namespace quorvel::server {
 
-/// Times that every process sharing the database compares (leases' expiries, readers' terms): of the wall clock, in
-/// milliseconds, rather than of the game's clock that tests set.
+/// This machine's wall clock in milliseconds, rather than the game's clock that tests set. The times that every
+/// process sharing the database compares (leases' expiries, readers' terms) are the database's `now_ms()`: this clock
+/// on SQLite, whose programs share a machine, and the database server's on PostgreSQL, so that a process whose own
+/// clock runs ahead or behind takes no lease early and holds none late.
 std::int64_t WallClockMS();
 
 class Leases {

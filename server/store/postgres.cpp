@@ -68,7 +68,41 @@ bool MayWait(std::string_view sql) {
     return sql.starts_with("BEGIN") || sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ");
 }
 
+/// This side's watch on the connection (`ConnectWatched`): one not made within 3 s fails, one whose data goes
+/// unacknowledged for 5 s ends, and an idle one is asked after 2 s whether its peer is there, every second, three
+/// times.
+constexpr const char* kWatched[][2] = {
+    {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
+    {"keepalives_interval", "1"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "5000"},
+};
+
+/// Reads what is left of a pipeline's answers, up to the end that its sync marks.
+void ReadToTheSync(pg_conn* connection) {
+    while (pg_result* got = PQgetResult(connection)) {
+        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
+        PQclear(got);
+        if (synced) {
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+pg_conn* ConnectWatched(const std::string& address) {
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : kWatched) {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    // The address comes after the defaults, so that what it says holds.
+    keys.push_back("dbname");
+    values.push_back(address.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
 
 PostgresRows::PostgresRows(pg_result* result) : _result(result), _texts(PQnfields(result)) {}
 
@@ -156,7 +190,7 @@ const char* PostgresRows::Name(int column) const {
     return PQfname(_result, column);
 }
 
-PostgresSession::PostgresSession(const std::string& address) : _connection(PQconnectdb(address.c_str())) {
+PostgresSession::PostgresSession(const std::string& address) : _connection(ConnectWatched(address)) {
     if (PQstatus(_connection) != CONNECTION_OK) {
         const std::string message = PQerrorMessage(_connection);
         PQfinish(_connection);
@@ -167,6 +201,13 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
         _connection, [](void*, const char*) {}, nullptr);
     // A commit returns once it is on the disk of the database's server, whatever that server's default.
     Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
+    // No statement waits long for a lock that another session holds, and the database's side of the connection
+    // watches its peer as this side does, so that the locks of a process that stopped answering are freed within
+    // seconds, even while a statement of it runs.
+    Script(
+        fmt::format("SET lock_timeout = {}; SET tcp_keepalives_idle = 2; SET tcp_keepalives_interval = 1; "
+                    "SET tcp_keepalives_count = 3; SET tcp_user_timeout = 5000",
+                    kLongestLockWaitMS));
     // A long value that a write compresses, a game's or an account's record, is compressed with lz4 where the
     // database's server has it: PostgreSQL's own compression took a twentieth of its core under a crowd's writes.
     // Values compressed either way are read alike, so a server without it keeps its own.
@@ -712,13 +753,7 @@ void PostgresSession::DropInFlight() {
                 PQclear(got);
             }
         }
-        while (pg_result* got = PQgetResult(_connection)) {
-            const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-            PQclear(got);
-            if (synced) {
-                break;
-            }
-        }
+        ReadToTheSync(_connection);
     }
     LeavePipeline();
 }
@@ -773,14 +808,7 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
             }
         }
     }
-    while (pg_result* got = PQgetResult(_connection)) {
-        // The pipeline's end.
-        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-        PQclear(got);
-        if (synced) {
-            break;
-        }
-    }
+    ReadToTheSync(_connection);
     LeavePipeline();
     // Each read that ran is given its rows, even where a statement after it failed: it ran before the failure.
     std::exception_ptr used;

@@ -25,6 +25,19 @@ namespace quorvel::server {
 
 class KeptReads;
 
+/// How long a statement waits for a lock that another transaction holds before it fails, so that a process that went
+/// silent inside a transaction holds no other's writer for longer.
+constexpr int kLongestLockWaitMS = 2'000;
+/// How long a writing transaction may sit open with nothing asked of it before the database ends it: a process that
+/// stopped or was cut off from the database while it wrote gives its locks up within this.
+constexpr int kLongestIdleWriteMS = 4'000;
+
+/// A connection to the database with libpq's connection string, `postgresql://...` or `key=value ...`, whose peer is
+/// known to be lost within some seconds when it stops answering, idle or not, rather than after the system's own
+/// time-outs, which are minutes. The string's own choices of these hold over the defaults. Never null; its status
+/// says whether it connected.
+pg_conn* ConnectWatched(const std::string& address);
+
 /// A failure that PostgreSQL reported, with its SQLSTATE.
 class PostgresError : public std::runtime_error {
 public:
@@ -33,8 +46,12 @@ public:
     /// Whether the disk had no room for what the statement wrote.
     bool LacksRoom() const { return State == "53100"; }
     /// Whether the statement met another transaction's writes, in an order that no run of them one after the other
-    /// gives, or in a deadlock: the whole transaction is to be tried again.
-    bool MetAnother() const { return State == "40001" || State == "40P01"; }
+    /// gives, or in a deadlock, or waited for another's lock longer than a session may (`kLongestLockWait`): the
+    /// whole transaction is to be tried again.
+    bool MetAnother() const { return State == "40001" || State == "40P01" || State == "55P03"; }
+    /// Whether the connection to the database was lost, or the database's server refused it as it stopped or
+    /// started: nothing that was not committed yet was kept.
+    bool LostTheDatabase() const { return State.starts_with("08") || State.starts_with("57P") || State == "25P03"; }
     std::string State;
     /// Whether the statement that failed was one sent later (`PostgresSession::ExecuteLater`) with the one that
     /// was run, so that the failure may be another write's.

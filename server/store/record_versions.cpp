@@ -8,7 +8,6 @@
 
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
-#include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -19,10 +18,9 @@ constexpr auto kReadersRenewEvery = std::chrono::seconds(1);
 
 std::uint16_t RecordVersions::Readable(std::int64_t stored) const {
     if (stored < 1 || stored > _reads) {
-        throw ServerException(ErrorTypes::ServerError,
-                              fmt::format("A record of version {} is stored, which this server, of version {}, "
-                                          "cannot read: a newer server wrote it",
-                                          stored, _reads));
+        throw StoredDataFault(fmt::format(
+            "A record of version {} is stored, which this server, of version {}, cannot read: a newer server wrote it",
+            stored, _reads));
     }
     return static_cast<std::uint16_t>(stored);
 }
@@ -65,7 +63,7 @@ RecordReaders::~RecordReaders() {
 std::int64_t RecordReaders::Renew() {
     const std::uint16_t reads = _store.Records().Reads();
     const auto [oldest, newest] = _store.Write([&](Transaction& db) {
-        const std::int64_t now = WallClockMS();
+        const std::int64_t now = *db.Integer("SELECT now_ms()");
         db.Execute(
             "INSERT INTO record_readers (owner, reads, expires) VALUES (?, ?, ?) ON CONFLICT (owner) DO UPDATE "
             "SET reads = excluded.reads, expires = excluded.expires",

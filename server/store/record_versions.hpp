@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,13 @@
 namespace quorvel::server {
 
 class Store;
+
+/// What the server stored, in its database or on its disk, that it cannot read: a record that a newer server wrote,
+/// or bytes cut short or damaged. The fault is the server's, never the request's, and is logged with a ticket.
+class StoredDataFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// The versions at which one store reads and writes its records.
 class RecordVersions {

@@ -1125,6 +1125,24 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX mod_perf_by_mod ON mod_perf (mod, at);
             CREATE INDEX mod_perf_by_at ON mod_perf (at);
         )"},
+        // What each address and account stored today of what strangers may write, such as reports and posts, in
+        // bytes (`SpendDailyRoom`); yesterday's rows are dropped by the next day's first spend.
+        {240, R"(
+            CREATE TABLE daily_room (
+                day INTEGER NOT NULL,
+                spender TEXT NOT NULL,
+                bytes INTEGER NOT NULL,
+                PRIMARY KEY (day, spender)
+            );
+        )"},
+        // The addresses of suspended accounts that were deleted, each by the digest of its look-alike key, until the
+        // suspension ends: nobody signs up with one again meanwhile (`Accounts::EmailInUse`).
+        {250, R"(
+            CREATE TABLE suspended_addresses (
+                digest BLOB PRIMARY KEY,
+                until INTEGER NOT NULL
+            ) WITHOUT ROWID;
+        )"},
         // Who looked up each invite code, and so may join its game (`MayKnowInviteCode`): a row to each player and
         // code, written once.
         {270, R"(

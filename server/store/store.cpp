@@ -17,6 +17,7 @@
 
 #include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
+#include "server/store/leases.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -83,6 +84,19 @@ bool SentLater(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const PostgresError& failure) {
         return failure.SentLater;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LostTheDatabase(const std::exception_ptr& error) {
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const PostgresError& failure) {
+        return failure.LostTheDatabase();
     } catch (...) {
         return false;
     }
@@ -514,6 +528,11 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
+    // The clock of the times that processes sharing the database compare, as PostgreSQL's groundwork defines it.
+    sqlite3_create_function(
+        db.getHandle(), "now_ms", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int64(context, WallClockMS()); }, nullptr,
+        nullptr);
     if (writing) {
         sqlite3_wal_hook(
             db.getHandle(),
@@ -617,6 +636,10 @@ constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
 /// before it fails.
 constexpr int kMostTries = 10;
+/// A commit whose connection to PostgreSQL was lost before the commit was sent, so that nothing of it was kept, is
+/// tried again on a new connection for so long, as the database's server restarts, before its writes fail.
+constexpr auto kWaitForTheDatabase = std::chrono::seconds(5);
+constexpr auto kTryTheDatabaseEvery = std::chrono::milliseconds(200);
 
 /// Puts the writes of a commit that name the games they save in the order of the games' ids, each in the place of
 /// one of them, and leaves the others where they are. Every server's commits then save the games that they share in
@@ -649,9 +672,11 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
         // What the write would have kept is not what the database holds.
         transaction.ForgetKeepsAfterCommit(keeps);
         std::exception_ptr error = std::current_exception();
-        if (!transaction.IsOpen() || transaction.MetAnother() || transaction.SentLaterFailure()) {
+        if (!transaction.IsOpen() || transaction.MetAnother() || transaction.SentLaterFailure() ||
+            LostTheDatabase(error)) {
             // SQLite ended the whole transaction with the failure, as it may for a full disk, or the write met
-            // another process's, or a statement sent later failed, perhaps another write's: the commit goes whole.
+            // another process's, or a statement sent later failed, perhaps another write's, or the connection to
+            // PostgreSQL was lost: the commit goes whole.
             throw;
         }
         transaction.Execute("ROLLBACK TO one_write");
@@ -1114,6 +1139,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         int WaitsAfter = 0;
     };
     std::deque<Part> parts{Part{}};
+    std::optional<std::chrono::steady_clock::time_point> lostSince;
     take(first);
     // On PostgreSQL the commit takes its writes before it runs any, so that it knows the games that they save.
     bool taking = !OnPostgres();
@@ -1138,6 +1164,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         std::optional<std::size_t> culprit;
         std::optional<std::size_t> rest;
         bool givenBack = false;
+        bool reachedCommit = false;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
@@ -1200,6 +1227,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                     // checkpoints.
                     throw DiskFull();
                 }
+                reachedCommit = true;
             };
             lease.Run(work);
             _kept.CommitEnded(true);
@@ -1213,6 +1241,16 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             taking = false;
             firstTry = false;
             std::exception_ptr error = std::current_exception();
+            if (!reachedCommit && (LostTheDatabase(error) || LostTheDatabase(laterFailure))) {
+                // Nothing of it was kept: it waits for the database to take connections again, a few seconds.
+                const auto now = std::chrono::steady_clock::now();
+                lostSince = lostSince.value_or(now);
+                if (now - *lostSince < kWaitForTheDatabase) {
+                    std::this_thread::sleep_for(kTryTheDatabaseEvery);
+                    parts.push_front(part);
+                    continue;
+                }
+            }
             if (!laterFailure && SentLater(error)) {
                 // At the commit, which carried it.
                 laterFailure = error;

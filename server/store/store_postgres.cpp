@@ -88,6 +88,11 @@ std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
     connection->Postgres = std::make_shared<PostgresSession>(_postgres);
     connection->Postgres->CountRoundTripsIn(&_roundTrips);
     connection->Postgres->NameBackendIn(_kept);
+    if (writing) {
+        // A write is short and asks the database without pause, so one that sits idle belongs to a process that
+        // stopped or lost the database: its transaction ends, and its locks with it, for the others' writes.
+        connection->Postgres->Script(fmt::format("SET idle_in_transaction_session_timeout = {}", kLongestIdleWriteMS));
+    }
     connection->QueryOnly = !writing;
     return connection;
 }
@@ -98,6 +103,8 @@ void Store::MigrateAlone(const std::vector<Migration>& migrations) {
     // connection ran, so that the next server to take the lock never runs a step beside the one still running.
     constexpr std::int64_t kSchemaLock = 0x5175'6f72'5374'6f72;
     PostgresSession alone(_postgres);
+    // It waits for as long as another server brings the database up to date, and a step may take long.
+    alone.Script("SET lock_timeout = 0");
     alone.Script(fmt::format("SELECT pg_advisory_lock({})", kSchemaLock));
     alone.Script(fmt::format("BEGIN; {} COMMIT;", PostgresGroundwork()));
     Migrate(migrations, [&](const std::function<void(Transaction&)>& step) {

@@ -1,5 +1,7 @@
 #include "server/templates/template_handlers.hpp"
 
+#include "server/accounts/account_rules.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -23,6 +25,7 @@ bool IsLevel(const GameTemplate& gameTemplate) {
 /// What a player may store as a template of their own: a named one of a player's category, a level only with its
 /// level data, in development. What the server keeps about a template is its own, never the sender's.
 GameTemplate Checked(Caller& who, GameTemplate gameTemplate) {
+    CheckShownName(gameTemplate.TemplateName);
     gameTemplate.TemplateName = SharedUtility::SmartTrim(gameTemplate.TemplateName);
     Require(!gameTemplate.TemplateName.empty(), ErrorTypes::TemplateMustHaveName);
     Require(Utf16Length(gameTemplate.TemplateName) <= kLongestName &&
@@ -85,9 +88,19 @@ void DeleteTemplate(Caller& who, TemplateIDType id) {
     Templates(who.Db).Delete(id);
 }
 
-/// Anyone may read a template by its id, as a link to it shares it; a level is read only as one.
+/// Whether `reader` may read the template: anyone, as a link to it shares it, but a level still in development,
+/// which only its designer sees.
+bool MayRead(const GameTemplate& gameTemplate, std::optional<PlayerIDType> reader) {
+    const bool inDevelopment = IsLevel(gameTemplate) && gameTemplate.SinglePlayerLevelData &&
+                               gameTemplate.SinglePlayerLevelData->State == SinglePlayerLevelState::Development;
+    return !inDevelopment || (reader && gameTemplate.TemplateOwner == *reader);
+}
+
+/// A level is read only as one. The request carries no login record, so its designer is known by the socket or
+/// the cookie that carried it; to anyone else a level in development is no template at all.
 std::optional<GameTemplate> GetTemplate(Guest& guest, TemplateIDType id, bool speLevel) {
     const auto found = Templates(guest.Db).Get(id);
+    Require(MayRead(*found, UnsignedReader(guest.Request, guest.Db)), ErrorTypes::GameTemplateKeyNotFound);
     Require(!IsLevel(*found) || speLevel, ErrorTypes::CannotGetSinglePlayerLevelAsTemplate);
     return *found;
 }
@@ -113,13 +126,13 @@ std::optional<std::vector<GameTemplateInfo>> GetTemplates(Caller& who, GetTempla
     throw ServerException(ErrorTypes::ArgumentError);
 }
 
-/// Ids that name no template are left out.
+/// Ids that name no template, or one that the caller may not read, are left out.
 std::optional<std::vector<GameTemplateInfo>> GetTemplatesByID(Caller& who, const std::vector<TemplateIDType>& ids) {
     Require(ids.size() <= kMostAskedAtOnce, ErrorTypes::ArgumentError);
     std::vector<GameTemplateInfo> infos;
     Templates templates(who.Db);
     for (const TemplateIDType id : ids) {
-        if (const auto found = templates.Find(id)) {
+        if (const auto found = templates.Find(id); found && MayRead(*found, who.ID)) {
             infos.push_back(InfoOf(*found));
         }
     }

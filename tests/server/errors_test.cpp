@@ -6,8 +6,10 @@
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/test_database.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 
 // An exception that a handler did not expect is logged with the request's
 // kind and a ticket, and the client is told the ticket alone, never the exception's words.
@@ -37,6 +39,28 @@ protected:
     /// Breaks the store under a handler, as a fault of the server's own would.
     void DropTable(const std::string& table) {
         Core().Db.Write([&](server::Transaction& db) { db.Execute("DROP TABLE " + table); });
+    }
+
+    /// The ticket that the player was told, after checking that the words are the sentence with it.
+    static std::string TicketTold(const std::optional<ServerException>& error) {
+        const std::optional<std::string> words =
+            ServerRefusals::ForThePlayer(error ? error->ExtraInfo.value_or("") : "");
+        if (!words || !testing::Value(*words, MatchesRegex("Something went wrong on the server\\. If it goes on, tell "
+                                                           "the server's operator the ticket [0-9a-f]{8}\\."))) {
+            ADD_FAILURE() << "told " << (error ? error->what() : "nothing");
+            return "";
+        }
+        return words->substr(words->size() - 9, 8);
+    }
+
+    /// The line logged under the ticket; empty when there is none.
+    std::string LoggedUnder(const std::string& ticket) {
+        for (const std::string& line : Lines()) {
+            if (!ticket.empty() && line.starts_with("Ticket " + ticket + ": ")) {
+                return line;
+            }
+        }
+        return "";
     }
 
 private:
@@ -78,6 +102,41 @@ TEST_F(UnexpectedErrors, ARefusalThatTheHandlerMeantIsToldAsItWas) {
     const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 100'000);
     EXPECT_TRUE(reply.Is(ErrorTypes::ArgumentError));
     EXPECT_FALSE(ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or("")));
+    for (const std::string& line : Lines()) {
+        EXPECT_THAT(line, Not(HasSubstr("Ticket"))) << line;
+    }
+}
+
+// What the server stored and cannot read is its own fault wherever it is met: the request was sound.
+TEST_F(UnexpectedErrors, AStoredRecordThatCannotBeReadIsLoggedWithATicketAndTheRequestIsNotBlamed) {
+    const struct {
+        const char* What;
+        const char* Change;
+        const char* Logged;
+    } kDamages[] = {
+        {"written by a newer server", "UPDATE accounts SET version = version + 1 WHERE id = ?",
+         "a newer server wrote it"},
+        {"cut short", "UPDATE accounts SET record = substr(record, 1, 3) WHERE id = ?", "EndOfDataException"},
+    };
+    for (const auto& damage : kDamages) {
+        SCOPED_TRACE(damage.What);
+        const Account bob = MakeAccount(fmt::format("bob{}@example.org", &damage - kDamages));
+        Core().Db.Write([&](server::Transaction& db) { db.Execute(damage.Change, {std::int64_t{bob.ID.GetValue()}}); });
+        // Nothing of what the process keeps in memory hides the row.
+        Restart();
+        const auto reply = Client->Ask(Message::GetProfileAsync, bob.ID);
+        ASSERT_TRUE(reply.Is(ErrorTypes::ServerError)) << (reply.Error ? reply.Error->what() : "answered");
+        const std::string line = LoggedUnder(TicketTold(reply.Error));
+        EXPECT_THAT(line, HasSubstr(": GetProfile from 127.0.0.1 failed: ")) << testing::PrintToString(Lines());
+        EXPECT_THAT(line, HasSubstr(damage.Logged));
+    }
+}
+
+TEST_F(UnexpectedErrors, ARequestCutShortIsTheSendersAndLogsNoTicket) {
+    const Account ann = MakeAccount("ann@example.org");
+    Bytes frame = RequestFrame(Message::GetProfileAsync, 5, ann.ID);
+    frame.resize(frame.size() - 2);
+    EXPECT_TRUE(ReadReply<std::optional<Profile>>(Client->Post(frame).Body).Is(ErrorTypes::IncompleteMessage));
     for (const std::string& line : Lines()) {
         EXPECT_THAT(line, Not(HasSubstr("Ticket"))) << line;
     }

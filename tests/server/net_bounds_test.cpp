@@ -9,6 +9,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
@@ -142,6 +143,35 @@ TEST(ConnectionLimits, OneNetworkIsOneAddressAndAFullServerStillTakesThePlayersT
     EXPECT_TRUE(admit("2001:db8:0:7::1").Place);
 }
 
+TEST(ConnectionLimits, BodiesAndRepliesHoldTheirShareOfTheAddressAndOfTheServerUntilTheyGo) {
+    server::ConnectionLimits limits({.PerAddress = 4,
+                                     .Total = 16,
+                                     .BodyBytesPerAddress = 100,
+                                     .BodyBytes = 150,
+                                     .ReplyBytesPerAddress = 100,
+                                     .ReplyBytes = 150});
+    std::optional<server::ConnectionLimits::Slot> body = limits.ReserveBody("192.0.2.1", 60);
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->Grow(40));
+    EXPECT_FALSE(body->Grow(1));
+    EXPECT_EQ(body->Bytes(), 100U);
+    EXPECT_FALSE(limits.ReserveBody("192.0.2.1", 1));
+    // Replies are counted apart from bodies, against a bound of their own.
+    std::optional<server::ConnectionLimits::Slot> reply = limits.ReserveReply("192.0.2.1", 100);
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(limits.ReserveReply("192.0.2.1", 1));
+    // Another address meets the server's bound of all.
+    EXPECT_FALSE(limits.ReserveBody("192.0.2.2", 60));
+    std::optional<server::ConnectionLimits::Slot> other = limits.ReserveReply("192.0.2.2", 50);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->Grow(1));
+    // What goes gives its room back.
+    body.reset();
+    reply.reset();
+    EXPECT_TRUE(limits.ReserveBody("192.0.2.2", 100));
+    EXPECT_TRUE(other->Grow(50));
+}
+
 TEST(SocketHub, HandshakesOfOneNetworkAreCountedTogether) {
     server::SocketHub hub(std::chrono::seconds(60), 3);
     for (int n = 1; n <= 3; ++n) {
@@ -173,6 +203,69 @@ TEST_F(NetBounds, ConnectionsFromOneAddressAreBoundedAndTheirPlacesComeBack) {
     held.pop_back();
     EXPECT_TRUE(WaitUntil([&] { return statusFrom("127.0.0.4").Status == 200; }))
         << "the place of the connection closed never came back";
+}
+
+TEST_F(NetBounds, UploadsDeclaredAndNeverSentHoldLittleAndTheAddressStillUploads) {
+    // Twenty posts of twelve megabytes each that send nothing of their bodies, from one address: counted whole as
+    // they were declared, two of them held that address's share of the upload memory.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int n = 0; n < 20; ++n) {
+        stalled.push_back(std::make_unique<RawConnection>(Port(), "127.0.0.4"));
+        ASSERT_TRUE(stalled.back()->Send("POST /Services HTTP/1.1\r\nHost: x\r\nContent-Length: 12000000\r\n\r\n"));
+    }
+    // Each is being read once the server holds it open.
+    ASSERT_TRUE(WaitUntil([&] { return Core().Connections.Connections() >= 20; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    RawConnection upload(Port(), "127.0.0.4");
+    const std::string body(300'000, 'x');
+    ASSERT_TRUE(upload.Send(
+        fmt::format("POST /Services HTTP/1.1\r\nHost: x\r\nContent-Length: {}\r\n\r\n{}", body.size(), body)));
+    const std::string answer = upload.ReadSome(std::chrono::seconds(10));
+    // Read and answered: a body that holds no frame is refused as such, not for want of room.
+    EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 ")) << answer.substr(0, 200);
+    EXPECT_THAT(answer, testing::Not(HasSubstr("too many uploads"))) << answer.substr(0, 200);
+}
+
+TEST_F(NetBounds, RepliesThatAreNotReadHoldTheirAddresssShareOfMemoryAndNoMore) {
+    const Account ann = MakeAccount("ann@example.org");
+    const MapFamily family = Client
+                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Big"), std::string(""),
+                                       std::string("<svg/>"))
+                                 .Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    const Reply<> uploaded = Client->Ask(Message::UploadVisionAsync, ann.Login(), map, PlainDrawingOfSize(2'900'000));
+    ASSERT_FALSE(uploaded.Error) << uploaded.Error->ExtraInfo.value_or("");
+
+    const Bytes frame = RequestFrame(Message::DownloadVisionAsync, 1, ann.Login(), map);
+    const std::string request = fmt::format("POST /Services HTTP/1.1\r\nHost: x\r\nContent-Length: {}\r\n\r\n{}",
+                                            frame.size(), std::string(frame.begin(), frame.end()));
+    const auto status = [](const std::string& answer) { return answer.substr(0, answer.find('\r')); };
+    const auto ask = [&](RawConnection& connection) {
+        return connection.Send(request) ? connection.ReadSome(std::chrono::seconds(10)) : std::string();
+    };
+    // Readers of one address that never read past the status: eleven replies of 2.9 megabytes fit in its share
+    // of 32 MiB, the twelfth not.
+    std::vector<std::unique_ptr<RawConnection>> unread;
+    std::string answer;
+    for (int n = 0; n < 16; ++n) {
+        unread.push_back(std::make_unique<RawConnection>(Port(), "127.0.0.4", 4096));
+        answer = ask(*unread.back());
+        if (!answer.starts_with("HTTP/1.1 200")) {
+            break;
+        }
+    }
+    EXPECT_EQ(unread.size(), 12U);
+    EXPECT_EQ(status(answer), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_THAT(answer, HasSubstr("Too many replies to your address wait to be read"));
+    // Another address is answered, and the address again once its readers go.
+    RawConnection other(Port(), "127.0.0.5", 4096);
+    EXPECT_EQ(status(ask(other)), "HTTP/1.1 200 OK");
+    unread.clear();
+    EXPECT_TRUE(WaitUntil([&] {
+        RawConnection again(Port(), "127.0.0.4", 4096);
+        return status(ask(again)) == "HTTP/1.1 200 OK";
+    }));
 }
 
 TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesCome) {
@@ -338,6 +431,27 @@ TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
     ASSERT_THAT(*back.Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Value, SizeIs(0));
     Core().Sockets.Push("Open.1", Message::HandlePing.Frame("again"));
     EXPECT_EQ(back.NextPush(), Message::HandlePing.Frame("again"));
+}
+
+TEST_F(NetBounds, SocketsOfOneAddressThatFallBehindShareItsRoomForReplies) {
+    AllowOpenChannels();
+    // Nine sockets of one address that never read, and one of another: a socket past 256 KiB of queue holds 4 MiB of
+    // its address's 32 MiB, so the ninth to pass it is reset long before its own bound of 4 MiB.
+    std::vector<std::unique_ptr<SilentSocket>> silent;
+    for (int n = 0; n < 9; ++n) {
+        silent.push_back(std::make_unique<SilentSocket>(Port(), std::vector<std::string>{"Open.1"}, "127.0.0.7"));
+    }
+    SilentSocket apart(Port(), {"Open.1"}, "127.0.0.8");
+    const Bytes frame = Message::HandleGenericDown.Frame(std::string(30'000, 'x'));
+    // About 1.5 MiB to each, as a frame's text is twice its bytes.
+    for (int n = 0; n < 25; ++n) {
+        Core().Sockets.Push("Open.1", frame);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }) >= 1;
+    })) << "no socket of the address was reset";
+    EXPECT_EQ(std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }), 1);
+    EXPECT_FALSE(apart.Closed());
 }
 
 TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySendAgainLater) {

@@ -94,7 +94,7 @@ void ExpectRefusedAsNewer(const std::function<void()>& read, std::string_view wh
     try {
         read();
         ADD_FAILURE() << what << " read a record of a newer server";
-    } catch (const ServerException& refused) {
+    } catch (const server::StoredDataFault& refused) {
         EXPECT_THAT(refused.what(), testing::HasSubstr("a newer server wrote it")) << what;
     }
 }

@@ -2,6 +2,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -520,6 +522,52 @@ TEST_F(TwoStores, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNot
     EXPECT_NE(mine, theirs);
 }
 
+TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecondsOnly) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0)");
+    });
+    // The first writes the row and then says nothing more, as a process that was stopped or cut off does.
+    std::atomic<bool> silent = true;
+    std::future<void> stalled = std::async(std::launch::async, [&] {
+        first->Write([&](server::Transaction& db) {
+            db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+            if (silent.exchange(false)) {
+                std::this_thread::sleep_for(15s);
+            }
+        });
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !silent; }));
+    std::this_thread::sleep_for(200ms);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(
+        second->Write([](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 10 WHERE name = 'a'"); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the other server's write waited for the silent one";
+    // The silent one's transaction was ended for it, so nothing of its write was kept once it speaks again.
+    EXPECT_ANY_THROW(stalled.get());
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 10);
+}
+
+TEST_F(TwoStores, AWriteWhoseConnectionTheDatabaseDroppedWaitsForANewOneAndIsKept) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0)");
+    });
+    // The database ends the writer's connection, as it ends every one when its server restarts.
+    const std::int64_t writer =
+        first->Write([](server::Transaction& db) { return *db.Integer("SELECT pg_backend_pid()"); });
+    onlooker->Write(
+        [&](server::Transaction& db) { db.Execute("SELECT pg_terminate_backend(CAST(? AS INT))", {writer}); });
+    ASSERT_TRUE(WaitUntil([&] {
+        return onlooker->Read([&](server::Transaction& db) {
+            return *db.Integer("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?", {writer}) == 0;
+        });
+    }));
+    EXPECT_NO_THROW(
+        first->Write([](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'"); }));
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 1);
+}
+
 TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
     const auto [author, discussion] = first->Write([](server::Transaction& db) {
         server::Accounts accounts(db);
@@ -640,6 +688,43 @@ TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAnd
     const auto killedAt = std::chrono::steady_clock::now();
     owner->Kill();
     ASSERT_TRUE(AllHeldBy(store, other.Pid(), 15s)) << "The jobs of " << killed << " were not taken over";
+    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
+}
+
+/// This build's server, with its wall clock `seconds` ahead of the machine's, as on a machine whose clock is wrong.
+std::filesystem::path ServerWithClockAhead(const TempDir& folder, int seconds) {
+    const std::filesystem::path script = folder.Path() / "quorvel-server-ahead";
+    std::ofstream(script) << fmt::format("#!/bin/sh\nQUORVEL_CLOCK_AHEAD={} LD_PRELOAD={} exec {} \"$@\"\n", seconds,
+                                         (BuildDir() / "lib/libquorvel-clock-ahead.so").string(),
+                                         (BuildDir() / "bin/quorvel-server").string());
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
+TEST(SharedDatabase, AServerWhoseClockRunsAheadTakesNoLeaseEarlyAndHoldsNoneLate) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers on one SQLite file share one machine and its clock";
+    }
+    const TempDir data;
+    const TempDir programs;
+    auto owner = std::make_unique<ServerProcess>(data.Path());
+    server::Store store(TestStore(DatabaseIn(data)));
+    ASSERT_TRUE(AllHeldBy(store, owner->Pid(), 15s));
+    auto ahead =
+        std::make_unique<ServerProcess>(data.Path(), std::vector<std::string>{}, ServerWithClockAhead(programs, 60));
+    for (int i = 0; i < 15; ++i) {
+        for (const auto& [job, pid] : LeaseHolders(store)) {
+            EXPECT_EQ(pid, owner->Pid()) << job << " was taken from a server whose lease had not run out";
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    owner->Kill();
+    ASSERT_TRUE(AllHeldBy(store, ahead->Pid(), 15s));
+    // Its leases run out by the database's clock once it dies, for another to take.
+    ServerProcess next(data.Path());
+    const auto killedAt = std::chrono::steady_clock::now();
+    ahead->Kill();
+    ASSERT_TRUE(AllHeldBy(store, next.Pid(), 15s)) << "the leases of a server whose clock ran ahead outlived it";
     EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
 }
 

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
@@ -96,6 +98,83 @@ TEST(TwoProcesses, ChatAndNoticesReachTheSocketsOfBothOnce) {
     // What comes through the other process comes a moment later than what was made beside the socket, but once.
     EXPECT_THAT(Pushed(annOnSecond, std::chrono::seconds(2)), testing::UnorderedElementsAreArray(toAnn));
     EXPECT_THAT(Pushed(bobOnFirst, std::chrono::milliseconds(500)), testing::UnorderedElementsAreArray(chat));
+}
+
+/// The versions of the frames that the server pushes to the socket within `wait`, with what each says.
+std::vector<std::pair<std::uint16_t, std::string>> PushedWithVersions(SocketClient& socket,
+                                                                      std::chrono::milliseconds wait) {
+    std::vector<std::pair<std::uint16_t, std::string>> pushed;
+    while (const std::optional<Bytes> frame = socket.NextPush(wait)) {
+        OpenedFrame opened(*frame);
+        pushed.emplace_back(opened.Header.Version, std::string());
+        MessageExtrasUp extras;
+        opened.Reader.Bare(extras);
+        if (opened.Header.Type == MessageType::ChatRoomNewMessage) {
+            pushed.back().second =
+                "chat " + std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(opened.Reader)).value().Message;
+        } else if (opened.Header.Type == MessageType::GenericDown) {
+            pushed.back().second = "notice";
+        }
+    }
+    return pushed;
+}
+
+// While a farm is upgraded one process at a time, its devices speak two versions: each hears every push at its own,
+// whichever process made it and whichever holds its socket, and a socket that is pushed to before its device has
+// sent anything hears it at the version of its first frame.
+TEST(TwoProcesses, EveryDeviceHearsEveryPushAtItsOwnVersion) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "two processes share a database only on PostgreSQL";
+    }
+    constexpr std::uint16_t kOld = Serializer::CurrentVersion;
+    constexpr std::uint16_t kNew = kOld + 1;
+    const TempDir data;
+    ServerProcess older(data.Path(), {"--no-rate-limits", "--instance", "quorvel-1"});
+    ServerProcess newer(data.Path(),
+                        {"--no-rate-limits", "--instance", "quorvel-2", "--records-version", std::to_string(kNew)},
+                        BuildDir() / "bin/quorvel-server-next");
+    PostClient toOlder(older.Port());
+    PostClient toNewer(newer.Port());
+    const Player ann = SignUp(toOlder, "ann@example.org", "Ann");
+    const Player bob = SignUp(toNewer, "bob@example.org", "Bob");
+    const Player cat = SignUp(toNewer, "cat@example.org", "Cat");
+
+    // Ann's device is of the old version on the old process, Bob's of the old one on the new process, and Cat's of
+    // the new one on the new process.
+    SocketClient annOld(older.Port(), ann.Cookie());
+    SocketClient bobOld(newer.Port(), bob.Cookie());
+    SocketClient catNew(newer.Port(), cat.Cookie());
+    catNew.Speak(kNew);
+    // Cat watches a thread that Bob answers before her socket has said anything.
+    const auto thread = toNewer.Ask(Message::CreateForumThreadAsync, cat.Login(), kHelpForum, std::string("Openings"),
+                                    std::string("First"));
+    ASSERT_FALSE(thread.Error);
+    ASSERT_FALSE(toNewer.Ask(Message::WatchForumThreadAsync, cat.Login(), thread.Value, true).Error);
+    ASSERT_FALSE(toOlder.Ask(Message::CreatePostAsync, bob.Login(), thread.Value, std::string("Second")).Error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (SocketClient* socket : {&annOld, &bobOld, &catNew}) {
+        const auto subscribed = socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"});
+        ASSERT_FALSE(subscribed.Error) << subscribed.Error->what();
+        ASSERT_TRUE(subscribed.Value->empty());
+    }
+    ASSERT_FALSE(toOlder.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("by the old")).Error);
+    ASSERT_FALSE(toNewer.Ask(Message::SendChatRoomMessageAsync, bob.Login(), 0, std::string("by the new")).Error);
+
+    using Heard = std::pair<std::uint16_t, std::string>;
+    const std::vector<Heard> chatAt = {{0, "chat by the old"}, {0, "chat by the new"}};
+    const auto at = [](std::uint16_t version, std::vector<Heard> heard) {
+        for (Heard& each : heard) {
+            each.first = version;
+        }
+        return heard;
+    };
+    EXPECT_THAT(PushedWithVersions(annOld, std::chrono::seconds(2)),
+                testing::UnorderedElementsAreArray(at(kOld, chatAt)));
+    EXPECT_THAT(PushedWithVersions(bobOld, std::chrono::milliseconds(500)),
+                testing::UnorderedElementsAreArray(at(kOld, chatAt)));
+    std::vector<Heard> toCat = at(kNew, chatAt);
+    toCat.emplace_back(kNew, "notice");
+    EXPECT_THAT(PushedWithVersions(catNew, std::chrono::milliseconds(500)), testing::UnorderedElementsAreArray(toCat));
 }
 
 /// A server in this process, whose commits a test can have meet another server's writes, beside another process on

@@ -552,6 +552,14 @@ void KelvSessionScene::ResetToSession(std::shared_ptr<KelvSession> session) {
             (*body)->ResetToSession();
         }
     }
+    // The copy brought from another device may own what this one did not, and its tabs show now rather than once
+    // the level is opened again.
+    if (Tabs) {
+        Tabs->RefreshVisibility();
+    }
+    if (IAPBody) {
+        IAPBody->Refresh();
+    }
     if (_impl->DisplayedVictoryDialog && SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
         _impl->DisplayedVictoryDialog = false;
         if (_impl->VictoryDialog) {

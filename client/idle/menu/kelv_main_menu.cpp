@@ -27,6 +27,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {
 namespace {
@@ -188,6 +189,24 @@ void KelvMainMenu::Build() {
 }
 
 void KelvMainMenu::Refresh() {
+    if (_pendingSignInChange && !_callingKelvStartup && !_signInChangeSettled) {
+        // A sign-up tells of the new account before it moves what was played signed out into it: until then the
+        // account has no progress here, and a start-up would begin a new player over the one on its way.
+        if (!_awaitingSignInChange) {
+            _awaitingSignInChange = true;
+            TimerVM::Delay("KelvMainMenu.SignInChange", 0, Bind([this] {
+                               _awaitingSignInChange = false;
+                               _signInChangeSettled = true;
+                               Refresh();
+                               _signInChangeSettled = false;
+                           }));
+        }
+        return;
+    }
+    // A sign-up takes the player and the levels on with it: starting up again would only open the level just left.
+    if (_pendingSignInChange && _playerShown && KelvPlayerVM::HeldForThisSignIn() == _playerShown) {
+        _pendingSignInChange = false;
+    }
     if (!_callingKelvStartup && (_pendingSignInChange || !KelvPlayerVM::Exists())) {
         _callingKelvStartup = true;
         _pendingSignInChange = false;
@@ -198,6 +217,7 @@ void KelvMainMenu::Refresh() {
         return;
     }
     if (KelvPlayerVM::Exists()) {
+        _playerShown = &KelvPlayerVM::Current();
         KelvDamagedFiles::Tell(Stack());
         Levels->Refresh();
         if (State().Challenges.Refresh) {

@@ -18,6 +18,7 @@ namespace quorvel {
 
 class HorizontalSlidingTabs2;
 class KelvMainMenuLevels2;
+class KelvPlayer;
 
 /// The Idle main menu's entry on a stack: the bottom of the stack in the Idle app, pushed over the main game
 /// otherwise. With `runStartup` its first refresh brings up the Idle mode: the level in progress, or the first level
@@ -79,6 +80,11 @@ private:
     bool _runStartup;
     bool _callingKelvStartup = false;
     bool _pendingSignInChange = false;
+    /// A change of sign-in is looked at a pass of the main loop after it is told, once whatever came with it is done.
+    bool _awaitingSignInChange = false;
+    bool _signInChangeSettled = false;
+    /// The Idle player of the last refresh, by which a change of sign-in tells a sign-up that kept it from another.
+    const KelvPlayer* _playerShown = nullptr;
 };
 
 /// The levels page of the Idle main menu: a button to resume each level in progress, the ascend buttons and the

@@ -186,9 +186,13 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
 }
 
 void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID) {
-    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them.
-    const auto children = GenericContainer().Children();
-    if (std::ranges::any_of(children, [](const Object* child) { return child->IsActiveSelf(); })) {
+    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them; sparks,
+    // hints and the like that share their layer do not hold it back.
+    const bool dialogUp = std::ranges::any_of(GenericContainer().Children(), [](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
+    });
+    if (dialogUp || !BalloonsUpOrWaiting().empty()) {
         Logging::Log(kKelvVictoryArea, "Delaying arena reward balloon since we have popups already");
         TimerVM::Delay("ArenaReward-DontPauseTests", 500,
                        Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
@@ -352,10 +356,10 @@ std::string KelvVictoryDialog::PurchaseAPText() {
 void KelvVictoryDialog::PurchaseAPClicked() {
     const int cost = ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0);
     // What cannot be paid is said at once; what can is asked first, since coins spent are not given back.
-    if (SignIn::CoinsHave() < cost) {
-        PurchaseDialog::TellCannotAfford(Stack());
-        return;
-    }
+    PurchaseDialog::WhenAffordable(Stack(), cost, Bind([this, cost] { AskToBuyAP(cost); }));
+}
+
+void KelvVictoryDialog::AskToBuyAP(int cost) {
     const std::string question =
         fmt::format("Spend {} of your {} coins for {} more AP from this win?", SharedUtility::ToCommaString(cost),
                     SharedUtility::ToCommaString(SignIn::CoinsHave()), AP(_apEarned * kPurchasedAPShare));

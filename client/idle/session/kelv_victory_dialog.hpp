@@ -33,6 +33,7 @@ public:
 
 private:
     void Build() override;
+    void AskToBuyAP(int cost);
     void BuyAP(int cost);
     engine::Node Stats();
 

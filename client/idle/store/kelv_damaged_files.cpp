@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -16,6 +17,7 @@ constexpr std::string_view kArea = "KelvDamagedFiles";
 struct State {
     bool PlayerSetAside = false;
     bool PlayerUntold = false;
+    bool OtherAccountUntold = false;
     int LevelsUntold = 0;
 };
 
@@ -25,14 +27,14 @@ State& St() {
 
 }  // namespace
 
-std::string SetAsideKey(std::string_view key) {
-    return fmt::format("{}{}", Prefix, key);
+std::string SetAsideKey(std::string_view key, Kind kind) {
+    return fmt::format("{}{}", kind == Kind::OtherAccount ? OtherAccountPrefix : Prefix, key);
 }
 
 void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind,
               std::string_view reason) {
     for (const std::string& key : keys) {
-        const std::string aside = SetAsideKey(key);
+        const std::string aside = SetAsideKey(key, kind);
         // A value that cannot be read at all would be dropped by the first look at it.
         if (bucket.HoldsUnreadable(key)) {
             LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
@@ -51,6 +53,8 @@ void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> ke
         St().PlayerUntold = true;
     } else if (kind == Kind::Level) {
         ++St().LevelsUntold;
+    } else if (kind == Kind::OtherAccount) {
+        St().OtherAccountUntold = true;
     }
 }
 
@@ -61,12 +65,28 @@ bool PlayerSetAside() {
 std::string Message() {
     const State& state = St();
     std::string message;
+    if (state.OtherAccountUntold) {
+        message =
+            "The Idle progress on this device belonged to another account. It was set aside untouched, and "
+            "your own progress is brought from your account.";
+    }
     if (state.PlayerUntold) {
-        message = SignIn::IsSignedIn()
-                      ? "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
-                        "and your progress is brought back from your account."
-                      : "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
-                        "and the Idle mode starts again from the beginning.";
+        message += message.empty() ? "" : "\n\n";
+        if (SignIn::IsSignedIn()) {
+            message +=
+                "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
+                "and your progress is brought back from your account.";
+        } else if (!KelvLocalStoragePersistence::PresentIndexes().empty()) {
+            // The levels in progress go on with a new player: the start from the beginning is the advancements'.
+            message +=
+                "Your Idle progress on this device could not be read: its file is damaged. It was set aside. "
+                "Your levels in progress go on as you left them, and your advancements start again from "
+                "nothing.";
+        } else {
+            message +=
+                "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
+                "and the Idle mode starts again from the beginning.";
+        }
     }
     if (state.LevelsUntold > 0) {
         message += message.empty() ? "" : "\n\n";
@@ -87,6 +107,7 @@ void Tell(StackRef stack) {
         return;
     }
     St().PlayerUntold = false;
+    St().OtherAccountUntold = false;
     St().LevelsUntold = 0;
     AlertVM::DoPopup(std::move(stack), message);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel {
 
@@ -15,14 +16,17 @@ class ILocalStorageBucket;
 /// before, where nothing reads it but a report or the player's support request. The player hears of it once.
 namespace KelvDamagedFiles {
 
-inline constexpr std::string_view Prefix = "Damaged_";
+/// As every value of the device that cannot be read is set aside.
+inline constexpr std::string_view Prefix = SetAsideValues::Prefix;
+/// Where a whole save of another account is kept, apart from the damaged ones so that neither replaces the other.
+inline constexpr std::string_view OtherAccountPrefix = "OtherAccount_";
 
-/// What was set aside: the player, a level in progress that could not be read, or one that failed in play, of which
-/// the player is told at once by its screen.
-enum class Kind { Player, Level, FailedLevel };
+/// What was set aside: the player, a level in progress that could not be read, one that failed in play, of which
+/// the player is told at once by its screen, or the player of another account found where this account's belongs.
+enum class Kind { Player, Level, FailedLevel, OtherAccount };
 
-/// The key under which a damaged value of the key is kept.
-std::string SetAsideKey(std::string_view key);
+/// The key under which a value of the key set aside for that kind is kept.
+std::string SetAsideKey(std::string_view key, Kind kind = Kind::Player);
 /// Moves the value of each key that exists out of the way, logs why and notes the kind for `Tell`.
 void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind, std::string_view reason);
 /// Whether the player's file was set aside in this run: a player who had played here still starts in the Idle mode.

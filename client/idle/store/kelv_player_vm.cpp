@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "client/idle/store/kelv_damaged_files.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -60,6 +62,10 @@ void CheckCache() {
     }
 }
 
+const KelvPlayer* HeldForThisSignIn() {
+    return PlayerSt()._playerID == SignIn::PlayerIDOrNegativeOne() ? PlayerSt()._player.get() : nullptr;
+}
+
 KelvPlayer* CurrentOrNull() {
     CheckCache();
     if (PlayerSt()._player) {
@@ -91,10 +97,10 @@ KelvPlayer* CurrentOrNull() {
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
         if (PlayerSt()._player->PlayerID && *PlayerSt()._player->PlayerID != signedIn) {
-            LoggingVM::Log(kArea,
-                           "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
-                           *PlayerSt()._player->PlayerID, signedIn);
-            bucket->DeleteValue(Key());
+            // Another account's progress is not this one's to throw away: it is kept apart, and the player told.
+            KelvDamagedFiles::SetAside(
+                *bucket, {Key()}, KelvDamagedFiles::Kind::OtherAccount,
+                fmt::format("KelvPlayer's ID {} doesn't match bucket {}", *PlayerSt()._player->PlayerID, signedIn));
             Reset();
             return nullptr;
         }

@@ -20,13 +20,16 @@ namespace KelvPlayerVM {
 
 inline constexpr std::string_view PlayerKey = "KelvPlayer";
 
-/// Null when there is none. A stored player of another account is deleted and counts as none.
+/// Null when there is none. A stored player of another account is set aside and counts as none.
 KelvPlayer* CurrentOrNull();
 /// Throws "Player does not exist" when there is none.
 KelvPlayer& Current();
 bool Exists();
 /// Drops a player held for another sign-in.
 void CheckCache();
+/// The player held in memory for the present sign-in, as one passed on by a sign-up is, or null; reads nothing. A
+/// player let go of is kept for the run, so that no other takes its address.
+const KelvPlayer* HeldForThisSignIn();
 void Create();
 /// Makes the server's player the current one and stores it without marking it for upload.
 void LoadFromServer(std::unique_ptr<KelvPlayer> player);

@@ -189,6 +189,7 @@ void CheckRevision(KelvSessionScene& scene, std::function<void(const std::option
             }
             if (reply.Error) {
                 Log("KelvGetRevisions failed with {}", reply.Error->what());
+                RememberConfirmedDevice();
                 if (!IsConnectionTrouble(*reply.Error)) {
                     if (alive) {
                         alive.Get()->EndRevisionCheck();
@@ -209,6 +210,7 @@ void CheckRevision(KelvSessionScene& scene, std::function<void(const std::option
                 return;
             }
             if (!outOfDate) {
+                RememberConfirmedDevice();
                 if (upToDate) {
                     upToDate(ret.RevToken);
                 }
@@ -414,6 +416,12 @@ void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& devi
                               return;
                           }
                           ConfirmedDevice() = deviceToken;
+                          // The level's opening check may still be on its way: it brings that copy, and names this
+                          // device once it has, where a second check would be turned away at once and name it before
+                          // the copy came to name the other device again.
+                          if (alive.Get()->CheckingRevision()) {
+                              return;
+                          }
                           alive.Get()->CheckRevision(
                               [](const std::optional<std::string>&) { RememberConfirmedDevice(); },
                               [] { RememberConfirmedDevice(); }, true);

@@ -6,6 +6,7 @@
 #include "client/live/mods/live_mods.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
+#include "client/ui/mods/script_ui.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -163,9 +164,9 @@ void LiveModDialog::SetMaxSize(const ScriptValue& width, const ScriptValue& heig
         return;
     }
     LayoutElement& layout = Owner().GetOrAdd<LayoutElement>();
-    layout.SetPreferred(kHorizontal, std::max(scriptui::Import::Single(width), kMinWidth));
+    layout.SetPreferred(kHorizontal, std::max(ScriptUI::ShownSize(width, "The width of a window"), kMinWidth));
     if (!scriptui::IsNil(height)) {
-        layout.SetPreferred(kVertical, scriptui::Import::Single(height));
+        layout.SetPreferred(kVertical, ScriptUI::ShownSize(height, "The height of a window"));
     }
 }
 

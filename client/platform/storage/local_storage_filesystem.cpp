@@ -13,6 +13,7 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 // Two files cannot be replaced in one step. So a value that needs a new letter first arrives whole as "key.L.new",
 // with the letter in its name. From that moment the change counts as made, and the next start can always finish it.
@@ -101,6 +102,17 @@ void Clean() {
             Logging::Log(kArea, "Deleting obsolete map vision {}", file.string());
             remove(file);
         }
+    }
+}
+
+/// A value that cannot be read is set aside, unless it is a cache, which is downloaded again, or has been set aside
+/// already, where it stays.
+void PutAside(LocalStorageFilesystem& bucket, const std::string& key, std::string_view reason) {
+    if (SetAsideValues::Keeps(bucket, key)) {
+        bucket.MoveUnreadable(key, SetAsideValues::KeyFor(key));
+        SetAsideValues::Note(bucket, key, reason);
+    } else if (!key.starts_with(SetAsideValues::Prefix)) {
+        bucket.DeleteValue(key);
     }
 }
 
@@ -201,7 +213,7 @@ std::optional<StoredValue> LocalStorageFilesystem::GetValueSync(const std::strin
         }
         logFailure(error);
         if (dynamic_cast<const FormatError*>(&error) != nullptr) {
-            DeleteValue(key);
+            PutAside(*this, key, SharedUtility::FormatException(error));
         } else if (dynamic_cast<const std::system_error*>(&error) == nullptr) {
             throw;
         }
@@ -230,8 +242,8 @@ bool LocalStorageFilesystem::ValueExists(const std::string& key) {
     const std::string letter = ReadText(files.Type());
     if (!StoredForm::IsLetter(letter)) {
         Logging::Log(kArea,
-                     "ValueExists found that they exist, but are not a valid type.  Deleting and returning false");
-        DeleteValue(key);
+                     "ValueExists found that they exist, but are not a valid type.  Setting aside and returning false");
+        PutAside(*this, key, "Corrupt type string: " + letter);
         return false;
     }
     Logging::Log(kArea, "ValueExists returning true for {}", files.Path);

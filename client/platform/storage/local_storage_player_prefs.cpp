@@ -18,6 +18,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel {
 namespace {
@@ -135,8 +136,14 @@ std::optional<StoredValue> LocalStoragePlayerPrefs::GetValueSync(const std::stri
     try {
         return DeserializeValue(RawValue(key));
     } catch (const std::exception& error) {
-        Logging::Log(kLocalStoragePlayerPrefsArea, "Failed to deserialize {}: {}", key,
-                     SharedUtility::FormatException(error));
+        const std::string why = SharedUtility::FormatException(error);
+        Logging::Log(kLocalStoragePlayerPrefsArea, "Failed to deserialize {}: {}", key, why);
+        if (SetAsideValues::Keeps(*this, key)) {
+            const std::string aside = SetAsideValues::KeyFor(key);
+            DeleteValue(aside);
+            RenameKey(key, aside);
+            SetAsideValues::Note(*this, key, why);
+        }
         return std::nullopt;
     }
 }

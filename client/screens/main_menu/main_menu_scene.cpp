@@ -7,6 +7,7 @@
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel {
 
@@ -45,6 +46,7 @@ void MainMenuScene::Loaded() {
     RefreshSelected(multiPlayer ? MultiPlayerContents->Owner() : SinglePlayerContents->Owner());
 
     KelvBtn->Clicked.Add(*this, [this] { Open::Kelv(Stack()); });
+    SetAsideValues::Tell(Stack());
     Refresh();
 }
 
@@ -70,6 +72,7 @@ void MainMenuScene::SceneActivated(SceneAnimation animation) {
         }
     }
     RatingAskDialog::CheckLaunch(Stack(), false);
+    SetAsideValues::Tell(Stack());
     Refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "client/ui/mods/script_ui.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -75,12 +76,12 @@ std::string NumberText(float value, bool wholeNumbers) {
 }
 
 Member Size(std::string name, Axis axis, float SizeOverride::*field, void (LayoutElement::*set)(Axis, float)) {
-    return {std::move(name),
+    return {name,
             [=](Object& object) -> ScriptValue {
                 return static_cast<double>(object.GetOrAdd<LayoutElement>().Along(axis).*field);
             },
-            [=](ScriptUI::State&, Object& object, const ScriptValue& value) {
-                (object.GetOrAdd<LayoutElement>().*set)(axis, Import::Single(value));
+            [=, name = name](ScriptUI::State&, Object& object, const ScriptValue& value) {
+                (object.GetOrAdd<LayoutElement>().*set)(axis, ScriptUI::ShownSize(value, name));
             }};
 }
 
@@ -102,7 +103,7 @@ std::function<std::vector<Selectable*>(Object&)> Own() {
 Member TextOf(std::function<Label&(Object&)> label) {
     return {"Text", [=](Object& object) -> ScriptValue { return label(object).Text(); },
             [=](ScriptUI::State&, Object& object, const ScriptValue& value) {
-                label(object).SetText(Import::String(value));
+                label(object).SetText(ScriptUI::ShownText(value, "A text"));
             }};
 }
 
@@ -233,11 +234,11 @@ const std::vector<Kind>& ScriptUI::State::Kinds() {
                        {{"PlaceholderText",
                          [](Object& object) -> ScriptValue { return object.Require<InputField>().Placeholder(); },
                          [](State&, Object& object, const ScriptValue& value) {
-                             object.Require<InputField>().SetPlaceholder(Import::String(value));
+                             object.Require<InputField>().SetPlaceholder(ShownText(value, "A placeholder"));
                          }},
                         {"Text", [](Object& object) -> ScriptValue { return object.Require<InputField>().Text(); },
                          [](State&, Object& object, const ScriptValue& value) {
-                             object.Require<InputField>().SetText(Import::String(value));
+                             object.Require<InputField>().SetText(ShownText(value, "A text"));
                          }},
                         {"CharacterLimit",
                          [](Object& object) -> ScriptValue {
@@ -285,14 +286,16 @@ const std::vector<Kind>& ScriptUI::State::Kinds() {
                    return static_cast<double>(box(object).Owner().GetOrAdd<LayoutElement>().Width().Preferred);
                },
                [=](State&, Object& object, const ScriptValue& value) {
-                   box(object).Owner().GetOrAdd<LayoutElement>().SetPreferred(kHorizontal, Import::Single(value));
+                   box(object).Owner().GetOrAdd<LayoutElement>().SetPreferred(kHorizontal,
+                                                                              ShownSize(value, "BoxPreferredWidth"));
                }},
               {"SliderPreferredWidth",
                [=](Object& object) -> ScriptValue {
                    return static_cast<double>(slider(object).Owner().GetOrAdd<LayoutElement>().Width().Preferred);
                },
                [=](State&, Object& object, const ScriptValue& value) {
-                   slider(object).Owner().GetOrAdd<LayoutElement>().SetPreferred(kHorizontal, Import::Single(value));
+                   slider(object).Owner().GetOrAdd<LayoutElement>().SetPreferred(
+                       kHorizontal, ShownSize(value, "SliderPreferredWidth"));
                }},
               {"SliderMinValue",
                [=](Object& object) -> ScriptValue { return static_cast<double>(slider(object).Min()); },
@@ -364,6 +367,13 @@ Guid ScriptUI::State::IdOf(const ScriptValue& object, std::string_view what) con
 }
 
 ScriptValue ScriptUI::State::Create(const Kind& kind, const ScriptValue& parentArg) {
+    // Objects that the mod has destroyed keep their entries, so that their IDs still read as destroyed.
+    if (Elements.size() >= MostObjects &&
+        std::ranges::count_if(Elements, [](const auto& entry) { return static_cast<bool>(entry.second); }) >=
+            static_cast<std::ptrdiff_t>(MostObjects)) {
+        throw ScriptRuntimeError(
+            fmt::format("A mod's window may hold at most {} objects: this {} is one more", MostObjects, kind.Name));
+    }
     Object& made = kind.Make();
     const Handle<Object> madeHandle = made;
     try {
@@ -548,14 +558,20 @@ void AddGlobals(const TablePtr& table, StackRef stack, const std::shared_ptr<ISc
                 const ScriptUI::ErrorHandler& onError) {
     const auto call = Caller(script, onError);
     Set(table, "Alert",
-        MakeNative<1>([stack](const ScriptValue& message) { AlertVM::DoPopup(stack, Import::String(message), 20); }));
+        MakeNative<1>([stack](const ScriptValue& message) {
+            AlertVM::DoPopup(stack, ScriptUI::ShownText(message, "An alert"), 20);
+        }));
     const Handle<Object> container = genericContainer;
     Set(table, "PromptFromList",
         MakeNative<2>([stack, container, call](const ScriptValue& headerText, const ScriptValue& options) {
-            const std::string header = Import::String(headerText);
+            const std::string header = ScriptUI::ShownText(headerText, "A prompt's header");
             const auto* list = std::get_if<TablePtr>(&options);
             if (!list) {
                 throw ScriptRuntimeError(fmt::format("Found {}, expected a table of options", KindName(options)));
+            }
+            if ((*list)->Entries.size() > ScriptUI::MostListItems) {
+                throw ScriptRuntimeError(fmt::format("A prompt of {} options is more than the {} that it may list",
+                                                     (*list)->Entries.size(), ScriptUI::MostListItems));
             }
             std::vector<Node> buttons;
             for (const auto& [key, option] : (*list)->Entries) {
@@ -566,7 +582,7 @@ void AddGlobals(const TablePtr& table, StackRef stack, const std::shared_ptr<ISc
                 const ScriptValue* text = (*fields)->Find("text");
                 const ScriptValue* selected = (*fields)->Find("selected");
                 const ScriptFunction chosen = Import::Function(selected ? *selected : ScriptValue());
-                buttons.push_back(PromptFromList::CreateButton(Import::String(text ? *text : ScriptValue()),
+                buttons.push_back(PromptFromList::CreateButton(ScriptUI::ShownText(text ? *text : ScriptValue(), "An option"),
                                                                std::nullopt, [call, chosen] { call(chosen, {}); }));
             }
             if (Object* parent = container.Get()) {
@@ -586,6 +602,24 @@ void AddGlobals(const TablePtr& table, StackRef stack, const std::shared_ptr<ISc
 }
 
 }  // namespace
+
+std::string ScriptUI::ShownText(const ScriptValue& value, std::string_view what) {
+    std::string text = Import::String(value);
+    if (const int length = Utf16Length(text); length > MostTextLength) {
+        throw ScriptRuntimeError(fmt::format("{} of {} characters is longer than the {} that a mod may show in one",
+                                             what, length, MostTextLength));
+    }
+    return text;
+}
+
+float ScriptUI::ShownSize(const ScriptValue& value, std::string_view what) {
+    const float size = Import::Single(value);
+    if (!std::isfinite(size) || std::abs(size) > MostSize) {
+        throw ScriptRuntimeError(fmt::format("{} of {} is not a size from -{} to {}", what,
+                                             ZkUtility::FormatFloat(size, 1), MostSize, MostSize));
+    }
+    return size;
+}
 
 std::string ScriptUI::ColorToString(const Color& color) {
     const auto channel = [](float value) {

@@ -53,6 +53,16 @@ public:
     std::size_t ElementCount() const;
 
     /// "#RRGGBB", without the alpha.
+    /// What a mod hands the screen, bounded where it is handed over, so that laying it out takes a moment: a text
+    /// of at most `MostTextLength` characters, a size within plus or minus `MostSize`, a list of at most
+    /// `MostListItems` and a window of at most `MostObjects`. Past a bound the mod's call fails with what it passed.
+    static constexpr int MostTextLength = 5000;
+    static constexpr float MostSize = 10000;
+    static constexpr std::size_t MostListItems = 1000;
+    static constexpr std::size_t MostObjects = 2000;
+    static std::string ShownText(const scriptui::ScriptValue& value, std::string_view what);
+    static float ShownSize(const scriptui::ScriptValue& value, std::string_view what);
+
     static std::string ColorToString(const engine::Color& color);
     static engine::Color ParseColor(std::string_view text);
     /// Mods may give buttons only the players' colours; anything else turns white.

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/accounts/login_check.hpp"
 #include "server/accounts/notices.hpp"
+#include "server/community/chat/chat_rooms.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/community/community_handlers.hpp"
@@ -10,6 +12,7 @@
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/net/socket_connection.hpp"
 #include "server/net/socket_hub.hpp"
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -43,6 +46,19 @@ void TellClanChanged(Caller& who, ClanIDType clan) {
     });
 }
 
+/// A member who left the clan, or was removed from it, hears its chat no more from the commit on: their sockets close
+/// on every process, and the sockets that their clients open again may no longer follow it. The socket that asked
+/// stays open for its answer, and stops hearing the clan's room here.
+void StopsHearingClan(Caller& who, PlayerIDType member, ClanIDType clan) {
+    who.Request.AfterCommit.push_back(
+        [&sockets = who.Request.Server.Sockets, member, clan, asking = who.Request.From.Socket] {
+            if (asking && asking->Player() == member) {
+                sockets.Unsubscribe(*asking, ChatRoomChannel(clan.GetValue()));
+            }
+            sockets.EndSocketsOf(member, asking.get());
+        });
+}
+
 /// The change that `change` makes to the caller's own clan, told to its page. The clan is read first, since a member
 /// who leaves has none after; a caller in no clan is refused by the change itself, as before.
 template <class Change>
@@ -66,6 +82,7 @@ void IntoClan(Caller& who, Change change) {
     }
     if (before && (!after || before->ClanID != after->ClanID)) {
         TellClanChanged(who, before->ClanID);
+        StopsHearingClan(who, who.ID, before->ClanID);
     }
 }
 
@@ -227,7 +244,11 @@ void AddClanHandlers(ServerCore& core) {
     table.On(Message::RevokeClanInviteAsync,
              [](Caller& who, PlayerIDType player) { Clans(who.Db).RevokeInvite(who.ID, player); });
     table.On(Message::RemoveFromClanAsync, [](Caller& who, PlayerIDType player) {
+        const std::optional<ClanPlayerInfo> clan = Clans(who.Db).ClanOf(player);
         InCallersClan(who, [&] { Clans(who.Db).Remove(who.ID, player); });
+        if (clan) {
+            StopsHearingClan(who, player, clan->ClanID);
+        }
     });
     table.On(Message::SetClanTitleAsync, [](Caller& who, PlayerIDType player, const std::string& title) {
         InCallersClan(who, [&] { Clans(who.Db).SetTitle(who.ID, player, title); });
@@ -261,7 +282,7 @@ void AddClanHandlers(ServerCore& core) {
     });
     table.On(Message::CreateClanForumThreadAsync, [](Caller& who, const std::string& subject, const std::string& post) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
-        return Discussions(who.Db).CreateClanForumThread(who.ID, clan, subject, post);
+        return Discussions(who.Db, who.Request.From.Address).CreateClanForumThread(who.ID, clan, subject, post);
     });
 
     table.On(Message::KelvCreateClanRequestAsync, CreateClanRequest);

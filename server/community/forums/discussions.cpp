@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/accounts/daily_room.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/operating/server_settings.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -105,6 +107,11 @@ bool Discussions::MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType
 }
 
 void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+    const auto bytes = static_cast<std::int64_t>(text.size());
+    SpendDailyRoom(_db, kPostsOfAnAccount, std::to_string(author.GetValue()), bytes, now);
+    if (_address) {
+        SpendDailyRoom(_db, kPostsFromAnAddress, AddressKey(*_address), bytes, now);
+    }
     // The thread's row is changed before its next number is read, so that of two servers posting to it at once the
     // second waits for the first and, finding its row changed, tries again once the first's post is there to count.
     _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/accounts/accounts.hpp"
@@ -24,6 +25,9 @@ public:
     static constexpr int kMostRecipients = 20;
 
     explicit Discussions(Transaction& db) : _db(db) {}
+    /// For the posts of a player who posts from `address`, which count against its room for a day as well as the
+    /// player's (`kPostsFromAnAddress`).
+    Discussions(Transaction& db, std::string address) : _db(db), _address(std::move(address)) {}
 
     std::vector<PublicForum> Forums();
     /// Absent for a forum that does not exist; without a forum, every forum's threads together.
@@ -99,6 +103,7 @@ private:
                                       const std::vector<SqlValue>& values, int offset, int perPage);
 
     Transaction& _db;
+    std::optional<std::string> _address;
 };
 
 /// Trims the text and throws `ArgumentError` for an empty one and `StringTooLong` past `longest` UTF-16 units.

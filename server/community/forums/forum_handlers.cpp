@@ -43,7 +43,8 @@ void AddForumHandlers(ServerCore& core) {
                                   });
     table.On(Message::CreateForumThreadAsync,
              [](Caller& who, int forum, const std::string& subject, const std::string& post) {
-                 const DiscussionIDType made = Discussions(who.Db).CreateForumThread(who.ID, forum, subject, post);
+                 const DiscussionIDType made =
+                     Discussions(who.Db, who.Request.From.Address).CreateForumThread(who.ID, forum, subject, post);
                  TellForumPosted(who, forum);
                  return made;
              });
@@ -53,7 +54,8 @@ void AddForumHandlers(ServerCore& core) {
         return Discussions(who.Db).Read(who.ID, discussion, offset, perPage, skipMarkingRead);
     });
     table.On(Message::CreatePostAsync, [](Caller& who, DiscussionIDType discussion, const std::string& post) {
-        const Discussions::PostNews news = Discussions(who.Db).CreatePost(who.ID, discussion, post);
+        const Discussions::PostNews news =
+            Discussions(who.Db, who.Request.From.Address).CreatePost(who.ID, discussion, post);
         const std::string subject = fmt::format(
             "{} replied to the thread {}", Accounts(who.Db).Get(who.ID).Player.DisplayName(std::nullopt), news.Subject);
         for (const PlayerIDType watcher : news.Watchers) {

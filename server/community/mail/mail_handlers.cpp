@@ -62,7 +62,8 @@ void AddMailHandlers(ServerCore& core) {
     table.On(
         Message::CreatePrivateDiscussionAsync,
         [](Caller& who, const std::string& subject, const std::vector<PlayerIDType>& players, const std::string& post) {
-            const DiscussionIDType mail = Discussions(who.Db).CreatePrivateDiscussion(who.ID, subject, players, post);
+            const DiscussionIDType mail =
+                Discussions(who.Db, who.Request.From.Address).CreatePrivateDiscussion(who.ID, subject, players, post);
             TellOfMail(who, mail);
             return mail;
         });

@@ -17,6 +17,10 @@
 namespace quorvel::server {
 namespace {
 
+/// Orders not yet committed are kept as sent, without the checks of a commit: three for each territory of the
+/// largest map a game may have, which no turn reaches.
+constexpr std::size_t kMostInProgressOrders = 3 * 4000;
+
 GamePlayer& PlayingSeat(HostedGame& game, PlayerIDType caller) {
     GamePlayer& seat = CallersSeat(game, caller);
     Require(game.IsRunning(), ErrorTypes::InvalidGameState);
@@ -59,6 +63,7 @@ bool SendInProgressOrders(Caller& who, GameIDType gameID, const std::optional<Or
     PlayingSeat(change.Game, who.ID);
     Require(change.Game.Game.State == GameState::Playing, ErrorTypes::InvalidGameState);
     Require(turnNumber == change.Game.Game.TurnNumber(), ErrorTypes::SendOrdersInvalidTurn);
+    Require(!orders || orders->size() <= kMostInProgressOrders, ErrorTypes::ArgumentError);
     for (const OrderPtr& order : orders.value_or(OrderList())) {
         Require(order && order->PlayerID == who.ID, ErrorTypes::CannotSendOrdersWithAnotherPlayerID);
     }

@@ -7,6 +7,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/accounts/account_checks.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
@@ -169,6 +170,10 @@ void ValidateGameOrTournamentSettings(GameStartSettings& settings, CheckComplian
     }
     Require(Utf16Length(settings.Name) <= kMaxNameLength, ErrorTypes::StringTooLong);
     Require(!settings.Name.empty(), ErrorTypes::NameCannotBeNull);
+    // The lists show the name to every player, by the rule of players' own names.
+    if (const auto problem = ZkUtility::ShownNameProblem(settings.Name)) {
+        throw ServerException(ErrorTypes::ArgumentError, std::string(*problem));
+    }
 
     if (creator.IsMultiPlayer) {
         ValidateBootSettings(settings);

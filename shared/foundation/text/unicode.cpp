@@ -11,6 +11,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <fmt/format.h>
+
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel {
@@ -266,5 +268,47 @@ std::string SmartTrim(std::string_view input) {
 }
 
 }  // namespace SharedUtility
+
+namespace {
+
+/// The characters that are not drawn but change how the text around them reads, the separators of lines and
+/// paragraphs among them; the joiners of letters and emoji stay.
+bool IsShownAsItsCode(char32_t character) {
+    if (character == U'\u200C' || character == U'\u200D') {
+        return false;
+    }
+    return SharedUtility::IsInvisibleOrDirectionControl(character) || character == U'\u2028' || character == U'\u2029';
+}
+
+}  // namespace
+
+std::string ShownLiterally(std::string_view text, bool keepLines, std::size_t mostBytes) {
+    const std::string_view kept = text.substr(0, mostBytes);
+    std::string shown;
+    shown.reserve(kept.size());
+    for (std::size_t offset = 0; offset < kept.size();) {
+        const char32_t character = NextCodePoint(kept, offset);
+        const bool lineBreak = character == U'\n' || character == U'\t';
+        if (lineBreak && keepLines) {
+            AppendCodePoint(shown, character);
+        } else if (character == U'\n') {
+            shown += "\\n";
+        } else if (character == U'\t') {
+            shown += "\\t";
+        } else if (character == U'\r') {
+            shown += "\\r";
+        } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+            shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
+        } else if (IsShownAsItsCode(character)) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
+        } else {
+            AppendCodePoint(shown, character);
+        }
+    }
+    if (kept.size() < text.size()) {
+        shown += "\u2026";
+    }
+    return shown;
+}
 
 }  // namespace quorvel

@@ -23,6 +23,12 @@ std::u16string ToUtf16(std::string_view text);
 /// An unpaired surrogate becomes U+FFFD.
 std::string FromUtf16(std::u16string_view units);
 
+/// Text from outside (a player, a map, a mod) as it stands in one line of a report, a log or a terminal: a line
+/// break, a tab or any other control character is written out as `\n`, `\t` or `\x1B`, and what only turns the
+/// direction of the text around it as `\u{202E}`, so that nothing in it reads as the program's own lines; broken
+/// UTF-8 becomes U+FFFD, and past `mostBytes` it is cut with "…". `keepLines` keeps line breaks and tabs.
+std::string ShownLiterally(std::string_view text, bool keepLines = false, std::size_t mostBytes = 32'000);
+
 bool IsValidUtf8(std::string_view text);
 /// The text with U+FFFD in place of whatever is not valid UTF-8.
 std::string ToValidUtf8(std::string_view text);

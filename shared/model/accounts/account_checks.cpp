@@ -34,6 +34,13 @@ std::optional<std::string_view> UserNameCharactersProblem(std::string_view userN
     return std::nullopt;
 }
 
+std::optional<std::string_view> ShownNameProblem(std::string_view name) {
+    if (std::ranges::any_of(ToCodePoints(name), SharedUtility::IsControlCharacter)) {
+        return "A name may not hold control characters.";
+    }
+    return UserNameCharactersProblem(name);
+}
+
 bool IsValidUserName(std::string_view userName) {
     const std::string name = SharedUtility::SmartTrim(userName);
     if (name.empty() || std::ranges::any_of(ToCodePoints(name), SharedUtility::IsControlCharacter) ||

@@ -21,6 +21,11 @@ inline constexpr int MostMarksOnALetter = 4;
 /// would let it pass for another player's name or draw over the text around it.
 std::optional<std::string_view> UserNameCharactersProblem(std::string_view userName);
 
+/// Why a name that other players read, such as a map's, a game's, a template's or a mod's, may not be used, or
+/// nothing: the characters that a player's name may not hold (`UserNameCharactersProblem`), and control characters,
+/// which a terminal or a log would obey.
+std::optional<std::string_view> ShownNameProblem(std::string_view name);
+
 /// Refuses names that could pass for an AI's or a deleted account's, also when spelled with foreign letters, and
 /// those whose characters `UserNameCharactersProblem` refuses.
 bool IsValidUserName(std::string_view userName);

@@ -24,7 +24,11 @@ void TerritoryIndexImage::Fields(BinaryIO& io) {
 }
 
 TerritoryIndexImage TerritoryIndexImage::Read(ByteSpan expanded) {
-    auto image = DeserializeBinaryHelper<TerritoryIndexImage>(expanded);
+    return Read(expanded, Serializer::CurrentVersion);
+}
+
+TerritoryIndexImage TerritoryIndexImage::Read(ByteSpan expanded, std::uint16_t version) {
+    auto image = DeserializeBinaryHelper<TerritoryIndexImage>(expanded, version);
     Assert::Fatal(image.Width > 0 && image.Height > 0 && image.Width <= 8192 && image.Height <= 8192,
                   "A territory picture of {} x {} pixels", image.Width, image.Height);
     Assert::Fatal(image.Indexes.size() ==

@@ -40,6 +40,8 @@ struct TerritoryIndexImage {
     void Fields(BinaryIO& io);
     /// Throws for a file whose sizes and indexes disagree.
     static TerritoryIndexImage Read(ByteSpan expanded);
+    /// The same, of a picture written at `version`.
+    static TerritoryIndexImage Read(ByteSpan expanded, std::uint16_t version);
 };
 
 }  // namespace quorvel

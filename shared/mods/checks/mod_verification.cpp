@@ -7,6 +7,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/mods/mod_hook.hpp"
+#include "shared/mods/context/mod_allowances.hpp"
 #include "shared/mods/host/lua_script.hpp"
 
 namespace quorvel::mods {
@@ -21,6 +22,8 @@ void VerifyHookFiles(const ModCodeFiles& code) {
                               }
                               return found->second.Code;
                           }});
+    // The top levels of all the files together are bounded as a turn's hooks are.
+    script.SetAllowance(kTurnInstructions, "in the check of its upload", kTurnTime);
     std::vector<std::string> loaded;
     for (int hook = 0; hook <= static_cast<int>(ModHook::Server_GameCustomMessage); ++hook) {
         const std::string file = FilenameForHook(static_cast<ModHook>(hook));

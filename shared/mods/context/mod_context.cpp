@@ -22,6 +22,7 @@
 #include "shared/mods/context/mod_perf_tracker.hpp"
 #include "shared/mods/globals/globals.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
+#include "shared/mods/context/mod_allowances.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/mods/proxies/game_proxies.hpp"
 #include "shared/mods/proxies/order_proxies.hpp"
@@ -32,19 +33,38 @@
 namespace quorvel::mods {
 namespace {
 
-/// All that a mod's hooks may do in one turn together: the start, every order and the end. Each call has its own
-/// budget as well.
-constexpr std::int64_t kTurnInstructions = 500'000'000;
-/// The real time that they may take together, whatever they were charged.
-constexpr std::chrono::milliseconds kTurnTime{4000 * LuaScript::RealTimeScale};
-/// What the hooks of all of a game's mods may take together in one turn, so that however many mods a game has, each
-/// within its own allowance, a turn ends within seconds.
-constexpr std::int64_t kAllModsTurnInstructions = 800'000'000;
-constexpr std::chrono::milliseconds kAllModsTurnTime{6000 * LuaScript::RealTimeScale};
+/// The hooks that share an allowance: those of one turn, and those of a game's start.
+enum class Phase : std::uint8_t { None, Start, Turn };
+
+Phase PhaseOf(ModHook hook) {
+    switch (hook) {
+        case ModHook::Server_Created:
+        case ModHook::Server_StartDistribution:
+        case ModHook::Server_StartGame: return Phase::Start;
+        case ModHook::Server_AdvanceTurn_Start:
+        case ModHook::Server_AdvanceTurn_Order:
+        case ModHook::Server_AdvanceTurn_End: return Phase::Turn;
+        default: return Phase::None;
+    }
+}
+
+const char* PhaseWords(Phase phase) {
+    return phase == Phase::Turn ? "in one turn" : "as the game starts";
+}
 /// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
 constexpr int kMostOrdersPerTurn = 5000;
+/// What the turn keeps of an order that a mod adds, for each byte of the order's binary form: the records of an order
+/// take this much more in memory than in their binary form, at the most.
+constexpr std::size_t kHeldPerCopiedByte = 16;
 /// A report longer than this is cut: it is shown to the player whole.
 constexpr int kMostReportLength = 8000;
+
+/// What a mod has added in the turn going on.
+struct AddedOrders {
+    int Count = 0;
+    /// What the turn's copies of them take, counted against the mod's memory.
+    std::size_t HeldBytes = 0;
+};
 
 // The order of the checks follows what mods have always seen: the first failing mod ends the hook.
 class ModContext final : public IModContext {
@@ -84,7 +104,7 @@ public:
             ShareTurnTime(script);
             const auto started = std::chrono::steady_clock::now();
             const LambdaDisposal counted([&] {
-                if (_inTurn) {
+                if (_phase != Phase::None) {
                     _turnModTime += std::chrono::steady_clock::now() - started;
                     _turnModInstructions += script.SharedUsed();
                 }
@@ -150,28 +170,31 @@ public:
     }
 
 private:
-    /// A turn's hooks share one allowance, given afresh at its start; the other hooks have only their own budgets.
+    /// A turn's hooks share one allowance, given afresh at its start, and so do the hooks of a game's start; the other
+    /// hooks have only their own budgets.
     void SetAllowances(ModHook hook) {
-        const bool inTurn = hook == ModHook::Server_AdvanceTurn_Order || hook == ModHook::Server_AdvanceTurn_End;
-        if (hook == ModHook::Server_AdvanceTurn_Start || (inTurn && !_inTurn)) {
+        const Phase phase = PhaseOf(hook);
+        const bool begins = hook == ModHook::Server_AdvanceTurn_Start || hook == ModHook::Server_Created;
+        if (phase != Phase::None && (begins || phase != _phase)) {
             for (const auto& entry : _scripts) {
-                entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
+                entry.second->SetAllowance(kTurnInstructions, PhaseWords(phase), kTurnTime);
             }
-            _ordersAdded.clear();
+            ReleaseTurnCopies();
             _turnModTime = {};
             _turnModInstructions = 0;
-            _inTurn = true;
-        } else if (!inTurn && _inTurn) {
+        } else if (phase == Phase::None && _phase != Phase::None) {
+            ReleaseTurnCopies();
             for (const auto& entry : _scripts) {
                 entry.second->SetAllowance(std::nullopt, {});
             }
-            _inTurn = false;
         }
+        _phase = phase;
     }
 
-    /// In a turn, a hook may take no more than what the game's mods have left of the time that they share.
+    /// In a turn or a game's start, a hook may take no more than what the game's mods have left of the time that
+    /// they share.
     void ShareTurnTime(LuaScript& script) const {
-        if (!_inTurn) {
+        if (_phase == Phase::None) {
             script.SetSharedLeft(std::nullopt, std::nullopt, {});
             return;
         }
@@ -179,16 +202,28 @@ private:
             std::max<std::int64_t>(kAllModsTurnInstructions - _turnModInstructions, 0),
             std::max<std::chrono::steady_clock::duration>(kAllModsTurnTime - _turnModTime, {}),
             fmt::format("the game's mods used all of the {} million instructions and {} seconds that they may use "
-                        "together in one turn",
-                        kAllModsTurnInstructions / 1'000'000, std::chrono::duration<double>(kAllModsTurnTime).count()));
+                        "together {}",
+                        kAllModsTurnInstructions / 1'000'000, std::chrono::duration<double>(kAllModsTurnTime).count(),
+                        PhaseWords(_phase)));
     }
 
-    std::shared_ptr<int> AddedCount(ModIDType modID) {
-        std::shared_ptr<int>& count = _ordersAdded[modID];
+    std::shared_ptr<AddedOrders> AddedCount(ModIDType modID) {
+        std::shared_ptr<AddedOrders>& count = _ordersAdded[modID];
         if (!count) {
-            count = std::make_shared<int>(0);
+            count = std::make_shared<AddedOrders>();
         }
         return count;
+    }
+
+    /// The turn's copies of the orders that mods added are the game's once the turn is over.
+    void ReleaseTurnCopies() {
+        for (const auto& [modID, added] : _ordersAdded) {
+            if (const auto script = _scripts.find(modID); script != _scripts.end()) {
+                script->second->ReleaseCopies(added->HeldBytes);
+            }
+            added->HeldBytes = 0;
+        }
+        _ordersAdded.clear();
     }
 
     void MakeScripts() {
@@ -215,7 +250,7 @@ private:
     }
 
     static void AppendArguments(std::vector<LuaValue>& args, LuaScript& script, ServerGame& game,
-                                const ModHookArguments& arguments, const std::shared_ptr<int>& added) {
+                                const ModHookArguments& arguments, const std::shared_ptr<AddedOrders>& added) {
         std::visit(
             [&]<class A>(const A& hookArguments) {
                 if constexpr (std::is_same_v<A, SettingsHookArguments>) {
@@ -251,7 +286,7 @@ private:
 
     /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
     static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder,
-                                     std::shared_ptr<int> added) {
+                                     std::shared_ptr<AddedOrders> added) {
         LuaScript* owner = &script;
         ServerGame* server = &game;
         return MakeHostFunction<2>(
@@ -260,7 +295,7 @@ private:
                 if (!order) {
                     Throw("GameOrder cannot be nil");
                 }
-                if (*added >= kMostOrdersPerTurn) {
+                if (added->Count >= kMostOrdersPerTurn) {
                     Throw(fmt::format("A mod may add at most {} orders in one turn", kMostOrdersPerTurn));
                 }
                 TakeInModMadeModifications(*owner, order);
@@ -277,10 +312,14 @@ private:
                 }
                 // The turn takes it as it takes a player's order, so it keeps the rules of every order.
                 GameValidateOrders::ValidateModOrder(server->Game, *order);
-                // The turn keeps a copy of the whole order, at every call.
-                owner->ChargeCopy(SerializeBinaryHelper(order).size());
+                // The turn keeps a copy of the whole order, at every call, which takes the mod's time to make and
+                // its memory while the turn keeps it.
+                const std::size_t bytes = SerializeBinaryHelper(order).size();
+                owner->ChargeCopy(bytes);
+                owner->HoldCopies(bytes * kHeldPerCopiedByte);
+                added->HeldBytes += bytes * kHeldPerCopiedByte;
                 addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
-                ++*added;
+                ++added->Count;
             });
     }
 
@@ -406,8 +445,8 @@ private:
     HashSet<ModIDType> _createdGameGlobal;
     /// The orders that each mod has added in the turn going on. The game outlives its context, whose hooks are
     /// handed this count.
-    Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
-    bool _inTurn = false;
+    Dictionary<ModIDType, std::shared_ptr<AddedOrders>> _ordersAdded;
+    Phase _phase = Phase::None;
     /// The real time that the hooks of every mod have taken in the turn going on.
     std::chrono::steady_clock::duration _turnModTime{};
     std::int64_t _turnModInstructions = 0;

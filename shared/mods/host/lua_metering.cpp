@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 namespace quorvel::mods {
@@ -332,9 +333,14 @@ std::string_view NumberWord(double number) {
 
 }  // namespace quorvel::mods
 
-// The interpreter's archive calls this in place of sprintf (cmake/dependencies.cmake). Every number that the
+// The interpreter's archive calls this in place of sprintf (cmake/lua_host_archive.cmake). Every number that the
 // interpreter makes a text of goes through its own format here, and is written as the C library writes it, but for
 // NaN and the infinities, which are the same words everywhere. Any other format, string.format's, is the C library's.
+namespace {
+/// The room that the interpreter gives a `%p`, less its end.
+constexpr std::size_t kShownPointerLength = 4 * sizeof(void*) + 7;
+}  // namespace
+
 extern "C" int QuorvelLuaSprintf(char* out, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
@@ -348,6 +354,12 @@ extern "C" int QuorvelLuaSprintf(char* out, const char* format, ...) {
         } else {
             written = std::snprintf(out, LUAI_MAXNUMBER2STR, LUA_NUMBER_FMT, number);
         }
+    } else if (std::strcmp(format, "%p") == 0) {
+        // What stands in a value's address (QuorvelLuaShownPointer), written the same way on every device.
+        const auto shown = reinterpret_cast<std::uintptr_t>(va_arg(arguments, void*));
+        const auto end = fmt::format_to_n(out, kShownPointerLength, "0x{:08x}", shown);
+        *end.out = '\0';
+        written = static_cast<int>(end.out - out);
     } else {
         written = std::vsprintf(out, format, arguments);
     }

@@ -27,6 +27,7 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
+#include "shared/mods/host/lua_rehash.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 #include "shared/mods/host/lua_strings.hpp"
 #include "shared/mods/host/lua_watchdog.hpp"
@@ -122,6 +123,10 @@ struct LuaScriptAccess {
         return PastDeadline(state);
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
+    static bool Active(LuaScript& script) { return script._run->Active; }
+    static LuaWatchdog::Clock::time_point Deadline(LuaScript& script) { return script._deadline; }
+    /// The run is stopped as if its deadline had passed.
+    static void PassDeadline(LuaScript& script) { script._deadlinePassed = true; }
     static void NoteWhereStopped(LuaScript& script) {
         if (script._run->Active && script._run->StoppedAt.empty()) {
             script._run->StoppedAt = script.CurrentLine();
@@ -448,6 +453,26 @@ int ProxyPairs(lua_State* state) {
     });
 }
 
+/// The callbacks of a read-only view over one of the game's dictionaries (a table with a walk and no ID of a proxy),
+/// or null for any other table.
+const ProxyCallbacks* DictionaryView(lua_State* state, int index) {
+    const int top = lua_gettop(state);
+    const ProxyCallbacks* view = nullptr;
+    if (lua_getmetatable(state, index) != 0) {
+        lua_pushliteral(state, "__pairs");
+        lua_rawget(state, -2);
+        lua_pushliteral(state, "__proxyID");
+        lua_rawget(state, index);
+        if (lua_tocfunction(state, -2) == ProxyPairs && lua_isnil(state, -1) &&
+            lua_getupvalue(state, -2, 1) != nullptr) {
+            const auto* object = *static_cast<HostObject**>(lua_touserdata(state, -1));
+            view = object ? &static_cast<const HeldObject<ProxyCallbacks>*>(object)->Value : nullptr;
+        }
+    }
+    lua_settop(state, top);
+    return view;
+}
+
 int MessageHandler(lua_State* state) {
     LuaScriptAccess::Run(state).Failing = true;
     if (lua_type(state, 1) != LUA_TSTRING) {
@@ -539,6 +564,37 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
         account.Used = account.Used - before + newSize;
     }
     return grown;
+}
+
+/// Reckons the work of laying a table out anew, which the interpreter is about to do in one instruction, and charges
+/// it to the run; ends the run before the table changes if that is more than the run may spend, or if it could not be
+/// done before the run's deadline.
+void BeforeRehash(lua_State* state, const void* table, int arraySize, int hashSize) {
+    void* self = nullptr;
+    if (lua_getallocf(state, &self) != Allocate) {
+        return;
+    }
+    LuaScript& script = LuaScriptAccess::Of(state);
+    if (!LuaScriptAccess::Active(script) || LuaScriptAccess::Failing(script)) {
+        return;
+    }
+    const auto started = LuaWatchdog::Clock::now();
+    const auto deadline = LuaScriptAccess::Deadline(script);
+    // Laying the table out takes about as long again as reckoning it: both must end by the deadline.
+    const auto inTime = [&] {
+        const auto now = LuaWatchdog::Clock::now();
+        if (now + (now - started) >= deadline) {
+            LuaScriptAccess::PassDeadline(script);
+        }
+    };
+    const bool charged = TableRehash::Reckon(table, arraySize, hashSize, [&](std::int64_t steps) {
+        inTime();
+        return LuaScriptAccess::ChargeQuietly(script, steps);
+    });
+    inTime();
+    if (!charged || !LuaScriptAccess::ChargeQuietly(script, 0)) {
+        luaL_error(state, "script timed out");
+    }
 }
 
 // The library functions that the sandbox replaces or adds.
@@ -670,6 +726,7 @@ LuaScript::LuaScript(LuaScriptOptions options)
         throw std::runtime_error(fmt::format("Lua panic: {}", lua_tostring(state, -1) ? lua_tostring(state, -1) : ""));
     });
     CalibrateStrings();
+    TableRehash::CheckTableLayout(_state);
     RunProtected([this] { OpenSandbox(); }, "the sandbox");
     RegisterGlobals(*this);
 }
@@ -981,6 +1038,7 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
             deadline = std::min(deadline, left);
         }
         _deadlinePassed = false;
+        _deadline = deadline;
         {
             const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
             status = lua_pcall(_state, 0, 0, top + 1);
@@ -1270,8 +1328,33 @@ LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& pa
         throw ScriptError("A table cannot contain itself");
     }
     path.push_back(identity);
-    luaL_checkstack(_state, 4, "tables nested too deep");
+    luaL_checkstack(_state, 6, "tables nested too deep");
     auto map = std::make_shared<HostMap>();
+    if (const ProxyCallbacks* view = DictionaryView(_state, index)) {
+        // A view holds nothing of its own: it is read for what it shows, so that one written back as it was read
+        // changes nothing.
+        CheckLease(view->Lease);
+        const CreationScope scope(_state, view->Scope, view->Lease);
+        const Step step = view->Iterate();
+        LuaValue previous;
+        while (const auto entry = step(previous)) {
+            Charge(1 + TextWork(kCopiedEntryBytes));
+            budget.Spend(kCopiedEntryBytes, _options.MemoryLimit);
+            // Each entry is read as the mod would see it in the view.
+            Push(entry->first);
+            Push(entry->second);
+            LuaValue key = lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path, budget)
+                                                   : Read(-2, budget);
+            LuaValue value = lua_istable(_state, -1) ? ReadTable(lua_absindex(_state, -1), depth + 1, path, budget)
+                                                     : Read(-1, budget);
+            lua_pop(_state, 2);
+            map->Add(std::move(key), std::move(value));
+            previous = entry->first;
+        }
+        path.pop_back();
+        SortByKey(*map);
+        return std::shared_ptr<const HostMap>(std::move(map));
+    }
     lua_pushnil(_state);
     while (lua_next(_state, index) != 0) {
         Charge(1 + TextWork(kCopiedEntryBytes));
@@ -1406,47 +1489,8 @@ void LuaScript::ForgetProxy(int proxyID) {
     _proxyObjects.erase(proxyID);
 }
 
-namespace {
-
-/// The characters of a mod's text that are not drawn but change how the text around them reads, the separators of
-/// lines and paragraphs among them; the joiners of letters and emoji stay.
-bool IsShownAsItsCode(char32_t character) {
-    if (character == U'\u200C' || character == U'\u200D') {
-        return false;
-    }
-    return SharedUtility::IsInvisibleOrDirectionControl(character) || character == U'\u2028' || character == U'\u2029';
-}
-
-}  // namespace
-
 std::string ShownModText(std::string_view text, bool keepLines) {
-    constexpr std::size_t kMostBytes = 32'000;
-    const std::string_view kept = text.substr(0, kMostBytes);
-    std::string shown;
-    shown.reserve(kept.size());
-    for (std::size_t offset = 0; offset < kept.size();) {
-        const char32_t character = NextCodePoint(kept, offset);
-        const bool lineBreak = character == U'\n' || character == U'\t';
-        if (lineBreak && keepLines) {
-            AppendCodePoint(shown, character);
-        } else if (character == U'\n') {
-            shown += "\\n";
-        } else if (character == U'\t') {
-            shown += "\\t";
-        } else if (character == U'\r') {
-            shown += "\\r";
-        } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
-            shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
-        } else if (IsShownAsItsCode(character)) {
-            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
-        } else {
-            AppendCodePoint(shown, character);
-        }
-    }
-    if (kept.size() < text.size()) {
-        shown += "\u2026";
-    }
-    return shown;
+    return ShownLiterally(text, keepLines);
 }
 
 int LuaScript::NewProxyID() {
@@ -1510,3 +1554,14 @@ int LuaScript::ToInt(const LuaValue& value) {
 }
 
 }  // namespace quorvel::mods
+
+// The interpreter calls this wherever it lays a table out anew, in place of its own, which it calls in turn
+// (cmake/lua_host_archive.cmake).
+struct Table;
+extern "C" void QuorvelLuaResizeTable(lua_State* state, Table* table, int arraySize, int hashSize);
+void luaH_resize(lua_State* state, Table* table, int arraySize, int hashSize);
+
+void luaH_resize(lua_State* state, Table* table, int arraySize, int hashSize) {
+    quorvel::mods::BeforeRehash(state, table, arraySize, hashSize);
+    QuorvelLuaResizeTable(state, table, arraySize, hashSize);
+}

@@ -177,6 +177,10 @@ public:
     /// A copy that the host makes for the mod, of the bytes that the copied record takes in its binary form, costs
     /// what making a text of that length costs.
     void ChargeCopy(std::size_t bytes);
+    /// Counts what the host keeps for the mod beyond the run against its memory, until `ReleaseCopies`; past the
+    /// mod's memory the run ends as out of memory.
+    void HoldCopies(std::size_t bytes) { HoldHostMemory(bytes); }
+    void ReleaseCopies(std::size_t bytes) { ReleaseHostMemory(bytes); }
     /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,
@@ -251,6 +255,8 @@ private:
     std::string _sharedWhat;
     /// Raised by the watchdog once the outermost run's deadline has passed.
     std::atomic<bool> _deadlinePassed = false;
+    /// The outermost run's deadline, while it runs.
+    std::chrono::steady_clock::time_point _deadline{};
     std::string _allowanceWhat;
     std::size_t _printedByScript = 0;
     bool _printCut = false;

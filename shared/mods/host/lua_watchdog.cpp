@@ -111,7 +111,7 @@ LuaWatchdog::Watch::~Watch() {
 
 }  // namespace quorvel::mods
 
-// The interpreter's archive calls this in place of memcmp (cmake/dependencies.cmake), to see whether two long texts
+// The interpreter's archive calls this in place of memcmp (cmake/lua_host_archive.cmake), to see whether two long texts
 // are equal or where one is found in another. Once the run's deadline has passed, a long comparison answers at once
 // that the texts differ: the run ends at its next instruction, and whatever that instruction made is thrown away with
 // it, since a mod cannot catch the error.

@@ -10,6 +10,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/xml/xml_utility.hpp"
 #include "shared/protocol/map_design/svg_path.hpp"
 #include "shared/protocol/map_design/svg_style.hpp"
@@ -126,7 +127,8 @@ private:
         } catch (const ElementError&) {
             throw;
         } catch (const FormatError& error) {
-            throw ElementError(fmt::format("In <{} id=\"{}\">: {}", element.Name(), id, error.what()));
+            throw ElementError(
+                fmt::format("In <{} id=\"{}\">: {}", ShownLiterally(element.Name()), ShownLiterally(id), error.what()));
         }
         if (joins) {
             MergeShapes(firstShape, id);
@@ -242,7 +244,7 @@ FlattenedSprite SpriteOf(SvgShape shape) {
     try {
         sprite.TerritoryID = TerritoryOfObjectID(shape.ID);
     } catch (const std::runtime_error&) {
-        throw FormatError(fmt::format("The id \"{}\" does not end in a territory's number", shape.ID));
+        throw FormatError(fmt::format("The id \"{}\" does not end in a territory's number", ShownLiterally(shape.ID)));
     }
     // The game recolours a territory's fill and stroke, so it needs both, however it was drawn.
     if (sprite.TerritoryID) {
@@ -279,7 +281,7 @@ SvgMapCommands SvgToCommands(std::string_view text, int visionRevision) {
         const std::optional<std::string> id = commands.Sprites.emplace_back(SpriteOf(std::move(shape))).ID();
         // As a document holds them, which is without the characters that XML cannot hold.
         if (id && !ids.insert(XmlUtility::ToXmlSafeString(*id)).second) {
-            throw FormatError(fmt::format("More than one element has the id \"{}\"", *id));
+            throw FormatError(fmt::format("More than one element has the id \"{}\"", ShownLiterally(*id)));
         }
     }
     return commands;

@@ -5,6 +5,7 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 
 namespace quorvel {
 namespace {

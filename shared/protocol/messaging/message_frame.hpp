@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "shared/foundation/binary/binary_io.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/message_type_fwd.hpp"
 
 // A request or one-way message is:  header, `MessageExtrasUp`, arguments.
 // A reply is:                       header, flag and `MessageExtrasDown`, status byte, result or error.

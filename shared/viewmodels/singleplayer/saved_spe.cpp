@@ -15,6 +15,7 @@
 #include "shared/singleplayer/saves/save_check.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 
 namespace quorvel::SavedSPE {
@@ -214,6 +215,8 @@ LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDeta
         return std::make_shared<ServerGameSP>(save.LoadGame(std::move(map)));
     } catch (const std::exception& error) {
         LoggingVM::Log(kArea, "Could not load the save {}: {}", save.ToString(), error.what());
+        // A body that could not be read was set aside as the game was loaded; the player is told of it here.
+        SetAsideValues::Told(kPrefix);
         // The check of a save says what is damaged in the player's words; anything else is the reader's own.
         if (whyOpt && std::string_view(error.what()).starts_with(kSaveRefusal)) {
             *whyOpt = error.what();

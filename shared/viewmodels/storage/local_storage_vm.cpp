@@ -8,6 +8,7 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel::LocalStorageVM {
 namespace {
@@ -24,7 +25,7 @@ struct State {
 constexpr std::array<bool (*)(std::string_view), 6> kExpendable = {
     IsCache,
     // Files that could not be read, kept aside for a report.
-    [](std::string_view key) { return key.starts_with("Damaged_"); },
+    [](std::string_view key) { return key.starts_with(SetAsideValues::Prefix); },
     [](std::string_view key) { return key.starts_with("SP_") || key.starts_with("Persister_"); },
     [](std::string_view key) { return ContainsText(key, "_pendingWrite_"); },
     [](std::string_view key) { return key.starts_with("LocalColor_"); },

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
@@ -515,6 +516,49 @@ TEST_P(AnIdlePlayerAtEachSize, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCou
         EXPECT_EQ(level.NoticeText(), std::nullopt) << "the notice goes";
         EXPECT_FALSE(level.TickingStopped());
     }
+}
+
+// Signing up from a level keeps it, and the first back out of it leads to the Idle menu.
+TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromALevelLeavesItForTheIdleMenuWithTheFirstBack) {
+    Start();
+    const KelvSessionIDTypeNew played = OpenIdle().Session->ID;
+    Game().Advance(2000);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    Await();
+    ASSERT_NE(Game().Showing<KelvSessionScene>(), nullptr);
+    EXPECT_EQ(Game().Shown<KelvSessionScene>().Session->ID, played) << "the level goes on in the account";
+    Back();
+    Await();
+    Game().Advance(3000);
+    Await();
+    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "the level opened again";
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "idle-menu-after-sign-up");
+    BackToMenu();
+    EXPECT_EQ(OpenIdle().Session->ID, played) << "the level is still the account's to resume";
+}
+
+// Signing up from the Idle menu ended in the crash dialog: the menu looked for the account's progress before the
+// progress played signed out had become the account's, found none, and started a new player over the one that came.
+TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromTheIdleMenuKeepsTheLevelPlayedSignedOut) {
+    Start();
+    const KelvSessionIDTypeNew played = OpenIdle().Session->ID;
+    Game().Advance(2000);
+    Back();
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    Await();
+    Game().Advance(3000);
+    Await();
+    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "the menu stays, opening nothing by itself";
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "idle-menu-signed-up-from-it");
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    BackToMenu();
+    EXPECT_EQ(OpenIdle().Session->ID, played) << "the level played signed out is the account's";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

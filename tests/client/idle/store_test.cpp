@@ -213,7 +213,7 @@ TEST_F(IdleStore, DeleteAllLeavesTheActiveIndexAndUnlistedSlots) {
     EXPECT_EQ(Store::ActiveIndex(), 1);
 }
 
-TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
+TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsSetAsideWithAWord) {
     KelvPlayerVM::Current().AvailableAP = 12;
     KelvPlayerVM::Save("Test", false);
     KelvPlayerVM::Reset();
@@ -221,12 +221,29 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
     EXPECT_EQ(KelvPlayerVM::PlayerDebugString(), "Player 1 ap=0");
 
     auto stranger = KelvPlayer::Create(PlayerIDType(9));
-    Bucket()->SetValue("KelvPlayer", KelvPlayerSerialization::Serialize(*stranger));
+    stranger->AvailableAP = 77;
+    const std::string strangers = KelvPlayerSerialization::Serialize(*stranger);
+    Bucket()->SetValue("KelvPlayer", strangers);
     KelvPlayerVM::Reset();
+    KelvDamagedFiles::Reset();
     EXPECT_FALSE(KelvPlayerVM::Exists());
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
     EXPECT_EQ(KelvPlayerVM::PlayerDebugString(), "No PlayerKey");
     EXPECT_THROW(KelvPlayerVM::Current(), std::exception);
+    // The other account's progress was deleted without a word.
+    EXPECT_EQ(Bucket()->Get<std::string>("OtherAccount_KelvPlayer"), strangers) << "kept whole";
+    EXPECT_FALSE(Bucket()->ValueExists("Damaged_KelvPlayer"));
+    KelvDamagedFiles::Tell(Stack);
+    KelvDamagedFiles::Tell(Stack);
+    ASSERT_EQ(Popups.size(), 1u);
+    EXPECT_EQ(Popups[0],
+              "The Idle progress on this device belonged to another account. It was set aside untouched, and your "
+              "own progress is brought from your account.");
+
+    // The player's own progress made afresh is stored beside the copy kept, which it does not replace.
+    KelvPlayerVM::Create();
+    EXPECT_TRUE(Bucket()->ValueExists("KelvPlayer"));
+    EXPECT_EQ(Bucket()->Get<std::string>("OtherAccount_KelvPlayer"), strangers);
 }
 
 // A level plays the player that it was attached to: one that the store lets go of, to read it again or for the
@@ -272,6 +289,23 @@ TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce
     Store::PostSignUp(*LocalStorageVM::SignedOutPlayerBucket());
     EXPECT_TRUE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists("Damaged_KelvPlayer"));
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
+}
+
+// Signed out, the message promised a start from the beginning while the levels in progress went on.
+TEST_F(IdleStore, ADamagedPlayerSignedOutIsToldWhetherItsLevelsInProgressGoOn) {
+    SignIn::DoSignOut();
+    Store::Reset();
+    KelvPlayerVM::Reset();
+    KelvPlayerVM::Create();
+    StartLevel(4, 0);
+    Bucket()->SetValue("KelvPlayer", std::string("<h"));
+    KelvPlayerVM::Reset();
+    EXPECT_EQ(KelvPlayerVM::CurrentOrNull(), nullptr);
+    EXPECT_THAT(KelvDamagedFiles::Message(),
+                HasSubstr("It was set aside. Your levels in progress go on as you left them, and your advancements "
+                          "start again from nothing."));
+    Store::Delete(0);
+    EXPECT_THAT(KelvDamagedFiles::Message(), HasSubstr("and the Idle mode starts again from the beginning."));
 }
 
 TEST_F(IdleStore, APlayerWhoseStoredKindIsDamagedIsSetAsideNotStartedOver) {

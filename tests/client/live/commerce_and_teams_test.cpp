@@ -63,8 +63,11 @@
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/binary.hpp"
 #include "tests/support/model/card_builders.hpp"
 
 namespace quorvel {
@@ -470,8 +473,47 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     Advance(6000);
     ASSERT_TRUE(BuildingTurnPersister::HasOrdersInLocalStorage(game));
     const Bytes saved = VM().Persister().SaveState();
-    // The stored turn is the new one.
-    EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
+    // The stored turn, after the mark and the version that wrote it, is the new one.
+    BinaryIO reader = BinaryIO::Reader(saved);
+    EXPECT_EQ(reader.Read<int>(), -1000);
+    EXPECT_EQ(reader.Read<std::uint16_t>(), Serializer::CurrentVersion);
+    EXPECT_EQ(reader.Read<int>(), 1);
+}
+
+// The orders being built are kept with the version that wrote them: those of the releases before, which began with
+// the turn, come back; those of a newer build, or damaged, are set aside for it rather than read short or lost.
+TEST_F(TurnBuilding, KeptOrdersAreReadByTheirVersionAndSetAsideWhenTheyCannotBe) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900051);
+    Open(level);
+    Click("Deploy");
+    ClickOn(OneOf(Us()));
+    Fill(Screen()->Entry().Slider()->ArmiesBox, "2");
+    Click("Done");
+    Advance(6000);
+    const auto bucket = LocalStorageVM::PlayerSpecificBucket();
+    const std::string key = "Persister_" + VM().Links.GameID.ToString();
+    const Bytes saved = bucket->Get<Bytes>(key).value();
+    ASSERT_EQ(Bytes(saved.begin(), saved.begin() + 6), test::Hex("18 FC FF FF D0 00"));
+    const Bytes before(saved.begin() + 6, saved.end());
+    Bytes newer = saved;
+    newer[4] = 0xD1;
+
+    const auto restored = [&](const Bytes& state) {
+        bucket->SetValue(key, state);
+        VM().BuildingTurn().LoadOrders({});
+        VM().Persister().CheckRestoreFromLocalStorage();
+        return VM().BuildingTurn().Orders().size();
+    };
+    EXPECT_EQ(restored(before), 1u);
+    EXPECT_EQ(bucket->Get<Bytes>(key), before) << "kept until the next save";
+    for (const Bytes& unreadable : {newer, test::Hex("18 FC FF FF D0 00 01")}) {
+        EXPECT_EQ(restored(unreadable), 0u);
+        // Asked of a bucket that has not seen the key, as each bucket remembers what it wrote.
+        EXPECT_FALSE(LocalStorageVM::PlayerSpecificBucket()->ValueExists(key));
+        EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<Bytes>("Damaged_" + key), unreadable);
+    }
+    EXPECT_THAT(SetAsideValues::Message(), testing::HasSubstr("set aside"));
 }
 
 /// The turn's phases at each size.

@@ -108,6 +108,34 @@ TEST_F(Sessions, ANewAddressTakesThePasswordAndSignsOutEveryDevice) {
     EXPECT_TRUE(SignIn(EncodedAuth(next, ann.Password)));
 }
 
+TEST_F(Sessions, ASignInWhosePasswordChangedWhileItWasHashedGetsNoToken) {
+    const Account ann = MakeAccount("ann@example.org");
+    // What a sign-in read before it hashed the password that it was given, and the token it asks for after.
+    const auto read = [&] {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(ann.ID); });
+    };
+    const auto issue = [&](const server::Account& checked) {
+        return Core().Db.Write(
+            [&](server::Transaction& db) { return server::Accounts(db).IssueTokenIfUnchanged(checked); });
+    };
+    const server::Account beforeThePassword = read();
+    const auto changed =
+        Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)), std::string("a new one"));
+    ASSERT_FALSE(changed.Error);
+    EXPECT_FALSE(issue(beforeThePassword));
+    EXPECT_EQ(Tokens(ann), 1) << "the new password's alone";
+
+    const server::Account beforeTheAddress = read();
+    ASSERT_FALSE(Client
+                     ->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(ann.Email, "a new one")),
+                           std::string("ann@new.example.org"))
+                     .Error);
+    EXPECT_FALSE(issue(beforeTheAddress));
+    const std::optional<std::string> now = issue(read());
+    ASSERT_TRUE(now) << "nothing changed since";
+    EXPECT_TRUE(Works(EncodedAuth("ann@new.example.org", *now)));
+}
+
 /// Whether the server closes the socket within a few seconds; what it sends meanwhile is read and dropped.
 bool ClosesSoon(SocketClient& socket) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -14,6 +14,8 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/binary.hpp"
 
 namespace quorvel::test {
@@ -468,6 +470,59 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     // After leaving, the room is closed to its former member.
     ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
     EXPECT_TRUE(Client->Ask(Message::GetChatRoomAsync, ann.Login(), clan.GetValue()).Is(ErrorTypes::PermissionDenied));
+}
+
+/// Whether a chat line of the room reaches the socket within a moment; a socket that closes hears none.
+bool HearsChat(SocketClient& socket) {
+    while (const std::optional<Bytes> pushed = socket.NextPush(std::chrono::milliseconds(1500))) {
+        if (OpenedFrame(*pushed).Header.Type == MessageType::ChatRoomNewMessage) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(Clans, AMemberWhoLeavesOrIsRemovedHearsItsChatNoMoreOnSocketsOpenedBeforeOnAnyProcess) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cy = MakeAccount("cy@example.org", "Cy");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+    Join(ann, cy, clan);
+    const std::vector<std::string> room{fmt::format("ChatRoom_{}", clan)};
+    const auto say = [&](const std::string& text) {
+        ASSERT_FALSE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), clan.GetValue(), text).Error);
+    };
+    std::vector<std::unique_ptr<SocketClient>> sockets;
+    const auto opened = [&](int port, const Account& who) -> SocketClient& {
+        sockets.push_back(std::make_unique<SocketClient>(port, who.Cookie()));
+        EXPECT_TRUE(sockets.back()->Ask(Message::SubscribeAsync, room).Value->empty());
+        return *sockets.back();
+    };
+    SocketClient& bobs = opened(Port(), bob);
+    SocketClient& cys = opened(Port(), cy);
+    std::optional<ServerProcess> other;
+    SocketClient* bobsThere = nullptr;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits", "--instance", "quorvel-2"});
+        bobsThere = &opened(other->Port(), bob);
+    }
+    say("before");
+    for (const auto& socket : sockets) {
+        ASSERT_TRUE(HearsChat(*socket)) << "a member hears the room";
+    }
+
+    // Bob is removed by the manager; Cy leaves on the very socket that hears the room.
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Error);
+    ASSERT_FALSE(cys.Ask(Message::RemoveFromClanAsync, cy.Login(), cy.ID).Error);
+    say("after");
+    EXPECT_FALSE(HearsChat(bobs)) << "removed";
+    EXPECT_FALSE(HearsChat(cys)) << "left";
+    if (bobsThere) {
+        EXPECT_FALSE(HearsChat(*bobsThere)) << "removed, on the other process";
+    }
+    SocketClient again(Port(), bob.Cookie());
+    EXPECT_FALSE(again.Ask(Message::SubscribeAsync, room).Value->empty());
 }
 
 TEST_F(Clans, FriendsAndSearchesShowWhoIsInAClan) {

@@ -4,6 +4,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -61,6 +62,35 @@ TEST_F(WebPages, EachLinkOfTheGameIsAPageOfTheServer) {
           std::string("/LadderTeam?LadderTeamID=x")}) {
         EXPECT_THAT(Body(target, 404), Not(HasSubstr("<h1>"))) << target;
     }
+}
+
+// The four digits of a profile's link are not found by trying them: wrong links hold back their network and, from
+// many networks at once, the player's number, the right link too while the wait runs.
+TEST_F(WebPages, AProfileLinkIsNotFoundByTryingItsDigits) {
+    ManualClock wait;
+    const int token =
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player.ProfileToken; });
+    const auto page = [&](PostClient& from, int digits) {
+        const auto answer = from.Get("/" + ZkUtility::OldProfUrl(digits, Ann.ID));
+        return std::pair{answer.Status, std::string(answer.Body.begin(), answer.Body.end())};
+    };
+    PostClient guesser(Port(), "127.0.0.2");
+    PostClient visitor(Port(), "127.0.0.3");
+    EXPECT_EQ(page(visitor, token).first, 200);
+    int tried = 0;
+    for (int digits = 1000; tried < 30; ++digits) {
+        if (digits != token) {
+            EXPECT_THAT(page(guesser, digits).second, Not(HasSubstr("Ann"))) << digits;
+            ++tried;
+        }
+    }
+    const auto held = page(guesser, token);
+    EXPECT_THAT(held.second, HasSubstr("Too many attempts")) << "the right link, from the guesser's network";
+    EXPECT_THAT(held.second, Not(HasSubstr("Ann")));
+    EXPECT_THAT(page(visitor, token).second, HasSubstr("Too many attempts")) << "the player's number is held too";
+
+    wait.Advance(TimeSpan::FromHours(1));
+    EXPECT_THAT(page(visitor, token).second, HasSubstr("<h1>Ann</h1>"));
 }
 
 }  // namespace

@@ -104,6 +104,38 @@ TEST_F(SettingsRules, ASettingThatNeedsARightIsRefusedUntilTheCreatorHasIt) {
     EXPECT_EQ(Details(Ann, made.Value.value().GameID).LinkedSettings().FogLevel, GameFogLevel::VeryFoggy);
 }
 
+TEST_F(SettingsRules, AGameOrTournamentNameIsHeldToTheRuleOfPlayersNames) {
+    const std::pair<const char*, std::string> refused[] = {
+        {"a terminal's escape", "\x1b[2JFree coins"},
+        {"a right-to-left override", "Win \u202Enoc.evil"},
+        {"a zero-width joiner", "Sta\u200Dff game"},
+        {"forty marks on one letter", "Z" + [] {
+             std::string marks;
+             for (int i = 0; i < 40; ++i) {
+                 marks += "\u0301";
+             }
+             return marks;
+         }()},
+    };
+    const std::int64_t before = StoredGames();
+    for (const auto& [what, name] : refused) {
+        SCOPED_TRACE(what);
+        GameStartSettings settings = Rules();
+        settings.Name = name;
+        const auto game = CreateWith(settings);
+        EXPECT_SERVER_ERROR(game, ArgumentError);
+        EXPECT_FALSE(game.Error->ExtraInfo.value_or("").empty()) << "the player is told why";
+        EXPECT_SERVER_ERROR(Client->Ask(Message::CreateTournamentAsync, Ann.Login(), std::vector{Ann.ID}, settings,
+                                        TournamentType::SingleElimination, 1, 2, 2, false, 1, false,
+                                        std::optional<std::string>(), TimeSpan::FromHours(2)),
+                            ArgumentError);
+    }
+    EXPECT_EQ(StoredGames(), before);
+    GameStartSettings accented = Rules();
+    accented.Name = "Crème brûlée \u00e0 l'été";
+    EXPECT_FALSE(CreateWith(accented).Error) << "letters with their accents are names";
+}
+
 TEST_F(SettingsRules, ATournamentNeedsTheRightsOfItsCreator) {
     GameStartSettings settings = Rules();
     settings.FogLevel = GameFogLevel::ExtremeFog;

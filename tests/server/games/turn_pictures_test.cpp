@@ -1,5 +1,7 @@
 #include "server/games/pictures/turn_pictures.hpp"
 
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <png.h>
 
@@ -7,6 +9,7 @@
 #include "server/games/store/game_store.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/record_versions.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -252,6 +255,50 @@ TEST_F(TurnPicturesTest, AGameOnAPlayersOwnMapIsPaintedFromItsUploadedDrawing) {
     Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, redrawn).ThrowIfError();
     EXPECT_EQ(server::TerritoryPictureOf(Core().Options, map)->Indexes,
               PaintTerritoryIndex(SvgToCommands(redrawn)).Indexes);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A designed map's files are kept with the version that wrote them, as the store's records are: the drawing beside
+// it, the territory picture at its head. Those of the releases before, which carry none, are read as they were, and
+// a newer server's are refused rather than read short.
+TEST_F(TurnPicturesTest, AMapsFilesAreReadByTheVersionKeptWithThem) {
+    const std::string drawing = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">
+      <rect id="Territory_1" x="0" y="0" width="100" height="100"/>
+      <rect id="Territory_2" x="100" y="0" width="100" height="100"/>
+    </svg>)svg";
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Two"), std::string(""), drawing).Require();
+    const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
+    const auto painted = PaintTerritoryIndex(SvgToCommands(drawing)).Indexes;
+    const std::filesystem::path picture = server::TerritoryPictureFile(Core().Options, map.ID);
+    const std::filesystem::path commands = server::DrawingFile(Core().Options, map.ID, map.VisionRevision);
+    const std::filesystem::path version = commands.string() + ".version";
+    ASSERT_EQ(ReadFile(version), "208");
+    const std::string kept = ReadFile(picture);
+    ASSERT_EQ(kept.substr(0, 5), "\xFFQV\xD0" + std::string(1, '\0'));
+
+    // As the release before kept them.
+    WriteFile(picture, kept.substr(5));
+    EXPECT_EQ(server::TerritoryPictureOf(Core().Options, map)->Indexes, painted);
+    std::filesystem::remove(picture);
+    std::filesystem::remove(version);
+    EXPECT_EQ(server::TerritoryPictureOf(Core().Options, map)->Indexes, painted);
+    EXPECT_EQ(ReadFile(picture).substr(0, 5), kept.substr(0, 5)) << "painted again at the drawing's version";
+
+    // As a newer server keeps them.
+    WriteFile(picture, "\xFFQV\xD1" + std::string(1, '\0') + kept.substr(5));
+    EXPECT_THROW(server::TerritoryPictureOf(Core().Options, map), server::StoredDataFault);
+    std::filesystem::remove(picture);
+    WriteFile(version, "209");
+    EXPECT_THROW(server::TerritoryPictureOf(Core().Options, map), server::StoredDataFault);
 }
 
 }  // namespace

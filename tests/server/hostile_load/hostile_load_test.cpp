@@ -15,6 +15,7 @@
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
@@ -100,6 +101,10 @@ struct Attack {
     Work Besides;
     /// Given to both servers, the attacked one and its twin.
     std::vector<std::string> Options;
+    /// Done once on the attacked server before anything is measured.
+    std::function<void(const Target&)> Setup;
+    /// Asked while the attack runs, after the player's windows: what another client found refused, or nothing.
+    std::function<std::optional<std::string>(const Target&)> Refused;
 };
 
 /// Where the connections that come "through a balancer" begin, which both servers trust to name their clients.
@@ -120,6 +125,26 @@ std::string DrawingOfSize(std::size_t bytes) {
         svg += R"(z"/>)";
     }
     return svg + "</svg>";
+}
+
+/// A post of the frame to the services, as a client's HTTP library sends it.
+std::string PostOf(ByteSpan frame) {
+    return fmt::format("POST /Services HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: {}\r\n\r\n{}", frame.size(),
+                       std::string(frame.begin(), frame.end()));
+}
+
+/// Opens as many connections from the address as it may hold, each sent `request`, and holds them as they are, read
+/// by nobody, until the attack stops: the attack's window is shorter than any deadline of the server's for them.
+void HoldRequests(const Target& target, const std::string& from, const std::string& request,
+                  const std::atomic<bool>& stop) {
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int n = 0; n < 32 && !stop; ++n) {
+        held.push_back(std::make_unique<RawConnection>(target.Port, from, 4096));
+        held.back()->Send(request);
+    }
+    while (!stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::vector<Attack> Attacks() {
@@ -283,6 +308,59 @@ std::vector<Attack> Attacks() {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                             }
                         }});
+    rows.push_back({.Name = "GrowingRow",
+                    .Threads = 2,
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // Notification choices for time slots named by a megabyte of text each, each slot new, as
+                        // fast as they are answered: kept, they would grow the attacker's row by a megabyte a time.
+                        PostClient client(target.Port, AddressOf(9, thread));
+                        const std::string filler(1 << 20, 'x');
+                        for (int n = 0; !stop; ++n) {
+                            client.Ask(Message::SetNotificationSettingsAsync, target.Attacker.Login(),
+                                       std::string("ClanWarTimeslot"), true, false, EmailSetting::Off,
+                                       std::optional(fmt::format("{} {} {}", thread, n, filler)));
+                        }
+                    }});
+    rows.push_back({.Name = "UnreadReplies",
+                    .Threads = 12,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // From 12 addresses, as many connections as each may hold ask for the attacker's drawing
+                            // of 2.9 MB and never read it.
+                            HoldRequests(target, AddressOf(10, thread),
+                                         PostOf(RequestFrame(Message::DownloadVisionAsync, 1, target.Attacker.Login(),
+                                                             target.AttackersMap)),
+                                         stop);
+                        },
+                    .Setup =
+                        [](const Target& target) {
+                            PostClient client(target.Port);
+                            client
+                                .Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
+                                     PlainDrawingOfSize(2'900'000))
+                                .ThrowIfError();
+                        }});
+    rows.push_back({.Name = "StalledUploads",
+                    .Threads = 12,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // From 12 addresses, as many connections as each may hold declare uploads of 12 MB and
+                            // send nothing of them.
+                            HoldRequests(
+                                target, AddressOf(11, thread),
+                                "POST /Services HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 12000000\r\n\r\n", stop);
+                        },
+                    .Refused = [](const Target& target) -> std::optional<std::string> {
+                        // Another address's upload of as much as the stalled ones declare is still read, and
+                        // answered for what it holds.
+                        RawConnection upload(target.Port, AddressOf(12, 0));
+                        upload.Send(PostOf(Bytes(12'000'000, std::uint8_t{'x'})));
+                        const std::string answer = upload.ReadSome(std::chrono::seconds(10));
+                        if (answer.find("too many uploads") != std::string::npos || answer.empty()) {
+                            return answer.empty() ? std::string("no answer") : answer.substr(0, answer.find('\r'));
+                        }
+                        return std::nullopt;
+                    }});
     return rows;
 }
 
@@ -453,6 +531,9 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
     ServerProcess twinServer(twinData.Path(), options);
     Served attacked = Prepare(server.Port());
     Served twin = Prepare(twinServer.Port());
+    if (attack.Setup) {
+        attack.Setup(attacked.At);
+    }
     Measure({&attacked, &twin});  // warms the caches and the connections
 
     std::atomic<int> failed = 0;
@@ -493,6 +574,10 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
         const std::vector<Window> beside = Measure({&attacked, &twin});
         const Window& under = beside.at(0);
         const Window& unattacked = beside.at(1);
+        if (attack.Refused) {
+            const std::optional<std::string> refused = attack.Refused(attacked.At);
+            EXPECT_FALSE(refused) << attack.Name << ", attempt " << attempt << ": " << *refused;
+        }
         stop = true;
         attackers.clear();
         quiet.Add(Measure({&attacked, &twin}).at(0));

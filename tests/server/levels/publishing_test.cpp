@@ -53,9 +53,15 @@ protected:
         made.FixSlots();
         return Client->Ask(Message::CreateTemplateAsync, Ann.Login(), made).Require();
     }
+    /// Ann's level as her device reads it, with her cookie: one in development is hers alone.
+    GameTemplate Level(TemplateIDType level) {
+        const PostClient::Answer answer =
+            Client->Post(RequestFrame(Message::GetTemplateAsync, 7, level, true), "AuthToken=" + Ann.Cookie());
+        return ReadReply<std::optional<GameTemplate>>(answer.Body).Require();
+    }
     /// The body of a game of the level, as the device saves it; won by its human when asked.
     std::string Body(TemplateIDType level, bool won) {
-        const GameTemplate stored = Client->Ask(Message::GetTemplateAsync, level, true).Require();
+        const GameTemplate stored = Level(level);
         ServerGameSP game = ServerGameSP::CreateLevel(GameIDType(500), stored, Map);
         if (won) {
             game.Game.State = GameState::Finished;
@@ -73,7 +79,7 @@ protected:
         return Answer(Client->Ask(Message::MakeLevelPublicAsync, who.Login(), level, body));
     }
     SinglePlayerLevelState StateOf(TemplateIDType level) {
-        return Client->Ask(Message::GetTemplateAsync, level, true).Require().SinglePlayerLevelData->State;
+        return Level(level).SinglePlayerLevelData->State;
     }
 };
 
@@ -130,7 +136,7 @@ TEST_F(Publishing, ALoaderThatFailsOtherwiseThanOnTheFormatIsTheServersFaultAndG
 
 TEST_F(Publishing, OnlyALevelForOneHumanOnAMapThatEveryoneHasCanBePublished) {
     EXPECT_EQ(Test(Ann, Draft(MapIDType(9999)), "<body/>"), ErrorTypes::PublicLevelMustBeOnPublicMap);
-    GameTemplate allAI = Client->Ask(Message::GetTemplateAsync, Draft(), true).Require();
+    GameTemplate allAI = Level(Draft());
     allAI.InvitedPlayers = {{.InviteString = PlayerInvite::AIPlayer}, {.InviteString = PlayerInvite::AIPlayer}};
     EXPECT_FALSE(Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), allAI).Error);
     EXPECT_EQ(Test(Ann, allAI.ID, "<body/>"), ErrorTypes::CannotMakeLevelPublicThatDoesntHaveExactlyOneHuman);
@@ -147,7 +153,7 @@ TEST_F(Publishing, APublishedLevelIsRetiredOrCopiedOnlyByItsCreator) {
     EXPECT_TRUE(
         Client->Ask(Message::CreateLevelCopyAsync, Bob.Login(), level).Is(ErrorTypes::CannotCopyLevelThatIsNotYours));
     const TemplateIDType copy = Client->Ask(Message::CreateLevelCopyAsync, Ann.Login(), level).Require();
-    const GameTemplate draft = Client->Ask(Message::GetTemplateAsync, copy, true).Require();
+    const GameTemplate draft = Level(copy);
     EXPECT_EQ(draft.SinglePlayerLevelData->State, SinglePlayerLevelState::Development);
     EXPECT_EQ(draft.SinglePlayerLevelData->ParentLevelID, level);
     EXPECT_TRUE(

@@ -1,5 +1,8 @@
+#include <csignal>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
@@ -641,6 +644,43 @@ TEST_F(DesignedMapFiles, EachRevisionOfADrawingIsServedAsTheCommandsThatClientsD
     EXPECT_EQ(Client->Get(DrawingUrl(copy, next), CookieOf(Ann)).Status, 404);
     Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
     EXPECT_EQ(Client->Get(DrawingUrl(map.ID, next), CookieOf(Ann)).Status, 404);
+}
+
+/// While it lives, no file of this process may grow past a few bytes, as on a disk that is full.
+class FullDisk {
+public:
+    FullDisk() : _signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &_before);
+        rlimit full = _before;
+        full.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &_before);
+        std::signal(SIGXFSZ, _signal);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit _before{};
+    void (*_signal)(int);
+};
+
+TEST_F(DesignedMapFiles, ANewDrawingRefusedOnAFullDiskLeavesTheMapDrawnAsItWas) {
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Drawn"), std::string(""), kDrawn)
+            .Require();
+    const MapDetails map = FirstMap(family.ID);
+    const std::string redrawn = std::string(kDrawn).replace(kDrawn.find("r=\"30\""), 6, "r=\"20\"");
+    {
+        const FullDisk full;
+        EXPECT_TRUE(Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, redrawn).Error);
+    }
+    EXPECT_EQ(FirstMap(family.ID).VisionRevision, map.VisionRevision);
+    const auto served = Client->Get(DrawingUrl(map.ID, map.VisionRevision), CookieOf(Ann));
+    ASSERT_EQ(served.Status, 200) << "the drawing that the map names was taken away";
+    EXPECT_EQ(DeserializeBinaryHelper<SvgMapCommands>(served.Body), SvgToCommands(kDrawn));
 }
 
 // A map in development is its designer's alone: its details, background images, drawing file and place as its

@@ -10,13 +10,16 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_reports.hpp"
 #include "server/games/store/game_rows.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
@@ -119,6 +122,41 @@ TEST_F(Operator, ASuspensionRefusesTheAccountsRequestsAtOnceButShowsItselfAndALi
     for (const std::string& days : {std::string("0"), std::string("3651"), std::string("two")}) {
         EXPECT_EQ(Run({"--suspend", "bob@example.org", days, "Spam"}).Status, 1) << days;
     }
+}
+
+TEST_F(Operator, ASuspendedPlayersNewSocketHearsNothingOfTheirs) {
+    const std::vector<std::string> mine{fmt::format("MyGames.{}", Ann.ID.GetValue())};
+    const auto signedIn = [&](const Account& who) {
+        SocketClient socket(Port(), who.Cookie());
+        const bool hears = socket.Ask(Message::SubscribeAsync, mine).Value->empty();
+        return std::pair{hears, socket.AskHeartbeat(1).PlayerID};
+    };
+    EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
+    Do({"--suspend", "ann@example.org", "3", "Cheating with a second account"});
+    EXPECT_EQ(signedIn(Ann), std::pair(false, -600)) << "signed out";
+    Do({"--lift-suspension", "ann@example.org"});
+    EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
+}
+
+TEST_F(Operator, ABannedPlayerWhoDeletesTheAccountCannotSignUpAgainWithTheAddress) {
+    const auto signUp = [&](const std::string& email) {
+        return Client->Ask(Message::SignUpAsync, email, std::optional<std::string>(), std::string("Again"),
+                           GameColor{3}, std::string("another one"), std::optional<std::string>(),
+                           Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                           std::optional<Bytes>());
+    };
+    Do({"--ban", "ann@example.org", "Threats"});
+    ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Ann.Login(), std::optional(Ann.Password)).Error);
+    EXPECT_TRUE(signUp("ann@example.org").Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(signUp("ANN@example.org").Is(ErrorTypes::EmailInUse)) << "nor one that looks like it";
+    // Nor may another account take it on.
+    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)),
+                            std::string("ann@example.org"))
+                    .Is(ErrorTypes::EmailInUse));
+
+    // The address of an account deleted without a suspension is free again at once.
+    ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Bob.Login(), std::optional(Bob.Password)).Error);
+    EXPECT_FALSE(signUp("bob@example.org").Error);
 }
 
 TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
@@ -397,6 +435,30 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
     EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Development)
                     .Is(ErrorTypes::MapIsNotUsable));
     EXPECT_EQ(Run({"--remove-map", "5"}).Status, 1) << "a map that ships with the server is no player's";
+}
+
+TEST_F(Operator, AMapNameWithTerminalEscapesIsRefusedAndOneKeptFromBeforeIsPrintedAsText) {
+    const std::string vision =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
+    const std::string escaped = "\x1b]0;pwned\x07\x1b[2JRude\u202E";
+    EXPECT_TRUE(Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), escaped, std::string(""), vision)
+                    .Is(ErrorTypes::ArgumentError));
+    // A name stored before the rule held, as a database of an older server keeps it.
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision).Require();
+    EXPECT_TRUE(Client->Ask(Message::UpdateMapFamilyAsync, Ann.Login(), family.ID, escaped, std::string(""))
+                    .Is(ErrorTypes::ArgumentError));
+    Core().Db.Write([&](server::Transaction& db) {
+        server::DesignedMaps maps(db);
+        MapFamily named = maps.Family(family.ID);
+        named.Name = escaped;
+        maps.SaveFamily(named);
+    });
+    const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
+    const std::string said = Do({"--remove-map", fmt::format("{}", map.ID)});
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_THAT(said, HasSubstr(R"("\u{001B}]0;pwned\u{0007}\u{001B}[2JRude\u{202E}" is removed)"));
 }
 
 // The backup is taken while the server writes; restoring is putting the copy in place of the database of a stopped

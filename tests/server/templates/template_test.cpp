@@ -29,6 +29,12 @@ protected:
     TemplateIDType Create(const Account& who, const GameTemplate& made) {
         return Client->Ask(Message::CreateTemplateAsync, who.Login(), made).Require();
     }
+    /// `GetTemplate` as the device of `who` posts it, with its cookie, or as a stranger's without one.
+    Reply<std::optional<GameTemplate>> Read(const Account* who, TemplateIDType id, bool level) {
+        const PostClient::Answer answer = Client->Post(RequestFrame(Message::GetTemplateAsync, 7, id, level),
+                                                       who ? "AuthToken=" + who->Cookie() : std::string());
+        return ReadReply<std::optional<GameTemplate>>(answer.Body);
+    }
     std::vector<std::string> Names(const Account& who, GetTemplatesType type) {
         std::vector<std::string> names;
         auto reply = Client->Ask(Message::GetTemplatesAsync, who.Login(), type);
@@ -54,10 +60,8 @@ TEST_F(TemplateTest, APlayersTemplatesAndLevelsAreKeptWholeAndListedByKind) {
     EXPECT_EQ(read.MapID, rules.MapID);
     EXPECT_EQ(read.InvitedPlayers.size(), rules.InvitedPlayers.size());
     EXPECT_FALSE(read.SinglePlayerLevelData);
-    EXPECT_TRUE(
-        Client->Ask(Message::GetTemplateAsync, levelID, false).Is(ErrorTypes::CannotGetSinglePlayerLevelAsTemplate));
-    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, levelID, true).Require().SinglePlayerLevelData->State,
-              SinglePlayerLevelState::Development);
+    EXPECT_TRUE(Read(&Ann, levelID, false).Is(ErrorTypes::CannotGetSinglePlayerLevelAsTemplate));
+    EXPECT_EQ(Read(&Ann, levelID, true).Require().SinglePlayerLevelData->State, SinglePlayerLevelState::Development);
     EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, BuiltInTemplate::First, true).Require().ID,
               BuiltInTemplate::First);
 
@@ -67,8 +71,42 @@ TEST_F(TemplateTest, APlayersTemplatesAndLevelsAreKeptWholeAndListedByKind) {
     EXPECT_TRUE(Names(Bob, GetTemplatesType::All).empty());
     auto byID = Client->Ask(Message::GetTemplatesByIDAsync, Bob.Login(),
                             std::vector{levelID, TemplateIDType(3'000'000), BuiltInTemplate::Fog});
-    ASSERT_EQ(byID.Require().size(), 2U);
-    EXPECT_EQ(byID.Value->at(1).ID, BuiltInTemplate::Fog);
+    ASSERT_EQ(byID.Require().size(), 1U) << "Ann's level is still hers alone";
+    EXPECT_EQ(byID.Value->at(0).ID, BuiltInTemplate::Fog);
+}
+
+TEST_F(TemplateTest, ATemplateOrLevelNameIsHeldToTheRuleOfPlayersNames) {
+    for (const bool level : {false, true}) {
+        for (const std::string name : {"\x1b]0;owned\x07Rules", "My \u202Eslevel", "Hid\u2060den"}) {
+            const auto made = Client->Ask(Message::CreateTemplateAsync, Ann.Login(), Made(name, level));
+            EXPECT_TRUE(made.Is(ErrorTypes::ArgumentError)) << name;
+        }
+    }
+    EXPECT_THAT(Names(Ann, GetTemplatesType::All), testing::IsEmpty());
+}
+
+TEST_F(TemplateTest, ALevelInDevelopmentIsReadByItsDesignerAloneAndByAnyoneOncePublic) {
+    const TemplateIDType levelID = Create(Ann, Made("Secret level", true));
+    EXPECT_EQ(Read(&Ann, levelID, true).Require().TemplateName, "Secret level");
+    SocketClient annsSocket(Port(), Ann.Cookie());
+    EXPECT_EQ(annsSocket.Ask(Message::GetTemplateAsync, levelID, true).Require().TemplateName, "Secret level");
+    // To anyone else it is as if there were none, whichever way they ask.
+    for (const Account* stranger : {static_cast<const Account*>(nullptr), &Bob}) {
+        for (const bool asLevel : {true, false}) {
+            EXPECT_TRUE(Read(stranger, levelID, asLevel).Is(ErrorTypes::GameTemplateKeyNotFound))
+                << (stranger ? "Bob" : "signed out") << (asLevel ? " as a level" : " as a template");
+        }
+    }
+    SocketClient bobsSocket(Port(), Bob.Cookie());
+    EXPECT_TRUE(bobsSocket.Ask(Message::GetTemplateAsync, levelID, true).Is(ErrorTypes::GameTemplateKeyNotFound));
+    EXPECT_TRUE(Client->Ask(Message::GetTemplatesByIDAsync, Bob.Login(), std::vector{levelID}).Require().empty());
+    EXPECT_EQ(Client->Ask(Message::GetTemplatesByIDAsync, Ann.Login(), std::vector{levelID}).Require().size(), 1U);
+
+    GameTemplate published = Read(&Ann, levelID, true).Require();
+    published.SinglePlayerLevelData->State = SinglePlayerLevelState::Public;
+    Core().Db.Write([&](server::Transaction& db) { server::Templates(db).Save(published); });
+    EXPECT_EQ(Read(nullptr, levelID, true).Require().TemplateName, "Secret level");
+    EXPECT_EQ(Read(&Bob, levelID, true).Require().TemplateName, "Secret level");
 }
 
 TEST_F(TemplateTest, OnlyTheOwnerChangesATemplateAndALevelOnlyWhileInDevelopment) {
@@ -80,7 +118,7 @@ TEST_F(TemplateTest, OnlyTheOwnerChangesATemplateAndALevelOnlyWhileInDevelopment
     EXPECT_TRUE(Client->Ask(Message::DeleteTemplateAsync, Bob.Login(), levelID)
                     .Is(ErrorTypes::CannotDeleteSomeoneElsesTemplate));
     EXPECT_FALSE(Client->Ask(Message::UpdateTemplateAsync, Ann.Login(), edited).Error);
-    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, levelID, true).Require().TemplateName, "Edited");
+    EXPECT_EQ(Read(&Ann, levelID, true).Require().TemplateName, "Edited");
 
     GameTemplate asRules = Made("Rules", false);
     asRules.ID = levelID;

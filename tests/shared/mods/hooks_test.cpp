@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
 #include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
@@ -56,6 +59,40 @@ end)");
     // A local game never hands a human's seat to the AI.
     EXPECT_FALSE(game.Settings().SurrenderedPlayersTurnIntoAIs);
     EXPECT_THAT(mod.Printed, ElementsAre("false\ttrue\tMapDetails\t15"));
+}
+
+// A dictionary that a mod reads is a view: written back as it was read, it changes nothing.
+TEST(ModHooks, WriteBackWhatTheyReadUnchanged) {
+    LuaMod created("Server_Created.lua", R"(
+function Server_Created(game, settings)
+    local function count(view) local n = 0 for _ in pairs(view) do n = n + 1 end return n end
+    local before = count(settings.Cards)
+    settings.Cards = settings.Cards
+    settings.OverriddenBonuses = settings.OverriddenBonuses
+    print(before, count(settings.Cards))
+end)");
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    const std::size_t cards = rules.Cards.size();
+    ASSERT_GT(cards, 0u);
+    const ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+    EXPECT_EQ(game.Settings().Cards.size(), cards);
+    EXPECT_THAT(created.Printed, ElementsAre(fmt::format("{}\t{}", cards, cards)));
+}
+
+TEST(ModHooks, WriteBackATerritorysStructuresUnchanged) {
+    LuaMod started("Server_StartGame.lua", R"(
+function Server_StartGame(game, standing)
+    local territory = standing.Territories[1]
+    territory.Structures = {[Zk.StructureType.City] = 3}
+    territory.Structures = territory.Structures
+    print(territory.Structures[Zk.StructureType.City])
+end)");
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    rules.AutomaticTerritoryDistribution = true;
+    const ServerGameSP game = StartLocalGame(rules, CreateGridMap());
+    EXPECT_THAT(started.Printed, ElementsAre("3"));
 }
 
 TEST(ModHooks, RewriteAFightAndAddAnEvent) {
@@ -206,6 +243,97 @@ TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
         EXPECT_EQ(Owners(game), "1:20 2:5 2:5 2:5") << code;
         EXPECT_EQ(game.Game.NumberOfTurns, 0) << code;
         EXPECT_FALSE(game.Game.PublicModDataSerialized.contains(kModID)) << code;
+    }
+}
+
+// The turn keeps a copy of every order that a mod adds: the copies count against the mod's memory while it does.
+TEST(ModHooks, CountWhatTheTurnKeepsOfTheirOrdersAgainstTheirMemory) {
+    // Each hook's copies are far within what one run may copy; together they are more than the mod may hold.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+local payload = string.rep('p', 1000)
+function AddCopies(addOrder)
+    for i = 1, 2000 do addOrder(Zk.GameOrderCustom.Create(1, 'A copy', payload)) end
+end
+function Server_AdvanceTurn_Start(game, addOrder)
+    local kilobyte = string.rep('x', 1024)
+    big = {}
+    for i = 1, 200 do big[i] = string.rep(kilobyte, 1024) end
+    AddCopies(addOrder)
+end
+function Server_AdvanceTurn_End(game, addOrder)
+    AddCopies(addOrder)
+end)");
+    ServerGameSP game = Hosted();
+    try {
+        PlayTurn(game, {});
+        ADD_FAILURE() << "the copies were kept uncounted";
+    } catch (const std::exception& error) {
+        // Past the mod's memory, the next copy is refused whichever bound it meets first.
+        EXPECT_THAT(error.what(), testing::AnyOf(HasSubstr("Script ran out of memory in Server_AdvanceTurn_End"),
+                                                 HasSubstr("The value is too large for the game to take")));
+        EXPECT_THAT(error.what(), HasSubstr("Server_AdvanceTurn_End"));
+    }
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+// A game's creation and start, each run within its own budget, together take no more than a turn's hooks may.
+TEST(ModHooks, BoundTheStartOfAGameAsATurnIsBound) {
+    constexpr const char* kSpin = "for i = 1, 95e6 do end\n";
+    LuaMod mod(ModCodeFiles{
+        {"Server_Created.lua", {std::string(kSpin) + "function Server_Created(game, settings) " + kSpin + "end", ""}},
+        {"Server_StartGame.lua",
+         {std::string(kSpin) + "function Server_StartGame(game, standing) " + kSpin +
+              "require('More') require('Most') end",
+          ""}},
+        {"More.lua", {kSpin, ""}},
+        {"Most.lua", {kSpin, ""}}});
+    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    rules.Mods[kModID] = {kModID};
+    rules.AutomaticTerritoryDistribution = true;
+    try {
+        StartLocalGame(rules, CreateGridMap());
+        FAIL() << "the start ran uncounted";
+    } catch (const std::exception& error) {
+        EXPECT_THAT(error.what(), HasSubstr("it may use as the game starts"));
+    }
+}
+
+// Every seat and the server play a game from its seed and its orders alone: played twice, it ends the same, with a mod
+// that decides by the order in which `pairs` walks its texts and its stored data, and by what `tostring` shows, and
+// without one.
+TEST(ModHooks, AGamePlayedTwiceFromTheSameSeedAndOrdersEndsTheSame) {
+    constexpr const char* kDecidesByOrder = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    local names, data = {}, Mod.PublicGameData
+    for i = 1, 40 do names['name' .. i] = i data['kept' .. i .. game.Game.TurnNumber] = i end
+    Mod.PublicGameData = data
+    local walked = {}
+    for name in pairs(names) do walked[#walked + 1] = name end
+    for key in pairs(Mod.PublicGameData) do walked[#walked + 1] = key end
+    local change = Zk.TerritoryModification.Create(2 + math.random(2))
+    change.SetArmiesTo = math.random(9)
+    addOrder(Zk.GameOrderEvent.Create(0, table.concat(walked, ' ', 1, 12) .. ' ' .. tostring({}) .. ' ' ..
+        tostring(print), nil, {change}))
+end)";
+    const auto play = [](bool withMod) {
+        const ScopedRandomSeed seed(11);
+        const ManualClock clock;
+        ServerGameSP game = Hosted(withMod);
+        for (int turn = 0; turn < 3; ++turn) {
+            PlayTurn(game, {Move(1, 1, 2, 10), Move(2, 3, 2, 4)});
+        }
+        return SerializeSPEGame::SerializeBody(game);
+    };
+    for (const bool withMod : {false, true}) {
+        std::optional<LuaMod> mod;
+        if (withMod) {
+            mod.emplace("Server_AdvanceTurn.lua", kDecidesByOrder);
+        }
+        const std::string first = play(withMod);
+        EXPECT_EQ(play(withMod), first) << (withMod ? "with the mod" : "without a mod");
+        if (withMod) {
+            EXPECT_THAT(first, HasSubstr("table: 0x00000001 function: 0x00000002"));
+        }
     }
 }
 

@@ -35,12 +35,14 @@ LuaMod::~LuaMod() {
     host.ModLogHandlerOpt = nullptr;
 }
 
-ServerGameSP Hosted() {
+ServerGameSP Hosted(bool withMod) {
     GameBuilder builder(MapBuilder::Line(4));
     builder.Player(1).Player(2);
-    builder.Settings([](GameSettings& settings) {
+    builder.Settings([&](GameSettings& settings) {
         settings.MinimumArmyBonus = 0;
-        settings.Mods[kModID] = {kModID};
+        if (withMod) {
+            settings.Mods[kModID] = {kModID};
+        }
     });
     const GameZk game = builder;
     return quorvel::test::HostGame(game, StandingBuilder(game).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));

@@ -22,8 +22,8 @@ struct LuaMod {
     std::vector<std::string> Printed;
 };
 
-/// A game with the mod on, in which player 1 holds territory 1 with 20 armies, and player 2 the other three with 5
-/// each.
-ServerGameSP Hosted();
+/// A game with the mod on, or off, in which player 1 holds territory 1 with 20 armies, and player 2 the other three
+/// with 5 each.
+ServerGameSP Hosted(bool withMod = true);
 
 }  // namespace quorvel::mods

@@ -1,5 +1,8 @@
 #include "shared/mods/host/lua_script.hpp"
 
+#include <memory>
+#include <tuple>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -256,6 +259,67 @@ TEST(LuaSandbox, ReadsTablesInAFixedOrderAndRefusesCycles) {
     sandbox.Run("c = {} c.x = c deep = {} local t = deep for i = 1, 200 do t.x = {} t = t.x end");
     EXPECT_THROW(sandbox.Script.GetGlobal("c"), LuaScriptError);
     EXPECT_THROW(sandbox.Script.GetGlobal("deep"), LuaScriptError);
+}
+
+// Laying a table out anew is one instruction: keys that fall together at the new size, and apart at the old, are
+// each compared with all before them there. That work is charged before the table changes, whatever the keys.
+TEST(LuaSandbox, ChargesATableLaidOutAnewForItsKeysThatFallTogether) {
+    // Numbers whose hash is a multiple of 2^15 - 1: one slot of a table of 2^15 slots, and all apart at 2^14.
+    constexpr const char* kNumbers = R"(
+        local base, step = 2^40 - 1, 32767
+        local first = (step - 0x42700000 % step) % step
+        for j = 0, 16383 do t[base + (first + j * step) / 4096] = true end
+    )";
+    // Texts of 32 bytes of which Lua hashes only every other byte, which are the same in all of them.
+    constexpr const char* kTexts = R"(
+        for i = 0, 8191 do
+            local bytes = {}
+            for p = 1, 16 do bytes[p] = (bit32.extract(i, p - 1, 1) == 1 and 'b' or 'a') .. 'x' end
+            t[table.concat(bytes)] = true
+        end
+    )";
+    for (const auto& [name, build, grow] : {std::tuple{"numbers", kNumbers, "t[2^40 - 1 + 16384 * 32767 / 4096] = 1"},
+                                            std::tuple{"texts", kTexts, "t.more = 1"}}) {
+        Sandbox sandbox;
+        sandbox.Run("t = {}");
+        // Built a run at a time, as a mod may build it over many hooks.
+        try {
+            sandbox.Run(build);
+            sandbox.Run(grow);
+            ADD_FAILURE() << name << ": the table grew uncharged";
+        } catch (const ScriptTimeoutError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("Script timed out after")) << name;
+        }
+    }
+}
+
+// A walk with `pairs` over texts, and what `tostring` shows of a table or a function, are the same in every
+// interpreter, so that a game that a mod decides by them replays the same on every seat.
+TEST(LuaSandbox, WalksTextKeysAndShowsValuesAlikeInEveryInterpreter) {
+    constexpr const char* kWalk = R"(
+        local t, order = {}, {}
+        for i = 1, 120 do t['k' .. i] = i end
+        for i = 1, 8 do t[string.rep('long', 12) .. i] = i end
+        for k in pairs(t) do order[#order + 1] = k end
+        print(table.concat(order, ','))
+        local a, b = {}, {}
+        print(tostring(a), tostring(b), tostring(a), tostring(print), string.format('%s', a))
+    )";
+    std::vector<std::string> first;
+    for (int run = 0; run < 3; ++run) {
+        // Each interpreter lies elsewhere in memory, and starts at another time.
+        auto others = std::make_unique<Sandbox>();
+        Sandbox sandbox;
+        sandbox.Run(kWalk);
+        ASSERT_EQ(sandbox.Printed.size(), 2u);
+        if (run == 0) {
+            first = sandbox.Printed;
+            EXPECT_EQ(first[1], "table: 0x00000001\ttable: 0x00000002\ttable: 0x00000001\tfunction: 0x00000003\t"
+                                "table: 0x00000001");
+        } else {
+            EXPECT_EQ(sandbox.Printed, first) << "run " << run;
+        }
+    }
 }
 
 TEST(LuaSandbox, LimitsFunctionsThatTheHostCalls) {

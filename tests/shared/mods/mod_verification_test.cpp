@@ -28,6 +28,21 @@ TEST(ModVerification, LoadsEachHookFileAndReportsBrokenCode) {
     }
 }
 
+// Each file's top level within its own budget, all of them together more than a turn's hooks may take.
+TEST(ModVerification, BoundsTheTopLevelsOfAllTheFilesTogether) {
+    ModCodeFiles code;
+    for (const char* file : {"Client_PresentConfigureUI.lua", "Client_PresentSettingsUI.lua", "Client_PresentMenuUI.lua",
+                             "Client_GameRefresh.lua", "Server_Created.lua", "Server_StartGame.lua"}) {
+        code[file] = {.Code = "for i = 1, 95e6 do end"};
+    }
+    try {
+        VerifyHookFiles(code);
+        FAIL() << "the files ran uncounted together";
+    } catch (const LuaScriptError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("it may use in the check of its upload"));
+    }
+}
+
 TEST(ModVerification, RefusesCodeThatTakesTooLongToCompileOrToRun) {
     // A long chain of `and` takes the compiler a time that grows with the square of its length: this one, of a
     // megabyte, would compile for most of a minute.

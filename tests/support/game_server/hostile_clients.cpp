@@ -16,6 +16,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -99,6 +100,27 @@ std::string RawConnection::Read(std::chrono::milliseconds wait) {
         read.append(buffer, static_cast<std::size_t>(got));
     }
     return read;
+}
+
+std::string RawConnection::ReadSome(std::chrono::milliseconds wait) {
+    char buffer[4096];
+    ssize_t got = 0;
+    if (Readable(_handle, std::chrono::steady_clock::now() + wait)) {
+        got = recv(_handle, buffer, sizeof buffer, 0);
+    }
+    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+}
+
+std::string PlainDrawingOfSize(std::size_t bytes) {
+    std::string drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    for (int n = 1; drawing.size() < bytes; ++n) {
+        drawing += fmt::format(R"(<path id="Territory_{}" d="M{} {})", n, n % 100, n / 100);
+        for (int k = 0; k < 250; ++k) {
+            drawing += k % 2 == 0 ? " l1 1" : " l-1 -1";
+        }
+        drawing += R"( z"/>)";
+    }
+    return drawing + "</svg>";
 }
 
 bool RawConnection::ClosesWithin(std::chrono::milliseconds wait) {

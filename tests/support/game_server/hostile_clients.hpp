@@ -28,6 +28,8 @@ public:
     bool Send(std::string_view bytes);
     /// What arrives within the wait, until the server closes the connection.
     std::string Read(std::chrono::milliseconds wait);
+    /// What the first read within the wait takes, leaving the rest unread; empty when nothing came.
+    std::string ReadSome(std::chrono::milliseconds wait);
     /// Whether the server closes the connection within the wait; what it sends meanwhile is read and dropped.
     bool ClosesWithin(std::chrono::milliseconds wait);
     /// A request and its whole response, on a connection that the server may keep: the status, and the body.
@@ -59,6 +61,9 @@ private:
     struct Connection;
     std::unique_ptr<Connection> _connection;
 };
+
+/// A map drawing of about `bytes` that the server takes: territories of short outlines that go back and forth.
+std::string PlainDrawingOfSize(std::size_t bytes);
 
 /// The session of a new handshake made from `from`, or nothing when the server refused it.
 std::optional<std::string> Handshake(int port, const std::string& from = "127.0.0.1");

@@ -73,6 +73,13 @@ std::vector<std::string_view> SocketPackets(std::string_view message) {
     return packets;
 }
 
+Bytes AtVersion(Bytes frame, std::uint16_t version) {
+    // The version leads the header, little-endian, beside the mark of a reply.
+    frame.at(0) = static_cast<std::uint8_t>(version & 0xFF);
+    frame.at(1) = static_cast<std::uint8_t>((frame.at(1) & 0x80) | ((version >> 8) & 0x7F));
+    return frame;
+}
+
 OpenedReply OpenReply(ByteSpan frame) {
     OpenedFrame opened(frame);
     if (opened.Reader.Read<std::uint8_t>() == 1) {

@@ -28,6 +28,10 @@ Bytes RequestFrame(const Request<Result(Args...)>& request, std::int32_t number,
     return writer.TakeBytes();
 }
 
+/// The frame as a device of another protocol version sends it: the same bytes under a header of that version, as
+/// this build's records are written alike at every version that it knows.
+Bytes AtVersion(Bytes frame, std::uint16_t version);
+
 /// A one-way message's frame, which carries no number to answer.
 template <class... Args>
 Bytes OneWayFrame(const OneWayRequest<void(Args...)>& request, const Args&... args) {
@@ -132,10 +136,13 @@ public:
     std::optional<std::string> ReceiveData(std::chrono::milliseconds wait = std::chrono::seconds(10));
     void SendFrame(ByteSpan frame);
 
+    /// Its frames name this protocol version from now on, as a device of that version's would.
+    void Speak(std::uint16_t version) { _version = version; }
+
     template <class Result, class... Args>
     Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {
         const std::int32_t number = ++_number;
-        SendFrame(RequestFrame(request, number, args...));
+        SendFrame(AtVersion(RequestFrame(request, number, args...), _version));
         for (;;) {
             const std::optional<std::string> data = ReceiveData();
             if (!data) {
@@ -168,6 +175,7 @@ private:
     std::unique_ptr<Connection> _connection;
     std::string _session;
     std::int32_t _number = 1;
+    std::uint16_t _version = Serializer::CurrentVersion;
     std::deque<Bytes> _pushed;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/foundation/messages/message_type.hpp"
+
 namespace quorvel::test {
 
 RawCall::RawCall(FakeServer& server, Bytes frame, std::optional<std::string> lbFlag,

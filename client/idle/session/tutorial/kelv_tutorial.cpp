@@ -24,7 +24,6 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
-#include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {
 
@@ -76,19 +75,6 @@ TerritoryIDType FindTerritory(const MapDetails& map, const std::string& name) {
     return *found;
 }
 
-/// Each lesson is given to a player once on this device: one that was done, or closed, is not given again each time the
-/// level is opened or resumed.
-std::string GivenKey(const std::string& step) {
-    return "KelvLessonGiven_" + step;
-}
-
-bool Given(const std::string& step) {
-    return LocalStorageVM::GetBoolOr(*LocalStorageVM::PlayerSpecificBucket(), GivenKey(step), false);
-}
-
-void MarkGiven(const std::string& step) {
-    LocalStorageVM::PlayerSpecificBucket()->SetValue(GivenKey(step), true);
-}
 }  // namespace
 
 bool& KelvTutorial::ShowedContinueBalloon() {
@@ -106,9 +92,6 @@ KelvTutorial::KelvTutorial(KelvSessionScene& root) : _root(root) {
     _peru = FindTerritory(map, "Peru");
     _venezuela = FindTerritory(map, "Venezuela");
     BuildSteps();
-    for (TutorialStep& step : _steps) {
-        step.GivenBefore = Given(step.ID);
-    }
     root.Owner().Add<TutorialAim>([this] { return Update(); });
 }
 
@@ -243,13 +226,12 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
     KelvBalloon& made = KelvBalloon::Create(_root.GenericContainer(), _root.Stack());
     made.Init(false, position(), static_cast<KelvBalloon::Arrow>(arrow), {}, header, message, {}, {}, false);
     Handle<KelvBalloon> balloon(made);
-    return UpdateAction([this, balloon, position, completed, delay, stepComplete, id = _steps[_stepIndex].ID] {
+    return UpdateAction([this, balloon, position, completed, delay, stepComplete] {
         if (!balloon) {
             return;
         }
         if (!balloon->IsOpenOrOpening()) {
-            // Closed by the player's dismissing it: the lesson was given.
-            MarkGiven(id);
+            // Closed by the dismiss-all button: the step stays launched, and waits for its skip condition.
             return;
         }
         if (completed()) {
@@ -366,7 +348,7 @@ void KelvTutorial::Tick() {
     TutorialStep& step = _steps[_stepIndex];
     UpdateAllSteps();
     const double age = _root.Session->Age;
-    if (!step.UserCompleted && (step.Skip() || step.GivenBefore)) {
+    if (!step.UserCompleted && step.Skip()) {
         MoveOn();
         return;
     }
@@ -399,13 +381,11 @@ void KelvTutorial::Tick() {
             if (done.UserCompleted) {
                 return;
             }
-            MarkGiven(done.ID);
             done.UserCompleted = true;
             done.AgeToMoveOn = _root.Session->Age + delay;
         });
-    } else if (!ShowedContinueBalloon() && !Given("ContinueBalloon")) {
+    } else if (!ShowedContinueBalloon()) {
         ShowedContinueBalloon() = true;
-        MarkGiven("ContinueBalloon");
         ShowContinuePlayingBalloon([](double) {});
     }
 }

@@ -15,9 +15,9 @@ namespace quorvel {
 class KelvBalloon;
 class KelvSessionScene;
 
-/// The first level's lessons: a chain of balloons that point at the map or at the tabs. Each step reads the session to
-/// see whether it is done already, so reopening the level resumes where the session stands; the device keeps only which
-/// lessons the player was given, done or closed, so that none is given twice.
+/// The first level's lessons: a chain of balloons that point at the map or at the tabs. Nothing is stored: each step
+/// reads the session to see whether it is done already, so reopening the level, or playing it again after an ascend,
+/// resumes where the session stands.
 class KelvTutorial {
 public:
     using StepComplete = std::function<void(double delay)>;
@@ -34,8 +34,6 @@ public:
         std::optional<UpdateAction> UpdateOpt;
         bool Launched = false;
         bool UserCompleted = false;
-        /// Done or closed at an earlier opening of the level.
-        bool GivenBefore = false;
         double AgeToMoveOn = 0;
     };
 

@@ -81,9 +81,11 @@ KelvTabBodyArmyCamps::KelvTabBodyArmyCamps(KelvPanelHost& root) : _root(root) {}
 KelvTabBodyArmyCamps::~KelvTabBodyArmyCamps() = default;
 
 void KelvTabBodyArmyCamps::Build() {
+    // The line keeps its height with neither the count nor the button, so that the rows below stay in place.
     Content(Scroll(Row(Caption(NumAvailableLine).Grow(),
                        SecondaryButton(ModifiersBtn, "Modifiers").Small().WithIcon("functions"))
-                       .Gap(Theme::kItemGap),
+                       .Gap(Theme::kItemGap)
+                       .MinHeight(Theme::kCompactControlHeight),
                    Notice(ArmyBonusLabel, Tone::Success).As(ArmyBonusNotice).Hidden(), Embed(SuperCampRow, _root),
                    Section("Army camps", List().As(ArmyCampsContainer)),
                    Section("Mercenary camps", List().As(MercenaryCampsContainer)).As(MercenaryCampsContainerContainer),

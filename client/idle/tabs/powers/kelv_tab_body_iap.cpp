@@ -182,11 +182,11 @@ void KelvTabBodyIAPRow::BuyWithCoins() {
         return;
     }
     const int price = (_numPowersToUse - Held(_power)) * KelvPower::Cost(_power, false);
-    if (!SignIn::IsSignedIn() || SignIn::CoinsHave() < price) {
-        // Nothing is bought, and the player learns why rather than meeting a button that does nothing.
-        PurchaseDialog::TellCannotAfford(_root.Stack());
-        return;
-    }
+    // Nothing is bought without the coins, and the player learns why rather than meeting a button that does nothing.
+    PurchaseDialog::WhenAffordable(_root.Stack(), price, Bind([this, price] { AskToBuy(price); }));
+}
+
+void KelvTabBodyIAPRow::AskToBuy(int price) {
     AlertVM::DoPrompt(_root.Stack(),
                       "Are you sure you want to spend " + std::to_string(price) + " coins on this power?",
                       {"Yes", "Cancel"}, Bind([this](int button) {

@@ -66,6 +66,8 @@ public:
 
 private:
     void Build() override;
+    /// Asks once before the first coins are spent on a power.
+    void AskToBuy(int price);
 
     KelvPanelHost& _root;
     KelvPowerType _power;

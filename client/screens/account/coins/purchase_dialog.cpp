@@ -15,6 +15,7 @@
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::PurchaseDialog {
@@ -119,13 +120,10 @@ void TellCannotAfford(StackRef stack) {
     }
 }
 
-void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success) {
-    Assert::Fatal(static_cast<bool>(success), "BuyClientSide without a success step");
-    const Player* player = SignIn::CurrentPlayerOpt();
-    if (!player || player->CachedAvailableCoins < cost) {
-        TellCannotAfford(stack);
-        return;
-    }
+namespace {
+
+/// Sends the purchase of an Idle item that the cached balance can pay.
+void SpendClientSide(StackRef stack, int cost, std::optional<std::string> clientSidePurchaseID, Action success) {
     const auto insufficient = [stack, cost] {
         const Player* now = SignIn::CurrentPlayerOpt();
         if (!now || now->CachedAvailableCoins < cost) {
@@ -137,6 +135,39 @@ void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, A
     };
     BuyWithCoins(stack, Product::ClientSidePurchaseProductID, cost, std::move(clientSidePurchaseID), std::move(success),
                  insufficient);
+}
+
+}  // namespace
+
+void WhenAffordable(StackRef stack, int cost, Action enough) {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    if (!player) {
+        TellSignedOut(stack);
+        return;
+    }
+    if (player->CachedAvailableCoins >= cost) {
+        enough();
+        return;
+    }
+    if (!ConfigurationVM::HasServer()) {
+        TellShortfall(stack);
+        return;
+    }
+    // Coins granted or won elsewhere since the account was last read are on the server, not in our copy.
+    SignInUtility::RefreshPlayer(stack, [stack, cost, enough = std::move(enough)] {
+        if (SignIn::CoinsHave() >= cost) {
+            enough();
+        } else {
+            TellShortfall(stack);
+        }
+    });
+}
+
+void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success) {
+    Assert::Fatal(static_cast<bool>(success), "BuyClientSide without a success step");
+    WhenAffordable(stack, cost, [stack, cost, id = std::move(clientSidePurchaseID), success = std::move(success)] {
+        SpendClientSide(stack, cost, id, success);
+    });
 }
 
 }  // namespace quorvel::PurchaseDialog

@@ -28,6 +28,10 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
 /// coins come from, and nothing changes; nothing is sent when the cached balance already falls short. The caller has
 /// no step of its own to give for a shortfall, so that none can be forgotten or left empty.
 void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success);
+/// Runs `enough` when the signed-in player has `cost` coins. A cached balance that falls short is read again from the
+/// server first, since coins granted or won elsewhere reach our copy only then; otherwise the player is told why
+/// nothing happens.
+void WhenAffordable(StackRef stack, int cost, Action enough);
 /// Tells a player who cannot pay why: that they are signed out, or that their coins fall short and where coins come
 /// from.
 void TellCannotAfford(StackRef stack);

@@ -1,5 +1,9 @@
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 
+#include <stdexcept>
+
+#include <fmt/format.h>
+
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -11,6 +15,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 
 namespace quorvel {
 namespace {
@@ -20,6 +25,17 @@ constexpr std::string_view kUploadLog = "InProgressOrdersManager";
 std::string StorageKey(GameIDType gameID) {
     return "Persister_" + gameID.ToString();
 }
+
+// A stored state names the version that wrote it, after this mark, and is read by it. The states of the releases
+// before began with the turn, which is never below -1, and are read at the version of those days.
+constexpr std::int32_t kVersionFollows = -1000;
+constexpr std::uint16_t kUnmarked = 208;
+
+/// A state that this build cannot read as it stands, which is kept for a later one rather than lost.
+class UnreadableState : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 bool OrdersEqual(const OrderList& first, const OrderList& second) {
     return std::ranges::equal(first, second, [](const OrderPtr& a, const OrderPtr& b) { return a->OrderEquals(*b); });
@@ -119,11 +135,27 @@ void BuildingTurnPersister::CheckRestoreFromLocalStorage() {
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
     const std::string key = StorageKey(Root.Links.GameID);
+    // A value that the store cannot read at all it has set aside itself.
     const std::optional<StoredValue> stored = bucket->GetValueSync(key);
     const Bytes* state = stored ? std::get_if<Bytes>(&*stored) : nullptr;
-    if (!state || !LoadState(*state)) {
-        bucket->DeleteValue(key);
+    if (!stored) {
+        return;
     }
+    try {
+        if (!state) {
+            throw UnreadableState("The orders are kept as another kind of value");
+        }
+        if (!ReadOrders(*state).empty()) {
+            LoadState(*state);
+            return;
+        }
+    } catch (const std::exception& error) {
+        // Orders of a newer build, or damaged: the orders are built again, and the state is kept.
+        LoggingVM::Log("LiveVM", "Error loading state: {}", SharedUtility::ExceptionText(error));
+        return SetAsideValues::SetAside(*bucket, key, SharedUtility::ExceptionText(error));
+    }
+    // Of another turn, or of no orders: nothing to keep.
+    bucket->DeleteValue(key);
 }
 
 Bytes BuildingTurnPersister::SaveState() const {
@@ -136,7 +168,7 @@ Bytes BuildingTurnPersister::SaveState() const {
     LoggingVM::Log("LiveVM", "Saving {} orders turns={}", orders.size(), turns);
 
     BinaryIO writer = BinaryIO::Writer();
-    writer.Write(turns, SharedUtility::Count(orders), distributing);
+    writer.Write(kVersionFollows, Serializer::CurrentVersion, turns, SharedUtility::Count(orders), distributing);
     if (distributing) {
         for (const TerritoryIDType pick : PickedTerritories(orders)) {
             writer.Write(pick);
@@ -150,8 +182,18 @@ Bytes BuildingTurnPersister::SaveState() const {
 }
 
 OrderList BuildingTurnPersister::ReadOrders(ByteSpan state) const {
-    BinaryIO reader = BinaryIO::Reader(state);
-    if (reader.Read<int>() != Root.Links.GameDetails().NumberOfTurns) {
+    BinaryIO reader = BinaryIO::Reader(state, kUnmarked);
+    int turn = reader.Read<int>();
+    if (turn == kVersionFollows) {
+        const auto version = reader.Read<std::uint16_t>();
+        if (version < kUnmarked || version > Serializer::CurrentVersion) {
+            throw UnreadableState(fmt::format("Orders kept at version {}, which this build, of version {}, cannot read",
+                                              version, Serializer::CurrentVersion));
+        }
+        reader = BinaryIO::Reader(reader.Unread(), version);
+        turn = reader.Read<int>();
+    }
+    if (turn != Root.Links.GameDetails().NumberOfTurns) {
         return {};
     }
     const int count = reader.Read<int>();

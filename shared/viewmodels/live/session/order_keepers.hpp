@@ -61,7 +61,7 @@ public:
     explicit BuildingTurnPersister(LiveVM& root) : DelayedOrdersKeeper(root) {}
 
     void Persist();
-    /// What is stored for another turn, or cannot be read, is deleted.
+    /// What is stored for another turn is deleted; what cannot be read is set aside (`SetAsideValues`).
     void CheckRestoreFromLocalStorage();
 
     /// The stored form, which is empty without orders.
@@ -71,7 +71,8 @@ public:
 
 private:
     void Save(int turnNumber) override;
-    /// Nothing when they are for another turn.
+    /// Nothing when they are for another turn. Throws for a state that cannot be read, or was written by a newer
+    /// build.
     OrderList ReadOrders(ByteSpan state) const;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/scene/object.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -128,6 +129,50 @@ TEST_P(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
         .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
+}
+
+// A purchase used to be refused from the balance of the last read, after coins granted since then.
+TEST_P(ThePowersTab, ReadsTheAccountBeforeRefusingAPurchaseAndBuysWithTheCoinsGranted) {
+    SignInWith(0);
+    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
+    Click(scene.Tabs->IAPBtn);
+    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::AdvanceTimeHour);
+    ASSERT_EQ(row.UseBtnLine1->Text(), "Purchase");
+
+    Click(row.UseBtn);
+    EXPECT_FALSE(AlertText()) << "no refusal from the stale balance";
+    Player granted = SignIn::CurrentPlayer();
+    granted.CachedAvailableCoins = 500;
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Are you sure you want to spend ")) << *AlertText();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Yes");
+    EXPECT_TRUE(Sent(Message::PurchaseWithCoinsAsync.Type));
+}
+
+TEST_P(ThePowersTab, StillShortAfterReadingTheAccountSaysSo) {
+    SignInWith(0);
+    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
+    Click(scene.Tabs->IAPBtn);
+    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    Click(page.Rows().at(KelvPowerType::AdvanceTimeHour)->UseBtn);
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
+    Click("Okay");
+    EXPECT_FALSE(Sent(Message::PurchaseWithCoinsAsync.Type));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

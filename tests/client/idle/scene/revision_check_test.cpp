@@ -9,12 +9,17 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/platform/application/device.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
+#include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -120,6 +125,39 @@ TEST_F(ARevisionCheck, AsksNothingAndGoesOnWithNothingForASignedOutPlayer) {
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(Server.Pending(), before) << "no revision request";
     EXPECT_FALSE(scene.CheckingRevision()) << "a later check is not refused as one already under way";
+}
+
+// Answered while the level's opening check was still on its way, the multi-device warning named this device at once;
+// the copy that the check then brought from the server named the other device again, and the warning came back at
+// the next level opened.
+TEST_F(ARevisionCheck, NamesThisDeviceOnceTheCopyThatTheCheckOnItsWayBringsHasCome) {
+    KelvSessionScene& scene = Open();
+    const auto& warn = KelvSessionScene::DialogHooks().MultiDeviceCheck;
+    ASSERT_TRUE(warn);
+    KelvPlayerVM::Current().LastDeviceToken = "other-device";
+    scene.CheckRevision({}, nullptr, false);
+    warn(scene);
+    ASSERT_TRUE(AlertText());
+    Click("I've closed it elsewhere");
+    EXPECT_EQ(std::ranges::count(Server.Pending(), Message::KelvGetRevisionsAsync.Type), 1) << "one check";
+
+    // The other device uploaded its save as it closed.
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("closed-elsewhere", std::nullopt));
+    Settle();
+    auto theirs = KelvPlayer::Create(PlayerIDType(5));
+    theirs->LastDeviceToken = "other-device";
+    KelvRetrieveReturn copy{.RevToken = "closed-elsewhere", .ServerTime = TimeZk::UtcNow()};
+    copy.KelvPlayerCompressed = CompressionUtility::CompressString(KelvPlayerSerialization::Serialize(*theirs));
+    copy.SessionsCompressed.emplace(
+        scene.Session->ID, CompressionUtility::CompressString(KelvSessionSerialization::Serialize(*scene.Session)));
+    Server.Take(Message::KelvRetrieveAsync).Answer(copy);
+    Settle();
+    EXPECT_TRUE(KelvRevisionTracker::KnownRevToken(std::optional<std::string>("closed-elsewhere")));
+    EXPECT_EQ(KelvPlayerVM::Current().LastDeviceToken, Utility::DeviceToken());
+
+    // The next level opened does not warn again.
+    warn(Shown<KelvSessionScene>());
+    EXPECT_EQ(AlertText(), std::nullopt);
 }
 
 // Until the server has taken a gift's acknowledgement every reply carries the gift, and the revision check and an

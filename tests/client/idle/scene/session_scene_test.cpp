@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -35,15 +37,18 @@
 #include "engine/text/text_layout.hpp"
 #include "engine/ui/inputs.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -311,6 +316,68 @@ TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpens
     EXPECT_EQ(balloons.front()->Header->Text(), "Let's go");
     EXPECT_GE(balloons.front()->RectTransform().Width(), 280) << "laid out at the screen's width, not before it";
     EXPECT_LT(balloons.front()->RectTransform().Height(), 400);
+}
+
+// A newer copy of the level brought from another device shows the tabs of what it owns at once, where the tab bar
+// kept the old copy's tabs until the level was opened again.
+TEST_F(AnIdleNewcomer, SeesTheTabsOfANewerCopyOfTheLevelAsItIsBrought) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_FALSE(scene.Tabs->MinesBar->IsActiveSelf());
+    std::shared_ptr<KelvSession> newer =
+        KelvSessionSerialization::Deserialize(KelvSessionSerialization::Serialize(*scene.Session), std::nullopt, false);
+    newer->ID = scene.Session->ID;
+    newer->PostDeserialize(scene.Session->LevelPtr(), scene.Session->MapPtr(), KelvPlayerVM::Current());
+    KelvSessionPlayer& elsewhere = newer->SP();
+    // The other device took all but a territory of the level.
+    for (bool took = true; took && elsewhere.TerritoriesOwned().size() + 1 < newer->Map().Territories.size();) {
+        took = false;
+        for (const TerritoryIDType t : Keys(newer->Map().Territories)) {
+            if (elsewhere.CanConquer(t, true) &&
+                elsewhere.TerritoriesOwned().size() + 1 < newer->Map().Territories.size()) {
+                elsewhere.Armies += newer->ActualTerritoryCost(t);
+                elsewhere.ConquerTerritory(t, false, 0);
+                took = true;
+            }
+        }
+    }
+    ASSERT_TRUE(std::ranges::any_of(Values(elsewhere.AssetsOwned), [](const auto& asset) {
+        return dynamic_cast<const KelvAssetMine*>(asset.get()) != nullptr;
+    })) << "the copy owns a mine";
+
+    scene.ResetToSession(newer);
+    Settle();
+    EXPECT_TRUE(scene.Tabs->MinesBar->IsActiveSelf());
+    EXPECT_TRUE(scene.Tabs->ResourcesOreBar->IsActiveSelf());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// The arena's reward balloon waited for anything under the balloons' layer, sparks included, as if a popup were up.
+TEST_F(AnIdleNewcomer, IsShownTheArenasRewardThroughSparksButAfterTheBalloonThatIsUp) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.Tutorial()->AbortIfRunning();
+    Settle();
+    const auto rewardShown = [&] {
+        return std::ranges::any_of(
+            scene.Balloons(), [](const KelvBalloon* balloon) { return balloon->Header->Text() == "Arena Completed"; });
+    };
+    ParticleEffects::CreateBurst(scene.GenericContainer(), {}, 1, ParticleEffects::kGold, true, true, 30, 10);
+    KelvCache money;
+    money.Money = 40;
+    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+    Advance(1000);
+    EXPECT_TRUE(rewardShown()) << "the sparks held the reward back";
+    scene.DismissAllBalloons();
+    Settle();
+
+    scene.CreatePowerBalloon("Time Warp", false, "");
+    Settle();
+    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+    Advance(1000);
+    EXPECT_FALSE(rewardShown()) << "the reward waits for the balloon that is up";
+    scene.DismissAllBalloons();
+    Advance(1500);
+    EXPECT_TRUE(rewardShown());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 TEST_F(AnIdleNewcomer, SeesTheMapFlyOverTheirTerritoriesOnceAsTheLevelOpens) {

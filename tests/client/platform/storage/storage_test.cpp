@@ -21,6 +21,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/singleplayer/saved_spe.hpp"
+#include "shared/viewmodels/storage/set_aside_values.hpp"
 #include "tests/client/platform/platform_fixture.hpp"
 
 namespace quorvel::test {
@@ -81,7 +82,7 @@ TEST_F(Storage, BothStoresKeepEveryKindAcrossRuns) {
     }
 }
 
-TEST_F(Storage, FilesHoldPlainTextAndOnlyMalformedOnesAreDeleted) {
+TEST_F(Storage, FilesHoldPlainTextAndMalformedOnesAreSetAsideWholeAndOnlyCachesDeleted) {
     SharedBucket()->SetValue("flag", true);
     SharedBucket()->SetValue("small", 0.00001f);
     EXPECT_EQ(ReadFile(File("flag.v")) + " " + ReadFile(File("small.v")), "True 1E-05");
@@ -90,7 +91,30 @@ TEST_F(Storage, FilesHoldPlainTextAndOnlyMalformedOnesAreDeleted) {
         WriteFile(File("bad.t"), letter);
         WriteFile(File("bad.v"), "abc");
         EXPECT_EQ(SharedBucket()->GetValueSync("bad"), std::nullopt) << letter;
-        EXPECT_FALSE(exists(File("bad.v"))) << letter;
+        EXPECT_FALSE(exists(File("bad.v")) || exists(File("bad.t"))) << letter;
+        EXPECT_EQ(ReadFile(File("Damaged_bad.t")) + ReadFile(File("Damaged_bad.v")), std::string(letter) + "abc");
+        // What was set aside stays where it is, and is never read as the value of its key.
+        EXPECT_EQ(SharedBucket()->GetValueSync("Damaged_bad"), std::nullopt) << letter;
+        EXPECT_TRUE(exists(File("Damaged_bad.v"))) << letter;
+        EXPECT_FALSE(SharedBucket()->ValueExists("bad")) << letter;
+    }
+    // Asking only whether it exists sets a value of no kind aside too.
+    WriteFile(File("kindless.t"), "w");
+    WriteFile(File("kindless.v"), "abc");
+    EXPECT_FALSE(SharedBucket()->ValueExists("kindless"));
+    EXPECT_EQ(ReadFile(File("Damaged_kindless.t")) + ReadFile(File("Damaged_kindless.v")), "wabc");
+    EXPECT_THAT(SetAsideValues::Message(), HasSubstr("could not be read"));
+    EXPECT_THAT(SetAsideValues::Message(), HasSubstr("They were set aside"));
+
+    // A cache is downloaded again.
+    for (const auto& [bucket, key] :
+         {std::pair{SharedBucket(), "MapVision_3_1"}, std::pair{LocalStorageVM::VersionSpecificBucket(), "Level_4"}}) {
+        const fs::path file = Data.Path() / "LSF" / bucket->BucketName() / key;
+        WriteFile(file.string() + ".t", "z");
+        WriteFile(file.string() + ".v", "abc");
+        EXPECT_EQ(bucket->GetValueSync(key), std::nullopt) << key;
+        EXPECT_FALSE(fs::exists(file.string() + ".v")) << key;
+        EXPECT_FALSE(bucket->ValueExists(SetAsideValues::KeyFor(key))) << key;
     }
 
     // A reader that must not lose a malformed value asks first, and moves it as it lies.
@@ -183,7 +207,8 @@ TEST_F(Storage, PreferencesAreForgivingAndMakeRoom) {
     Preferences().SetString("Shared_corrupt", "nonsense");
     EXPECT_EQ(SharedBucket()->Get<float>("comma"), 1.5f);
     EXPECT_EQ(SharedBucket()->GetValueSync("corrupt"), std::nullopt);
-    EXPECT_TRUE(SharedBucket()->ValueExists("corrupt"));
+    EXPECT_FALSE(SharedBucket()->ValueExists("corrupt"));
+    EXPECT_EQ(Preferences().GetString("Shared_Damaged_corrupt"), "nonsense");
 
     const std::string tooLarge(engine::PreferenceStore::kDefaultCapacity, 'x');
     SharedBucket()->SetValue("MapDetails_1", 1);
@@ -222,7 +247,8 @@ TEST_F(Storage, MigrationTakesEveryPlayerAndDeletesOnlyWhatItCopied) {
     EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<int>("Score"), 9);
     EXPECT_EQ(SharedBucket()->Get<bool>("FirstStart"), true);
     EXPECT_FALSE(Preferences().HasKey("Player_7_Score"));
-    EXPECT_TRUE(Preferences().HasKey("Shared_Damaged") && Preferences().HasKey("SavedEmail"));
+    EXPECT_EQ(Preferences().GetString("Shared_Damaged_Damaged"), "i|x");
+    EXPECT_TRUE(Preferences().HasKey("SavedEmail"));
 }
 
 TEST_F(Storage, AFailedMigrationFallsBackAndLosesNothing) {
@@ -312,6 +338,25 @@ TEST_F(SavingGames, AProcessKilledAtAnyMomentLeavesAWholeGame) {
                     testing::AnyOf(StoredValue(7), StoredValue(std::string("text"))));
     }
     RecordProperty("saves", latest);
+}
+
+TEST_F(SavingGames, ADamagedBodyIsSetAsideWholeAndToldByTheGameAlone) {
+    SavedSPE::SaveGame(NewGame(1));
+    const fs::path body = Data.Path() / "LSF/SignedOut/SavedGame_50_b";
+    WriteFile(body.string() + ".v", "not a compressed game");
+    const std::vector<SavedSPEGame> saves = SavedSPE::GetAllSavedGames();
+    ASSERT_EQ(saves.size(), 1u);
+    std::string why;
+    EXPECT_FALSE(SavedSPE::TryLoadGame(saves.at(0), Map, &why));
+
+    const fs::path aside = Data.Path() / "LSF/SignedOut/Damaged_SavedGame_50_b";
+    EXPECT_EQ(ReadFile(aside.string() + ".t") + ReadFile(aside.string() + ".v"), "znot a compressed game");
+    EXPECT_FALSE(fs::exists(body.string() + ".v"));
+    // The game's own words said so as it was opened; the menu does not say it again.
+    EXPECT_EQ(SetAsideValues::Message(), "");
+    Restart();
+    EXPECT_THAT(SavedSPE::GetAllSavedGames(), IsEmpty());
+    EXPECT_TRUE(fs::exists(aside.string() + ".v"));
 }
 
 TEST_F(SavingGames, AFullDiskIsExplainedAndKeepsTheOldGame) {

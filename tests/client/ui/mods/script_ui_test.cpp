@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/mods/mod_ui.hpp"
+#include "client/ui/mods/script_ui.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -164,6 +167,61 @@ TEST_F(ScriptUITest, WrongArgumentsAreTheScriptsErrors) {
         Present(script);
         EXPECT_THAT(Errors, ElementsAre(message));
     }
+}
+
+// What a mod hands the screen is bounded where it is handed over, so that nothing it gives takes long to lay out.
+TEST_F(ScriptUITest, WhatAModHandsTheScreenIsBounded) {
+    const std::string longWord(ScriptUI::MostTextLength + 1, 'w');
+    const auto options = [](std::size_t count) {
+        auto list = std::make_shared<ScriptTable>();
+        for (std::size_t index = 1; index <= count; ++index) {
+            auto option = std::make_shared<ScriptTable>();
+            option->Add("text", "Pick");
+            option->Add("selected", Lua([](auto&) { return ScriptValue(); }));
+            list->Add(static_cast<double>(index), TablePtr(option));
+        }
+        return ScriptValue(TablePtr(list));
+    };
+    const std::vector<std::pair<std::function<void(const ScriptValue&)>, std::string>> cases = {
+        {[&](const ScriptValue& root) {
+             ScriptCall(ScriptCall(UI(), "CreateLabel", {root}), "SetText", {longWord});
+         },
+         "A text of 5001 characters is longer than the 5000 that a mod may show in one"},
+        {[&](const ScriptValue& root) {
+             ScriptCall(ScriptCall(UI(), "CreateTextInputField", {root}), "SetPlaceholderText", {longWord});
+         },
+         "A placeholder of 5001 characters is longer than the 5000 that a mod may show in one"},
+        {[&](const ScriptValue& root) {
+             ScriptCall(ScriptCall(UI(), "CreateLabel", {root}), "SetPreferredWidth", {1e9});
+         },
+         "PreferredWidth of 1000000000 is not a size from -10000 to 10000"},
+        {[&](const ScriptValue& root) {
+             ScriptCall(ScriptCall(UI(), "CreateButton", {root}), "SetFlexibleHeight", {std::nan("")});
+         },
+         "FlexibleHeight of NaN is not a size from -10000 to 10000"},
+        {[&](const ScriptValue&) { ScriptCall(UI(), "Alert", {longWord}); },
+         "An alert of 5001 characters is longer than the 5000 that a mod may show in one"},
+        {[&](const ScriptValue&) { ScriptCall(UI(), "PromptFromList", {"Choose", options(1001)}); },
+         "A prompt of 1001 options is more than the 1000 that it may list"},
+        {[&](const ScriptValue& root) {
+             for (std::size_t made = 0; made <= ScriptUI::MostObjects; ++made) {
+                 ScriptCall(UI(), "CreateEmpty", {root});
+             }
+         },
+         "A mod's window may hold at most 2000 objects: this Empty is one more"},
+    };
+    for (const auto& [script, message] : cases) {
+        Errors.clear();
+        Present(script);
+        EXPECT_THAT(Errors, ElementsAre(message));
+    }
+    // Within the bounds, all is taken.
+    Errors.clear();
+    Present([&](const ScriptValue& root) {
+        ScriptCall(ScriptCall(UI(), "CreateLabel", {root}), "SetText", {longWord.substr(1)});
+        ScriptCall(UI(), "PromptFromList", {"Choose", options(ScriptUI::MostListItems)});
+    });
+    EXPECT_THAT(Errors, testing::IsEmpty());
 }
 
 TEST_F(ScriptUITest, EveryRootIsProtectedAndDestroyedObjectsTakeTheirChildren) {

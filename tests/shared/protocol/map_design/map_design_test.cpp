@@ -5,6 +5,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
+#include "shared/protocol/map_design/svg_reader.hpp"
 #include "tests/support/binary.hpp"
 
 namespace quorvel {
@@ -79,6 +80,23 @@ TEST(SvgMapCommands, DamageIsRefused) {
     EXPECT_THROW(Read<SvgMapCommands>("#-1 00 #1 #1"), FormatError);
     EXPECT_THROW(Read<SvgMapCommands>("#1 00 #1 #2000000000"), FormatError);
     EXPECT_THROW(Read<SvgMapCommands>("#1 01 #2000000000 #1 #1"), EndOfDataException);
+}
+
+// A drawing's ids reach the errors that a map maker, the map tool and the server's check show: what they hold of
+// control characters, terminal escapes and direction marks is written out.
+TEST(SvgMapCommands, IdsInErrorsAreShownLiterally) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<svg width="9" height="9"><path id="Territory_1&#x1B;[2J&#x7;" d="M0 0 Q"/></svg>)",
+         R"(In <path id="Territory_1\x1B[2J\x07">: Expected a number)"},
+        {R"(<svg width="9" height="9"><rect id="Territory_&#x202E;x&#xA;" width="5" height="5"/></svg>)",
+         R"(The id "Territory_\u{202E}x\n" does not end in a territory's number)"},
+        {R"(<svg width="9" height="9"><rect id="BonusLink_&#x1B;a" width="5" height="5"/>)"
+         R"(<rect id="BonusLink_&#x1B;a" width="4" height="4"/></svg>)",
+         R"(More than one element has the id "BonusLink_\x1Ba")"},
+    };
+    for (const auto& [svg, message] : cases) {
+        EXPECT_THAT([&] { SvgToCommands(svg); }, ThrowsMessage<std::exception>(testing::HasSubstr(message))) << svg;
+    }
 }
 
 TEST(MapDesignMetadata, TravelsWithoutItsBackgroundImages) {

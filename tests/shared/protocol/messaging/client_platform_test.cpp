@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "tests/support/binary.hpp"
 

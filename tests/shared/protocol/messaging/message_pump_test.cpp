@@ -6,6 +6,7 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "tests/support/binary.hpp"
 
 namespace quorvel {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "tests/support/binary.hpp"

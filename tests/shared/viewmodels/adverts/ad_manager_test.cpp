@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"

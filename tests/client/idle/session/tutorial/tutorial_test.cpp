@@ -419,24 +419,39 @@ TEST_F(ALevelOneTutorial, AimsItsBalloonOnlyWhileTheScreenRests) {
     EXPECT_TRUE(scene.Tutorial()->ShouldPositionBalloon(welcome));
 }
 
-// A lesson closed, or done, is not given again when the level is opened again: the chain goes on from the next.
-TEST_F(ALevelOneTutorial, GivesALessonOnceThoughTheLevelIsOpenedAgain) {
+// Nothing is stored: a level opened again begins the chain where its session stands, a lesson closed before and not
+// done is given again, and one done is passed over. The lessons once kept per player left a player who played the
+// first level again after an ascend with none.
+TEST_F(ALevelOneTutorial, GivesTheLessonsOfWhereTheSessionStandsEachTimeTheLevelOpens) {
+    const auto reopen = [this](KelvSessionScene& scene) -> KelvSessionScene& {
+        Click(scene.CloseBtn);
+        Settle();
+        Click(Shown<KelvMainMenu>().LevelsBtn);
+        Settle();
+        Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+        Settle();
+        Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        return Shown<KelvSessionScene>();
+    };
     KelvSessionScene& scene = OpenLevelOne();
     WaitForBalloon(scene, "Welcome to Quorvel Idle!");
     scene.DismissAllBalloons();
     Advance(3000);
-    EXPECT_TRUE(scene.Balloons().empty());
-    Click(scene.CloseBtn);
-    Settle();
-    Click(Shown<KelvMainMenu>().LevelsBtn);
-    Settle();
-    Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
-    Settle();
-    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
-    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-    KelvSessionScene& again = Shown<KelvSessionScene>();
-    KelvBalloon& next = WaitForBalloon(again, "Capture South America");
-    EXPECT_EQ(again.Tutorial()->StepIndex(), 1);
+    EXPECT_TRUE(scene.Balloons().empty()) << "a lesson closed by other means waits in its scene";
+
+    KelvSessionScene& again = reopen(scene);
+    KelvBalloon& welcome = WaitForBalloon(again, "Welcome to Quorvel Idle!");
+    EXPECT_EQ(again.Tutorial()->StepIndex(), 0);
+    EXPECT_TRUE(welcome.IsOpenOrOpening());
+
+    HashSet<TerritoryIDType> owned = again.SessionPlayer->TerritoriesOwned();
+    owned.insert(Named(again, "Argentina"));
+    again.SessionPlayer->SetTerritoriesOwned(owned);
+    again.MarkDirty("Test");
+    KelvSessionScene& third = reopen(again);
+    KelvBalloon& next = WaitForBalloon(third, "Capture South America");
+    EXPECT_EQ(third.Tutorial()->StepIndex(), 1) << "the lesson done is passed over";
     EXPECT_TRUE(next.IsOpenOrOpening());
 }
 

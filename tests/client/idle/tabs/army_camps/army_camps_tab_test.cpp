@@ -126,6 +126,25 @@ TEST_F(ArmyCampsTab, TheUpgradeInfoAndModifiersShowWithTheStatisticsAdvancement)
     EXPECT_THAT(Root->Asked, ElementsAre("OpenModifierBreakdown"));
 }
 
+// The rows jumped up by a line when the count of upgrades available went.
+TEST_F(ArmyCampsTab, TheRowsStayInPlaceAsTheCountOfUpgradesComesAndGoes) {
+    KelvTabBodyArmyCamps& tab = ShowTab();
+    const auto firstRowTop = [&] {
+        Settle();
+        return tab.Rows()[0]->Owner().RectTransform().ScreenRect().Y;
+    };
+    for (const int statistics : {0, 2}) {
+        SCOPED_TRACE(statistics);
+        Root->Player().AP[KelvAPType::Statistics].Value = statistics;
+        tab.Refresh();
+        tab.SetNumUpgradesAvailable(2);
+        const float withCount = firstRowTop();
+        EXPECT_EQ(tab.NumAvailableLine->Text(), "2 upgrades available");
+        tab.SetNumUpgradesAvailable(0);
+        EXPECT_EQ(firstRowTop(), withCount);
+    }
+}
+
 TEST_F(ArmyCampsTab, SectionsAppearWithTheirFirstRowAndNewRowsTakeTheirPlaceInOrder) {
     KelvTabBodyArmyCamps& tab = ShowTab();
     EXPECT_FALSE(tab.MercenaryCampsContainerContainer->IsActiveSelf());

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "shared/foundation/time/date_time.hpp"
+
+// What strangers and players may store on the server's disk in a day, for each address and each account: what is
+// spent is kept in the store, so that every process of a farm counts it alike and a restart gives nothing back.
+
+namespace quorvel::server {
+
+class Transaction;
+
+/// One budget: who spends it is named by `Key` with the address or the account after it, and `What` names what is
+/// stored and from whom, in the refusal's words ("bug reports from your address").
+struct DailyRoom {
+    std::string_view Key;
+    std::int64_t MostBytes = 0;
+    std::string_view What;
+};
+
+/// Reports of bugs and crashes, which need no account: at most this from one address in a day.
+inline constexpr DailyRoom kReportsFromAnAddress{"reports from", 4 << 20, "bug reports from your address"};
+/// Posts to the forums, mail and clans' threads: from one account, and from all of one address's accounts.
+inline constexpr DailyRoom kPostsOfAnAccount{"posts of", 1 << 20, "posts from you"};
+inline constexpr DailyRoom kPostsFromAnAddress{"posts from", 8 << 20, "posts from your address"};
+
+/// Counts `bytes` against the spender's room for the day of `now` (UTC), or throws
+/// `ServerException(DenialOfService)` with `ServerRefusals::DailyRoomSpent` and the wait until midnight when they
+/// would take it over; nothing is counted then. Days before yesterday are forgotten.
+void SpendDailyRoom(Transaction& db, const DailyRoom& room, std::string_view spender, std::int64_t bytes, DateTime now);
+
+}  // namespace quorvel::server
