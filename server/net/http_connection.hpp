@@ -68,8 +68,9 @@ private:
     void AnswerSocketReport(const Request& request);
     void AnswerFrame(Request request);
     /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
-    void AnswerPage(Request request, const std::function<std::optional<std::string>(
-                                         std::string_view, std::string_view, std::string_view)>& make);
+    void AnswerPage(
+        Request request,
+        const std::function<std::optional<std::string>(std::string_view, std::string_view, std::string_view)>& make);
     /// Answers the posted form on a worker; `answer` is one of the core's forms, which live as long as it.
     void AnswerForm(Request request, const std::function<std::optional<std::string>(std::string_view)>& answer);
     void Upgrade(Request request);

@@ -341,8 +341,8 @@ std::string ForTheTerminal(std::string_view said) {
     std::string shown;
     shown.reserve(said.size());
     for (const char32_t character : ToCodePoints(said)) {
-        if (character != U'\n' && (SharedUtility::IsControlCharacter(character) ||
-                                    SharedUtility::IsInvisibleOrDirectionControl(character))) {
+        if (character != U'\n' &&
+            (SharedUtility::IsControlCharacter(character) || SharedUtility::IsInvisibleOrDirectionControl(character))) {
             shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
         } else {
             AppendCodePoint(shown, character);

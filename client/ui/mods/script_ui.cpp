@@ -368,9 +368,9 @@ Guid ScriptUI::State::IdOf(const ScriptValue& object, std::string_view what) con
 
 ScriptValue ScriptUI::State::Create(const Kind& kind, const ScriptValue& parentArg) {
     // Objects that the mod has destroyed keep their entries, so that their IDs still read as destroyed.
-    if (Elements.size() >= MostObjects &&
-        std::ranges::count_if(Elements, [](const auto& entry) { return static_cast<bool>(entry.second); }) >=
-            static_cast<std::ptrdiff_t>(MostObjects)) {
+    if (Elements.size() >= MostObjects && std::ranges::count_if(Elements, [](const auto& entry) {
+                                              return static_cast<bool>(entry.second);
+                                          }) >= static_cast<std::ptrdiff_t>(MostObjects)) {
         throw ScriptRuntimeError(
             fmt::format("A mod's window may hold at most {} objects: this {} is one more", MostObjects, kind.Name));
     }
@@ -557,8 +557,7 @@ void AddGlobals(const TablePtr& table, StackRef stack, const std::shared_ptr<ISc
                 Object& genericContainer, const std::optional<ScriptUILiveGame>& liveOpt,
                 const ScriptUI::ErrorHandler& onError) {
     const auto call = Caller(script, onError);
-    Set(table, "Alert",
-        MakeNative<1>([stack](const ScriptValue& message) {
+    Set(table, "Alert", MakeNative<1>([stack](const ScriptValue& message) {
             AlertVM::DoPopup(stack, ScriptUI::ShownText(message, "An alert"), 20);
         }));
     const Handle<Object> container = genericContainer;
@@ -582,8 +581,9 @@ void AddGlobals(const TablePtr& table, StackRef stack, const std::shared_ptr<ISc
                 const ScriptValue* text = (*fields)->Find("text");
                 const ScriptValue* selected = (*fields)->Find("selected");
                 const ScriptFunction chosen = Import::Function(selected ? *selected : ScriptValue());
-                buttons.push_back(PromptFromList::CreateButton(ScriptUI::ShownText(text ? *text : ScriptValue(), "An option"),
-                                                               std::nullopt, [call, chosen] { call(chosen, {}); }));
+                buttons.push_back(
+                    PromptFromList::CreateButton(ScriptUI::ShownText(text ? *text : ScriptValue(), "An option"),
+                                                 std::nullopt, [call, chosen] { call(chosen, {}); }));
             }
             if (Object* parent = container.Get()) {
                 PromptFromList::Create(*parent, stack).Init(header, std::move(buttons));

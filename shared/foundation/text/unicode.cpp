@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <fmt/format.h>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
-
-#include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
 

@@ -202,11 +202,10 @@ bool TableRehash::Reckon(const void* table, int arraySize, int hashSize, const C
         return true;  // The interpreter refuses a hash this large itself.
     }
     const std::size_t oldSlots = std::size_t{1} << t.LogSlots;
-    const bool anyKey = std::any_of(t.Nodes, t.Nodes + oldSlots, [](const Node& node) {
-        return node.Held.Tag != LUA_TNIL;
-    }) || std::any_of(t.Array + std::min(arraySize, t.ArraySize), t.Array + t.ArraySize, [](const Value& value) {
-        return value.Tag != LUA_TNIL;
-    });
+    const bool anyKey =
+        std::any_of(t.Nodes, t.Nodes + oldSlots, [](const Node& node) { return node.Held.Tag != LUA_TNIL; }) ||
+        std::any_of(t.Array + std::min(arraySize, t.ArraySize), t.Array + t.ArraySize,
+                    [](const Value& value) { return value.Tag != LUA_TNIL; });
     if (!anyKey) {
         return true;  // A new table, made at its size: nothing moves.
     }

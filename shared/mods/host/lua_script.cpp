@@ -27,8 +27,8 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
-#include "shared/mods/host/lua_rehash.hpp"
 #include "shared/mods/host/lua_ref.hpp"
+#include "shared/mods/host/lua_rehash.hpp"
 #include "shared/mods/host/lua_strings.hpp"
 #include "shared/mods/host/lua_watchdog.hpp"
 

@@ -179,8 +179,12 @@ public:
     void ChargeCopy(std::size_t bytes);
     /// Counts what the host keeps for the mod beyond the run against its memory, until `ReleaseCopies`; past the
     /// mod's memory the run ends as out of memory.
-    void HoldCopies(std::size_t bytes) { HoldHostMemory(bytes); }
-    void ReleaseCopies(std::size_t bytes) { ReleaseHostMemory(bytes); }
+    void HoldCopies(std::size_t bytes) {
+        HoldHostMemory(bytes);
+    }
+    void ReleaseCopies(std::size_t bytes) {
+        ReleaseHostMemory(bytes);
+    }
     /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,

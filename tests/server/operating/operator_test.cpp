@@ -150,9 +150,10 @@ TEST_F(Operator, ABannedPlayerWhoDeletesTheAccountCannotSignUpAgainWithTheAddres
     EXPECT_TRUE(signUp("ann@example.org").Is(ErrorTypes::EmailInUse));
     EXPECT_TRUE(signUp("ANN@example.org").Is(ErrorTypes::EmailInUse)) << "nor one that looks like it";
     // Nor may another account take it on.
-    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)),
-                            std::string("ann@example.org"))
-                    .Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(
+        Client
+            ->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)), std::string("ann@example.org"))
+            .Is(ErrorTypes::EmailInUse));
 
     // The address of an account deleted without a suspension is free again at once.
     ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Bob.Login(), std::optional(Bob.Password)).Error);

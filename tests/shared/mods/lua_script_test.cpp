@@ -314,8 +314,9 @@ TEST(LuaSandbox, WalksTextKeysAndShowsValuesAlikeInEveryInterpreter) {
         ASSERT_EQ(sandbox.Printed.size(), 2u);
         if (run == 0) {
             first = sandbox.Printed;
-            EXPECT_EQ(first[1], "table: 0x00000001\ttable: 0x00000002\ttable: 0x00000001\tfunction: 0x00000003\t"
-                                "table: 0x00000001");
+            EXPECT_EQ(first[1],
+                      "table: 0x00000001\ttable: 0x00000002\ttable: 0x00000001\tfunction: 0x00000003\t"
+                      "table: 0x00000001");
         } else {
             EXPECT_EQ(sandbox.Printed, first) << "run " << run;
         }

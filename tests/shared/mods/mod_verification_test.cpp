@@ -31,8 +31,9 @@ TEST(ModVerification, LoadsEachHookFileAndReportsBrokenCode) {
 // Each file's top level within its own budget, all of them together more than a turn's hooks may take.
 TEST(ModVerification, BoundsTheTopLevelsOfAllTheFilesTogether) {
     ModCodeFiles code;
-    for (const char* file : {"Client_PresentConfigureUI.lua", "Client_PresentSettingsUI.lua", "Client_PresentMenuUI.lua",
-                             "Client_GameRefresh.lua", "Server_Created.lua", "Server_StartGame.lua"}) {
+    for (const char* file :
+         {"Client_PresentConfigureUI.lua", "Client_PresentSettingsUI.lua", "Client_PresentMenuUI.lua",
+          "Client_GameRefresh.lua", "Server_Created.lua", "Server_StartGame.lua"}) {
         code[file] = {.Code = "for i = 1, 95e6 do end"};
     }
     try {

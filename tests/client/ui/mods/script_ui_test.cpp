@@ -1,10 +1,11 @@
+#include "client/ui/mods/script_ui.hpp"
+
 #include <cmath>
 
 #include <gmock/gmock.h>
 
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/mods/mod_ui.hpp"
-#include "client/ui/mods/script_ui.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -183,9 +184,7 @@ TEST_F(ScriptUITest, WhatAModHandsTheScreenIsBounded) {
         return ScriptValue(TablePtr(list));
     };
     const std::vector<std::pair<std::function<void(const ScriptValue&)>, std::string>> cases = {
-        {[&](const ScriptValue& root) {
-             ScriptCall(ScriptCall(UI(), "CreateLabel", {root}), "SetText", {longWord});
-         },
+        {[&](const ScriptValue& root) { ScriptCall(ScriptCall(UI(), "CreateLabel", {root}), "SetText", {longWord}); },
          "A text of 5001 characters is longer than the 5000 that a mod may show in one"},
         {[&](const ScriptValue& root) {
              ScriptCall(ScriptCall(UI(), "CreateTextInputField", {root}), "SetPlaceholderText", {longWord});
@@ -201,7 +200,9 @@ TEST_F(ScriptUITest, WhatAModHandsTheScreenIsBounded) {
          "FlexibleHeight of NaN is not a size from -10000 to 10000"},
         {[&](const ScriptValue&) { ScriptCall(UI(), "Alert", {longWord}); },
          "An alert of 5001 characters is longer than the 5000 that a mod may show in one"},
-        {[&](const ScriptValue&) { ScriptCall(UI(), "PromptFromList", {"Choose", options(1001)}); },
+        {[&](const ScriptValue&) {
+             ScriptCall(UI(), "PromptFromList", {"Choose", options(1001)});
+         },
          "A prompt of 1001 options is more than the 1000 that it may list"},
         {[&](const ScriptValue& root) {
              for (std::size_t made = 0; made <= ScriptUI::MostObjects; ++made) {
