@@ -9,6 +9,7 @@
 
 #include "engine/math/color.hpp"
 #include "engine/math/vector.hpp"
+#include "shared/foundation/codecs/jpeg_scans.hpp"
 
 namespace quorvel::engine {
 
@@ -16,6 +17,8 @@ namespace quorvel::engine {
 struct ImageLimits {
     int MaxSide = 8192;
     std::int64_t MaxPixels = 32 << 20;
+    /// The scans of a progressive JPEG, as the server bounds them.
+    int MaxScans = kMostJpegScans;
 
     bool Allow(Vector2Int size) const;
 };

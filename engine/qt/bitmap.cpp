@@ -4,9 +4,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <string_view>
 
 #include "engine/qt/application.hpp"
 #include "engine/qt/images.hpp"
+#include "shared/foundation/codecs/jpeg_scans.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
@@ -24,6 +26,10 @@ std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes, const 
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
     const char* format = qt::TrustedImageFormat(data);
     if (!format) {
+        return std::nullopt;
+    }
+    // Each scan of a progressive JPEG is decoded over the whole picture: many small ones decode for long.
+    if (std::string_view(format) == "jpeg" && CountJpegScans(bytes, limits.MaxScans) > limits.MaxScans) {
         return std::nullopt;
     }
     QBuffer buffer(&data);

@@ -22,6 +22,8 @@ struct DailyRoom {
 
 /// Reports of bugs and crashes, which need no account: at most this from one address in a day.
 inline constexpr DailyRoom kReportsFromAnAddress{"reports from", 4 << 20, "bug reports from your address"};
+/// Reports of a mod's failures, with the game's log, from one account.
+inline constexpr DailyRoom kModReportsOfAnAccount{"mod reports of", 4 << 20, "reports of mods' failures from you"};
 /// Posts to the forums, mail and clans' threads: from one account, and from all of one address's accounts.
 inline constexpr DailyRoom kPostsOfAnAccount{"posts of", 1 << 20, "posts from you"};
 inline constexpr DailyRoom kPostsFromAnAddress{"posts from", 8 << 20, "posts from your address"};

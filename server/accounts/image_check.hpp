@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shared/foundation/codecs/jpeg_scans.hpp"
 #include "shared/foundation/core/bytes.hpp"
 
 namespace quorvel::server {
@@ -27,7 +28,7 @@ struct ImageLimits {
     /// Pixels of any picture, whatever its use allows: 64 MB once decoded.
     static constexpr std::int64_t kMostPixels = 4096 * 4096;
     /// Scans of a progressive JPEG, each of which is decoded over the whole picture.
-    static constexpr int kMostScans = 100;
+    static constexpr int kMostScans = kMostJpegScans;
 };
 
 /// Decodes a PNG or JPEG and encodes it again, as `as` says or else in the format that it came in; a picture with

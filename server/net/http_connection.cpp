@@ -293,9 +293,8 @@ void HttpConnection::Route(Request request) {
     _core.RequestsUnderway.fetch_add(1, std::memory_order_acq_rel);
     _underway = true;
     const std::string_view path = PathOf(request.target());
-    if (_core.Stopping() &&
-        (beast::websocket::is_upgrade(request) || path.starts_with(kHandshake.substr(0, kHandshake.size() - 1)))) {
-        // A socket opened now would close at once: the client opens it on another process.
+    if (_core.Stopping() && path != kHealth) {
+        // Not begun, and never to be: the balancer sends it to another process (`retry-on 503`), as a client would.
         return Busy("The server is stopping; try again", std::chrono::seconds(1));
     }
     if (beast::websocket::is_upgrade(request)) {
@@ -476,14 +475,18 @@ void HttpConnection::AnswerPage(
         const beast::string_view target = request.target();
         const std::size_t mark = target.find('?');
         std::optional<std::string> page;
+        std::optional<std::string> failed;
         try {
             page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)),
                         Std(request[http::field::cookie]), self->_address);
-        } catch (const std::exception& error) {
-            self->_core.Log("Page {} failed: {}", Std(target), error.what());
+        } catch (const std::exception&) {
+            // A fault of the server's, such as the database out of reach: not a page that is not there.
+            failed = self->_core.UnexpectedInPage(Std(target), self->_address, std::current_exception());
         }
-        http::response<http::string_body> response = page ? TextResponse(request, http::status::ok, std::move(*page))
-                                                          : TextResponse(request, http::status::not_found, "Not found");
+        http::response<http::string_body> response =
+            page     ? TextResponse(request, http::status::ok, std::move(*page))
+            : failed ? TextResponse(request, http::status::internal_server_error, std::move(*failed))
+                     : TextResponse(request, http::status::not_found, "Not found");
         if (page) {
             response.set(http::field::content_type, "text/html; charset=utf-8");
         }

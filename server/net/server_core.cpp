@@ -736,6 +736,13 @@ ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std
     return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
 }
 
+std::string ServerCore::UnexpectedInPage(std::string_view target, std::string_view from,
+                                         const std::exception_ptr& error) const {
+    const std::string ticket = NewTicket();
+    Log("Ticket {}: the page {} for {} failed: {}", ticket, target, from, SharedUtility::FormatException(error));
+    return ServerRefusals::Unexpected(ticket);
+}
+
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {
     const Origin nobody;
     ServerMessageHandler handler(*this, nobody);

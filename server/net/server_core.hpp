@@ -160,6 +160,8 @@ public:
     /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
+    /// The same for a web page that failed to be made, named by its address: what its reader is told.
+    std::string UnexpectedInPage(std::string_view target, std::string_view from, const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
     /// document, from the address's query, the request's cookies and the network address it came from, or nothing

@@ -43,9 +43,6 @@ constexpr PlayerIDType kNobody{-600};
 constexpr std::string_view kUnknownSession = "7:::1+0";
 /// What is queued has this long to go, and the closing handshake after it, before a closing socket is dropped.
 constexpr std::chrono::seconds kClosingTimeout{5};
-/// Pushes held for a socket whose device has not yet said its version, at most: it says so in the first frame,
-/// which the game sends as the socket opens, so a socket that lets more come first is closed.
-constexpr std::size_t kMostHeldPushes = 64;
 
 }  // namespace
 
@@ -386,46 +383,21 @@ void SocketConnection::ReceivedData(const std::string& data) {
     AnswerInOrder();
 }
 
-std::optional<std::uint16_t> SocketConnection::VersionOrHold(const Bytes& push) {
+std::uint16_t SocketConnection::PushVersion() const {
     if (const std::uint16_t version = _version.load(std::memory_order_acquire)) {
         return version;
     }
-    const std::scoped_lock lock(_versionMutex);
-    if (const std::uint16_t version = _version.load(std::memory_order_relaxed)) {
-        return version;
-    }
-    if (_held.size() >= kMostHeldPushes) {
-        Close();
-        return std::nullopt;
-    }
-    _held.push_back(push);
-    return std::nullopt;
+    // A device says its version with its first frame, and one that only listens may never send one: until it does,
+    // it hears what every process of the farm reads, which the device of the oldest release served reads too.
+    return _core.Db.Records().Writes();
 }
 
 void SocketConnection::Spoke(std::uint16_t version) {
-    const std::uint16_t newest = _core.Db.Records().Reads();
-    if (version == 0 || version > newest) {
+    if (version == 0 || version > _core.Db.Records().Reads()) {
         // A device that this server does not serve is refused its frame, and is told nothing that it cannot read.
         return;
     }
-    const std::scoped_lock lock(_versionMutex);
-    std::vector<EncodedFrame> frames;
-    try {
-        for (const Bytes& push : _held) {
-            frames.push_back(Encode(PushAtVersion(push, version, newest)));
-        }
-    } catch (const std::exception& error) {
-        _core.Log("Socket from {} was closed, since a push held for it could not be framed: {}", _address,
-                  error.what());
-        frames.clear();
-        Close();
-    }
-    _held.clear();
     _version.store(version, std::memory_order_release);
-    // Queued before the lock lets a later push by, which then follows them.
-    if (!frames.empty()) {
-        QueueFrames(frames, true);
-    }
 }
 
 bool SocketConnection::MaySendFrame() {

@@ -75,9 +75,9 @@ public:
     /// that stops, whose client then opens its socket on another process. Safe from any thread.
     void Finish();
 
-    /// The protocol version of the socket's device, which its first frame says; until then nothing, and the push is
-    /// kept, to go out at that version before the answer to that frame. Safe from any thread.
-    std::optional<std::uint16_t> VersionOrHold(const Bytes& push);
+    /// The protocol version at which the socket's device hears pushes: the one that its first frame says, and until
+    /// then the oldest that the farm's processes read. Safe from any thread.
+    std::uint16_t PushVersion() const;
 
     /// The player whose sign-in the socket carried when it opened.
     std::optional<PlayerIDType> Player() const { return _player; }
@@ -104,7 +104,7 @@ private:
     void Answered();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
-    /// Takes the version of the device's frame as its own, if it is the first, and sends what was held for it.
+    /// Takes the version of the device's frame as its own, if it is the first.
     void Spoke(std::uint16_t version);
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
@@ -186,10 +186,8 @@ private:
         std::optional<MessageType> Type;
     };
     std::deque<Noted> _log;
-    /// The device's version, 0 until its first frame; and what was pushed to it before then.
+    /// The device's version, 0 until its first frame.
     std::atomic<std::uint16_t> _version = 0;
-    std::mutex _versionMutex;
-    std::vector<Bytes> _held;
 };
 
 }  // namespace quorvel::server

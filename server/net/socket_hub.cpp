@@ -320,11 +320,7 @@ void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& ta
         return framed.emplace_back(version, std::move(encoded)).second;
     };
     for (const auto& socket : targets) {
-        const std::optional<std::uint16_t> version = _versions ? socket->VersionOrHold(frame) : made;
-        if (!version) {
-            continue;
-        }
-        const std::optional<EncodedFrame>& encoded = encodedAt(*version);
+        const std::optional<EncodedFrame>& encoded = encodedAt(_versions ? socket->PushVersion() : made);
         if (!encoded) {
             socket->Close();
         } else if (tGathering) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <libpq-fe.h>
 
 #include "server/store/kept_reads.hpp"
@@ -203,11 +204,21 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(Conne
     Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
     // No statement waits long for a lock that another session holds, and the database's side of the connection
     // watches its peer as this side does, so that the locks of a process that stopped answering are freed within
-    // seconds, even while a statement of it runs.
-    Script(
-        fmt::format("SET lock_timeout = {}; SET tcp_keepalives_idle = 2; SET tcp_keepalives_interval = 1; "
-                    "SET tcp_keepalives_count = 3; SET tcp_user_timeout = 5000",
-                    kLongestLockWaitMS));
+    // seconds, even while a statement of it runs. A database's server whose system cannot watch so keeps its own.
+    Script(fmt::format("SET lock_timeout = {}", kLongestLockWaitMS));
+    constexpr std::array<std::string_view, 4> kWatches = {"tcp_keepalives_idle = 2", "tcp_keepalives_interval = 1",
+                                                          "tcp_keepalives_count = 3", "tcp_user_timeout = 5000"};
+    try {
+        Script(fmt::format("SET {}", fmt::join(kWatches, "; SET ")));
+    } catch (const PostgresError&) {
+        // Each that the system has, one at a time.
+        for (const std::string_view watch : kWatches) {
+            try {
+                Script(fmt::format("SET {}", watch));
+            } catch (const PostgresError&) {
+            }
+        }
+    }
     // A long value that a write compresses, a game's or an account's record, is compressed with lz4 where the
     // database's server has it: PostgreSQL's own compression took a twentieth of its core under a crowd's writes.
     // Values compressed either way are read alike, so a server without it keeps its own.

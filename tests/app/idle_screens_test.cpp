@@ -186,7 +186,24 @@ struct IdleScreens : testing::Test, test::TestApp {
             }
         }
         if (Shows(tabs.ResourcesOreBtn)) {
-            OpenTab<KelvTabBodyResources>(tabs.ResourcesOreBtn, stage + "-tab-ore");
+            auto& ore = OpenTab<KelvTabBodyResources>(tabs.ResourcesOreBtn, stage + "-tab-ore");
+            // The sale's controls take the place of the hint once a resource is chosen.
+            if (!ore.Rows().empty()) {
+                Click(ore.Rows().front()->SelectBtn);
+                Rest();
+                Look(stage + "-ore-selected");
+                // On a phone the chosen row broke onto a second line.
+                const auto height = [](const KelvTabBodyResourceRow* row) {
+                    return row->Owner().RectTransform().ScreenRect().Height;
+                };
+                for (const engine::ScreenInfo& size : {test::kPhoneScreen, test::kDesktopScreen}) {
+                    Ui.Resize(size);
+                    Rest();
+                    for (const KelvTabBodyResourceRow* row : ore.Rows()) {
+                        EXPECT_EQ(height(row), height(ore.Rows().back())) << "one line each at " << size.Size.x;
+                    }
+                }
+            }
         }
         if (Shows(tabs.ResourcesItemsBtn)) {
             auto& items = OpenTab<KelvTabBodyResources>(tabs.ResourcesItemsBtn, stage + "-tab-items");

@@ -97,6 +97,48 @@ TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyThe
     EXPECT_NE(ServerRefusals::ForThePlayer(again.Error->ExtraInfo.value_or("")), words);
 }
 
+// After going back to an older build once a newer one wrote alone, a record of the newer version is refused rather
+// than read short: the player is told the ticket, and the log holds it beside what was refused.
+TEST_F(UnexpectedErrors, ARecordOfANewerVersionIsRefusedWithATicketInTheLog) {
+    const Account ann = MakeAccount("ann@example.org");
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE accounts SET version = ? WHERE id = ?",
+                   {std::int64_t{Serializer::CurrentVersion + 1}, std::int64_t{ann.ID.GetValue()}});
+    });
+    Restart();
+    const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 60);
+    ASSERT_TRUE(reply.Is(ErrorTypes::ServerError));
+    const std::optional<std::string> words = ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
+    ASSERT_TRUE(words) << reply.Error->ExtraInfo.value_or("");
+    const std::string ticket = words->substr(words->size() - 9, 8);
+    const std::vector<std::string> lines = Lines();
+    const auto logged = std::ranges::find_if(lines, [&](const std::string& line) {
+        return line.starts_with("Ticket " + ticket + ": ChangeTimezone from 127.0.0.1");
+    });
+    ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
+    EXPECT_THAT(*logged, HasSubstr(fmt::format("A record of version {} is stored", Serializer::CurrentVersion + 1)));
+}
+
+TEST_F(UnexpectedErrors, AWebPageThatFailsIsAnsweredWithATicketAndNotAsAPageThatIsNotThere) {
+    Core().Pages["/Broken"] = [](std::string_view, std::string_view, std::string_view) -> std::optional<std::string> {
+        throw std::runtime_error("the database is out of reach");
+    };
+    Core().Pages["/Nothing"] = [](std::string_view, std::string_view, std::string_view) {
+        return std::optional<std::string>();
+    };
+    const auto failed = Client->Get("/Broken?x=1");
+    EXPECT_EQ(failed.Status, 500);
+    const std::string told(failed.Body.begin(), failed.Body.end());
+    EXPECT_THAT(told, MatchesRegex("Something went wrong on the server\\. If it goes on, tell the server's operator "
+                                   "the ticket [0-9a-f]{8}\\."));
+    EXPECT_THAT(LoggedUnder(told.substr(told.size() - 9, 8)),
+                testing::StartsWith("Ticket " + told.substr(told.size() - 9, 8) +
+                                    ": the page /Broken?x=1 for 127.0.0.1 failed: the database is out of reach"));
+    const auto nothing = Client->Get("/Nothing");
+    EXPECT_EQ(nothing.Status, 404);
+    EXPECT_EQ(std::string(nothing.Body.begin(), nothing.Body.end()), "Not found");
+}
+
 TEST_F(UnexpectedErrors, ARefusalThatTheHandlerMeantIsToldAsItWas) {
     const Account ann = MakeAccount("ann@example.org");
     const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 100'000);

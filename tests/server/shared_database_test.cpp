@@ -533,7 +533,7 @@ TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecond
         first->Write([&](server::Transaction& db) {
             db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
             if (silent.exchange(false)) {
-                std::this_thread::sleep_for(15s);
+                std::this_thread::sleep_for(10s);
             }
         });
     });

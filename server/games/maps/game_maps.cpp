@@ -1,9 +1,13 @@
 #include "server/games/maps/game_maps.hpp"
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include "server/net/server_options.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -29,15 +33,54 @@ MapCache& Cache() {
 
 /// The list of packed maps as expanded from one file, kept while the file holds the same bytes: every full profile,
 /// map page and list of maps walks it, and expanding it again each time made a profile's read three to four times as
-/// slow.
+/// slow. Reading the file again for every request to compare its bytes cost a latest turn's read a share of its own,
+/// so a file whose status has settled is taken as unchanged while its status stays: a change of its bytes, in place
+/// or by a file put in its stead, changes its inode, size or change time, which nobody can set. Within one tick of
+/// the file system's clock of its last change a write may leave all three, so until then its bytes are compared.
 struct ListCache {
+    struct Status {
+        ino_t Inode = 0;
+        off_t Size = -1;
+        std::timespec Changed{};
+        std::timespec Written{};
+
+        bool operator==(const Status& other) const {
+            const auto same = [](const std::timespec& a, const std::timespec& b) {
+                return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+            };
+            return Inode == other.Inode && Size == other.Size && same(Changed, other.Changed) &&
+                   same(Written, other.Written);
+        }
+    };
     struct Expanded {
         Bytes Packed;
         std::shared_ptr<const std::vector<MapInfo>> Maps;
+        Status Seen;
+        /// Whether the file had last changed well before it was read, so that its status tells its bytes.
+        bool Settled = false;
     };
     std::mutex Mutex;
     std::map<std::filesystem::path, Expanded> Lists;
 };
+
+/// Longer than any file system's clock takes to tick.
+constexpr std::chrono::seconds kSettledAfter{2};
+
+std::optional<ListCache::Status> StatusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return ListCache::Status{
+        .Inode = status.st_ino, .Size = status.st_size, .Changed = status.st_ctim, .Written = status.st_mtim};
+}
+
+bool SettledBy(const ListCache::Status& status, std::chrono::system_clock::time_point read) {
+    const auto changed =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(status.Changed.tv_sec) + std::chrono::nanoseconds(status.Changed.tv_nsec)));
+    return changed + kSettledAfter < read;
+}
 
 ListCache& Lists() {
     static ListCache cache;
@@ -102,22 +145,42 @@ std::shared_ptr<const std::vector<MapInfo>> MapList(const ServerOptions& options
     static const auto kNone = std::make_shared<const std::vector<MapInfo>>();
     for (const std::filesystem::path& root : options.FileRoots) {
         const std::filesystem::path path = root / "Maps" / "infos.bin";
+        const std::optional<ListCache::Status> status = StatusOf(path);
+        if (!status) {
+            continue;
+        }
+        {
+            const std::scoped_lock lock(Lists().Mutex);
+            if (const auto known = Lists().Lists.find(path);
+                known != Lists().Lists.end() && known->second.Settled && known->second.Seen == *status) {
+                return known->second.Maps;
+            }
+        }
+        const auto read = std::chrono::system_clock::now();
         std::ifstream file(path, std::ios::binary);
         if (!file) {
             continue;
         }
-        Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        Bytes packed(static_cast<std::size_t>(status->Size));
+        file.read(reinterpret_cast<char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        packed.resize(static_cast<std::size_t>(file.gcount()));
+        // The file may have grown since its status was taken.
+        packed.insert(packed.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        const bool settled = packed.size() == static_cast<std::size_t>(status->Size) && SettledBy(*status, read);
         {
             const std::scoped_lock lock(Lists().Mutex);
             if (const auto known = Lists().Lists.find(path);
                 known != Lists().Lists.end() && known->second.Packed == packed) {
+                known->second.Seen = *status;
+                known->second.Settled = settled;
                 return known->second.Maps;
             }
         }
         auto maps =
             std::make_shared<const std::vector<MapInfo>>(ReadMapList(CompressionUtility::DecompressBytes(packed)));
         const std::scoped_lock lock(Lists().Mutex);
-        Lists().Lists.insert_or_assign(path, ListCache::Expanded{.Packed = std::move(packed), .Maps = maps});
+        Lists().Lists.insert_or_assign(
+            path, ListCache::Expanded{.Packed = std::move(packed), .Maps = maps, .Seen = *status, .Settled = settled});
         return maps;
     }
     return kNone;

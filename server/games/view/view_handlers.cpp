@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "server/accounts/coin_leaderboard.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
@@ -208,6 +209,8 @@ std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller& who, MapIDTy
 void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType modID, const std::string& message,
                       const std::string& log) {
     Require(who.Db.Integer("SELECT 1 FROM mods WHERE id = ?", {Id(modID)}).has_value(), ErrorTypes::ModKeyNotFound);
+    SpendDailyRoom(who.Db, kModReportsOfAnAccount, std::to_string(who.ID.GetValue()),
+                   static_cast<std::int64_t>(message.size() + log.size()), TimeZk::UtcNow());
     FileModReport(who.Db, {.Mod = modID, .Game = gameID, .ReportedBy = who.ID, .Message = message, .Log = log}, false);
 }
 

@@ -81,10 +81,14 @@ std::unique_ptr<KelvPlayer> Deserialize(std::string_view text, std::optional<Pla
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A player document of {} bytes is larger than any player", text.size()));
     }
+    KelvDocumentChecks::RequireUtf8(text, "player");
     const XmlDocument document = XmlDocument::Parse(text);
     KelvDocumentChecks::RequireFiniteNumbers(document.Root());
     std::unique_ptr<KelvPlayer> player = KelvPlayer::CreateForDeserialization();
     Go(SerializeHelper::Reading(document.Root()), *player);
+    const XmlDocument written("h");
+    Go(SerializeHelper::Writing(written.Root()), *player);
+    KelvDocumentChecks::RequireNumbersWhereRead(document.Root(), written.Root(), "player");
     if (assertPlayerOpt) {
         if (player->PlayerID && *player->PlayerID != *assertPlayerOpt) {
             throw std::runtime_error(fmt::format("Player mismatch. PlayerID={} KelvPlayerID={}",

@@ -33,10 +33,14 @@ std::unique_ptr<KelvSession> Deserialize(std::string_view serialized, std::optio
     if (serialized.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A session document of {} bytes is larger than any session", serialized.size()));
     }
+    KelvDocumentChecks::RequireUtf8(serialized, "session");
     const XmlDocument document = XmlDocument::Parse(serialized);
     KelvDocumentChecks::RequireFiniteNumbers(document.Root());
     std::unique_ptr<KelvSession> session = KelvSession::CreateForDeserialize();
     Go(SerializeHelper::Reading(document.Root()), *session, maintainNullSessionID);
+    const XmlDocument written("s");
+    Go(SerializeHelper::Writing(written.Root()), *session, true);
+    KelvDocumentChecks::RequireNumbersWhereRead(document.Root(), written.Root(), "session");
     if (assertPlayerOpt) {
         if (session->PlayerID && *session->PlayerID != *assertPlayerOpt) {
             throw std::runtime_error(fmt::format("Player mismatch. PlayerID={} KelvPlayerID={}",
@@ -49,6 +53,7 @@ std::unique_ptr<KelvSession> Deserialize(std::string_view serialized, std::optio
 
 std::unique_ptr<KelvSession> TryDeserialize(std::string_view serialized, std::optional<PlayerIDType> assertPlayerOpt,
                                             bool maintainNullSessionID) {
+    KelvDocumentChecks::RequireUtf8(serialized, "session");
     try {
         XmlDocument::Parse(serialized);
     } catch (const XmlParseError&) {

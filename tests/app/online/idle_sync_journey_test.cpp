@@ -447,6 +447,20 @@ namespace {
 /// An Idle player on a desktop or on a phone, every device of theirs at that size.
 struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine::ScreenInfo> {
     AnIdlePlayerAtEachSize() { Screen = GetParam(); }
+
+    /// A moment later the Idle menu shows with no level opened by itself, and the level played resumes from the main
+    /// menu.
+    void ExpectTheMenuAndThenTheLevel(const KelvSessionIDTypeNew& played, const std::string& shot) {
+        Game().Advance(3000);
+        Await();
+        EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "a level opened by itself";
+        ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+        test::SaveAsShown(Game(), shot);
+        EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+        BackToMenu();
+        EXPECT_EQ(OpenIdle().Session->ID, played) << "the level is the account's to resume";
+    }
 };
 
 // A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
@@ -529,14 +543,7 @@ TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromALevelLeavesItForTheIdleMenuWithThe
     EXPECT_EQ(Game().Shown<KelvSessionScene>().Session->ID, played) << "the level goes on in the account";
     Back();
     Await();
-    Game().Advance(3000);
-    Await();
-    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "the level opened again";
-    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
-    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
-    test::SaveAsShown(Game(), "idle-menu-after-sign-up");
-    BackToMenu();
-    EXPECT_EQ(OpenIdle().Session->ID, played) << "the level is still the account's to resume";
+    ExpectTheMenuAndThenTheLevel(played, "idle-menu-after-sign-up");
 }
 
 // Signing up from the Idle menu ended in the crash dialog: the menu looked for the account's progress before the
@@ -549,16 +556,8 @@ TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromTheIdleMenuKeepsTheLevelPlayedSigne
     ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
     SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     Await();
-    Game().Advance(3000);
-    Await();
-    EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "the menu stays, opening nothing by itself";
-    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
-    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
-    test::SaveAsShown(Game(), "idle-menu-signed-up-from-it");
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
-    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
-    BackToMenu();
-    EXPECT_EQ(OpenIdle().Session->ID, played) << "the level played signed out is the account's";
+    ExpectTheMenuAndThenTheLevel(played, "idle-menu-signed-up-from-it");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

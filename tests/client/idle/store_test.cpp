@@ -63,6 +63,13 @@ protected:
     }
 
     LocalStorageVM::Bucket Bucket() { return LocalStorageVM::PlayerSpecificBucket(); }
+    /// What the player is told of the files set aside, asked for twice and said once.
+    std::string ToldOnce() {
+        KelvDamagedFiles::Tell(Stack);
+        KelvDamagedFiles::Tell(Stack);
+        EXPECT_EQ(Popups.size(), 1u);
+        return Popups.empty() ? std::string() : Popups.front();
+    }
 
     struct Loaded {
         std::shared_ptr<KelvSession> Session;
@@ -233,10 +240,7 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsSetAsideWit
     // The other account's progress was deleted without a word.
     EXPECT_EQ(Bucket()->Get<std::string>("OtherAccount_KelvPlayer"), strangers) << "kept whole";
     EXPECT_FALSE(Bucket()->ValueExists("Damaged_KelvPlayer"));
-    KelvDamagedFiles::Tell(Stack);
-    KelvDamagedFiles::Tell(Stack);
-    ASSERT_EQ(Popups.size(), 1u);
-    EXPECT_EQ(Popups[0],
+    EXPECT_EQ(ToldOnce(),
               "The Idle progress on this device belonged to another account. It was set aside untouched, and your "
               "own progress is brought from your account.");
 
@@ -275,10 +279,7 @@ TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce
         EXPECT_TRUE(KelvDamagedFiles::PlayerSetAside());
         EXPECT_FALSE(KelvPlayerVM::Exists()) << "and nothing is left to read again";
     }
-    KelvDamagedFiles::Tell(Stack);
-    KelvDamagedFiles::Tell(Stack);
-    ASSERT_EQ(Popups.size(), 1u);
-    EXPECT_EQ(Popups[0],
+    EXPECT_EQ(ToldOnce(),
               "Your Idle progress on this device could not be read: its file is damaged. It was set aside, and your "
               "progress is brought back from your account.");
 

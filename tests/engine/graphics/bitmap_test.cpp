@@ -1,6 +1,11 @@
 #include "engine/graphics/bitmap.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 namespace quorvel::engine {
 namespace {
@@ -38,6 +43,62 @@ TEST(Bitmap, RefusesWhatIsTooLargeDamagedOrOfAnotherFormat) {
 
     const std::string_view portableBitmap = "P1\n1 1\n0\n";
     EXPECT_FALSE(Bitmap::Decode(std::vector<std::uint8_t>(portableBitmap.begin(), portableBitmap.end())));
+}
+
+/// A grey progressive JPEG of a coefficient to each of its AC scans, one scan more for the DC, and as many again when
+/// `refined`, which sends each coefficient's last bit in a scan of its own.
+std::vector<std::uint8_t> ProgressiveJpeg(bool refined) {
+    constexpr int kSide = 16;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = kSide;
+    info.image_height = kSide;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans{{1, {0}, 0, 0, 0, 0}};
+    for (int coefficient = 1; coefficient < DCTSIZE2; ++coefficient) {
+        scans.push_back({1, {0}, coefficient, coefficient, 0, refined ? 1 : 0});
+    }
+    for (int coefficient = 1; refined && coefficient < DCTSIZE2; ++coefficient) {
+        scans.push_back({1, {0}, coefficient, coefficient, 1, 0});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            row[x] = static_cast<JSAMPLE>(x * y);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<std::uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// A JPEG of more scans than the server takes is refused before it is decoded, each scan being decoded over the
+// whole picture.
+TEST(Bitmap, RefusesAJpegOfMoreScansThanTheServerTakes) {
+    const std::vector<std::uint8_t> within = ProgressiveJpeg(false);
+    const std::vector<std::uint8_t> beyond = ProgressiveJpeg(true);
+    EXPECT_EQ(CountJpegScans(within), 64);
+    EXPECT_EQ(CountJpegScans(beyond), kMostJpegScans + 1) << "counting stops past the bound";
+    EXPECT_EQ(CountJpegScans(beyond, 200), 127);
+    EXPECT_EQ(CountJpegScans(Bitmap({8, 8}).EncodeJpeg()), 1);
+    EXPECT_TRUE(Bitmap::Decode(within));
+    EXPECT_FALSE(Bitmap::Decode(beyond));
+    EXPECT_TRUE(Bitmap::Decode(beyond, {.MaxScans = 127}));
+    EXPECT_FALSE(Bitmap::Decode(within, {.MaxScans = 63}));
 }
 
 TEST(Bitmap, PasteDropsWhatFallsOutside) {

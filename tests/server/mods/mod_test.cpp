@@ -5,6 +5,7 @@
 #include "server/mods/mod_store.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/mods/mod_files.hpp"
@@ -23,6 +24,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Optional;
 
 // The operator grants and revokes the right to develop mods with the program itself, on the folder of a server
 // that is running, which reads the account afresh for each request.
@@ -297,6 +299,27 @@ TEST_F(Mods, AFailureThatAGameReportsReachesTheAuthorOfTheMod) {
     EXPECT_EQ(reports[0].Message(), "Game 12: attempt to index a nil value");
     EXPECT_EQ(reports[0].Log(), "line 3");
     EXPECT_EQ(reports[0].PlayerID, Bob.ID);
+}
+
+TEST_F(Mods, OnePlayersReportsOfFailuresStoreFourMebibytesADay) {
+    const ModIDType mod = Create(Ann, "Fragile");
+    const auto report = [&](const std::string& log) {
+        return Client->Ask(Message::ReportModFailureAsync, Bob.Login(), std::optional<GameIDType>(), mod,
+                           std::string("failed"), log);
+    };
+    const std::string log(1'500'000, 'l');
+    EXPECT_FALSE(report(log).Error);
+    EXPECT_FALSE(report(log).Error);
+    const auto refused = report(log);
+    ASSERT_TRUE(refused.Is(ErrorTypes::DenialOfService));
+    EXPECT_THAT(ServerRefusals::ForThePlayer(refused.Error->ExtraInfo.value_or("")),
+                Optional(testing::StartsWith("The server takes no more reports of mods' failures from you today")));
+    // What is left still takes a short report, and another player's.
+    EXPECT_FALSE(report("line 3").Error);
+    EXPECT_FALSE(Client
+                     ->Ask(Message::ReportModFailureAsync, Ann.Login(), std::optional<GameIDType>(), mod,
+                           std::string("failed"), log)
+                     .Error);
 }
 
 }  // namespace

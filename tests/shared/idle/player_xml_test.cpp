@@ -112,13 +112,12 @@ TEST_F(IdlePlayerXml, APlayerIsWrittenAsDevicesHaveAlwaysKeptIt) {
 
 TEST_F(IdlePlayerXml, OlderAndLenientDocumentsRead) {
     const auto read = Xml::Deserialize(
-        R"(<h CreatedDate="0" AvailableAP="1" TotalAPEarned="1" TotalSessionAge="0" HighestLevelWon="x" Rewards="Artifact4,,Dig10">)"
+        R"(<h CreatedDate="0" AvailableAP="1" TotalAPEarned="1" TotalSessionAge="0" HighestLevelWon="0" Rewards="Artifact4,,Dig10">)"
         R"(<Levels><di __k="2" CreatedDate="0" TimesStarted="1" TimesWon="0" TimesCannibalized="0" TotalAPEarned="0")"
-        R"( TotalSessionAge="0" APCannibalized="0"/></Levels><AP/><OreAP/><Powers><di __k="y" __v="z"/></Powers></h>)",
+        R"( TotalSessionAge="0" APCannibalized="0"/></Levels><AP/><OreAP/><Powers/></h>)",
         PlayerIDType(6));
     EXPECT_EQ(read->PlayerID, PlayerIDType(6));
     EXPECT_EQ(read->HighestLevelWon, KelvLevelIDType(0));
-    EXPECT_EQ(read->Powers.at(KelvPowerType::AdvanceTimeHour), 0);
     EXPECT_EQ(read->EquippedArtifacts.size(), 4) << "padded, with the fourth slot of Artifact4";
     EXPECT_TRUE(read->AutoConquer && read->AutoDig);
     EXPECT_FALSE(read->HasFreeAPReset);
@@ -136,6 +135,16 @@ TEST_F(IdlePlayerXml, OlderAndLenientDocumentsRead) {
                                   std::nullopt),
                  FormatError)
         << "an artifact kind that does not exist";
+    // A number that is none is not taken for the field's default.
+    EXPECT_THAT(
+        [] {
+            Xml::Deserialize(
+                R"(<h CreatedDate="0" AvailableAP="1" TotalAPEarned="1" TotalSessionAge="0" HighestLevelWon="x">)"
+                R"(<Levels/><AP/><OreAP/><Powers/></h>)",
+                std::nullopt);
+        },
+        testing::ThrowsMessage<FormatError>(
+            testing::HasSubstr("The player holds no number in the attribute HighestLevelWon of <h>: \"x\"")));
     player->RewardsEarned.insert("a,b");
     EXPECT_THROW(Xml::Serialize(*player), AssertFailedException);
 }

@@ -177,9 +177,9 @@ TEST_F(IdleSessionXml, WhatNewerVersionsAddedIsWrittenAsDevicesKeepIt) {
 
 TEST_F(IdleSessionXml, ReadingChecksTheAccountAndFillsInWhatOlderFilesLack) {
     const std::string old =
-        R"(<s PlayerID="5" StartDate="s1600000000000" Age="x" LastTick="c637450560000000000"><Players>)"
+        R"(<s PlayerID="5" StartDate="s1600000000000" Age="0" LastTick="c637450560000000000"><Players>)"
         R"(<di __k="-30" TerritoriesOwned="" Money="1" Armies="2" AutoSellLastRanAt="0")"
-        R"( AutoMercenaryLastRanAt="0" AutoMarketBuy="0" SupercampLevel="y"><AssetsOwned/><Resources/>)"
+        R"( AutoMercenaryLastRanAt="0" AutoMarketBuy="0" SupercampLevel="0"><AssetsOwned/><Resources/>)"
         R"(<Recipes/><Techs/><MoneySources/><ArmySources/><PowerStatus><di __k="12" __v="4"/></PowerStatus>)"
         R"(</di></Players></s>)";
     try {
@@ -202,6 +202,12 @@ TEST_F(IdleSessionXml, ReadingChecksTheAccountAndFillsInWhatOlderFilesLack) {
     EXPECT_TRUE(Xml::Deserialize(old, std::nullopt, true)->ID.GetValue().empty());
     EXPECT_EQ(Xml::TryDeserialize("<s", std::nullopt, false), nullptr);
     EXPECT_THROW(Xml::TryDeserialize("<s/>", std::nullopt, false), std::exception) << "no StartDate";
+    // A number that is none is not taken for the field's default.
+    std::string damaged = old;
+    damaged.replace(damaged.find("Armies=\"2\""), 10, "Armies=\"y\"");
+    EXPECT_THAT([&] { Xml::Deserialize(damaged, std::nullopt, false); },
+                testing::ThrowsMessage<FormatError>(
+                    HasSubstr("The session holds no number in the attribute Armies of <di>: \"y\"")));
 }
 
 TEST_F(IdleSessionXml, ASessionThatOwnsWhatItsMapLacksIsRefusedWhenAttached) {
@@ -284,9 +290,35 @@ TEST_F(IdleSessionXml, NumbersThatAReaderWouldTakeForNoNumberAreRefused) {
             EXPECT_THAT(error.what(), HasSubstr(number));
         }
     }
-    // Texts that hold some of a number's letters but are none stay what the field makes of them.
-    for (const char* text : {"12.5", "1e300", "Info", "0x", ""}) {
+    for (const char* text : {"12.5", "1e300", "-0"}) {
         EXPECT_NO_THROW(Xml::Deserialize(withMoney(text), PlayerIDType(1), false)) << text;
+    }
+    // Texts that are not wholly a number, which the field would read as none, are refused naming where they stand.
+    for (const char* text : {"abc", "5442.348abc", "", "1e5x", "Info", "0x", "&unknown;", "7\x01"}) {
+        try {
+            Xml::Deserialize(withMoney(text), PlayerIDType(1), false);
+            ADD_FAILURE() << text;
+        } catch (const FormatError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("The session holds no number in the attribute Money of <")) << text;
+        }
+    }
+}
+
+TEST_F(IdleSessionXml, ASessionInUtf16IsRefusedAsSuch) {
+    const auto level = test::SampleLevel(16);
+    const std::string stored = Xml::Serialize(*level.Start(*player));
+    std::string wide = "\xFF\xFE";
+    for (const char character : stored) {
+        wide += character;
+        wide += '\0';
+    }
+    for (const std::string& text : {wide, wide.substr(2)}) {
+        for (const auto& read :
+             std::vector<std::function<void()>>{[&] { Xml::Deserialize(text, PlayerIDType(1), false); },
+                                                [&] { Xml::TryDeserialize(text, PlayerIDType(1), false); }}) {
+            EXPECT_THAT(read, testing::ThrowsMessage<FormatError>(
+                                  HasSubstr("The session is written in UTF-16: it is read only as UTF-8")));
+        }
     }
 }
 

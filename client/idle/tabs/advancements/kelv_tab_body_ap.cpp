@@ -291,7 +291,7 @@ KelvTabBodyAPRow::KelvTabBodyAPRow(KelvPanelHost& root, KelvTabBodyAP& tab, cons
     : _root(root), _tab(tab), _template(apTemplate) {}
 
 void KelvTabBodyAPRow::Build() {
-    Content(ListRow(Column(Row(Line(NameLabel, _template.Name).Grow(),
+    Content(ListRow(Column(Row(Line(NameLabel, _template.Name).MaxLines(2).Grow(),
                                IconButton(AdditionalInfoBtn, "info").Small().Named("AdditionalInfoBtn"))
                                .Gap(Theme::kTightGap),
                            Caption(DescLabel, _template.Description()), Caption(CurrentValueIfUnlockedLabel))

@@ -29,6 +29,9 @@ using LargeNumberFormatter::FormatNumber;
 
 namespace {
 
+/// Room for a row's "Select" button, which the chosen row's mark takes in its place.
+constexpr float kSelectWidth = 72;
+
 struct ResourceSlots {
     std::function<void(KelvPanelHost&, KelvGetClanRequestsReturn)> OpenClanRequests;
 };
@@ -285,8 +288,15 @@ void KelvTabBodyResourceRow::Build() {
                 Line(NameLabel, KelvResource::Get(_resource).Name).Grow(),
                 Line(QuantityLabel).Width(Theme::kFigureWidth).RightAligned(),
                 Line(SellsForLabel).Width(Theme::kFigureWidth).RightAligned(),
-                Glyph("check_circle").Tint(Theme::kAccent).As(SelectedHighlight).Hidden(),
-                SecondaryButton(SelectBtn, "Select").Small())
+                // The mark of the chosen row stands in the button's place, so that the row keeps to one line.
+                Overlay(SecondaryButton(SelectBtn, "Select").Small(), Glyph("check_circle")
+                                                                          .Tint(Theme::kAccent)
+                                                                          .Hug(Placement::Center)
+                                                                          .PlaceVertically(Placement::Center)
+                                                                          .As(SelectedHighlight)
+                                                                          .Hidden())
+                    .Width(kSelectWidth)
+                    .MinHeight(Theme::kCompactControlHeight))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kTightGap)
                 .Radius(Theme::kControlRadius)
@@ -303,6 +313,7 @@ void KelvTabBodyResourceRow::Refresh() {
 
 void KelvTabBodyResourceRow::SetSelected(bool selected) {
     SelectBtn->SetInteractable(!selected);
+    SelectBtn->Owner().SetActive(!selected);
     SelectedHighlight->SetActive(selected);
     Background->SetColor(selected ? Theme::kAccentVeil : Theme::kRaised);
 }

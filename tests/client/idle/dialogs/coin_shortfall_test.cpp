@@ -114,42 +114,42 @@ TEST_P(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
 /// The Idle mode of a client that has a server to ask.
 struct ThePowersTab : AVictory {
     ThePowersTab() { ConfigurationVM::Init({.HttpRoot = "https://127.0.0.1:9/"}); }
+
+    /// Signed in with no coins known, on the powers tab of a later level, whose showing reads the account again.
+    KelvTabBodyIAP& ShowTab() {
+        SignInWith(0);
+        KelvSessionScene& scene = OpenLaterLevel(3, &Server);
+        Click(scene.Tabs->IAPBtn);
+        return Shown<KelvTabBodyIAP>();
+    }
+    /// Answers the read of the account with the coins that the server holds.
+    void AnswerAccount(int coins) {
+        Player read = SignIn::CurrentPlayer();
+        read.CachedAvailableCoins = coins;
+        Server.Take(Message::SignInAsync)
+            .Answer(SignInReturn{.PlayerInstance = read, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+        Settle();
+    }
 };
 
 // Coins granted while a level was open used to show as "0 coins" here until something else read the account.
 TEST_P(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
-    SignInWith(0);
-    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
-    Click(scene.Tabs->IAPBtn);
-    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
+    KelvTabBodyIAP& page = ShowTab();
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 0 coins");
-    Player granted = SignIn::CurrentPlayer();
-    granted.CachedAvailableCoins = 1000;
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    AnswerAccount(1000);
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
 }
 
 // A purchase used to be refused from the balance of the last read, after coins granted since then.
 TEST_P(ThePowersTab, ReadsTheAccountBeforeRefusingAPurchaseAndBuysWithTheCoinsGranted) {
-    SignInWith(0);
-    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
-    Click(scene.Tabs->IAPBtn);
-    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    KelvTabBodyIAP& page = ShowTab();
+    AnswerAccount(0);
     KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::AdvanceTimeHour);
     ASSERT_EQ(row.UseBtnLine1->Text(), "Purchase");
 
     Click(row.UseBtn);
     EXPECT_FALSE(AlertText()) << "no refusal from the stale balance";
-    Player granted = SignIn::CurrentPlayer();
-    granted.CachedAvailableCoins = 500;
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    AnswerAccount(500);
     ASSERT_TRUE(AlertText());
     EXPECT_TRUE(AlertText()->starts_with("Are you sure you want to spend ")) << *AlertText();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
@@ -158,17 +158,10 @@ TEST_P(ThePowersTab, ReadsTheAccountBeforeRefusingAPurchaseAndBuysWithTheCoinsGr
 }
 
 TEST_P(ThePowersTab, StillShortAfterReadingTheAccountSaysSo) {
-    SignInWith(0);
-    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
-    Click(scene.Tabs->IAPBtn);
-    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    KelvTabBodyIAP& page = ShowTab();
+    AnswerAccount(0);
     Click(page.Rows().at(KelvPowerType::AdvanceTimeHour)->UseBtn);
-    Server.Take(Message::SignInAsync)
-        .Answer(SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "t"});
-    Settle();
+    AnswerAccount(0);
     ASSERT_TRUE(AlertText());
     EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
     Click("Okay");

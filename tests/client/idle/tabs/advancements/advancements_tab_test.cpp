@@ -8,6 +8,8 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/text/text_layout.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -361,6 +363,19 @@ TEST_P(AdvancementsTabAtEachSize, ADigFinishedOnTheServersClockIsClaimedSignedOu
     EXPECT_TRUE(Shown<KelvArtifactInfoDialog>().IsSandUp());
     EXPECT_THAT(Root->Asked, testing::IsSupersetOf({"SaveLocally ClaimDig", "ForceSave ClaimDig"}));
     EXPECT_THAT(Root->Asked, testing::Not(testing::Contains("CheckRevision ClaimDig")));
+}
+
+// On a phone the longer names were cut short, "Increased Army Camp Produ…".
+TEST_P(AdvancementsTabAtEachSize, NamesEachAdvancementWhole) {
+    UnlockAllPhases();
+    KelvTabBodyAP& tab = ShowTab();
+    for (const KelvTabBodyAPRow* row : tab.PhasesContainer->GetAllInChildren<KelvTabBodyAPRow>()) {
+        if (row->Owner().IsActiveInHierarchy()) {
+            EXPECT_EQ(row->NameLabel->Shown().PlainText(), row->Template().Name);
+        }
+    }
+    EXPECT_EQ(RowOf(tab, KelvAPType::ArmyCampProduction).NameLabel->Shown().PlainText(),
+              "Increased Army Camp Production");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AdvancementsTabAtEachSize, testing::Values(kDesktopScreen, kPhoneScreen),
