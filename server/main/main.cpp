@@ -106,6 +106,11 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return RevokeTrophy(store, v[0], v[1]);
             });
+        add("--reset-password", {"ACCOUNT"},
+            "give a full account a new random password, shown here once, and sign it out everywhere",
+            [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
+                return ResetPassword(store, options, v[0]);
+            });
         add("--name-creator", {"ACCOUNT"}, "let players' \"Mail the creator\" write to this account",
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return NameCreator(store, v[0]);
