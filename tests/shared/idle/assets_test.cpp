@@ -248,12 +248,12 @@ TEST_F(IdleSmelting, AStockThatAStepWouldTakeBelowNothingIsNamedWhenItStopsPlay)
     const auto damaged = std::make_shared<const KelvRecipe>(KelvRecipe{R::CopperBar, {{R::Copper, -3}}, 10, true});
     sp.Recipes[R::CopperBar] = damaged;
     smelter->SetRecipe(sp, damaged.get());
-    EXPECT_THAT([&] { smelter->Tick(sp, 35); },
-                testing::Throws<std::exception>(testing::Property(
-                    &std::exception::what, testing::HasSubstr(fmt::format(
-                                               "The Resources of player {} hold -1 of resource {} after making 3 of {}",
-                                               sp.PlayerID, static_cast<int>(R::Copper),
-                                               static_cast<int>(R::CopperBar))))));
+    EXPECT_THAT(
+        [&] { smelter->Tick(sp, 35); },
+        testing::Throws<std::exception>(testing::Property(
+            &std::exception::what, testing::HasSubstr(fmt::format(
+                                       "The Resources of player {} hold -1 of resource {} after making 3 of {}",
+                                       sp.PlayerID, static_cast<int>(R::Copper), static_cast<int>(R::CopperBar))))));
 }
 
 TEST_F(IdleAssets, MarketPricesRiseWithEveryUnit) {
