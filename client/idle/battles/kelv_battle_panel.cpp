@@ -68,8 +68,6 @@ constexpr float kScrollSeconds = 0.3f;
 
 /// On a phone held upright the column starts below the battle's corner, which takes the screen's whole width.
 constexpr float kBelowCorner = 102;
-/// How long a notice of an attack stays up.
-constexpr int kAttackNoticeMs = 4000;
 
 std::string PlayerName(const KelvBattle& battle, PlayerIDType player) {
     const auto found = battle.Players.find(player);
@@ -234,7 +232,7 @@ void KelvBattlePanel::Build() {
                     // The attacker hears that the attack landed; the one hit hears what it cost, below.
                     if (from == SignIn::PlayerIDOrNegativeOne() && to != from) {
                         _root.ShowNotice(fmt::format("Your attack hit {}", PlayerName(*_root.BattleOpt, to)),
-                                         kAttackNoticeMs);
+                                         kBattleNoticeMs);
                     }
                 },
             .AttackEnforced =
@@ -245,7 +243,7 @@ void KelvBattlePanel::Build() {
                     _root.ShowNotice(taken == 0   ? fmt::format("{} attacked: nothing to take", name)
                                      : taken == 1 ? fmt::format("{} took 1 of your territories", name)
                                                   : fmt::format("{} took {} of your territories", name, taken),
-                                     kAttackNoticeMs);
+                                     kBattleNoticeMs);
                 },
             .Log = Log,
             .Random = [] { return RandomUtility::RandomNumber(2147483647); }});

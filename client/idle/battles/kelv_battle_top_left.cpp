@@ -51,8 +51,6 @@ namespace {
 
 /// How long a refused action makes the notice rise and fall.
 constexpr float kFlashSeconds = 0.3f;
-/// How long a notice of an attack or of a refused move stays up.
-constexpr int kAttackNoticeMs = 4000;
 /// The corner keeps one width as its counts and the next action's line change, so that the map beside it stays put.
 constexpr float kCornerWidth = 260;
 /// A reward's lock stands a little apart from its line, as in the battle menu's list of rank rewards.
@@ -264,7 +262,7 @@ void KelvBattleTopLeft::AttackClicked() {
     attacks->erase(attacks->begin());
     if (const std::optional<PlayerIDType> target = _panel.SelectedTarget()) {
         UseAttack(attack, *target);
-        _root.ShowNotice("Attack sent to " + _root.BattleOpt->Players.at(*target).PlayerInfo.Name, kAttackNoticeMs);
+        _root.ShowNotice("Attack sent to " + _root.BattleOpt->Players.at(*target).PlayerInfo.Name, kBattleNoticeMs);
     } else {
         AlertVM::DoPopup(_root.Stack(), "No other players still active in the game to attack", 20);
     }
@@ -301,7 +299,7 @@ void KelvBattleTopLeft::ActionNotAllowedFlash() {
     const int seconds = std::max(1, static_cast<int>(std::ceil(_secondsToNextAction)));
     _root.ShowNotice(_refusedBecause ? "Not taken: " + *_refusedBecause
                                      : fmt::format("Not taken: one move a cycle, next in {}s", seconds),
-                     kAttackNoticeMs);
+                     kBattleNoticeMs);
 }
 
 void KelvBattleTopLeft::ActionTaken() {
