@@ -168,7 +168,8 @@ void ChangeProfileScene::Build() {
                 SignIn::AuthOpt(), std::move(image),
                 WaitDialogVM::During(
                     Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
-                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
+                        // The editor stays, with whatever is typed in it still to be saved.
+                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { _hasImage = true; });
                     })));
         });
         std::function<void(Action)> remove;
@@ -178,7 +179,8 @@ void ChangeProfileScene::Build() {
                                                 WaitDialogVM::During(Stack(), "Deleting image...", "StoreProfileImage",
                                                                      Bind([this, done](const Reply<>& reply) {
                                                                          ImageChooserScene::Answered(
-                                                                             reply, nullptr, done, [this] { Close(); });
+                                                                             reply, nullptr, done,
+                                                                             [this] { _hasImage = false; });
                                                                      })));
             });
         }
