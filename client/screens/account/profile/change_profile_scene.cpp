@@ -175,13 +175,12 @@ void ChangeProfileScene::Build() {
         std::function<void(Action)> remove;
         if (_hasImage) {
             remove = Bind([this](Action done) {
-                Message::StoreProfileImageAsync(SignIn::AuthOpt(), std::nullopt,
-                                                WaitDialogVM::During(Stack(), "Deleting image...", "StoreProfileImage",
-                                                                     Bind([this, done](const Reply<>& reply) {
-                                                                         ImageChooserScene::Answered(
-                                                                             reply, nullptr, done,
-                                                                             [this] { _hasImage = false; });
-                                                                     })));
+                Message::StoreProfileImageAsync(
+                    SignIn::AuthOpt(), std::nullopt,
+                    WaitDialogVM::During(
+                        Stack(), "Deleting image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
+                            ImageChooserScene::Answered(reply, nullptr, done, [this] { _hasImage = false; });
+                        })));
             });
         }
         ShowDialog<ImageChooserScene>(

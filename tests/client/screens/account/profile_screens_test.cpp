@@ -27,8 +27,8 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/players/player_summaries.hpp"
+#include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -40,8 +40,8 @@
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
-#include "tests/support/paths.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
