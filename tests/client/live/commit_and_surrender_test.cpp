@@ -11,8 +11,12 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/phase_bar_parts.hpp"
 #include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/ui/notifications/tooltip.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -131,6 +135,17 @@ TEST_F(EndingATurn, ATurnWithoutAttacksIsAskedAboutThenSentForTheTurnToComeAndSh
     ASSERT_EQ(VM().Links.Latest->ActiveOrders->size(), 1u);
     EXPECT_EQ(VM().Links.Latest->ActiveOrders->front()->ToString(), orders.front()->ToString());
     EXPECT_TRUE(VM().IsIn(LiveStateKind::Static));
+}
+
+TEST_F(EndingATurn, TheDeployCountHasNoTooltipToSayAgainWhatTheBalloonSays) {
+    Open();
+    PlayingCurrentStatus& status = *Game.Screen().BuildingTurnCurrentStatus->PlayingContainer;
+    ASSERT_TRUE(status.DeploymentBalloon);
+    EXPECT_THAT(status.DeploymentBalloon->Label->PlainText(), testing::StartsWith("Deploy your "));
+    Ui.Hover(status.DeployLabel);
+    Advance(600);
+    const Tooltip& tooltip = Tooltip::Shared();
+    EXPECT_FALSE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible()) << tooltip.Text->PlainText();
 }
 
 TEST_F(EndingATurn, AGameThatEndsWhileItAsksSomethingClosesTheQuestionAndTheVoteForTheWindowOfItsEnd) {
