@@ -125,7 +125,12 @@ void GameServer::Finish() {
         const auto since = std::chrono::steady_clock::now() - began;
         const bool underway = _core->RequestsUnderway.load() > 0 || _core->Sockets.SocketCount() > 0;
         const bool mayBring = since < grace && _core->Connections.Connections() > 0;
-        if ((!underway && !mayBring) || since >= grace + kLongestAnswer) {
+        if (!underway && !mayBring) {
+            break;
+        }
+        if (since >= grace + kLongestAnswer) {
+            _core->Log("Stopped with {} requests and {} sockets still under way", _core->RequestsUnderway.load(),
+                       _core->Sockets.SocketCount());
             break;
         }
         std::this_thread::sleep_for(kLookEvery);

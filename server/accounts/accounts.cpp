@@ -101,9 +101,8 @@ bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> ex
     // An address that only looks like one in use is taken too, so that nobody signs up as another's look-alike.
     const std::string key = LookAlikeKey(email);
     // A suspended player who deletes the account keeps the address, by its digest alone, until the suspension ends.
-    return _db
-               .Integer("SELECT 1 FROM accounts WHERE (email = ? OR email_skeleton = ?) AND id != ?",
-                        {std::string(email), key, std::int64_t{except ? except->GetValue() : 0}})
+    return _db.Integer("SELECT 1 FROM accounts WHERE (email = ? OR email_skeleton = ?) AND id != ?",
+                       {std::string(email), key, std::int64_t{except ? except->GetValue() : 0}})
                .has_value() ||
            _db.Integer("SELECT 1 FROM suspended_addresses WHERE digest = ? AND until > ?",
                        {TokenDigest(key), TimeZk::Now().Ticks()})
@@ -302,8 +301,7 @@ void Accounts::Delete(PlayerIDType id) {
     const Player& old = account.Player;
     if (old.IsSuspended() && account.Email) {
         const Bytes digest = TokenDigest(LookAlikeKey(*account.Email));
-        _db.Execute("DELETE FROM suspended_addresses WHERE digest = ? OR until <= ?",
-                    {digest, TimeZk::Now().Ticks()});
+        _db.Execute("DELETE FROM suspended_addresses WHERE digest = ? OR until <= ?", {digest, TimeZk::Now().Ticks()});
         _db.Execute("INSERT INTO suspended_addresses (digest, until) VALUES (?, ?)",
                     {digest, old.SuspendedUntil.Ticks()});
     }

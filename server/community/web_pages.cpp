@@ -340,13 +340,13 @@ std::optional<std::string> TriageAction(PlayerReports& reports, const TriagePage
     if (const std::optional<std::string> close = QueryValue(query, "Close")) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*close);
         return id && reports.Close(*id, page.Tier, triager) ? fmt::format("Report {} is closed.", *id)
-                                                   : fmt::format("Report {} no longer waits here.", *close);
+                                                            : fmt::format("Report {} no longer waits here.", *close);
     }
     if (const std::optional<std::string> pass = QueryValue(query, "PassOn");
         pass && page.Tier == PlayerReports::kFirstTier) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(*pass);
         return id && reports.PassOn(*id, triager) ? fmt::format("Report {} is passed on to the second tier.", *id)
-                                         : fmt::format("Report {} no longer waits here.", *pass);
+                                                  : fmt::format("Report {} no longer waits here.", *pass);
     }
     return std::nullopt;
 }
@@ -450,23 +450,23 @@ void AddWebPages(ServerCore& core) {
     // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
     // there once, and is used up as the page is read.
     for (const TriagePage& page : kTriagePages) {
-        core.Pages.emplace(std::string(page.Path), [&core, &page](std::string_view query, std::string_view,
-                                                                  std::string_view) {
-            return std::optional(core.Db.Write([&](Transaction& db) { return ReportsPage(db, page, query); }));
-        });
+        core.Pages.emplace(
+            std::string(page.Path), [&core, &page](std::string_view query, std::string_view, std::string_view) {
+                return std::optional(core.Db.Write([&](Transaction& db) { return ReportsPage(db, page, query); }));
+            });
     }
     core.Forms.emplace(std::string(kReportCountsPath), [&core](std::string_view form) {
         return core.Db.Read([&](Transaction& db) { return ReportCounts(db, form); });
     });
-    core.Pages.emplace(std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies,
-                                                              std::string_view) {
-        if (const std::optional<std::string> link = QueryValue(query, "Link")) {
-            return core.Db.Write([&](Transaction& db) {
-                return UnlockablesPage(db, query, Accounts(db).RedeemPageLink(*link, kUnlockablesPath));
-            });
-        }
-        return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, CookiePlayer(db, cookies)); });
-    });
+    core.Pages.emplace(
+        std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies, std::string_view) {
+            if (const std::optional<std::string> link = QueryValue(query, "Link")) {
+                return core.Db.Write([&](Transaction& db) {
+                    return UnlockablesPage(db, query, Accounts(db).RedeemPageLink(*link, kUnlockablesPath));
+                });
+            }
+            return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, CookiePlayer(db, cookies)); });
+        });
 }
 
 }  // namespace quorvel::server

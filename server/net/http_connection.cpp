@@ -293,9 +293,8 @@ void HttpConnection::Route(Request request) {
     _core.RequestsUnderway.fetch_add(1, std::memory_order_acq_rel);
     _underway = true;
     const std::string_view path = PathOf(request.target());
-    if (_core.Stopping() &&
-        (beast::websocket::is_upgrade(request) || path.starts_with(kHandshake.substr(0, kHandshake.size() - 1)))) {
-        // A socket opened now would close at once: the client opens it on another process.
+    if (_core.Stopping() && path != kHealth) {
+        // Not begun, and never to be: the balancer sends it to another process (`retry-on 503`), as a client would.
         return Busy("The server is stopping; try again", std::chrono::seconds(1));
     }
     if (beast::websocket::is_upgrade(request)) {

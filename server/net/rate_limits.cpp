@@ -21,9 +21,10 @@ TimeSpan Span(std::chrono::milliseconds span) {
     return TimeSpan::FromMilliseconds(static_cast<double>(span.count()));
 }
 
-/// The requests that make an account, and those that say something to other players.
+/// The requests that make an account, or give one an address, which tell whether an address is in use and so pay
+/// from one budget; and those that say something to other players.
 constexpr std::array kNewAccountRequests{MessageType::SignUp, MessageType::CreateSilentAccount,
-                                         MessageType::SignUpSilent};
+                                         MessageType::SignUpSilent, MessageType::ChangeEmail};
 constexpr std::array kChatRequests{MessageType::SendChat, MessageType::SendChatRoomMessage,
                                    MessageType::SendTournamentChat};
 

@@ -69,7 +69,8 @@ struct RateLimits {
                          .First = std::chrono::seconds(1),
                          .Longest = std::chrono::seconds(900),
                          .ForgetAfter = std::chrono::seconds(86'400)};
-    /// New accounts, silent or full, from one address: ten at once, then six an hour.
+    /// New accounts, silent or full, and changes of an account's address, from one address: ten at once, then six an
+    /// hour, since each tells whether an address is in use.
     Budget NewAccounts{.Burst = 10, .Every = std::chrono::minutes(10)};
     /// Chat lines (game, tournament and chat-room chat) from one player: ten at once, then twenty a minute.
     Budget Chat{.Burst = 10, .Every = std::chrono::seconds(3)};

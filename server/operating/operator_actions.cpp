@@ -12,10 +12,12 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_reports.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
+#include "server/net/push_relay.hpp"
 #include "server/operating/sanctions.hpp"
 #include "server/operating/server_settings.hpp"
 #include "server/store/store.hpp"
@@ -81,6 +83,19 @@ std::string CheckedReason(const std::string& reason) {
     return trimmed;
 }
 
+/// Closes the player's sockets on every process that serves a database on PostgreSQL, as a sign-out closes them, by
+/// the processes' own notices, which go out as the write commits: none goes on hearing the player's games, clans and
+/// chat. A server on SQLite is one process, which this program cannot reach; its sockets of the player hear on until
+/// they next open, which they then cannot.
+void EndSocketsOnEveryProcess(Transaction& db, PlayerIDType player) {
+    if (!db.OnPostgres()) {
+        return;
+    }
+    const std::string notice =
+        PushRelay::Write({.Origin = "operator-" + RandomToken(8), .Number = 1, .Target = player, .EndsSockets = true});
+    db.Execute("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)", {notice});
+}
+
 /// Changes the account's record in a write of its own.
 template <class Change>
 std::string ChangeAccount(Store& store, std::string_view name, Change change) {
@@ -128,6 +143,7 @@ std::string Suspend(Store& store, std::string_view account, std::optional<int> d
         found.Player.SuspendedUntil = until;
         NoteSanction(db, found.ID(), SanctionKind::Suspension, text, until);
         KeepSuspensionEnd(db, found.ID(), until);
+        EndSocketsOnEveryProcess(db, found.ID());
         return days ? fmt::format("{} is suspended until {}", Who(found), ToString(until))
                     : fmt::format("{} is banned", Who(found));
     });
@@ -320,8 +336,8 @@ std::string ForTheTerminal(std::string_view said) {
     std::string shown;
     shown.reserve(said.size());
     for (const char32_t character : ToCodePoints(said)) {
-        if (character != U'\n' && (SharedUtility::IsControlCharacter(character) ||
-                                    SharedUtility::IsInvisibleOrDirectionControl(character))) {
+        if (character != U'\n' &&
+            (SharedUtility::IsControlCharacter(character) || SharedUtility::IsInvisibleOrDirectionControl(character))) {
             shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
         } else {
             AppendCodePoint(shown, character);

@@ -18,6 +18,7 @@
 #include "server/templates/template_store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -146,8 +147,20 @@ private:
 /// the room on a socket of its own, which it opens again whenever it closes.
 class Player {
 public:
-    Player(int port, int number) : _port(port), _from(fmt::format("127.0.0.{}", 11 + number)), _number(number) {}
-    ~Player() { StopListening(); }
+    /// `speaks` is the protocol version of the player's device, which its every frame names.
+    Player(int port, int number, std::uint16_t speaks = Serializer::CurrentVersion)
+        : _port(port), _from(fmt::format("127.0.0.{}", 11 + number)), _number(number), _speaks(speaks) {}
+    /// Another device of the same player, signed in as it is, from an address of its own.
+    Player(const Player& device, int number, std::uint16_t speaks) : Player(device._port, number, speaks) {
+        ID = device.ID;
+        Game = device.Game;
+        _login = device._login;
+        _cookie = device._cookie;
+    }
+    ~Player() {
+        StopListening();
+        StopAsking();
+    }
 
     void SignUp() {
         const std::string email = fmt::format("p{}@example.org", _number);
@@ -351,6 +364,8 @@ public:
         std::map<std::string, int> Lines;
         int GameUpdates = 0;
         std::vector<std::pair<Clock::time_point, Clock::time_point>> Open;
+        /// The pushes by the version of their frames.
+        std::map<std::uint16_t, int> Versions;
     };
     Heard Hearing() {
         const std::scoped_lock lock(_mutex);
@@ -358,6 +373,62 @@ public:
     }
 
     const std::string& BalancerCookie() const { return _balancerCookie; }
+
+    /// Keeps a request of the player's under way at every moment, pinned to its process by the balancer's cookie as
+    /// the player's own are, each answered before the next goes: the game's latest turn and the server's time, in
+    /// turn, on a connection of their own.
+    void KeepAsking() {
+        _asker = std::thread([this] {
+            auto client = std::make_unique<PostClient>(_port, _from);
+            client->GiveUpAfter(std::chrono::seconds(5));
+            for (std::int32_t number = 100; !_stopAsking; ++number) {
+                const Bytes frame =
+                    number % 2 == 0 ? RequestFrame(Message::GetLatestGameInfoAuthenticatedAsync, number, _login, *Game)
+                                    : RequestFrame(Message::GetServerTimeAsync, number);
+                std::optional<std::string> failed;
+                try {
+                    const PostClient::Answer answer = client->Post(AtVersion(frame, _speaks), _balancerCookie);
+                    if (answer.Status != 200) {
+                        failed = fmt::format("HTTP {}", answer.Status);
+                    } else if (const auto error = ReadReply<void>(answer.Body).Error) {
+                        failed = error->what();
+                    }
+                } catch (const std::exception& error) {
+                    failed = error.what();
+                    client = std::make_unique<PostClient>(_port, _from);
+                    client->GiveUpAfter(std::chrono::seconds(5));
+                }
+                const std::scoped_lock lock(_mutex);
+                ++_asked;
+                if (failed) {
+                    _unanswered.push_back(*failed);
+                }
+            }
+        });
+    }
+    void StopAsking() {
+        _stopAsking = true;
+        if (_asker.joinable()) {
+            _asker.join();
+        }
+    }
+    /// How many of those were asked, and what went wrong with those that were not answered.
+    std::pair<int, std::vector<std::string>> Asked() {
+        const std::scoped_lock lock(_mutex);
+        return {_asked, _unanswered};
+    }
+
+    /// Signs in once: nothing when the server answered it, else what went wrong.
+    std::optional<std::string> SignInOnce() {
+        const std::optional<Bytes> answer = Post(RequestFrame(Message::SignInAsync, 7, _login, false, false, false,
+                                                              Platform::Tests, std::optional<PlayerIDType>()));
+        if (!answer) {
+            return "no answer";
+        }
+        const Reply<std::optional<SignInReturn>> reply = ReadReply<std::optional<SignInReturn>>(*answer);
+        return reply.Error ? std::optional<std::string>(reply.Error->ExtraInfo.value_or(reply.Error->what()))
+                           : std::nullopt;
+    }
 
     std::vector<std::string> History() {
         const std::optional<Bytes> answer = Post(RequestFrame(Message::GetChatRoomAsync, 99, _login, kRoom));
@@ -377,7 +448,7 @@ private:
                 _poster = std::make_unique<PostClient>(_port, _from);
                 _poster->GiveUpAfter(std::chrono::seconds(5));
             }
-            const PostClient::Answer answer = _poster->Post(frame, _balancerCookie);
+            const PostClient::Answer answer = _poster->Post(AtVersion(frame, _speaks), _balancerCookie);
             if (_balancerCookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
                 _balancerCookie = answer.SetCookie.substr(0, answer.SetCookie.find(';'));
             }
@@ -394,6 +465,7 @@ private:
         while (!_stop) {
             try {
                 SocketClient socket(_port, _cookie, std::nullopt, _from, std::chrono::seconds(5));
+                socket.Speak(_speaks);
                 const auto refused = socket.Ask(Message::SubscribeAsync,
                                                 std::vector<std::string>{"ChatRoom_0", fmt::format("Game.{}", *Game)});
                 if (!refused.Value || !refused.Value->empty()) {
@@ -412,6 +484,10 @@ private:
                         continue;
                     }
                     OpenedFrame frame(*pushed);
+                    {
+                        const std::scoped_lock lock(_mutex);
+                        ++_heard.Versions[frame.Header.Version];
+                    }
                     if (frame.Header.Type == MessageType::GameUpdated) {
                         const std::scoped_lock lock(_mutex);
                         ++_heard.GameUpdates;
@@ -438,6 +514,7 @@ private:
     int _port;
     std::string _from;
     int _number;
+    std::uint16_t _speaks;
     Auth _login;
     std::string _cookie;
     std::string _balancerCookie;
@@ -446,6 +523,10 @@ private:
     std::atomic<bool> _stop = false;
     std::mutex _mutex;
     Heard _heard;
+    std::thread _asker;
+    std::atomic<bool> _stopAsking = false;
+    int _asked = 0;
+    std::vector<std::string> _unanswered;
 };
 
 TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
@@ -674,18 +755,21 @@ TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
     EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
 }
 
-// A release that adds a field to a stored record goes onto the farm one process at a time while players chat and
-// play: until the last process of the old release stops, every process writes the records as the old one reads
-// them, so that no process is handed a record that it cannot read, and nothing acknowledged is lost. The new
-// processes are such a release: this build with one field more in an account's record (tests/farm/next_server),
-// reading and writing one version more than this build (`--records-version`). Every player's account is written and
-// read back in each round, by whichever process serves it.
-TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesNothing) {
+// A release that adds a field to a stored account and a stored game goes onto the farm one process at a time, as
+// docs/operating.md upgrades one (out of the balancer, SIGTERM, the new build, back in), while players whose devices
+// are of the older version chat, play and keep a request under way at every moment, so that some are in flight at
+// each restart: every request of every device is answered, every push reaches every device at its own version, and
+// until the last process of the old release stops every process writes the records as the old one reads them. The
+// new processes are such a release: this build with one field more in an account's and a game's records
+// (tests/farm/next_server), speaking one version more than this build (`--records-version`). Once they have written
+// alone, devices of their version join; then one process goes back to the old build, which refuses each newer record
+// that a request meets with a ticket in its log, never reading it short.
+TEST(Farm, UpgradedOneProcessAtATimeUnderLoadAnswersEveryDeviceAtItsVersionAndGoingBackIsRefusedWithATicket) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
     }
-    constexpr int kOld = Serializer::CurrentVersion;
-    constexpr int kNew = kOld + 1;
+    constexpr std::uint16_t kOld = Serializer::CurrentVersion;
+    constexpr std::uint16_t kNew = kOld + 1;
     constexpr int kUpgradeRounds = 9;
     const TempDir folder;
     Farm farm(folder.Path());
@@ -702,7 +786,10 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     }
     for (auto& player : players) {
         player->Listen();
+        player->KeepAsking();
     }
+    // A device of the new version for each of some players, once every process is new.
+    std::vector<std::unique_ptr<Player>> newDevices;
 
     // The newest version of any record that the processes wrote.
     const auto newest = [&] {
@@ -713,10 +800,12 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     std::vector<Player::Said> acknowledged;
     std::vector<int> turnsAcknowledged(kPlayers / 2, 0);
     for (int round = 0; round < kUpgradeRounds; ++round) {
-        // Servers 1, 2 and 3 are upgraded in rounds 1, 3 and 5, one after another.
+        // Servers 1, 2 and 3 are upgraded in rounds 1, 3 and 5, one after another, while the round's requests go.
+        std::thread upgrade;
         if (round % 2 == 1 && round <= 5) {
-            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew),
-                         BuildDir() / "bin/quorvel-server-next");
+            upgrade = std::thread([&farm, server = round / 2 + 1, next = kNew] {
+                farm.Restart(server, fmt::format("--records-version {}", next), BuildDir() / "bin/quorvel-server-next");
+            });
         }
         for (int n = 0; n < kPlayers; ++n) {
             acknowledged.push_back(players[n]->Say(fmt::format("round {} player {}", round, n)).first);
@@ -732,18 +821,29 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
                 turnsAcknowledged[pair] = turn;
             }
         }
+        if (upgrade.joinable()) {
+            upgrade.join();
+        }
         if (round < 5) {
             EXPECT_EQ(newest(), kOld) << "a record of the new version was written while an old process ran, in "
                                       << "round " << round;
         }
+        if (round == 5) {
+            for (int n = 0; n < kPlayers / 2; ++n) {
+                newDevices.push_back(std::make_unique<Player>(*players[n], 20 + n, kNew));
+                newDevices.back()->Listen();
+            }
+        }
     }
     for (auto& player : players) {
-        player->StopListening();
+        player->StopAsking();
     }
 
     EXPECT_EQ(newest(), kNew) << "the farm went on writing the old version once every process was new";
     EXPECT_EQ(farm.Number(fmt::format("SELECT count(*) FROM accounts WHERE version = {}", kNew)), kPlayers)
         << "every account was written again once every process was new";
+    EXPECT_EQ(farm.Number(fmt::format("SELECT count(*) FROM games WHERE version = {}", kNew)), kPlayers / 2)
+        << "every game was written again once every process was new";
     // Each holds the field that the new release added, the name a second time after the first.
     EXPECT_EQ(
         farm.Number(fmt::format(
@@ -761,11 +861,80 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     for (const Player::Said& said : acknowledged) {
         EXPECT_THAT(history, testing::Contains(said.Text)) << "acknowledged but lost";
     }
-    for (int server = 1; server <= 3; ++server) {
-        const std::string log =
-            RunCommand(fmt::format("cat {}", (folder.Path() / fmt::format("s{}.log", server)).string()));
-        EXPECT_THAT(log, testing::Not(testing::HasSubstr("Ticket "))) << "server " << server << " failed a request";
+    // Every request was answered, those under way at each restart included.
+    for (int n = 0; n < kPlayers; ++n) {
+        const auto [asked, unanswered] = players[n]->Asked();
+        EXPECT_GT(asked, 0);
+        EXPECT_THAT(unanswered, testing::IsEmpty()) << "player " << n << " asked " << asked << " times";
     }
+    std::vector<std::uintmax_t> lengths(3, 0);
+    EXPECT_THAT(LoggedSince(folder.Path(), lengths), testing::Not(testing::HasSubstr("Ticket "))) << "a request failed";
+
+    // Going back: the first process is started again as the old build, beside two new ones, which write the old
+    // version again; it refuses the records that the new ones wrote alone, and says so with a ticket.
+    farm.Restart(1, "", BuildDir() / "bin/quorvel-server");
+    // Until the balancer's checks see it up again, its players are served by the others.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::vector<std::string> refusals;
+    for (int n = 0; n < kPlayers; ++n) {
+        const bool ofTheOld = players[n]->BalancerCookie() == "AWSELB=quorvel-1";
+        if (const std::optional<std::string> failed = players[n]->SignInOnce()) {
+            EXPECT_TRUE(ofTheOld) << "player " << n << " of " << players[n]->BalancerCookie() << ": " << *failed;
+            const std::optional<std::string> words = ServerRefusals::ForThePlayer(*failed);
+            ASSERT_TRUE(words) << *failed;
+            refusals.push_back(words->substr(words->size() - 9, 8));
+        } else {
+            EXPECT_FALSE(ofTheOld) << "player " << n << " signed in on the old process with a newer account";
+            acknowledged.push_back(players[n]->Say(fmt::format("back, player {}", n)).first);
+        }
+    }
+    EXPECT_FALSE(refusals.empty()) << "no player of the old process met a newer record";
+    const std::string logged = LoggedSince(folder.Path(), lengths);
+    for (const std::string& ticket : refusals) {
+        EXPECT_THAT(logged,
+                    testing::ContainsRegex(fmt::format("Ticket {}: SignIn from .* failed: .*A record of version "
+                                                       "{} is stored",
+                                                       ticket, kNew)))
+            << logged;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (auto& player : players) {
+        player->StopListening();
+    }
+    for (auto& device : newDevices) {
+        device->StopListening();
+    }
+
+    // Every push reached every device at its own version, through the upgrade and back.
+    for (int n = 0; n < kPlayers; ++n) {
+        const Player::Heard heard = players[n]->Hearing();
+        EXPECT_THAT(heard.Versions, testing::ElementsAre(testing::Key(kOld))) << "player " << n;
+    }
+    for (std::size_t n = 0; n < newDevices.size(); ++n) {
+        const Player::Heard heard = newDevices[n]->Hearing();
+        EXPECT_THAT(heard.Versions, testing::ElementsAre(testing::Key(kNew))) << "new device " << n;
+        EXPECT_FALSE(heard.Lines.empty()) << "new device " << n;
+    }
+    for (const Player::Said& said : acknowledged) {
+        if (said.Text.starts_with("back")) {
+            for (std::size_t n = 0; n < newDevices.size(); ++n) {
+                EXPECT_TRUE(newDevices[n]->Hearing().Lines.contains(said.Text))
+                    << "new device " << n << " missed " << said.Text;
+            }
+        }
+    }
+    std::cout << "Refused " << refusals.size() << " sign-ins after going back; pushes heard by version:";
+    for (const auto& device : players) {
+        for (const auto& [version, count] : device->Hearing().Versions) {
+            std::cout << " " << count << " at " << version;
+        }
+    }
+    for (const auto& device : newDevices) {
+        for (const auto& [version, count] : device->Hearing().Versions) {
+            std::cout << " " << count << " at " << version;
+        }
+    }
+    std::cout << "\n";
 }
 
 }  // namespace

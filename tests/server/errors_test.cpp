@@ -97,6 +97,28 @@ TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyThe
     EXPECT_NE(ServerRefusals::ForThePlayer(again.Error->ExtraInfo.value_or("")), words);
 }
 
+// After going back to an older build once a newer one wrote alone, a record of the newer version is refused rather
+// than read short: the player is told the ticket, and the log holds it beside what was refused.
+TEST_F(UnexpectedErrors, ARecordOfANewerVersionIsRefusedWithATicketInTheLog) {
+    const Account ann = MakeAccount("ann@example.org");
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE accounts SET version = ? WHERE id = ?",
+                   {std::int64_t{Serializer::CurrentVersion + 1}, std::int64_t{ann.ID.GetValue()}});
+    });
+    Restart();
+    const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 60);
+    ASSERT_TRUE(reply.Is(ErrorTypes::ServerError));
+    const std::optional<std::string> words = ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
+    ASSERT_TRUE(words) << reply.Error->ExtraInfo.value_or("");
+    const std::string ticket = words->substr(words->size() - 9, 8);
+    const std::vector<std::string> lines = Lines();
+    const auto logged = std::ranges::find_if(lines, [&](const std::string& line) {
+        return line.starts_with("Ticket " + ticket + ": ChangeTimezone from 127.0.0.1");
+    });
+    ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
+    EXPECT_THAT(*logged, HasSubstr(fmt::format("A record of version {} is stored", Serializer::CurrentVersion + 1)));
+}
+
 TEST_F(UnexpectedErrors, AWebPageThatFailsIsAnsweredWithATicketAndNotAsAPageThatIsNotThere) {
     Core().Pages["/Broken"] = [](std::string_view, std::string_view, std::string_view) -> std::optional<std::string> {
         throw std::runtime_error("the database is out of reach");

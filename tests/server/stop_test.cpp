@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 
 #include "shared/protocol/requests/connection_requests.hpp"
-#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -49,13 +48,17 @@ TEST(ServerStop, AProcessToldToStopAnswersWhatItBeganTakesNothingNewAndClosesIts
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
 
-    for (auto& signUp : signUps) {
-        const Reply<std::optional<SignUpReturn>> reply = signUp.get();
-        EXPECT_FALSE(reply.Error) << reply.Error->what();
+    for (int n = 0; n < kSignUps; ++n) {
+        try {
+            const Reply<std::optional<SignUpReturn>> reply = signUps[n].get();
+            EXPECT_FALSE(reply.Error) << reply.Error->what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "sign-up " << n << " was not answered: " << error.what();
+        }
     }
-    // What comes on a connection that was open still is answered; a new connection is refused at once, so that the
-    // balancer takes it to another process.
-    EXPECT_FALSE(kept.Ask(Message::GetServerTimeAsync).Error);
+    // What comes on a connection that was open is answered that the process stops, not begun, for the balancer to
+    // send it to another process; a new connection is refused at once, so that the balancer takes it elsewhere.
+    EXPECT_EQ(kept.Post(RequestFrame(Message::GetServerTimeAsync, 5)).Status, 503);
     EXPECT_THROW(PostClient(server.Port()).Get("/health"), std::exception) << "a new connection was taken";
     const auto since = std::chrono::steady_clock::now();
     while (!socket.Closed() && std::chrono::steady_clock::now() - since < std::chrono::seconds(5)) {

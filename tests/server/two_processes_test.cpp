@@ -120,8 +120,8 @@ std::vector<std::pair<std::uint16_t, std::string>> PushedWithVersions(SocketClie
 }
 
 // While a farm is upgraded one process at a time, its devices speak two versions: each hears every push at its own,
-// whichever process made it and whichever holds its socket, and a socket that is pushed to before its device has
-// sent anything hears it at the version of its first frame.
+// whichever process made it and whichever holds its socket; a socket that is pushed to before its device has sent
+// anything hears it at once, at the oldest version that the farm reads.
 TEST(TwoProcesses, EveryDeviceHearsEveryPushAtItsOwnVersion) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "two processes share a database only on PostgreSQL";
@@ -172,8 +172,9 @@ TEST(TwoProcesses, EveryDeviceHearsEveryPushAtItsOwnVersion) {
                 testing::UnorderedElementsAreArray(at(kOld, chatAt)));
     EXPECT_THAT(PushedWithVersions(bobOld, std::chrono::milliseconds(500)),
                 testing::UnorderedElementsAreArray(at(kOld, chatAt)));
+    // The notice came before her device said its version: it was framed at the oldest that the farm reads.
     std::vector<Heard> toCat = at(kNew, chatAt);
-    toCat.emplace_back(kNew, "notice");
+    toCat.emplace_back(kOld, "notice");
     EXPECT_THAT(PushedWithVersions(catNew, std::chrono::milliseconds(500)), testing::UnorderedElementsAreArray(toCat));
 }
 

@@ -4,8 +4,8 @@
 
 #include "server/accounts/login_check.hpp"
 #include "server/accounts/notices.hpp"
-#include "server/community/chat/chat_rooms.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/community/chat/chat_rooms.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/forums/discussions.hpp"

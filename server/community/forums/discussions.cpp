@@ -135,7 +135,8 @@ DiscussionIDType Discussions::CreateForumThread(PlayerIDType authorID, int forum
     const Account author = Accounts(_db).Get(authorID);
     const std::optional<PublicForum> forum = FindForum(forumID);
     Require(forum.has_value(), ErrorTypes::ArgumentError);
-    Require(forum->MayPost(author.Player), ErrorTypes::PermissionDenied);
+    const std::optional<PublicForum::CannotPostToForumReason> cannotPost = forum->CanPostToForum(author.Player);
+    Require(!cannotPost.has_value(), ErrorTypes::PermissionDenied);
     const std::string title = CheckedText(subject, kLongestSubject);
     const std::string text = CheckedText(post, kLongestPost);
     const DateTime now = TimeZk::UtcNow();

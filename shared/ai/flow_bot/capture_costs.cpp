@@ -1,5 +1,6 @@
 #include "shared/ai/flow_bot/capture_costs.hpp"
 
+#include "shared/ai/common/armies_needed.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
@@ -87,7 +88,7 @@ CaptureCosts ConstructCaptureCosts(const Seat& seat, const BotMap& map, const Bo
 }
 
 int ArmiesNeededToCapture(const GameSettings& settings, double troops) {
-    return Ceiling(troops / settings.OffenseKillRate);
+    return Ceiling(AttackersToKill(troops, settings.OffenseKillRate));
 }
 
 }  // namespace quorvel::Malvik

@@ -2,6 +2,7 @@
 
 #include <fmt/ranges.h>
 
+#include "shared/ai/common/armies_needed.hpp"
 #include "shared/ai/common/map_search.hpp"
 
 namespace quorvel::Prod {
@@ -92,7 +93,7 @@ TerritoryList BotState::TerritoriesNotNearOpponent(int acceptableRangeFromOppone
 int BotState::ArmiesToTake(const Armies& defenseArmies) const {
     Assert::Fatal(!defenseArmies.Fogged(), "ArmiesToTake called on fog");
     const int defense = defenseArmies.DefensePower();
-    std::int64_t needed = RoundHalfAway(defense / Settings.OffenseKillRate - 0.5);
+    std::int64_t needed = RoundHalfAway(AttackersToKill(defense, Settings.OffenseKillRate) - 0.5);
 
     // Somebody has to survive to move in.
     if (needed == LossesAgainst(defense)) {

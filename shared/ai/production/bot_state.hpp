@@ -39,7 +39,9 @@ public:
     /// The attackers that so many defenders kill.
     int LossesAgainst(int defensePower) const { return KillsWithoutLuck(defensePower, Settings.DefenseKillRate); }
     /// Armies planned for a capture: defenders over the kill rate less a half, halves away from zero, one more when
-    /// the defence would kill them all, and the allowances for weighted rounding and luck.
+    /// the defence would kill them all, and the allowances for weighted rounding and luck. The count is this bot's
+    /// own, not the other bots': its bonus plans and their weights are reckoned in it, and the flow bot's rounding up
+    /// would send 4 against 2 defenders where this bot sends 3, and so change which bonuses it goes for.
     int ArmiesToTake(const Armies& defenseArmies) const;
     /// For one stack that takes them all in a row.
     int ArmiesToTakeMultiAttack(std::span<const Armies> defenseArmiesOnManyTerritories) const;

@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/game_order_event.hpp"
@@ -71,7 +72,7 @@ void Fight(const Armies& attackers, const Armies& defenders, const GameSettings&
     }
 
     result.IsAttack = true;
-    result.IsSuccessful = attackersRemain && !defendersRemain;
+    result.IsSuccessful = TakesTerritory(attackersRemain, defendersRemain);
     result.ActualArmies = attackers;
     result.AttackingArmiesKilled = attackersKilled;
     result.DefendingArmiesKilled = defendersKilled;

@@ -79,10 +79,15 @@ int RollSimulator::PercentChanceOfSuccess(int attackingArmies, int defendingArmi
 
     int successes = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
-        // Only defenders who are as many as the attackers can die and yet leave nobody to move in.
-        successes +=
-            roll(attackingArmies, offenseKillPercent) >= defendingArmies &&
-            (attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies);
+        const bool defendersLeft = roll(attackingArmies, offenseKillPercent) < defendingArmies;
+        if (defendersLeft) {
+            continue;
+        }
+        // Every defender fell, so they were no more than the attackers, and they kill no more than their own number:
+        // only as many as the attackers can leave nobody to move in, and only then is the defence rolled.
+        const bool attackersLeft =
+            attackingArmies != defendingArmies || roll(defendingArmies, defenseKillPercent) < attackingArmies;
+        successes += TakesTerritory(attackersLeft, defendersLeft);
     }
     return SharedUtility::Round(100.0 * successes / kTrials, Halves::TowardZero);
 }

@@ -20,12 +20,12 @@ namespace {
 // give what each key reads and writes.
 
 template <class K>
-using CardKeys = ProxyKeys<K, CardGame>;
+using CardSettingKeys = ProxyKeys<K, CardGame>;
 
 template <class K>
-using CardRead = typename CardKeys<K>::Get;
+using CardRead = typename CardSettingKeys<K>::Get;
 template <class K>
-using CardWrite = typename CardKeys<K>::Set;
+using CardWrite = typename CardSettingKeys<K>::Set;
 
 template <class K, class Member, class Owner>
 std::pair<CardRead<K>, CardWrite<K>> CardField(Member Owner::*member) {
@@ -70,13 +70,14 @@ std::vector<const char*> Concat(std::initializer_list<const char*> head, std::in
 }
 
 template <class K>
-CardKeys<K> CardKeysOf(const char* name, Dictionary<std::string, std::pair<CardRead<K>, CardWrite<K>>> own,
-                       const std::vector<const char*>& readable, std::initializer_list<const char*> ownWritable) {
+CardSettingKeys<K> CardKeysOf(const char* name, Dictionary<std::string, std::pair<CardRead<K>, CardWrite<K>>> own,
+                              const std::vector<const char*>& readable,
+                              std::initializer_list<const char*> ownWritable) {
     auto all = CommonCardKeys<K>();
     for (auto& [key, entry] : own) {
         all[key] = std::move(entry);
     }
-    CardKeys<K> keys(name);
+    CardSettingKeys<K> keys(name);
     for (const char* key : readable) {
         keys = std::move(keys).Read(key, all.at(key).first);
     }
@@ -91,7 +92,7 @@ const std::vector<const char*> kPlainOrder = Concat({"FriendlyDescription", "Car
                                                     kCommonTail);
 
 template <class K>
-const CardKeys<K>& PlainCardKeys(const char* name) {
+const CardSettingKeys<K>& PlainCardKeys(const char* name) {
     static const auto keys = CardKeysOf<K>(name, {}, kPlainOrder, {});
     return keys;
 }
@@ -101,7 +102,7 @@ std::pair<CardRead<K>, CardWrite<K>> Duration() {
     return CardField<K>(&K::Duration);
 }
 
-const CardKeys<CardGameReinforcement>& ReinforcementCardKeys() {
+const CardSettingKeys<CardGameReinforcement>& ReinforcementCardKeys() {
     using K = CardGameReinforcement;
     static const auto keys = CardKeysOf<K>(
         "CardGameReinforcement",
@@ -123,7 +124,7 @@ const CardKeys<CardGameReinforcement>& ReinforcementCardKeys() {
     return keys;
 }
 
-const CardKeys<CardGameSpy>& SpyCardKeys() {
+const CardSettingKeys<CardGameSpy>& SpyCardKeys() {
     using K = CardGameSpy;
     static const auto keys = CardKeysOf<K>(
         "CardGameSpy", {{"Duration", Duration<K>()}, {"CanSpyOnNeutral", CardField<K>(&K::CanSpyOnNeutral)}},
@@ -135,7 +136,7 @@ const CardKeys<CardGameSpy>& SpyCardKeys() {
 }
 
 template <class K>
-const CardKeys<K>& MultiplyCardKeys(const char* name) {
+const CardSettingKeys<K>& MultiplyCardKeys(const char* name) {
     static const auto keys = CardKeysOf<K>(
         name,
         {{"MultiplyPercentage", {[](K& card, ProxyContext&) { return ToLua(card.MultiplyPercentage()); }, nullptr}},
@@ -147,7 +148,7 @@ const CardKeys<K>& MultiplyCardKeys(const char* name) {
     return keys;
 }
 
-const CardKeys<CardGameDiplomacy>& DiplomacyCardKeys() {
+const CardSettingKeys<CardGameDiplomacy>& DiplomacyCardKeys() {
     using K = CardGameDiplomacy;
     static const auto keys =
         CardKeysOf<K>("CardGameDiplomacy", {{"Duration", Duration<K>()}},
@@ -158,7 +159,7 @@ const CardKeys<CardGameDiplomacy>& DiplomacyCardKeys() {
     return keys;
 }
 
-const CardKeys<CardGameSanctions>& SanctionsCardKeys() {
+const CardSettingKeys<CardGameSanctions>& SanctionsCardKeys() {
     using K = CardGameSanctions;
     static const auto keys = CardKeysOf<K>(
         "CardGameSanctions",
@@ -173,7 +174,7 @@ const CardKeys<CardGameSanctions>& SanctionsCardKeys() {
 }
 
 template <class K>
-const CardKeys<K>& SightCardKeys(const char* name) {
+const CardSettingKeys<K>& SightCardKeys(const char* name) {
     static const auto keys =
         CardKeysOf<K>(name, {{"Duration", Duration<K>()}},
                       Concat({"FriendlyDescription", "ActiveCardExpireBehavior", "ActiveOrderDuration", "CardID",
@@ -185,7 +186,9 @@ const CardKeys<K>& SightCardKeys(const char* name) {
 
 template <class Use>
 LuaValue DispatchCard(const std::shared_ptr<CardGame>& card, Use use) {
-    const auto as = [&]<class K>(const CardKeys<K>& keys) { return use(keys, std::static_pointer_cast<K>(card)); };
+    const auto as = [&]<class K>(const CardSettingKeys<K>& keys) {
+        return use(keys, std::static_pointer_cast<K>(card));
+    };
     switch (card->ID.GetValue()) {
         case 1: return as(ReinforcementCardKeys());
         case 2: return as(SpyCardKeys());

@@ -120,10 +120,8 @@ struct PublicForum {
 
     /// The forum's place in the list of forums.
     int OrderBy() const;
-    /// Why the player may not post, which the screens show; nothing when the player may.
+    /// Nothing when the player can post here; otherwise the reason the player cannot, which the screens show.
     std::optional<CannotPostToForumReason> CanPostToForum(const Player& player) const;
-    /// Whether the player may post, where the reason is not shown.
-    bool MayPost(const Player& player) const { return !CanPostToForum(player); }
 
     void Fields(auto& io) {
         io("Description", Description);

@@ -15,7 +15,8 @@ std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& th
     if (!Discussion::CanBumpThread(thread.LastPostDate, isServer)) {
         return NoReply::TooOld;
     }
-    if (forumOpt && !forumOpt->MayPost(player)) {
+    const bool forumGivesReason = forumOpt && forumOpt->CanPostToForum(player).has_value();
+    if (forumGivesReason) {
         return NoReply::Forum;
     }
     return std::nullopt;

@@ -219,6 +219,22 @@ TEST_F(Limits, TurningASilentAccountIntoAFullOneTellsOfAddressesInUseOnlyWithinT
     EXPECT_THAT(TooMany(ask()), Optional(std::string("Too many attempts; try again in 600 s")));
 }
 
+TEST_F(Limits, ChangingOnesOwnAddressTellsOfAddressesInUseOnlyWithinTheNewAccountsBudget) {
+    MakeAccount("taken@example.org");
+    const Account ann = MakeAccount("ann@example.org");
+    const auto ask = [&](const std::string& email) {
+        return Client->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(ann.Email, ann.Password)), email);
+    };
+    // The two accounts made spent two of the address's ten.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(ask("taken@example.org").Is(ErrorTypes::EmailInUse)) << i;
+    }
+    EXPECT_THAT(TooMany(ask("taken@example.org")), Optional(std::string("Too many attempts; try again in 600 s")));
+    EXPECT_TRUE(TooMany(ask("free@example.org"))) << "a free address too, so that a refusal tells nothing";
+    Wait(600);
+    EXPECT_FALSE(ask("free@example.org").Error);
+}
+
 TEST_F(Limits, AWrongPasswordForAnAddressWithoutAnAccountIsHashedAsOneWithAnAccountIs) {
     // At the cost that players' passwords have, a hash is what a wrong password's answer mostly takes.
     Settings.Hashing = server::HashCost::Interactive;

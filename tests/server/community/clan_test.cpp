@@ -14,9 +14,9 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/binary.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
-#include "tests/support/binary.hpp"
 
 namespace quorvel::test {
 namespace {

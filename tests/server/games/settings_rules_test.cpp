@@ -109,13 +109,14 @@ TEST_F(SettingsRules, AGameOrTournamentNameIsHeldToTheRuleOfPlayersNames) {
         {"a terminal's escape", "\x1b[2JFree coins"},
         {"a right-to-left override", "Win \u202Enoc.evil"},
         {"a zero-width joiner", "Sta\u200Dff game"},
-        {"forty marks on one letter", "Z" + [] {
-             std::string marks;
-             for (int i = 0; i < 40; ++i) {
-                 marks += "\u0301";
-             }
-             return marks;
-         }()},
+        {"forty marks on one letter", "Z" +
+                                          [] {
+                                              std::string marks;
+                                              for (int i = 0; i < 40; ++i) {
+                                                  marks += "\u0301";
+                                              }
+                                              return marks;
+                                          }()},
     };
     const std::int64_t before = StoredGames();
     for (const auto& [what, name] : refused) {

@@ -78,9 +78,7 @@ protected:
     ErrorTypes Publish(const Account& who, TemplateIDType level, const std::string& body) {
         return Answer(Client->Ask(Message::MakeLevelPublicAsync, who.Login(), level, body));
     }
-    SinglePlayerLevelState StateOf(TemplateIDType level) {
-        return Level(level).SinglePlayerLevelData->State;
-    }
+    SinglePlayerLevelState StateOf(TemplateIDType level) { return Level(level).SinglePlayerLevelData->State; }
 };
 
 constexpr ErrorTypes kNoError = ErrorTypes::ServerError;

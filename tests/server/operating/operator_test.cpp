@@ -124,7 +124,7 @@ TEST_F(Operator, ASuspensionRefusesTheAccountsRequestsAtOnceButShowsItselfAndALi
     }
 }
 
-TEST_F(Operator, ASuspendedPlayersNewSocketHearsNothingOfTheirs) {
+TEST_F(Operator, ASuspendedPlayersSocketsOpenedBeforeCloseAndNewOnesHearNothingOfTheirs) {
     const std::vector<std::string> mine{fmt::format("MyGames.{}", Ann.ID.GetValue())};
     const auto signedIn = [&](const Account& who) {
         SocketClient socket(Port(), who.Cookie());
@@ -132,7 +132,17 @@ TEST_F(Operator, ASuspendedPlayersNewSocketHearsNothingOfTheirs) {
         return std::pair{hears, socket.AskHeartbeat(1).PlayerID};
     };
     EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
+    SocketClient before(Port(), Ann.Cookie());
+    ASSERT_TRUE(before.Ask(Message::SubscribeAsync, mine).Value->empty());
     Do({"--suspend", "ann@example.org", "3", "Cheating with a second account"});
+    if (OnPostgres()) {
+        // The processes that share a database on PostgreSQL hear of it, and close the sockets opened before.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!before.Closed() && std::chrono::steady_clock::now() < until) {
+            before.Receive(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(before.Closed());
+    }
     EXPECT_EQ(signedIn(Ann), std::pair(false, -600)) << "signed out";
     Do({"--lift-suspension", "ann@example.org"});
     EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));
@@ -150,9 +160,10 @@ TEST_F(Operator, ABannedPlayerWhoDeletesTheAccountCannotSignUpAgainWithTheAddres
     EXPECT_TRUE(signUp("ann@example.org").Is(ErrorTypes::EmailInUse));
     EXPECT_TRUE(signUp("ANN@example.org").Is(ErrorTypes::EmailInUse)) << "nor one that looks like it";
     // Nor may another account take it on.
-    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)),
-                            std::string("ann@example.org"))
-                    .Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(
+        Client
+            ->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(Bob.Email, Bob.Password)), std::string("ann@example.org"))
+            .Is(ErrorTypes::EmailInUse));
 
     // The address of an account deleted without a suspension is free again at once.
     ASSERT_FALSE(Client->Ask(Message::DeleteAccountAsync, Bob.Login(), std::optional(Bob.Password)).Error);

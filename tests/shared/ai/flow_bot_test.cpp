@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "shared/ai/flow_bot/bonus_analyzer.hpp"
@@ -11,6 +13,18 @@
 
 namespace quorvel::test {
 namespace {
+
+// The bot prices a capture at the defenders over the kill rate rounded up; where no attacker kills, no number of them
+// takes a defended territory.
+TEST(FlowBot, PricesACaptureAtTheDefendersOverTheKillRateRoundedUp) {
+    GameSettings settings;
+    settings.OffenseKillRate = 0.6;
+    EXPECT_EQ(Malvik::ArmiesNeededToCapture(settings, 2), 4);
+    EXPECT_EQ(Malvik::ArmiesNeededToCapture(settings, 3), 5);
+    settings.OffenseKillRate = 0;
+    EXPECT_EQ(Malvik::ArmiesNeededToCapture(settings, 3), std::numeric_limits<int>::max());
+    EXPECT_EQ(Malvik::ArmiesNeededToCapture(settings, 0), 0);
+}
 
 // 1 - 2 - 3 - 4 - 5 on a line: the bot holds 2 and 3 with armies to spare, and the neutral beside each completes a
 // bonus. Its plan comes out as plain orders: deployments first, then moves that may attack or transfer, each with a

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/ai/common/armies_needed.hpp"
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
 #include "shared/ai/search_bot/move/moves.hpp"
@@ -195,10 +196,8 @@ int BotTerritory::getOwnKills(int ownAttackingArmies, int opponentDefendingArmie
 }
 
 int BotTerritory::getNeededBreakArmies(int opponentDefendingArmies) const {
-    const double rate = BotState().Settings->OffenseKillRate;
-    // A kill rate of 0 breaks nothing, and the bot then asks for more armies than any player has.
     const int needed =
-        rate > 0 ? RoundHalfEven((opponentDefendingArmies - 0.5) / rate) : std::numeric_limits<int>::max();
+        RoundHalfEven(AttackersToKill(opponentDefendingArmies - 0.5, BotState().Settings->OffenseKillRate));
     if (getOwnKills(needed, opponentDefendingArmies) < opponentDefendingArmies) {
         return SaturatingAdd(needed, 1);
     }

@@ -105,9 +105,12 @@ public:
     quorvel::Armies GetIdleArmies() const;
 
     /// Defenders that an attack of so many kills, by the game's kill rates. This bot rounds these kill estimates to
-    /// the nearest whole number with halves to the even one, not away from zero as the game does without luck.
+    /// the nearest whole number with halves to the even one, not away from zero as the game does without luck: the
+    /// bot's choices of moves rest on these estimates, and the game's rounding would give 11 kills where this bot
+    /// counts 10 (15 armies at 0.7).
     int getOwnKills(int ownAttackingArmies, int opponentDefendingArmies) const;
-    /// The smallest attack that is expected to kill them all, by the same rounding.
+    /// The smallest attack that is expected to kill them all, by the same rounding, so that every attack the bot sends
+    /// to break a territory is one that its own kill estimate says breaks it.
     int getNeededBreakArmies(int opponentDefendingArmies) const;
 
     std::string ToString() const;

@@ -1,3 +1,4 @@
+#include "shared/ai/common/armies_needed.hpp"
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
@@ -77,8 +78,7 @@ MovesPtr PreventTerritoriesTask::CalculateMinimumOpponentMoves(BotMain& state, P
         }
         const Armies still = CalculateStillOpponentIdleArmies(state, *from, *moves);
         const int defence = territory->GetArmiesAfterDeploymentAndIncomingAttacks(conservativeLevel).DefensePowerOr(10);
-        // Where no army kills, no number of them takes it.
-        const int needed = rate > 0 ? Nearest(defence / rate) : std::numeric_limits<int>::max();
+        const int needed = Nearest(AttackersToKill(defence, rate));
         const int missing = std::max(0, SaturatingSubtract(needed, still.DefensePowerOr(10)));
         if (missing >= 1) {
             moves->Add<BotOrderDeploy>(opponentID, from, missing);

@@ -52,21 +52,30 @@ TEST(Discussion, GoesStaleAfterThirtyDays) {
 }
 
 TEST(PublicForum, SaysWhoMayPostAndWhereItIsListed) {
+    using testing::Field;
+    using testing::HasSubstr;
+    using testing::Optional;
+    using Reason = PublicForum::CannotPostToForumReason;
+    const auto because = [](const char* text) {
+        return Optional(AllOf(Field(&Reason::Reason, HasSubstr(text)), Field(&Reason::LinkOpt, std::nullopt)));
+    };
     Player player;
     const PublicForum ladders{.FlagToPost = PlayerFlags::CanPostToLadderForum};
-    EXPECT_FALSE(PublicForum().CanPostToForum(player));
-    EXPECT_THAT(ladders.CanPostToForum(player).value().Reason, testing::HasSubstr("participating in the ladders"));
+    EXPECT_EQ(PublicForum().CanPostToForum(player), std::nullopt);
+    EXPECT_THAT(ladders.CanPostToForum(player), because("participating in the ladders"));
     player.Flags.Enable(PlayerFlags::CanPostToLadderForum);
-    EXPECT_FALSE(ladders.CanPostToForum(player));
+    EXPECT_EQ(ladders.CanPostToForum(player), std::nullopt);
     // The general forums open at the level that mail does, and say so; the ladders' forum asks for its flag whatever
     // the level.
     const PublicForum general{.FlagToPost = PlayerFlags::CanPostToForums};
     Player newcomer;
     newcomer.Level = 9;
-    EXPECT_THAT(general.CanPostToForum(newcomer).value().Reason, testing::HasSubstr("from level 10."));
+    EXPECT_THAT(general.CanPostToForum(newcomer), because("from level 10."));
     newcomer.Level = 10;
-    EXPECT_FALSE(general.CanPostToForum(newcomer));
-    EXPECT_TRUE(ladders.CanPostToForum(newcomer));
+    EXPECT_EQ(general.CanPostToForum(newcomer), std::nullopt);
+    EXPECT_THAT(ladders.CanPostToForum(newcomer), because("participating in the ladders"));
+    EXPECT_THAT(PublicForum{.FlagToPost = PlayerFlags::MapAdmin}.CanPostToForum(newcomer),
+                because("Cannot post to this forum"));
 
     std::vector<int> places;
     for (int id = 0; id <= 12; ++id) {
