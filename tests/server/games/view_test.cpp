@@ -242,6 +242,70 @@ TEST_F(DecodedGames, ServeAWriteItsOwnChangeAndNobodyOneThatWasUndone) {
     EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
 }
 
+TEST_F(DecodedGames, AreKeptByTheCommitThatSavedThemAsTheyWereWritten) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    // The game kept for what the store holds now, record and last turn alike, with nothing read since the commit.
+    const auto keptAsStored = [&] {
+        return Core().Db.Read([&](server::Transaction& db) -> std::shared_ptr<const server::DecodedGame> {
+            server::Rows record = db.Query("SELECT record, version FROM games WHERE id = ?", {server::Id(game)});
+            EXPECT_TRUE(record.executeStep());
+            auto kept = Core().DecodedGames->Find(game, record.getColumn(0).getSpan(),
+                                                  db.Records().Readable(record.getColumn(1).getInt64()));
+            server::Rows turn =
+                db.Query("SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number DESC LIMIT 1",
+                         {server::Id(game)});
+            const bool hasTurn = turn.executeStep();
+            if (!kept || hasTurn != kept->LastTurn.has_value()) {
+                return nullptr;
+            }
+            if (hasTurn && (kept->LastTurn->Number != turn.getColumn(0).getInt64() ||
+                            !std::ranges::equal(kept->LastTurn->Turn.Record, turn.getColumn(1).getSpan()))) {
+                return nullptr;
+            }
+            return kept;
+        });
+    };
+    // The game that the commit wrote, as a load of the latest turn gives it: the stored bytes are its own. A time
+    // decoded is as near as the stored form holds it, so one decoded afresh may stand microseconds off it.
+    const auto asALoadGivesIt = [&](const server::DecodedGame& kept) {
+        const server::HostedGame& played = kept.Game;
+        EXPECT_EQ(played.Serialize(static_cast<std::uint16_t>(kept.Record.Version)), kept.Record.Record);
+        const server::HostedGame whole = Core().Db.Read([&](server::Transaction& db) {
+            return server::GameStore(Core(), db).Load(game, server::GameHistory::Whole);
+        });
+        EXPECT_EQ(played.StoredTurns, whole.StoredTurns);
+        ASSERT_EQ(played.Turns.size(), whole.Turns.size());
+        ASSERT_TRUE(kept.LastTurn.has_value());
+        for (std::size_t number = 0; number + 1 < played.Turns.size(); ++number) {
+            EXPECT_EQ(played.Turns[number], nullptr) << "turn " << number << " is a load's of the latest turn alone";
+        }
+        EXPECT_EQ(SerializeBinaryHelper(*played.Turns.back(), static_cast<std::uint16_t>(kept.LastTurn->Turn.Version)),
+                  kept.LastTurn->Turn.Record);
+        EXPECT_EQ(played.StoredLastTurn, played.Turns.back());
+        EXPECT_TRUE(played.Mods.empty());
+        EXPECT_FALSE(played.ModFailed);
+        EXPECT_TRUE(played.NewlyBooted.empty());
+    };
+
+    PlayATurn(game);
+    PlayATurn(game);
+    const auto ended = keptAsStored();
+    ASSERT_NE(ended, nullptr) << "the commit that ended the turn left the next read to decode it";
+    asALoadGivesIt(*ended);
+    EXPECT_EQ(Read(game), Read(game));
+
+    // A commit that leaves the last turn as it was, Ann's orders alone.
+    Read(game);
+    const int turn = Latest(Ann, game).TurnNumber + 1;
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+    const auto committed = keptAsStored();
+    ASSERT_NE(committed, nullptr) << "Ann's commit left the next read to decode it";
+    EXPECT_TRUE(committed->Game.Game.Players.at(Ann.ID).HasCommittedOrders);
+    asALoadGivesIt(*committed);
+}
+
 // On PostgreSQL, another process of a farm writes the games that this one keeps: each of Bob's writes, made there,
 // shows in the next read here, both the store's and the wire's.
 TEST_F(DecodedGames, AreNeverTakenForAReadAfterAnotherProcessWroteTheGame) {
