@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSignUps = 4;
 
-Reply<std::optional<SignUpReturn>> SignUp(PostClient& client, int n) {
+Reply<std::optional<SignUpReturn>> SignUpWhileStopping(PostClient& client, int n) {
     return client.Ask(Message::SignUpAsync, fmt::format("s{}@example.org", n), std::optional<std::string>(),
                       fmt::format("Stopper{}", n), GameColor{3}, std::string("correct horse"),
                       std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
@@ -43,7 +43,7 @@ TEST(ServerStop, AProcessToldToStopAnswersWhatItBeganTakesNothingNewAndClosesIts
         ASSERT_FALSE(posters.back()->Ask(Message::GetServerTimeAsync).Error);
     }
     for (int n = 0; n < kSignUps; ++n) {
-        signUps.push_back(std::async(std::launch::async, [&, n] { return SignUp(*posters[n], n); }));
+        signUps.push_back(std::async(std::launch::async, [&, n] { return SignUpWhileStopping(*posters[n], n); }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
