@@ -67,7 +67,7 @@ struct GameServer::Network {
         constexpr std::chrono::milliseconds kFirstBackoff{5};
         constexpr std::chrono::milliseconds kLongestBackoff{1000};
         if (Backoff.count() == 0) {
-            Core->Log("Connections wait, since one could not be accepted: {}", error.message());
+            Core->LogWarning("Connections wait, since one could not be accepted: {}", error.message());
         }
         Backoff = std::clamp(2 * Backoff, kFirstBackoff, kLongestBackoff);
         Retry.expires_after(Backoff);
@@ -146,7 +146,6 @@ void GameServer::Stop() {
     if (_network->Threads.empty()) {
         return;
     }
-    Finish();
     // The timers first, while the network still carries what their last runs push: a timer that ran after the
     // drain below would write to a store whose owner takes the server for stopped.
     _core->Background.clear();

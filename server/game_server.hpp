@@ -22,20 +22,20 @@ public:
     void Start();
     /// The port it listens on, once started.
     int Port() const;
-    /// Stops answering and waits for the threads. Committed state is already on the disk. What it has begun is
-    /// answered first, and nothing new is taken (`Finish`).
+    /// Takes no new connection, so that the balancer sends the next to another process at once, and says at
+    /// `/health` that it stops; answers what the connections that are open already bring, each closing once its
+    /// answer is written, and closes every socket once its device's frames are answered. Returns once nothing is
+    /// under way and, behind a balancer, `ServerOptions::StopGrace` is over. The program does it when it is told to
+    /// stop, before `Stop`.
+    void Finish();
+    /// Stops answering and waits for the threads, as an outage would: what is under way goes unanswered. Committed
+    /// state is already on the disk.
     void Stop();
 
     ServerCore& Core() { return *_core; }
 
 private:
     struct Network;
-
-    /// Takes no new connection, so that the balancer sends the next to another process at once, and says at
-    /// `/health` that it stops; answers what the connections that are open already bring, each closing once its
-    /// answer is written, and closes every socket once its device's frames are answered. Returns once nothing is
-    /// under way and, behind a balancer, `ServerOptions::StopGrace` is over.
-    void Finish();
 
     std::unique_ptr<ServerCore> _core;
     std::unique_ptr<Network> _network;

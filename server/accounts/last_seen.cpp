@@ -98,8 +98,8 @@ void NoteLastSeen(ServerCore& core) {
                 failedInARow = 0;
             } catch (const std::exception& error) {
                 if (++failedInARow >= 2) {
-                    core.Log("The times players were last seen were not written: {}",
-                             SharedUtility::FormatException(error));
+                    core.LogWarning("The times players were last seen were not written: {}",
+                                    SharedUtility::FormatException(error));
                 }
             }
         };

@@ -105,15 +105,17 @@ std::vector<PlayerReport> PlayerReports::WaitingAt(int tier, int count) {
 }
 
 bool PlayerReports::PassOn(std::int64_t id, PlayerIDType triager) {
-    return _db.Execute("UPDATE player_reports SET tier = ? WHERE id = ? AND tier = ? AND closed IS NULL "
-                       "AND reporter <> ? AND reported <> ?",
-                       {std::int64_t{kSecondTier}, id, std::int64_t{kFirstTier}, Id(triager), Id(triager)}) > 0;
+    return _db.Execute(
+               "UPDATE player_reports SET tier = ? WHERE id = ? AND tier = ? AND closed IS NULL "
+               "AND reporter <> ? AND reported <> ?",
+               {std::int64_t{kSecondTier}, id, std::int64_t{kFirstTier}, Id(triager), Id(triager)}) > 0;
 }
 
 bool PlayerReports::Close(std::int64_t id, int tier, PlayerIDType triager) {
-    return _db.Execute("UPDATE player_reports SET closed = ? WHERE id = ? AND tier = ? AND closed IS NULL "
-                       "AND reporter <> ? AND reported <> ?",
-                       {TimeZk::UtcNow().Ticks(), id, std::int64_t{tier}, Id(triager), Id(triager)}) > 0;
+    return _db.Execute(
+               "UPDATE player_reports SET closed = ? WHERE id = ? AND tier = ? AND closed IS NULL "
+               "AND reporter <> ? AND reported <> ?",
+               {TimeZk::UtcNow().Ticks(), id, std::int64_t{tier}, Id(triager), Id(triager)}) > 0;
 }
 
 }  // namespace quorvel::server

@@ -707,7 +707,8 @@ std::optional<GameIDType> Ladders::MakeGame(ServerCore& core, AfterCommitActions
         _db.Execute("ROLLBACK TO ladder_game");
         _db.Execute("RELEASE ladder_game");
         after.resize(pushes);
-        core.Log("No game of the {} ladder could be made: {}", ladder.Name, SharedUtility::FormatException(error));
+        core.LogWarning("No game of the {} ladder could be made: {}", ladder.Name,
+                        SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }

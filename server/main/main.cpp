@@ -106,6 +106,11 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return RevokeTrophy(store, v[0], v[1]);
             });
+        add("--reset-password", {"ACCOUNT"},
+            "give a full account a new random password, shown here once, and sign it out everywhere",
+            [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
+                return ResetPassword(store, options, v[0]);
+            });
         add("--name-creator", {"ACCOUNT"}, "let players' \"Mail the creator\" write to this account",
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return NameCreator(store, v[0]);
@@ -205,6 +210,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       '_' and '-' (docs/operating.md, "A farm of servers")
   --records-version N for tests: read and write the stored records up to protocol version N, no older than this
                       build's, as a later release would, to upgrade a farm across it (docs/testing.md)
+  --log-level LEVEL   write to the log only lines of LEVEL or above: error, warning or info (the default);
+                      each line names its level after the time (docs/operating.md, "The log")
   --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
                       needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
@@ -261,6 +268,17 @@ Command ReadCommand(int argc, char** argv) {
             hasData = true;
         } else if (argument == "--database") {
             options.Database = value();
+        } else if (argument == "--log-level") {
+            const std::string level = value();
+            if (level == "error") {
+                options.LeastLogged = quorvel::server::LogSeverity::Error;
+            } else if (level == "warning") {
+                options.LeastLogged = quorvel::server::LogSeverity::Warning;
+            } else if (level == "info") {
+                options.LeastLogged = quorvel::server::LogSeverity::Info;
+            } else {
+                Fail(fmt::format("{} is no log level: error, warning or info", level));
+            }
         } else if (argument == "--port") {
             const std::string text = value();
             const auto port = quorvel::SharedUtility::TryParseInt(text);
@@ -395,6 +413,7 @@ int main(int argc, char** argv) {
         std::cout << "Listening on port " << server.Port() << std::endl;
         int signal = 0;
         sigwait(&stopping, &signal);
+        server.Finish();
         server.Stop();
     } catch (const std::exception& error) {
         std::cerr << "quorvel-server: " << error.what() << "\n";

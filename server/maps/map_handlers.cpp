@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/account_rules.hpp"
@@ -44,6 +45,9 @@ std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = 
     Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
     return trimmed;
 }
+
+/// The longest note that a reviewer sends back with a map, in UTF-16 units.
+constexpr int kLongestSentBackNote = 2000;
 
 /// What the designer of a map that a reviewer sent back reads.
 constexpr std::string_view kSentBack =
@@ -183,7 +187,7 @@ void TellReviewers(Caller& who, const MapFamily& family) {
 
 /// A designer moves a map between development, testing and the request to publish, and retires a public one;
 /// making it public, or unusable, is for those who look after the maps.
-void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
+void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState, const std::optional<std::string>& note) {
     DesignedMaps maps(who.Db);
     const bool admin = IsMapAdmin(who);
     std::optional<DesignedMap> found = admin ? maps.Find(mapID) : std::optional(maps.Own(mapID, who.ID));
@@ -217,7 +221,8 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
         stored.Details.FamilyForClient) {
         // Sent back by a reviewer: the designer reads why on the family's page.
         MapFamily family = *stored.Details.FamilyForClient;
-        family.PendingRejection = std::string(kSentBack);
+        family.PendingRejection =
+            note ? fmt::format("{}\n\nThe reviewer's note: {}", kSentBack, *note) : std::string(kSentBack);
         stored.Details.FamilyForClient = family;
         maps.Save(stored);
         maps.SaveFamily(family);
@@ -568,7 +573,20 @@ void AddMapHandlers(ServerCore& core) {
     table.OnRead(Message::DownloadVisionAsync, [](Caller& who, MapIDType mapID) {
         return std::optional(DesignedMaps(who.Db).Own(mapID, who.ID).Vision);
     });
-    table.On(Message::ChangeMapModeAsync, ChangeMapMode);
+    table.On(Message::ChangeMapModeAsync,
+             [](Caller& who, MapIDType map, MapState newState) { ChangeMapMode(who, map, newState, std::nullopt); });
+    table.On(Message::SendMapBackAsync, [](Caller& who, MapIDType map, const std::string& note) {
+        const std::string trimmed = Trim(note);
+        Require(!trimmed.empty(), ErrorTypes::ArgumentError);
+        Require(Utf16Length(trimmed) <= kLongestSentBackNote, ErrorTypes::StringTooLong);
+        Require(IsMapAdmin(who), ErrorTypes::PermissionDenied);
+        const std::optional<DesignedMap> found = DesignedMaps(who.Db).Find(map);
+        Require(found.has_value(), ErrorTypes::ServerMapKeyNotFound);
+        Require(found->Details.StateForClient == MapState::RequestPublic, ErrorTypes::InvalidGameState);
+        Require(found->Details.FamilyForClient && found->Details.FamilyForClient->CreatedBy != who.ID,
+                ErrorTypes::PermissionDenied);
+        ChangeMapMode(who, map, MapState::Development, trimmed);
+    });
     table.OnRead(Message::GetLastModifiedAsync, GetLastModified);
     table.OnRead(Message::GetVisionRevisionAsync, GetVisionRevision);
     table.On(Message::DuplicateMapAsync, DuplicateMap);

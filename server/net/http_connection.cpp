@@ -359,7 +359,7 @@ void HttpConnection::ServeFile(Request request, bool mayMake) {
         // Some files are served only to those whom the database names.
         mayServe = file && !error && _core.MayServe(*file, Std(request[http::field::cookie]));
     } catch (const std::exception& failure) {
-        _core.Log("File {} could not be served: {}", Std(request.target()), failure.what());
+        _core.LogWarning("File {} could not be served: {}", Std(request.target()), failure.what());
         return Busy("The server cannot serve this file now; try again in a few seconds", kBusyRetry);
     }
     if (!mayServe) {
@@ -385,7 +385,7 @@ void HttpConnection::MakeFile(Request request, const std::function<bool(const st
         try {
             make(relative);
         } catch (const std::exception& error) {
-            self->_core.Log("File {} could not be made: {}", relative.string(), error.what());
+            self->_core.LogError("File {} could not be made: {}", relative.string(), error.what());
         }
         boost::asio::dispatch(self->_stream.get_executor(), [self, request = std::move(request)]() mutable {
             self->ServeFile(std::move(request), false);
@@ -509,7 +509,7 @@ void HttpConnection::AnswerForm(Request request,
             json = answer(request.body());
         } catch (const std::exception& error) {
             // Such as the database out of reach: not a refusal, and the poster may ask again.
-            self->_core.Log("Form {} failed: {}", Std(request.target()), error.what());
+            self->_core.LogError("Form {} failed: {}", Std(request.target()), error.what());
             failed = true;
         }
         http::response<http::string_body> response =

@@ -1,6 +1,7 @@
 #include "server/net/server_core.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
@@ -30,6 +31,9 @@ namespace {
 constexpr int kHashesAtOnce = 4;
 /// What a hash refused for its address waits: about ten hashes' time.
 constexpr TimeSpan kHashAgainIn = TimeSpan::FromSeconds(1);
+
+/// The writes of the process tried again since the count was last told (`ServerCore::NoteTriedAgain`).
+std::atomic<std::int64_t> gTriedAgain{0};
 
 /// Eight hexadecimal digits, enough that the operator finds one error among a day's.
 std::string NewTicket() {
@@ -168,6 +172,12 @@ public:
                 // What goes wrong ahead of the commit is met again at the commit, and told there.
                 throw;
             }
+            if (const Transaction* writing = Store::WritingHere(); writing && writing->MetAnother()) {
+                // The commit is tried again, and the message with it, which answers then: this failure is routine,
+                // counted and logged below the errors. One that gives up is told at the commit, with its ticket.
+                ServerCore::NoteTriedAgain();
+                throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error, LogSeverity::Warning);
+            }
             throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error);
         }
         if (AtCommit && !WorkingAhead) {
@@ -298,6 +308,7 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
     }
     boost::asio::post(Behind, [] { RunBehindRequests(); });
+    Background.emplace_back([this](const std::stop_token& stop) { TellTriedAgain(stop); });
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     Db.ReadSignInsAheadWith(ReadSignInsAhead);
     Db.Kept().Serve(true);
@@ -308,11 +319,15 @@ ServerCore::ServerCore(ServerOptions options)
         // Each process sends its own pushes, so there is no lease to let go: the health check says so for as long
         // as they cannot go out, and the load balancer sends the players elsewhere.
         Relay = std::make_unique<PushRelay>(
-            Options.Database, Sockets, Options.Log,
+            Options.Database, Sockets,
+            [this](const std::string& line) {
+                // The relay tells of the pushes between processes, which it rides out until they fail too long.
+                LogWarning("{}", line);
+            },
             [this](bool failed) {
                 if (NoteJobStep(std::string(kPushesJob), failed, false)) {
-                    Log("The pushes for other processes have failed for {} s",
-                        std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
+                    LogError("The pushes for other processes have failed for {} s",
+                             std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
                 }
             },
             &Db.Kept());
@@ -322,7 +337,7 @@ ServerCore::ServerCore(ServerOptions options)
         // The store has just answered, so that the relay hears within moments: what is pushed from the first
         // request on reaches the others.
         if (!Relay->WaitUntilListening(std::chrono::seconds(10))) {
-            Log("The pushes of other processes are not heard yet");
+            LogWarning("The pushes of other processes are not heard yet");
         }
     }
 }
@@ -445,7 +460,7 @@ void ServerCore::EveryUntilDone(std::string job, std::chrono::milliseconds inter
                 more = step();
             } catch (const std::exception& error) {
                 failed = true;
-                Log("{}: {}", failure, SharedUtility::FormatException(error));
+                LogWarning("{}: {}", failure, SharedUtility::FormatException(error));
             }
             if (NoteJobStep(job, failed)) {
                 LetGoOfFailingJob(job);
@@ -464,20 +479,21 @@ void ServerCore::ForgetFinishedJob(const std::string& job) {
         JobLeases.Forget(job);
     } catch (const std::exception& error) {
         // The lease is no longer renewed, so it runs out by itself.
-        Log("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
+        LogWarning("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
     }
 }
 
 void ServerCore::LetGoOfFailingJob(const std::string& job) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count();
-    Log("The job \"{}\" has failed for {} s: this process lets its lease go, and takes it again in {} s at the "
+    LogError(
+        "The job \"{}\" has failed for {} s: this process lets its lease go, and takes it again in {} s at the "
         "earliest",
         job, seconds, seconds);
     try {
         JobLeases.LetGo(job, Options.JobFailingTooLong);
     } catch (const std::exception& error) {
         // The lease is no longer renewed, so it runs out by itself.
-        Log("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
+        LogWarning("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
     }
 }
 
@@ -654,7 +670,7 @@ void ServerCore::HandOnCommitted() {
             try {
                 reply();
             } catch (const std::exception& error) {
-                Log("A reply could not be passed on: {}", SharedUtility::FormatException(error));
+                LogWarning("A reply could not be passed on: {}", SharedUtility::FormatException(error));
             }
         }
         replies.clear();
@@ -689,7 +705,7 @@ void ServerCore::RunAfterCommit() {
         try {
             action();
         } catch (const std::exception& error) {
-            Log("What followed a commit failed: {}", SharedUtility::FormatException(error));
+            LogError("What followed a commit failed: {}", SharedUtility::FormatException(error));
         }
     }
     std::vector<SocketHub::Gathering::Deliveries> shares(_deliverers.size());
@@ -722,25 +738,49 @@ std::optional<Bytes> ServerCore::PostHashing(ByteSpan frame, std::string_view ad
     return Refuse(frame, ErrorTypes::ServerTimeout, "Too many passwords are being checked; try again in a moment");
 }
 
-std::string ServerCore::LogTicket(std::string_view what, const std::exception_ptr& error) const {
+std::string ServerCore::WithSeverity(LogSeverity severity, std::string_view line) {
+    const std::string_view word = severity == LogSeverity::Error     ? "ERROR"
+                                  : severity == LogSeverity::Warning ? "WARNING"
+                                                                     : "INFO";
+    return fmt::format("{} {}", word, line);
+}
+
+void ServerCore::NoteTriedAgain() {
+    gTriedAgain.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ServerCore::TellTriedAgain(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, stop, kRetriesToldEvery, [] { return false; });
+        }
+        if (const std::int64_t count = gTriedAgain.exchange(0, std::memory_order_relaxed); count > 0) {
+            Log("{} writes met another's commit in the last {} s and were tried again", count,
+                kRetriesToldEvery.count());
+        }
+    }
+}
+
+std::string ServerCore::LogTicket(std::string_view what, const std::exception_ptr& error, LogSeverity severity) const {
     std::string ticket = NewTicket();
-    Log("Ticket {}: {} failed: {}", ticket, what, SharedUtility::FormatException(error));
+    LogAt(severity, "Ticket {}: {} failed: {}", ticket, what, SharedUtility::FormatException(error));
     return ticket;
 }
 
 ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
-                                       const std::exception_ptr& error) const {
+                                       const std::exception_ptr& error, LogSeverity severity) const {
     const std::string ticket = LogTicket(fmt::format("{} from {}{}", ToString(type), from.Address,
                                                      signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : ""),
-                                         error);
+                                         error, severity);
     return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
 }
 
 std::string ServerCore::UnexpectedInPage(std::string_view target, std::string_view from,
                                          const std::exception_ptr& error) const {
-    const std::string ticket = NewTicket();
-    Log("Ticket {}: the page {} for {} failed: {}", ticket, target, from, SharedUtility::FormatException(error));
-    return ServerRefusals::Unexpected(ticket);
+    return ServerRefusals::Unexpected(LogTicket(fmt::format("the page {} for {}", target, from), error));
 }
 
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -154,12 +155,13 @@ public:
 
     /// Logs a fault of the server's own as "Ticket 1a2b3c4d: `what` failed: " and the exception's whole text, and
     /// returns the new ticket, by which the operator finds the line that a player quotes.
-    std::string LogTicket(std::string_view what, const std::exception_ptr& error) const;
+    std::string LogTicket(std::string_view what, const std::exception_ptr& error,
+                          LogSeverity severity = LogSeverity::Error) const;
     /// Logs an exception that a handler did not expect, with the request's kind, its sender and a new ticket, and
     /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`). A stored record that
     /// cannot be read (`StoredDataFault`) is such a fault.
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
-                               const std::exception_ptr& error) const;
+                               const std::exception_ptr& error, LogSeverity severity = LogSeverity::Error) const;
     /// The same for a web page that failed to be made, named by its address: what its reader is told.
     std::string UnexpectedInPage(std::string_view target, std::string_view from, const std::exception_ptr& error) const;
 
@@ -254,14 +256,39 @@ public:
     /// An error reply to a frame whose header can be read.
     std::optional<Bytes> Refuse(ByteSpan frame, ErrorTypes error, const std::string& details);
 
+    /// A line of the log, at `LogSeverity::Info`.
     template <class... Args>
     void Log(fmt::format_string<Args...> format, Args&&... args) const {
-        if (Options.Log) {
-            Options.Log(fmt::format(format, std::forward<Args>(args)...));
+        LogAt(LogSeverity::Info, format, std::forward<Args>(args)...);
+    }
+    /// A failure that the server rides out for now.
+    template <class... Args>
+    void LogWarning(fmt::format_string<Args...> format, Args&&... args) const {
+        LogAt(LogSeverity::Warning, format, std::forward<Args>(args)...);
+    }
+    /// A fault that the operator looks into.
+    template <class... Args>
+    void LogError(fmt::format_string<Args...> format, Args&&... args) const {
+        LogAt(LogSeverity::Error, format, std::forward<Args>(args)...);
+    }
+    template <class... Args>
+    void LogAt(LogSeverity severity, fmt::format_string<Args...> format, Args&&... args) const {
+        if (Options.Log && severity >= Options.LeastLogged) {
+            Options.Log(WithSeverity(severity, fmt::format(format, std::forward<Args>(args)...)));
         }
     }
+    /// The line as the log holds it: "ERROR ", "WARNING " or "INFO " and the line.
+    static std::string WithSeverity(LogSeverity severity, std::string_view line);
+
+    /// Counts a write that met another's commit and is tried again with it, which is routine under load and told
+    /// only as a count, once a minute (`kRetriesToldEvery`).
+    static void NoteTriedAgain();
+    static constexpr std::chrono::seconds kRetriesToldEvery{60};
 
 private:
+    /// Tells the count of `NoteTriedAgain` once a minute, while there is one.
+    void TellTriedAgain(const std::stop_token& stop);
+
     std::atomic<bool> _stopping = false;
     /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
     /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).

@@ -11,6 +11,11 @@
 
 namespace quorvel::server {
 
+/// How much a line of the log asks of the operator: an error is a fault to look into (each with its ticket), a
+/// warning a failure that the server rides out for now, such as a job's step or a peer out of reach, and the rest is
+/// what the server did.
+enum class LogSeverity { Info, Warning, Error };
+
 /// How costly a password hash is. Tests that make many accounts use the least that the hash allows.
 enum class HashCost { Interactive, Least };
 
@@ -201,8 +206,11 @@ struct ServerOptions {
     IdleBattleRules IdleBattles;
     /// Where published mods may take their files from, besides their authors' uploads (`--code-host`).
     CodeHostOptions CodeHost;
-    /// Lines for the operator. They never hold a password, token, cookie or frame.
+    /// Lines for the operator, each beginning with its severity ("ERROR ", "WARNING " or "INFO "). They never hold a
+    /// password, token, cookie or frame.
     std::function<void(const std::string&)> Log;
+    /// The least severity that reaches `Log` (`--log-level`).
+    LogSeverity LeastLogged = LogSeverity::Info;
 };
 
 /// The largest frame that is read, by either transport.

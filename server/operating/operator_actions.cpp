@@ -222,6 +222,26 @@ std::string RevokeTrophy(Store& store, std::string_view account, std::string_vie
     });
 }
 
+std::string ResetPassword(Store& store, const ServerOptions& options, std::string_view account) {
+    // Twelve random bytes: as many letters as a player types without a mistake, too many to guess.
+    const std::string password = RandomToken(12);
+    const std::string hash = HashPassword(password, options.Hashing);
+    return store.Write([&](Transaction& db) {
+        Accounts accounts(db);
+        Account found = NamedAccount(db, account);
+        if (found.Player.Silent || !found.Email) {
+            Refuse(fmt::format("{} signs in without a password", Who(found)));
+        }
+        found.PasswordHash = hash;
+        accounts.Save(found);
+        accounts.RevokeTokens(found.ID());
+        return fmt::format(
+            "{} now signs in with the password {} and is signed out everywhere; tell them to change "
+            "it in the settings",
+            Who(found), password);
+    });
+}
+
 std::string NameCreator(Store& store, std::string_view account) {
     return store.Write([&](Transaction& db) {
         const Account found = NamedAccount(db, account);

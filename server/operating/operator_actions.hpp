@@ -47,6 +47,11 @@ std::string OperatorTrophyNames();
 std::string GrantTrophy(Store& store, std::string_view account, std::string_view trophy);
 std::string RevokeTrophy(Store& store, std::string_view account, std::string_view trophy);
 
+/// Gives a full account a new password, made at random and shown once to the operator, who passes it to the player
+/// by a way they trust; every device of the account is signed out. For a player who forgot the password where the
+/// server sends no mail.
+std::string ResetPassword(Store& store, const ServerOptions& options, std::string_view account);
+
 /// The account that players mail as the game's creator.
 std::string NameCreator(Store& store, std::string_view account);
 

@@ -542,8 +542,8 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
             throw;
         }
     } catch (const std::exception& error) {
-        _core.Log("No quick-match game could be made on template {}: {}", pool.ID.GetValue(),
-                  SharedUtility::FormatException(error));
+        _core.LogWarning("No quick-match game could be made on template {}: {}", pool.ID.GetValue(),
+                         SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }

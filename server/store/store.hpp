@@ -367,6 +367,9 @@ public:
         return work(transaction);
     }
 
+    /// The transaction that this thread is writing in, if any.
+    static Transaction* WritingHere();
+
     /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before
     /// it have done, rather than in a view of its own, and inside a read on this thread in the read's: for what every
     /// reply reads, which would otherwise cost a transaction of its own for each write and each read.
@@ -523,8 +526,6 @@ private:
     void RunWrite(const std::function<void(Transaction&)>& work);
     /// The queue of the writes of a weight, under `_queueMutex`.
     std::deque<WriteJob*>& QueueOf(Weight weight);
-    /// The transaction that this thread is writing in, if any.
-    static Transaction* WritingHere();
     /// The read that this thread runs in, if it runs in one.
     static Transaction* ReadingHere();
     /// Marks the read that this thread runs in while it lives, for `ReadingHere`.

@@ -526,7 +526,7 @@ std::optional<GameIDType> Tournaments::MakeGame(const Tournament& t, const Tourn
         return MakeArrangedGame(_core, _db, _after, settings, sides,
                                 [&](GameSettings& made) { made.TournamentID = t.ID; });
     } catch (const std::exception& error) {
-        _core.Log("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
+        _core.LogWarning("No game could be made for tournament {}: {}", t.ID, SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }

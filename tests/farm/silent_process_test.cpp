@@ -50,9 +50,9 @@ std::string Script() {
 }
 
 /// The farm, taken down at the end.
-class Farm {
+class SilentFarm {
 public:
-    explicit Farm(const std::filesystem::path& folder) : _folder(folder) {
+    explicit SilentFarm(const std::filesystem::path& folder) : _folder(folder) {
         RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {} --no-rate-limits",
                                (BuildDir() / "bin/quorvel-server").string(), Script(), folder.string(), kServers));
         Port = std::stoi(RunCommand(fmt::format("{} port {}", Script(), folder.string())));
@@ -61,14 +61,14 @@ public:
             Database.pop_back();
         }
     }
-    ~Farm() {
+    ~SilentFarm() {
         try {
             RunCommand(fmt::format("{} down {}", Script(), _folder.string()));
         } catch (const std::exception&) {
         }
     }
-    Farm(const Farm&) = delete;
-    Farm& operator=(const Farm&) = delete;
+    SilentFarm(const SilentFarm&) = delete;
+    SilentFarm& operator=(const SilentFarm&) = delete;
 
     void Do(const std::string& what, int server) {
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
@@ -198,7 +198,7 @@ bool WritesLeases(server::Store& database, const std::string& address) {
 }
 
 /// The process that holds the jobs' leases now.
-int LeaseHolder(server::Store& database, const Farm& farm) {
+int LeaseHolder(server::Store& database, const SilentFarm& farm) {
     const std::string owner = database.Read([](server::Transaction& db) {
         server::Rows rows = db.Query("SELECT owner FROM leases WHERE expires > now_ms() ORDER BY name");
         return rows.executeStep() ? rows.getColumn(0).getString() : std::string();
@@ -213,7 +213,7 @@ int LeaseHolder(server::Store& database, const Farm& farm) {
 
 /// Stops the process while a renewal of its leases is written and not committed: whether it was caught so within
 /// half a minute.
-bool StopInsideAWriteOfTheLeases(server::Store& database, const Farm& farm, int server) {
+bool StopInsideAWriteOfTheLeases(server::Store& database, const SilentFarm& farm, int server) {
     const std::string address = farm.Address(server);
     for (const auto since = Clock::now(); Clock::now() - since < 30s;) {
         if (!WritesLeases(database, address)) {
@@ -234,7 +234,7 @@ TEST(Farm, AProcessStoppedOrCutOffMidWriteHoldsTheOthersWritesForSecondsOnly) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Script() + " can || true");
     }
     const TempDir folder;
-    Farm farm(folder.Path());
+    SilentFarm farm(folder.Path());
     server::Store database(server::StoreLocation::Postgres(farm.Database));
     std::vector<std::unique_ptr<Writer>> writers;
     std::vector<int> placed;

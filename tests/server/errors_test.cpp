@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -56,7 +57,7 @@ protected:
     /// The line logged under the ticket; empty when there is none.
     std::string LoggedUnder(const std::string& ticket) {
         for (const std::string& line : Lines()) {
-            if (!ticket.empty() && line.starts_with("Ticket " + ticket + ": ")) {
+            if (!ticket.empty() && line.starts_with("ERROR Ticket " + ticket + ": ")) {
                 return line;
             }
         }
@@ -85,7 +86,7 @@ TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyThe
 
     const std::vector<std::string> lines = Lines();
     const auto logged = std::ranges::find_if(lines, [&](const std::string& line) {
-        return line.starts_with("Ticket " + ticket + ": AddToBlackList from 127.0.0.1 (player " +
+        return line.starts_with("ERROR Ticket " + ticket + ": AddToBlackList from 127.0.0.1 (player " +
                                 std::to_string(ann.ID.GetValue()) + ") failed: ");
     });
     ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
@@ -132,7 +133,7 @@ TEST_F(UnexpectedErrors, AWebPageThatFailsIsAnsweredWithATicketAndNotAsAPageThat
     EXPECT_THAT(told, MatchesRegex("Something went wrong on the server\\. If it goes on, tell the server's operator "
                                    "the ticket [0-9a-f]{8}\\."));
     EXPECT_THAT(LoggedUnder(told.substr(told.size() - 9, 8)),
-                testing::StartsWith("Ticket " + told.substr(told.size() - 9, 8) +
+                testing::StartsWith("ERROR Ticket " + told.substr(told.size() - 9, 8) +
                                     ": the page /Broken?x=1 for 127.0.0.1 failed: the database is out of reach"));
     const auto nothing = Client->Get("/Nothing");
     EXPECT_EQ(nothing.Status, 404);
@@ -172,6 +173,26 @@ TEST_F(UnexpectedErrors, AStoredRecordThatCannotBeReadIsLoggedWithATicketAndTheR
         EXPECT_THAT(line, HasSubstr(": GetProfile from 127.0.0.1 failed: ")) << testing::PrintToString(Lines());
         EXPECT_THAT(line, HasSubstr(damage.Logged));
     }
+}
+
+// Each line names its severity, and an operator who asks for warnings and errors alone is spared the rest.
+TEST_F(UnexpectedErrors, EachLineNamesItsSeverityAndTheLeastLoggedIsTheOperatorsChoice) {
+    const Account ann = MakeAccount("ann@example.org");
+    const Account bob = MakeAccount("bob@example.org");
+    for (const std::string& line : Lines()) {
+        EXPECT_TRUE(line.starts_with("INFO ") || line.starts_with("WARNING ") || line.starts_with("ERROR ")) << line;
+    }
+    Settings.LeastLogged = server::LogSeverity::Warning;
+    Restart();
+    const std::size_t before = Lines().size();
+    DropTable("blocked_players");
+    EXPECT_TRUE(Client->Ask(Message::AddToBlackListAsync, ann.Login(), bob.ID).Is(ErrorTypes::ServerError));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GT(lines.size(), before);
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        EXPECT_FALSE(lines[i].starts_with("INFO ")) << lines[i];
+    }
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("ERROR Ticket "); }));
 }
 
 TEST_F(UnexpectedErrors, ARequestCutShortIsTheSendersAndLogsNoTicket) {

@@ -38,6 +38,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/idle/kelv_battle_attack.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -67,6 +68,11 @@ constexpr float kScrollSeconds = 0.3f;
 
 /// On a phone held upright the column starts below the battle's corner, which takes the screen's whole width.
 constexpr float kBelowCorner = 102;
+
+std::string PlayerName(const KelvBattle& battle, PlayerIDType player) {
+    const auto found = battle.Players.find(player);
+    return found == battle.Players.end() ? "A player" : found->second.PlayerInfo.Name;
+}
 
 float TopInset() {
     return KelvBattleTopLeft::Top() + (Utility::IsPhonePortrait() ? kBelowCorner : 0);
@@ -223,8 +229,22 @@ void KelvBattlePanel::Build() {
                 [this](const std::string&, PlayerIDType from, PlayerIDType to) {
                     std::erase_if(_attacks, [](const auto& attack) { return attack->Finished(); });
                     _attacks.push_back(std::make_unique<KelvBattleAttackAnimation>(_root, from, to));
+                    // The attacker hears that the attack landed; the one hit hears what it cost, below.
+                    if (from == SignIn::PlayerIDOrNegativeOne() && to != from) {
+                        _root.ShowNotice(fmt::format("Your attack hit {}", PlayerName(*_root.BattleOpt, to)),
+                                         kBattleNoticeMs);
+                    }
                 },
-            .AttackEnforced = [](KelvBattleAttack) { Audio::Play("Audio_WatchBomb"); },
+            .AttackEnforced =
+                [this](KelvBattleAttack, PlayerIDType from, int taken) {
+                    Audio::Play("Audio_WatchBomb");
+                    // One short line, which a phone shows whole.
+                    const std::string name = PlayerName(*_root.BattleOpt, from);
+                    _root.ShowNotice(taken == 0   ? fmt::format("{} attacked: nothing to take", name)
+                                     : taken == 1 ? fmt::format("{} took 1 of your territories", name)
+                                                  : fmt::format("{} took {} of your territories", name, taken),
+                                     kBattleNoticeMs);
+                },
             .Log = Log,
             .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
 

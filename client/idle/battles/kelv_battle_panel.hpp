@@ -20,6 +20,9 @@ class KelvSessionScene;
 class KelvBattlePanelPlayer;
 class KelvBattleAttackAnimation;
 
+/// How long a battle's notice of an attack or of a refused move stays up.
+inline constexpr int kBattleNoticeMs = 4000;
+
 /// The column at the right of a battle screen: a row for each player of the battle, how the target of the next
 /// attack is chosen, and the exchange with the server and the other players.
 class KelvBattlePanel final : public engine::View {

@@ -139,6 +139,7 @@ float KelvBattleTopLeft::Bottom() const {
 void KelvBattleTopLeft::Red(const std::string& text) {
     NextActionLabel->SetText(text);
     _isActionAllowed = false;
+    _refusedBecause = text;
     ProgressToNextActionSlider->SetFraction(0);
     if (auto* panel = NextActionBorder->Get<Panel>()) {
         panel->SetBorder(2, Theme::kDanger);
@@ -205,6 +206,8 @@ void KelvBattleTopLeft::Refresh() {
     } else {
         _isActionAllowed = true;
     }
+    _secondsToNextAction = _isActionAllowed ? 0 : remaining;
+    _refusedBecause.reset();
     if (auto* panel = NextActionBorder->Get<Panel>()) {
         panel->SetBorder(2, _isActionAllowed ? Theme::kSuccess : Theme::kDanger);
     }
@@ -259,6 +262,7 @@ void KelvBattleTopLeft::AttackClicked() {
     attacks->erase(attacks->begin());
     if (const std::optional<PlayerIDType> target = _panel.SelectedTarget()) {
         UseAttack(attack, *target);
+        _root.ShowNotice("Attack sent to " + _root.BattleOpt->Players.at(*target).PlayerInfo.Name, kBattleNoticeMs);
     } else {
         AlertVM::DoPopup(_root.Stack(), "No other players still active in the game to attack", 20);
     }
@@ -291,6 +295,11 @@ void KelvBattleTopLeft::ActionNotAllowedFlash() {
                           }),
                       this);
     Audio::Play("Audio_Tutorial");
+    // The flash is too short to read: the notice says why the move was not made and when the next one can be.
+    const int seconds = std::max(1, static_cast<int>(std::ceil(_secondsToNextAction)));
+    _root.ShowNotice(_refusedBecause ? "Not taken: " + *_refusedBecause
+                                     : fmt::format("Not taken: one move a cycle, next in {}s", seconds),
+                     kBattleNoticeMs);
 }
 
 void KelvBattleTopLeft::ActionTaken() {

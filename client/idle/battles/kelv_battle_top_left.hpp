@@ -57,6 +57,10 @@ private:
     std::optional<DateTime> _actionTaken;
     std::optional<int> _placeDisplaying;
     bool _isActionAllowed = false;
+    /// Seconds until the next action is allowed, as last worked out.
+    float _secondsToNextAction = 0;
+    /// Why no action is allowed at all, in the battle's red states.
+    std::optional<std::string> _refusedBecause;
     TweenRunnerZk _flash;
 };
 

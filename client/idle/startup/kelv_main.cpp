@@ -480,7 +480,9 @@ void LoadFromServer(StackRef stack, const Dictionary<KelvSessionIDTypeNew, std::
                 LoggingVM::Log(kArea, fmt::format("Session {} from the server names no level", id));
                 session.reset();
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            // The server keeps its copy; the device stores none of it.
+            LoggingVM::Log(kArea, fmt::format("LoadFromServer refused the server's session {}: {}", id, error.what()));
             session.reset();
         }
         if (!session) {

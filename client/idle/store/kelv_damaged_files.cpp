@@ -1,5 +1,8 @@
 #include "client/idle/store/kelv_damaged_files.hpp"
 
+#include <string>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -19,7 +22,23 @@ struct State {
     bool PlayerUntold = false;
     bool OtherAccountUntold = false;
     int LevelsUntold = 0;
+    /// Each file set aside and not yet told of, with why, for a support request to find it by.
+    std::vector<std::string> Named;
 };
+
+/// Why a file was refused, as the player is shown it: a reader's message can run long.
+std::string ShownReason(std::string_view reason) {
+    constexpr std::size_t kShown = 240;
+    if (reason.size() <= kShown) {
+        return std::string(reason);
+    }
+    std::size_t cut = kShown;
+    // Not inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return std::string(reason.substr(0, cut)) + "\u2026";
+}
 
 State& St() {
     return RunState<State>();
@@ -33,12 +52,15 @@ std::string SetAsideKey(std::string_view key, Kind kind) {
 
 void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind,
               std::string_view reason) {
+    std::string moved;
+    const auto note = [&](const std::string& key) { moved += fmt::format("{}{}", moved.empty() ? "" : ", ", key); };
     for (const std::string& key : keys) {
         const std::string aside = SetAsideKey(key, kind);
         // A value that cannot be read at all would be dropped by the first look at it.
         if (bucket.HoldsUnreadable(key)) {
             LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
             bucket.MoveUnreadable(key, aside);
+            note(key);
             continue;
         }
         if (!bucket.ValueExists(key)) {
@@ -47,6 +69,11 @@ void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> ke
         LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
         bucket.DeleteValue(aside);
         bucket.RenameKey(key, aside);
+        note(key);
+    }
+    // A level that failed in play is told of by its screen, in its own words; another account's file is whole.
+    if (!moved.empty() && kind != Kind::FailedLevel && kind != Kind::OtherAccount) {
+        St().Named.push_back(fmt::format("{}: {}", moved, ShownReason(reason)));
     }
     if (kind == Kind::Player) {
         St().PlayerSetAside = true;
@@ -98,6 +125,12 @@ std::string Message() {
                              "They were set aside, and your other levels are as you left them.",
                              state.LevelsUntold);
     }
+    if (!state.Named.empty() && !message.empty()) {
+        message += fmt::format("\n\nKept on this device with \"{}\" before its name, for a support request:", Prefix);
+        for (const std::string& named : state.Named) {
+            message += "\n" + named;
+        }
+    }
     return message;
 }
 
@@ -109,6 +142,7 @@ void Tell(StackRef stack) {
     St().PlayerUntold = false;
     St().OtherAccountUntold = false;
     St().LevelsUntold = 0;
+    St().Named.clear();
     AlertVM::DoPopup(std::move(stack), message);
 }
 

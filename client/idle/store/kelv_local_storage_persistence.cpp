@@ -134,10 +134,11 @@ int HumanTerritories(const KelvSession& session) {
     return it == session.Players.end() ? 0 : static_cast<int>(it->second->TerritoriesOwned().size());
 }
 
-/// Removes a slot that cannot be opened, ends the wait and tells the caller.
-void DropBroken(StackRef stack, int index, bool waiting, const std::string& reason, const LoadFailed& failed) {
-    Log("Dropping index {}: {}", index, reason);
-    SetAside(index, KelvDamagedFiles::Kind::Level, reason);
+/// Sets aside a slot that cannot be opened, ends the wait and tells the caller which files it was and why.
+void DropBroken(StackRef stack, int index, bool waiting, const std::string& why, const LoadFailed& failed) {
+    const std::string reason = fmt::format("{} and {}: {}", SessionKey(index), LevelKey(index), why);
+    Log("Setting aside index {}: {}", index, reason);
+    SetAside(index, KelvDamagedFiles::Kind::Level, why);
     if (waiting) {
         WaitDialogVM::Stop(stack, "KelvLocalStoragePersistence.Load");
     }

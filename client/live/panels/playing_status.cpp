@@ -278,8 +278,8 @@ void PlayingCurrentStatus::SetDeployText(const std::string& instruction, const s
         RefreshBalloons();
     }
     if (!_vm || !_vm->Links.Settings->LocalDeployments) {
+        // The instruction stands in the deployment balloon, so the count carries no tooltip that says it again.
         DeployLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(progress, 5000)));
-        Utility::SetTooltip(DeployLabel->Owner(), RichTextUtility::Literal(instruction));
     } else {
         // A line for each budget that is not used up: the free armies, then each bonus's, which links to the bonus.
         std::vector<std::string> lines;

@@ -1,12 +1,14 @@
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/openers/tournaments.hpp"
+#include "client/ui/dialogs/alert.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
@@ -69,6 +71,9 @@ void EndGameDialog::OpenSummary(StackRef stack, LiveVM& root) {
 EndGameDialog& EndGameDialog::Launch(StackRef stack, std::shared_ptr<EndGameWindowVM> vm) {
     vm->InitVM([stack](GameIDType gameID) { Open::MultiPlayerGame(stack, gameID, "LaunchEndGameDialog", false); });
     EndGameChoices choices = EndGameChoices::From(*vm);
+    // What the game asked while it ran is moot once it is over: the question of a commit, the vote to end it.
+    Alert::CloseQuestion(stack, "EndGameDialog");
+    CloseDialogsOf<VoteToEndDialog>(GenericContainerOf(stack));
     // A window that is still open from before gives way to this one.
     return ShowSoleDialog<EndGameDialog>(GenericContainerOf(stack), stack, std::move(vm), std::move(choices));
 }

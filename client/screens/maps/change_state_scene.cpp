@@ -2,7 +2,9 @@
 
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/input_field.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -12,6 +14,13 @@
 namespace quorvel {
 
 using namespace engine;
+
+namespace {
+
+/// The longest note that a version is sent back with, as the server takes it.
+constexpr int kLongestSentBackNote = 2000;
+
+}  // namespace
 
 ChangeStateScene::ChangeStateScene(StackRef stack, MapDetails map, Action refresh)
     : Screen(stack, "Change state"), _map(std::move(map)), _refresh(std::move(refresh)) {}
@@ -76,6 +85,16 @@ void ChangeStateScene::Build() {
 }
 
 void ChangeStateScene::ChangeState(MapState newState) {
+    if (newState == MapState::Development && Reviewing() && _map.StateForClient == MapState::RequestPublic) {
+        PushScreen<SendMapBackScene>(Stack(), _map.ID, Bind([this] {
+                                         MapsCacheManager::ClearCache();
+                                         if (const Action refresh = _refresh) {
+                                             refresh();
+                                         }
+                                         Close();
+                                     }));
+        return;
+    }
     if (newState == MapState::Public) {
         AlertVM::DoPrompt(Stack(), {.Message = "Publish this map for every player?  Its name and this version can no "
                                                "longer be changed once it is public.",
@@ -166,6 +185,55 @@ void ChangeStateScene::AskForTags(MapFamilyIDType family) {
                                          entity, votes.AllTags, votes.MyVotes, publicTags, [] {},
                                          "Please select up to three tags that best describe your map");
                              }));
+}
+
+// Sending a version back.
+
+SendMapBackScene::SendMapBackScene(StackRef stack, MapIDType map, Action sent)
+    : Screen(stack, "Send back"), _map(map), _sent(std::move(sent)) {}
+
+void SendMapBackScene::Build() {
+    ScreenPage(Column(Paragraph("This version goes back to development, and its designer reads your note on the map's "
+                                "page. Say what stops it from being published, and what to mend."),
+                      TextArea(NoteBox, "What should the designer mend?", 6),
+                      Footer(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(SendBackBtn, "Send back")))
+                   .Gap(Theme::kGroupGap));
+    SetPageWidth(Theme::kDialogWidth);
+    NoteBox->SetCharacterLimit(kLongestSentBackNote);
+    SendBackBtn->Clicked.Add(*this, [this] { SendBackClicked(); });
+    CancelBtn->Clicked.Add(*this, [this] { Close(); });
+}
+
+void SendMapBackScene::SendBackClicked() {
+    const std::string note = Trim(NoteBox->Text());
+    if (note.empty()) {
+        AlertVM::DoPopup(Stack(), "Please write a note that tells the designer what to mend.");
+        return;
+    }
+    AlertVM::DoPrompt(
+        Stack(), {.Message = "Send this version back to its designer?  It leaves the queue of maps waiting for review.",
+                  .Buttons = {"Send back", "Cancel"},
+                  .Chosen = Bind([this, note](int button) {
+                      if (button != 0) {
+                          return;
+                      }
+                      Message::SendMapBackAsync(
+                          SignIn::AuthOpt(), _map, note,
+                          WaitDialogVM::During(Stack(), "Sending back...", "SendMapBack", Bind([this](Reply<> reply) {
+                                                   if (reply.Is(ErrorTypes::InvalidGameState)) {
+                                                       AlertVM::DoPopup(Stack(),
+                                                                        "This version no longer waits for review.  "
+                                                                        "Please refresh.");
+                                                       return;
+                                                   }
+                                                   reply.ThrowIfError();
+                                                   const Action sent = _sent;
+                                                   Close();
+                                                   if (sent) {
+                                                       sent();
+                                                   }
+                                               })));
+                  })});
 }
 
 // The checklist.

@@ -35,6 +35,23 @@ private:
     Action _refresh;
 };
 
+/// A reviewer writes what the designer should mend, then sends the version back to development with it.
+class SendMapBackScene final : public Screen {
+public:
+    SendMapBackScene(StackRef stack, MapIDType map, Action sent);
+
+    engine::InputFieldRef NoteBox;
+    engine::ButtonRef SendBackBtn, CancelBtn;
+
+    void SendBackClicked();
+
+private:
+    void Build() override;
+
+    MapIDType _map;
+    Action _sent;
+};
+
 /// What a designer confirms before asking for a map to be made public.
 class GoPublicChecklistScene final : public Screen {
 public:

@@ -102,8 +102,7 @@ void MapFamilyScene::ShowRejection() {
     RejectionContainer->SetActive(_fam.PendingRejection.has_value() && IsOwn(_fam));
     if (_fam.PendingRejection) {
         RejectionLabel->SetText("Please review the text below regarding your map: \n\n" +
-                                RichTextUtility::Literal(*_fam.PendingRejection) +
-                                "\n\nThis information was also e-mailed to you in case you need to refer to it later.");
+                                RichTextUtility::Literal(*_fam.PendingRejection));
     }
 }
 

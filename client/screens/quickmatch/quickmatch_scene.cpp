@@ -300,7 +300,7 @@ QuickmatchIntroductionDialog::QuickmatchIntroductionDialog(StackRef stack, Quick
     : Dialog(stack), _parent(parent) {}
 
 void QuickmatchIntroductionDialog::Build() {
-    DialogWindow("Welcome to quickmatch",
+    DialogWindow("Welcome to quick-match",
                  Row(IconTile("bolt", Tone::Warning),
                      Column(Paragraph("Press Play now to be matched with another player in a real-time game, right "
                                       "away."),

@@ -72,6 +72,12 @@ bool Alert::ClosePopup(StackRef stack, std::string_view source) {
     return true;
 }
 
+bool Alert::CloseQuestion(StackRef stack, std::string_view source) {
+    const SceneStack* target = TryStackOf(stack);
+    const Alert* alert = target ? target->Controller().ActiveAlertOpt.Get() : nullptr;
+    return alert && alert->_prompt.Buttons.size() > 1 && ClosePopup(stack, source);
+}
+
 Alert::Alert(StackRef stack, AlertVM::Prompt prompt, float fontSize)
     : Dialog(stack), _prompt(std::move(prompt)), _fontSize(fontSize) {
     // The modal layer is the backdrop.

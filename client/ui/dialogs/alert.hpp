@@ -21,6 +21,8 @@ public:
     static Alert* Create(StackRef stack, AlertVM::Prompt prompt, float fontSize = AlertVM::kFontSize);
     /// Returns whether one was open.
     static bool ClosePopup(StackRef stack, std::string_view source);
+    /// Closes the open alert if it asks something, leaving a message to be read; returns whether it closed one.
+    static bool CloseQuestion(StackRef stack, std::string_view source);
 
     Alert(StackRef stack, AlertVM::Prompt prompt, float fontSize);
 

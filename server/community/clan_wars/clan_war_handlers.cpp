@@ -28,13 +28,19 @@ class EligibleTimeslots {
 public:
     explicit EligibleTimeslots(ServerCore& core) : _core(core) {}
 
-    std::optional<int> Of(PlayerIDType player) {
+    /// `readNow` is false where the reply is made at a commit, on the store's own thread, which must not wait for a
+    /// read: what is known then serves, or nothing is said until the next reply.
+    std::optional<int> Of(PlayerIDType player, bool readNow) {
         const DateTime now = TimeZk::UtcNow();
         {
             std::scoped_lock lock(_mutex);
-            if (const auto known = _known.find(player); known != _known.end() && known->second.Until > now) {
+            if (const auto known = _known.find(player);
+                known != _known.end() && (known->second.Until > now || !readNow)) {
                 return known->second.Timeslot;
             }
+        }
+        if (!readNow) {
+            return std::nullopt;
         }
         const std::optional<int> timeslot = _core.Db.ReadLatest([&](Transaction& db) {
             AfterCommitActions none;
@@ -112,9 +118,9 @@ void AddClanWarHandlers(ServerCore& core) {
                        });
     auto eligible = std::make_shared<EligibleTimeslots>(core);
     core.ExtrasDown.emplace_back([eligible](const HandleMessageContext&, std::optional<PlayerIDType> signedIn,
-                                            MessageExtrasDown& extras, bool) {
+                                            MessageExtrasDown& extras, bool untilCommit) {
         if (signedIn) {
-            extras.EligibleForClanWarTimeslot = eligible->Of(*signedIn);
+            extras.EligibleForClanWarTimeslot = eligible->Of(*signedIn, !untilCommit);
         }
     });
     core.Every("clan wars", kProcessInterval, "The clan wars could not be brought up to date",

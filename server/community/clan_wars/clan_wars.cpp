@@ -219,10 +219,10 @@ std::optional<int> ClanWars::EligibleTimeslot(PlayerIDType player) {
     if (!slot) {
         return std::nullopt;
     }
-    Rows played = _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?",
-                            {*war, Id(player)});
-    if (played.executeStep() &&
-        (played.getColumn(0).getInt() != clan->GetValue() || played.getColumn(1).getInt64() == DayOf(slot->StartTime))) {
+    Rows played =
+        _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?", {*war, Id(player)});
+    if (played.executeStep() && (played.getColumn(0).getInt() != clan->GetValue() ||
+                                 played.getColumn(1).getInt64() == DayOf(slot->StartTime))) {
         return std::nullopt;
     }
     return slot->ID;
@@ -461,8 +461,8 @@ std::optional<GameIDType> ClanWars::MakeGame(const Season& season, const ClanWar
         return MakeArrangedGame(_core, _db, _after, settings, teams,
                                 [&](GameSettings& made) { made.ClanWarTimeslotID = timeslot.ID; });
     } catch (const std::exception& error) {
-        _core.Log("No clan war game could be made on template {}: {}", templateID.GetValue(),
-                  SharedUtility::FormatException(error));
+        _core.LogWarning("No clan war game could be made on template {}: {}", templateID.GetValue(),
+                         SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }
@@ -521,18 +521,17 @@ std::string ClanWars::ClanName(ClanIDType clan) {
 void ClanWars::TellStarted(int war, const ClanWarGame& game, const Dictionary<PlayerIDType, ClanIDType>& players) {
     for (const auto& [player, clan] : players) {
         if (game.GameID) {
-            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
-                   "Your clan war game has begun",
+            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"), "Your clan war game has begun",
                    {{"GameID", game.GameID->GetValue()},
                     {"Url", fmt::format("/MultiPlayer?GameID={}", game.GameID->GetValue())},
                     {"UrlText", "Play the game"}});
         } else {
-            Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
-                   fmt::format("No opponent was available in the clan war, so you get a free win for {}",
-                               ClanName(clan)),
-                   {{"ClanID", clan.GetValue()},
-                    {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
-                    {"UrlText", "View the timeslot"}});
+            Notify(
+                _core, _db, _after, player, NotificationType::GetByID("InAppAlways"),
+                fmt::format("No opponent was available in the clan war, so you get a free win for {}", ClanName(clan)),
+                {{"ClanID", clan.GetValue()},
+                 {"Url", fmt::format("/Clans/War?ID={}&Timeslot={}", war, game.TimeslotID)},
+                 {"UrlText", "View the timeslot"}});
         }
     }
 }
@@ -774,7 +773,7 @@ void ClanWars::DrawAfterCommit(int war) {
         try {
             SeasonPicture::Redraw(core, war);
         } catch (const std::exception& error) {
-            core.Log("The picture of clan war season {} could not be drawn: {}", war, error.what());
+            core.LogWarning("The picture of clan war season {} could not be drawn: {}", war, error.what());
         }
     });
 }

@@ -122,7 +122,8 @@ void KeepAutoGamesOpen(ServerCore& core) {
                 OpenAutoGame(store, id);
             });
         } catch (const std::exception& error) {
-            core.Log("The automatic series {} could not open a game: {}", id, SharedUtility::FormatException(error));
+            core.LogWarning("The automatic series {} could not open a game: {}", id,
+                            SharedUtility::FormatException(error));
         }
     }
 }

@@ -538,7 +538,7 @@ void TellFogLifted(Transaction& db, const HostedGame& game, const std::vector<co
     if (game.Settings().FogLevel == GameFogLevel::NoFog) {
         return;
     }
-    const std::string subject = fmt::format("The fog game {} has finished", game.Settings().Name);
+    const std::string subject = fmt::format("The fog game \"{}\" has finished", game.Settings().Name);
     const nlohmann::ordered_json data = {
         {"GameID", game.Game.ID.GetValue()},
         {"Body", "The fog has lifted: every turn of the game can now be watched in full."},

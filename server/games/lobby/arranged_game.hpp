@@ -10,7 +10,7 @@
 namespace quorvel {
 class GameStartSettings;
 class GameSettings;
-}
+}  // namespace quorvel
 
 namespace quorvel::server {
 
@@ -21,9 +21,9 @@ class HostedGame;
 /// war's time slot, so that nobody has to accept it. The first player of the first side creates it; once a side
 /// has more than one player each side is a team. The settings' values are checked, but no player's rights: they were
 /// checked against whoever chose them, as a tournament's are when it is made. `link` marks the game as the arranger's
-/// (its tournament, ladder or clan war time slot) before it starts, so that its rules, such as no vote to end, hold from
-/// the first turn. A game that cannot be made leaves no rows behind and throws. Those seated are told once the change
-/// is committed.
+/// (its tournament, ladder or clan war time slot) before it starts, so that its rules, such as no vote to end, hold
+/// from the first turn. A game that cannot be made leaves no rows behind and throws. Those seated are told once the
+/// change is committed.
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
                             const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides,
                             const std::function<void(GameSettings&)>& link = {});

@@ -376,9 +376,10 @@ bool MayKnowInviteCode(Transaction& db, const HostedGame& game, std::optional<Pl
         return true;
     }
     return db
-        .Integer("SELECT 1 FROM game_invite_code_holders h JOIN game_invite_codes c ON c.code = h.code "
-                 "WHERE c.game = ? AND h.account = ?",
-                 {Id(game.Game.ID), Id(*reader)})
+        .Integer(
+            "SELECT 1 FROM game_invite_code_holders h JOIN game_invite_codes c ON c.code = h.code "
+            "WHERE c.game = ? AND h.account = ?",
+            {Id(game.Game.ID), Id(*reader)})
         .has_value();
 }
 

@@ -224,7 +224,7 @@ void TurnPictures::DrawDue(ServerCore& core) {
         try {
             DrawGamePictures(core, gameID);
         } catch (const std::exception& error) {
-            core.Log("The pictures of game {} could not be drawn: {}", gameID, error.what());
+            core.LogWarning("The pictures of game {} could not be drawn: {}", gameID, error.what());
         }
         // A game marked again since is drawn again at the next look.
         core.Db.Write([&](Transaction& db) {

@@ -59,7 +59,7 @@ void CheckGameTimers(ServerCore& core) {
                 PushToTheirLists(core, gameID, run.ToTell);
             }
         } catch (const std::exception& error) {
-            core.Log("The timers of game {} failed: {}", gameID, SharedUtility::FormatException(error));
+            core.LogWarning("The timers of game {} failed: {}", gameID, SharedUtility::FormatException(error));
             core.Db.Write([&](Transaction& db) {
                 db.Execute("UPDATE game_wakes SET wake = ? WHERE game = ?",
                            {(TimeZk::Now() + kRetryAfterFailure).Ticks(), std::int64_t{gameID.GetValue()}});

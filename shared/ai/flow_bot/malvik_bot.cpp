@@ -14,7 +14,7 @@
 namespace quorvel::Malvik {
 namespace {
 
-constexpr std::string_view kArea = "Malvik";
+constexpr std::string_view kBotArea = "Malvik";
 
 /// The bot plays no cards. The last of its team to commit throws away those over the limit.
 void CheckDiscard(const Seat& seat, OrderList& orders) {
@@ -37,9 +37,9 @@ std::vector<TerritoryIDType> MalvikBot::GetPicks(const BotView& view) {
     const Seat seat(view);
     const BotMap map(seat);
     TerritoryList picks = RankStartingTerritories(seat, map);
-    AILog::Log(kArea, "Picking {} territories: ", picks.size());
+    AILog::Log(kBotArea, "Picking {} territories: ", picks.size());
     for (const TerritoryIDType id : picks) {
-        AILog::Log(kArea, " - {}", map.Territories.at(id).ToString());
+        AILog::Log(kBotArea, " - {}", map.Territories.at(id).ToString());
     }
     return picks;
 }
@@ -50,14 +50,14 @@ OrderList MalvikBot::GetOrders(const BotView& view) {
     const Deployments deployments = GetPlaceArmiesMoves(turn);
     const std::vector<BotOrderAttackTransfer> moves = GetAttackTransferMoves(turn, deployments);
 
-    AILog::Log(kArea, "Final {} orders: ", deployments.size() + moves.size());
+    AILog::Log(kBotArea, "Final {} orders: ", deployments.size() + moves.size());
     OrderList orders;
     for (const auto& [id, armies] : deployments) {
-        AILog::Log(kArea, " - Deploy {} armies on {}", armies, seat.TerrString(id));
+        AILog::Log(kBotArea, " - Deploy {} armies on {}", armies, seat.TerrString(id));
         orders.push_back(std::make_shared<GameOrderDeploy>(seat.PlayerID, armies, id));
     }
     for (const auto& [from, to, armies] : moves) {
-        AILog::Log(kArea, " - Attack/transfer from {} ({}) to {} ({}) armies={}", from->Name, from->ID, to->Name,
+        AILog::Log(kBotArea, " - Attack/transfer from {} ({}) to {} ({}) armies={}", from->Name, from->ID, to->Name,
                    to->ID, armies);
         orders.push_back(std::make_shared<GameOrderAttackTransfer>(seat.PlayerID, from->ID, to->ID,
                                                                    AttackTransferEnum::AttackTransfer,

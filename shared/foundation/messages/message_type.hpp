@@ -304,6 +304,7 @@ enum class MessageType : std::int32_t {
     DeletePrivateDiscussion = 325,
     PublishMod = 330,
     GetPageLink = 331,
+    SendMapBack = 332,
 };
 
 /// The type's name, or its number when it has none.

@@ -116,7 +116,8 @@ void KelvAssetSmelterOrCrafter::Make(KelvSessionPlayer& player, const KelvRecipe
                 for (const auto& [res, amount] : recipe.Requires) {
                     double& held = player.ResourceEntry(res);
                     held -= need(amount) * n;
-                    Assert::Fatal(held >= 0, "Negative");
+                    Assert::Fatal(held >= 0, "The Resources of player {} hold {} of resource {} after making {} of {}",
+                                  player.PlayerID, held, static_cast<int>(res), n, static_cast<int>(recipe.Produces));
                 }
                 player.AwardResources(recipe.Produces, n);
                 NumMadeSinceLastRecipeSwitch += n;
@@ -150,7 +151,8 @@ void KelvAssetSmelterOrCrafter::Make(KelvSessionPlayer& player, const KelvRecipe
             for (const auto& [res, amount] : recipe.Requires) {
                 double& held = player.ResourceEntry(res);
                 held -= need(amount);
-                Assert::Fatal(held >= 0, "Negative");
+                Assert::Fatal(held >= 0, "The Resources of player {} hold {} of resource {} after starting {}",
+                              player.PlayerID, held, static_cast<int>(res), static_cast<int>(recipe.Produces));
             }
             ResourcesSpentToStart = recipe.ActualRequires(player);
         }

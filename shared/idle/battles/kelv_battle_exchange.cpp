@@ -160,9 +160,9 @@ void KelvBattleExchange::Attacked(int battleID, const std::string& attackID, Pla
     const KelvSessionPlayer& sp = _session.SP();
     if (!_attacksAgainstUsProcessed.contains(attackID) && Me().Active() && sp.PercentOfTerritoriesCaptured() < 1) {
         _attacksAgainstUsProcessed.insert(attackID);
-        KelvBattleSession::EnforceAttack(_session, _battle, attack, _player);
+        const int taken = KelvBattleSession::EnforceAttack(_session, _battle, attack, _player);
         if (_effects.AttackEnforced) {
-            _effects.AttackEnforced(attack);
+            _effects.AttackEnforced(attack, from, taken);
         }
         PlayAttackAnimation(attackID, from, _me);
     }

@@ -28,8 +28,8 @@ public:
         std::function<void(const std::string& attackID)> AckAttack;
         /// An attack hit `to`; it is shown once per attack ID.
         std::function<void(const std::string& attackID, PlayerIDType from, PlayerIDType to)> AttackShown;
-        /// The local session lost territories to an attack.
-        std::function<void(KelvBattleAttack attack)> AttackEnforced;
+        /// The local session lost that many territories, none perhaps, to an attack by `from`.
+        std::function<void(KelvBattleAttack attack, PlayerIDType from, int taken)> AttackEnforced;
         std::function<void(const std::string& line)> Log;
         /// A uniform number in [0, 2147483647), for the random tie-breaks.
         std::function<int()> Random;

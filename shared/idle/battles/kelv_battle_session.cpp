@@ -81,8 +81,8 @@ std::vector<TerritoryIDType> KelvBattleAttackData::AttackTerrs(KelvBattleAttack 
     throw std::runtime_error("attack " + EnumName(attack));
 }
 
-void KelvBattleSession::EnforceAttack(KelvSession& session, const KelvBattle& battle, KelvBattleAttack attack,
-                                      const KelvPlayer& player) {
+int KelvBattleSession::EnforceAttack(KelvSession& session, const KelvBattle& battle, KelvBattleAttack attack,
+                                     const KelvPlayer& player) {
     const double strength =
         std::min(battle.AttackMaximum,
                  std::max(battle.AttackMinimum, session.Age * battle.AttackSlope + battle.AttackIntercept));
@@ -91,7 +91,7 @@ void KelvBattleSession::EnforceAttack(KelvSession& session, const KelvBattle& ba
     std::vector<TerritoryIDType> candidates = KelvBattleAttackData::AttackTerrs(attack, session);
     std::erase_if(candidates, [&](TerritoryIDType t) { return session.Level().StartingTerritories.contains(t); });
     if (candidates.empty()) {
-        return;
+        return 0;
     }
     if (!session.TerritoryDiscountOpt) {
         session.TerritoryDiscountOpt.emplace();
@@ -112,6 +112,7 @@ void KelvBattleSession::EnforceAttack(KelvSession& session, const KelvBattle& ba
     if (session.TerritoryConqueredOpt) {
         session.TerritoryConqueredOpt(conquests, true);
     }
+    return static_cast<int>(candidates.size());
 }
 
 }  // namespace quorvel

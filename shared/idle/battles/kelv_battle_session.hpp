@@ -33,8 +33,8 @@ std::vector<TerritoryIDType> AttackTerrs(KelvBattleAttack attack, const KelvSess
 namespace KelvBattleSession {
 
 /// Takes the attacked territories out of the local session, leaving them at a cost that adds up to the attack's
-/// strength, softened by the player's protection.
-void EnforceAttack(KelvSession& session, const KelvBattle& battle, KelvBattleAttack attack, const KelvPlayer& player);
+/// strength, softened by the player's protection: how many it took.
+int EnforceAttack(KelvSession& session, const KelvBattle& battle, KelvBattleAttack attack, const KelvPlayer& player);
 
 }  // namespace KelvBattleSession
 }  // namespace quorvel

@@ -52,6 +52,9 @@ inline constexpr Request<std::optional<std::string>(Auth, MapIDType)> DownloadVi
 
 inline constexpr Request<void(Auth, MapIDType, MapState newState)> ChangeMapModeAsync{MessageType::ChangeMapMode};
 
+/// A reviewer sends a version that asks to be made public back to development, with a note for its designer.
+inline constexpr Request<void(Auth, MapIDType, std::string note)> SendMapBackAsync{MessageType::SendMapBack};
+
 /// Changes the map's version label.
 inline constexpr Request<void(Auth, MapIDType, std::string newVersion)> ChangeMapVersionAsync{
     MessageType::ChangeMapVersion};

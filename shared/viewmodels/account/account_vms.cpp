@@ -186,7 +186,7 @@ void Submit(StackRef stack, const std::string& email, std::function<void(bool, c
             } else if (reply.Is(ErrorTypes::CannotSendEmail)) {
                 response(false,
                          "Sorry, this server does not send e-mail, so it cannot send you a link to reset your "
-                         "password.");
+                         "password.  Ask the server's operator, who can give your account a new password.");
             } else {
                 reply.ThrowIfError();
                 response(true, "Please check your e-mail at " + email +

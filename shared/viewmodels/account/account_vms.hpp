@@ -57,7 +57,9 @@ std::string ErrorMessage(const ServerException& error);
 
 namespace ForgotPasswordVM {
 inline constexpr const char* IntroText =
-    "Please enter your e-mail address below and a link to reset your password will be e-mailed to you.";
+    "Please enter the e-mail address of your account below.  Where the server sends e-mail, a link to reset your "
+    "password is e-mailed to you; where it does not, you are told so, and the server's operator can give your "
+    "account a new password.";
 void Submit(StackRef stack, const std::string& email, std::function<void(bool sent, const std::string& text)> response);
 }  // namespace ForgotPasswordVM
 

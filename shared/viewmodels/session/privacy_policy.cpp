@@ -5,9 +5,17 @@
 namespace quorvel::PrivacyPolicy {
 
 std::string Text(std::string_view contactAddress) {
+    // Without an address the questions and the deletion go where the game itself offers them.
+    const std::string questions = contactAddress.empty() ? std::string("send them with Contact in the help")
+                                                         : fmt::format("write to {}", contactAddress);
+    const std::string deletion =
+        contactAddress.empty()
+            ? std::string("Choose Delete account in the settings")
+            : fmt::format("Choose Delete account in the settings, or write to {} from your account's e-mail address",
+                          contactAddress);
     return fmt::format(
         "This policy says what Quorvel learns about you and what it does with it. While no server is configured, "
-        "nothing leaves your device. If you have questions, write to {0}.\r\n\r\n"
+        "nothing leaves your device. If you have questions, {0}.\r\n\r\n"
         "Log files. Like most online services, the server keeps logs. They hold your IP address, the kind of device "
         "and version of the game that you use, and the time and kind of each request. They are used to run the "
         "service, to find faults and to deal with cheating and abuse. An error report also carries the game's recent "
@@ -27,9 +35,8 @@ std::string Text(std::string_view contactAddress) {
         "is not shown to other players.\r\n\r\n"
         "Your country. It is estimated from your IP address and shown on your public profile, where you can change "
         "it.\r\n\r\n"
-        "Deleting your data. Write to {0} from your account's e-mail address, and the account and the data that "
-        "belongs to it will be deleted.",
-        contactAddress);
+        "Deleting your data. {1}, and the account and the data that belongs to it will be deleted.",
+        questions, deletion);
 }
 
 }  // namespace quorvel::PrivacyPolicy

@@ -5,7 +5,8 @@
 
 namespace quorvel::PrivacyPolicy {
 
-/// What the help screen shows, with the e-mail address of whoever operates the server.
+/// What the help screen shows, with the e-mail address of whoever operates the server, or, without one, the game's
+/// own ways to ask and to delete an account.
 std::string Text(std::string_view contactAddress);
 
 }  // namespace quorvel::PrivacyPolicy

@@ -239,6 +239,8 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
                                            KelvBattleAttack::LastTerritories, ida));
     Game().Ui.WaitUntil([&] { return AcknowledgedAttacks() == 1; }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(scene.BattleOpt->Players.at(ida).TimesWasAttacked, 1);
+    // Ida is told who hit her and what it cost.
+    EXPECT_THAT(scene.NoticeText().value_or(""), testing::MatchesRegex("Bo.* took [0-9]+ of your territories"));
     // It flies from the rival's row to the middle of Ida's screen, bursts there, and then the screen rests.
     KelvBattlePanel& panel = *KelvBattlePanel::Current();
     EXPECT_EQ(panel.AttacksFlying(), 1);
@@ -253,6 +255,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     // The corner's clock still ticks, but no longer is every frame drawn.
     EXPECT_LT(Game().Ui.Step(60), 30) << "the screen rests after the attack";
     EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before) << "the attack took territories back";
+    Look("idle-battle-attacked");
     bool toldOfTheHit = false;
     while (const std::optional<Bytes> frame = bo.Next(MessageType::KelvBattleUpdated)) {
         OpenedFrame opened(*frame);
@@ -267,9 +270,10 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     }
     EXPECT_TRUE(toldOfTheHit);
 
-    // A refused action makes the notice rise and fall again.
+    // A refused action makes the notice rise and fall again, and says why the move was not made.
     KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
     corner.ActionNotAllowedFlash();
+    EXPECT_THAT(scene.NoticeText().value_or(""), testing::StartsWith("Not taken: "));
     Game().Ui.Step(9);
     ASSERT_TRUE(corner.ActionNotAllowedHighlight->IsActiveSelf());
     EXPECT_GT(corner.ActionNotAllowedHighlight->Require<engine::CanvasGroup>().Alpha(), 0.5f);
@@ -334,6 +338,8 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
         EXPECT_EQ(from, ida);
         EXPECT_EQ(kind, KelvBattleAttack::RandomTerritories);
     }
+    EXPECT_THAT(scene.NoticeText().value_or(""), testing::StartsWith("Attack sent to Bo"));
+    Look("idle-battle-attack-sent");
 
     // A page of the bottom tabs opens beneath the column, which ends above them, so that none of their buttons lies
     // under it. On a phone held upright the two do not fit together: the page puts the column away, and the column

@@ -817,6 +817,8 @@ void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
         },
         TimeSpan::FromSeconds(60));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Offline. Retrying"));
+    Game().Advance(5000);
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Could not connect")) << "the line in the game says so already";
     Look("play-through-offline-" + name);
 
     // The server comes back on its port, and the device with it, with nobody touching it: the notice goes, and a

@@ -267,6 +267,31 @@ TEST_F(IdleStore, APlayerLetGoOfStaysAliveForWhatStillPlaysIt) {
     EXPECT_EQ(reread.AvailableAP, 3);
 }
 
+// The reader names the document and the attribute; the player and a support request learn which file it was.
+TEST_F(IdleStore, ASessionWithADamagedNumberIsKeptAndNamedByItsFileAndAttribute) {
+    StartLevel(4, 0);
+    StartLevel(6, 1);
+    Quit();
+    std::string text = *Bucket()->Get<std::string>(Store::SessionKey(1));
+    const std::size_t money = text.find(" Money=\"");
+    ASSERT_NE(money, std::string::npos);
+    text.replace(money, text.find('"', money + 8) + 1 - money, " Money=\"5442.348abc\"");
+    Bucket()->SetValue(Store::SessionKey(1), text);
+
+    const Loaded loaded = Load(1);
+    EXPECT_FALSE(loaded.Session);
+    ASSERT_TRUE(loaded.Failure);
+    EXPECT_THAT(*loaded.Failure, HasSubstr("KelvSession_1 and KelvLevel_1: "));
+    EXPECT_THAT(*loaded.Failure, HasSubstr("attribute Money"));
+    EXPECT_EQ(Bucket()->Get<std::string>(KelvDamagedFiles::SetAsideKey(Store::SessionKey(1))), text) << "kept whole";
+    const std::string told = ToldOnce();
+    EXPECT_THAT(told, testing::StartsWith("One of your Idle levels in progress could not be read"));
+    EXPECT_THAT(told, HasSubstr("Kept on this device with \"Damaged_\" before its name, for a support request:\n"
+                                "KelvSession_1, KelvLevel_1: The session holds no number in the attribute Money of <"));
+    EXPECT_THAT(told, HasSubstr(": \"5442.348abc\""));
+    ASSERT_TRUE(Load(0).Session) << "the other level is untouched";
+}
+
 TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce) {
     for (const StoredValue& damaged :
          std::vector<StoredValue>{std::string("<h AvailableAP=\"12\""), std::int32_t{7}, std::string("<x/>")}) {
@@ -279,9 +304,10 @@ TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce
         EXPECT_TRUE(KelvDamagedFiles::PlayerSetAside());
         EXPECT_FALSE(KelvPlayerVM::Exists()) << "and nothing is left to read again";
     }
-    EXPECT_EQ(ToldOnce(),
-              "Your Idle progress on this device could not be read: its file is damaged. It was set aside, and your "
-              "progress is brought back from your account.");
+    EXPECT_THAT(ToldOnce(),
+                testing::StartsWith("Your Idle progress on this device could not be read: its file is damaged. It was "
+                                    "set aside, and your progress is brought back from your account.\n\nKept on this "
+                                    "device with \"Damaged_\" before its name, for a support request:\nKelvPlayer: "));
 
     // Signing up takes the signed-out progress into the account; a damaged one stays behind, and the sign-up works.
     SignIn::DoSignOut();

@@ -11,13 +11,19 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/phase_bar_parts.hpp"
 #include "client/live/panels/picking_status.hpp"
+#include "client/live/panels/playing_status.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/ui/notifications/tooltip.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/games/end_game_records.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -29,6 +35,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "tests/support/app/online_game.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -128,6 +135,41 @@ TEST_F(EndingATurn, ATurnWithoutAttacksIsAskedAboutThenSentForTheTurnToComeAndSh
     ASSERT_EQ(VM().Links.Latest->ActiveOrders->size(), 1u);
     EXPECT_EQ(VM().Links.Latest->ActiveOrders->front()->ToString(), orders.front()->ToString());
     EXPECT_TRUE(VM().IsIn(LiveStateKind::Static));
+}
+
+TEST_F(EndingATurn, TheDeployCountHasNoTooltipToSayAgainWhatTheBalloonSays) {
+    Open();
+    PlayingCurrentStatus& status = *Game.Screen().BuildingTurnCurrentStatus->PlayingContainer;
+    ASSERT_TRUE(status.DeploymentBalloon);
+    EXPECT_THAT(status.DeploymentBalloon->Label->PlainText(), testing::StartsWith("Deploy your "));
+    Ui.Hover(status.DeployLabel);
+    Advance(600);
+    const Tooltip& tooltip = Tooltip::Shared();
+    EXPECT_FALSE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible()) << tooltip.Text->PlainText();
+}
+
+TEST_F(EndingATurn, AGameThatEndsWhileItAsksSomethingClosesTheQuestionAndTheVoteForTheWindowOfItsEnd) {
+    Open();
+    DeployEverything();
+    ClickCommit();
+    ASSERT_EQ(AlertText(), "Are you sure you want to commit with no attack/transfers?");
+    VoteToEndDialog::Open(Stack(), VM());
+    Settle();
+    ASSERT_TRUE(Ui.Has("VoteToEndDialog"));
+
+    // The others end it meanwhile, and the server says so.
+    Game.Game.State = GameState::Finished;
+    Game.Game.Players.at(kAda).State = GamePlayerState::Won;
+    VM().Refresh(RefreshSource::PushNotification);
+    Game.Answer();
+    Settle();
+    Game.Server.Take(Message::GetEndGameWindowDataAsync).Answer(std::optional(EndGameWindowData{}));
+    Settle();
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_FALSE(Ui.Has("VoteToEndDialog"));
+    test::SaveAtBothSizes(*this, "game-over-after-a-question");
 }
 
 TEST_F(EndingATurn, OrdersTheServerRefusesAreExplainedAndTheGameRefreshedWithTheOrdersKept) {

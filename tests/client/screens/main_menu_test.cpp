@@ -171,6 +171,9 @@ TEST_P(TheMainMenuAtEachSize, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click(help->PrivacyPolicyBtn);
     EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("nothing leaves your device"));
+    // No support address is set: the policy points to the game's own ways, and never to "write to .".
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("send them with Contact in the help."));
+    EXPECT_THAT(AlertText().value_or(""), testing::Not(testing::HasSubstr("write to")));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 

@@ -1,8 +1,7 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
-
-#include <fmt/format.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
@@ -186,19 +185,25 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
     }
 
     // Each player is told of the start on every device, whether they still look at the timeslot or not.
+    const auto account = [&](PlayerIDType id) -> const Account& {
+        return id == Ann.ID ? Ann : id == Bob.ID ? Bob : Cat;
+    };
+    const auto clanName = [&](PlayerIDType id) { return id == Ann.ID ? "Wolves" : id == Bob.ID ? "Bears" : "Owls"; };
     const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
-    const Account& freeWin = freeWinner == Bob.ID ? Bob : Cat;
-    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war game has begun"));
-    EXPECT_THAT(NoticeSubjects(loser), Contains("Your clan war game has begun"));
-    EXPECT_THAT(NoticeSubjects(freeWin),
+    const Account& winner =
+        account(std::ranges::find_if(made.Players, [&](const auto& seat) { return seat.first != loser.ID; })->first);
+    for (const Account* seated : {&winner, &loser}) {
+        EXPECT_THAT(NoticeSubjects(*seated), Contains("Your clan war game has begun"));
+    }
+    EXPECT_THAT(NoticeSubjects(account(freeWinner)),
                 Contains(fmt::format("No opponent was available in the clan war, so you get a free win for {}",
-                                        freeWin.ID == Bob.ID ? "Bears" : "Owls")));
+                                     clanName(freeWinner))));
 
     // The game's loser surrenders; its winner's clan earns a territory, as the free winner's did at once.
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), made.GameID, true, false).Error);
     ASSERT_EQ(Stored(made.GameID).Game.State, GameState::Finished);
     Process(DateTime::Utc({2030, 3, 4, 11, 30}));
-    EXPECT_THAT(NoticeSubjects(Ann), Contains("Your clan war win counted for Wolves"));
+    EXPECT_THAT(NoticeSubjects(winner), Contains(fmt::format("Your clan war win counted for {}", clanName(winner.ID))));
     EXPECT_THAT(NoticeSubjects(loser), testing::Not(Contains(testing::HasSubstr("counted"))));
 
     const GetClanWarMapReturn map = Client->Ask(Message::GetClanWarMapAsync, Auth(), War).Value.value();

@@ -414,11 +414,12 @@ TEST_F(GameEnd, EveryoneWhoPlayedAFogGameIsToldOnceThatItsFogHasLifted) {
     played(GameFogLevel::NoFog, "Open skies");
     EXPECT_THAT(notices(Ann), IsEmpty()) << "a game without fog has nothing to lift";
 
-    const GameIDType foggy = played(GameFogLevel::Foggy, "Mist");
+    const GameIDType foggy = played(GameFogLevel::Foggy, "Ann's Quorvel game");
     for (const Account* who : {&Ann, &Bob}) {
         const std::vector<InAppNotification> told = notices(*who);
         ASSERT_THAT(told, SizeIs(1)) << who->Email << ", the loser too";
-        EXPECT_EQ(told[0].Subject, "The fog game Mist has finished");
+        EXPECT_EQ(told[0].Subject, "The fog game \"Ann's Quorvel game\" has finished")
+            << "the name stands apart from the words around it";
         EXPECT_EQ(told[0].DataObject()["Url"], fmt::format("/MultiPlayer?GameID={}", foggy.GetValue()));
     }
     Core().Db.Write([&](server::Transaction& db) {

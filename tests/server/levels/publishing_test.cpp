@@ -128,7 +128,7 @@ TEST_F(Publishing, ALoaderThatFailsOtherwiseThanOnTheFormatIsTheServersFaultAndG
     const std::string ticket = told->substr(told->size() - 9, 8);
     const std::scoped_lock lock(*mutex);
     EXPECT_TRUE(std::ranges::any_of(*lines, [&](const std::string& line) {
-        return line.starts_with("Ticket " + ticket) && line.find("same key") != std::string::npos;
+        return line.starts_with("ERROR Ticket " + ticket) && line.find("same key") != std::string::npos;
     })) << testing::PrintToString(*lines);
 }
 

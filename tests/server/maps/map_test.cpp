@@ -366,8 +366,24 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_THAT(*note, testing::HasSubstr("sent it back to development"));
     EXPECT_THAT(familiesOf(Bob), IsEmpty());
 
+    // Sent back with a note, which the designer reads with the rest; only a reviewer sends one, and only for a version
+    // that waits for review.
+    EXPECT_TRUE(Client->Ask(Message::SendMapBackAsync, Bob.Login(), map, std::string("Name the bonuses"))
+                    .Is(ErrorTypes::InvalidGameState));
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
     reviewersHear("asked again");
+    EXPECT_TRUE(Client->Ask(Message::SendMapBackAsync, cat.Login(), map, std::string("Name the bonuses"))
+                    .Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(
+        Client->Ask(Message::SendMapBackAsync, Bob.Login(), map, std::string("   ")).Is(ErrorTypes::ArgumentError));
+    Client->Ask(Message::SendMapBackAsync, Bob.Login(), map, std::string(" Name the bonuses ")).ThrowIfError();
+    reviewersHear("sent back with a note");
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);
+    EXPECT_THAT(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.value_or(""),
+                testing::EndsWith("The reviewer's note: Name the bonuses"));
+
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    reviewersHear("asked once more");
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
     reviewersHear("published");
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);

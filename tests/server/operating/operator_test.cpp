@@ -186,6 +186,24 @@ TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
     EXPECT_EQ(Coins(Ann), 1750) << "only new accounts";
 }
 
+// A player who forgot the password gets a new one from the operator, which alone then signs them in.
+TEST_F(Operator, ResetsAPasswordToANewOneShownOnceAndSignsTheAccountOutEverywhere) {
+    const auto signIn = [&](const std::string& password) {
+        return Client->Ask(Message::SignInAsync, Auth(EncodedAuth("ann@example.org", password)), false, false, false,
+                           Platform::VantorStandalone, std::optional<PlayerIDType>());
+    };
+    ASSERT_TRUE(signIn(Ann.Password).Value.value_or(SignInReturn()).PlayerInstance);
+    const std::string told = Do({"--reset-password", "ann@example.org"});
+    const std::string marker = "now signs in with the password ";
+    ASSERT_THAT(told, HasSubstr(marker));
+    const std::string password = told.substr(told.find(marker) + marker.size(), 24);
+    EXPECT_EQ(password.find(' '), std::string::npos);
+    EXPECT_FALSE(Works(Ann.Login())) << "the devices signed in before are signed out";
+    EXPECT_FALSE(signIn(Ann.Password).Value.value_or(SignInReturn()).PlayerInstance);
+    EXPECT_TRUE(signIn(password).Value.value_or(SignInReturn()).PlayerInstance);
+    EXPECT_EQ(Run({"--reset-password", fmt::format("{}", MakeSilent().ID)}).Status, 1) << "no password to reset";
+}
+
 // The trophies that people judge are given by hand; the player is told of one as of any achievement earned.
 TEST_F(Operator, GivesAndTakesBackATrophyThatPeopleJudgeButNoneThatARuleAwards) {
     const auto shown = [&](const Account& who) {

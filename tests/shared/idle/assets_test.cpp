@@ -241,6 +241,21 @@ TEST_F(IdleSmelting, AnItemCanSpanStepsAndComesBackWhenTheRecipeChanges) {
     EXPECT_FALSE(smelter->Producing);
 }
 
+// Damaged amounts (a stock below nothing, a recipe that takes less than nothing) stop play naming what they broke.
+TEST_F(IdleSmelting, AStockThatAStepWouldTakeBelowNothingIsNamedWhenItStopsPlay) {
+    KelvSessionPlayer& sp = session->SP();
+    sp.Resources[R::Copper] = -10;
+    const auto damaged = std::make_shared<const KelvRecipe>(KelvRecipe{R::CopperBar, {{R::Copper, -3}}, 10, true});
+    sp.Recipes[R::CopperBar] = damaged;
+    smelter->SetRecipe(sp, damaged.get());
+    EXPECT_THAT(
+        [&] { smelter->Tick(sp, 35); },
+        testing::Throws<std::exception>(testing::Property(
+            &std::exception::what, testing::HasSubstr(fmt::format(
+                                       "The Resources of player {} hold -1 of resource {} after making 3 of {}",
+                                       sp.PlayerID, static_cast<int>(R::Copper), static_cast<int>(R::CopperBar))))));
+}
+
 TEST_F(IdleAssets, MarketPricesRiseWithEveryUnit) {
     IdleLevelBuilder builder(MapBuilder::Line(2));
     builder.Start(1).Price(R::Copper, 8).Market(1, "market", {{R::Copper, 0.0625}});

@@ -65,7 +65,7 @@ protected:
                                             [this](const std::string& id, PlayerIDType from, PlayerIDType to) {
                                                 shown.push_back({id, from, to});
                                             },
-                                        .AttackEnforced = [this](KelvBattleAttack) { ++enforced; },
+                                        .AttackEnforced = [this](KelvBattleAttack, PlayerIDType, int) { ++enforced; },
                                         .Log = [](const std::string&) {},
                                         .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
     }

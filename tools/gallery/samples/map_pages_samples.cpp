@@ -165,6 +165,9 @@ const Sample kReview("maps/review", [](Driver& ui) {
     MapAdmin(ui).Push<ChangeStateScene>(waiting, Action());
 });
 
+const Sample kSendBack("maps/send-back",
+                       [](Driver& ui) { MapAdmin(ui).Push<SendMapBackScene>(MapIDType(104), Action()); });
+
 const Sample kChecklist("maps/go-public-checklist",
                         [](Driver& ui) { SignedIn(ui).Push<GoPublicChecklistScene>(Action()); });
 

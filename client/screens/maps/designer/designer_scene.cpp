@@ -322,7 +322,8 @@ void DesignerScene::RefreshReserve() {
     const bool vertical = Utility::IsPhonePortrait();
     Insets reserved;
     if (vertical) {
-        reserved.Bottom = area.YMax() - panel.Y;
+        // The screen's rectangles rise from its bottom edge, where the panel stands.
+        reserved.Bottom = panel.YMax() - area.Y;
     } else {
         reserved.Left = panel.XMax() - area.X;
     }

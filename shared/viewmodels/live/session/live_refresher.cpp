@@ -114,6 +114,10 @@ void LiveRefresher::EndRefresh(RefreshSource source, const Stopwatch& roundTrip,
     if (reply.Error && reply.Error->ErrorType == ErrorTypes::ServerGameKeyNotFound) {
         return GameWasDeleted("This game has been deleted.");
     }
+    if (reply.Error && reply.Error->ErrorType == ErrorTypes::CouldNotConnect && IsBackground(source)) {
+        // The game's own line tells the player that the server is away, and the news comes again once it is back.
+        return LoggingVM::Log(kLog, "Background refresh could not connect.  source={}", EnumName(source));
+    }
 
     GameDetailsAndChat& news = reply.Require();
     if (news.Chat) {

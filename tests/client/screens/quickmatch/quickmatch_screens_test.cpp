@@ -94,6 +94,7 @@ TEST_F(QuickmatchScreens, TheIntroductionFramesWhatItPointsAtAndCoversNeither) {
         QuickmatchScene& screen = Shown<QuickmatchScene>();
         QuickmatchIntroductionDialog* intro = Showing<QuickmatchIntroductionDialog>();
         ASSERT_NE(intro, nullptr);
+        EXPECT_TRUE(Ui.HasTextContaining("Welcome to quick-match")) << "spelt as the screen's own title";
         Advance(100);
         Settle();
         const engine::Rect dialog = rectOf(intro->Owner());

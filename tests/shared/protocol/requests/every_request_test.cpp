@@ -188,7 +188,8 @@ std::vector<Probe> EveryProbe() {
         GetFavoriteTournamentsAsync, SetFavoriteTournamentAsync, GetLadderStatsAsync, SetLadderShowOnProfileAsync,
         GetCoinLeaderboardStatsAsync, SetCoinLeaderboardShowOnProfileAsync, KelvCreateClanRequestAsync,
         KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync,
-        SignOutAsync, GetLadderAsync, JoinLadderAsync, LeaveLadderAsync, DeletePrivateDiscussionAsync, GetPageLinkAsync>();
+        SignOutAsync, GetLadderAsync, JoinLadderAsync, LeaveLadderAsync, DeletePrivateDiscussionAsync, GetPageLinkAsync,
+        SendMapBackAsync>();
     // clang-format on
 }
 

@@ -409,9 +409,11 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
     Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr; });
     Settle();
     ASSERT_NE(Showing<KelvMainMenu>(), nullptr);
-    EXPECT_EQ(AlertText(),
-              "One of your Idle levels in progress could not be read: its file is damaged. It was set aside, and your "
-              "other levels are as you left them.");
+    ASSERT_TRUE(AlertText());
+    EXPECT_THAT(*AlertText(),
+                testing::StartsWith("One of your Idle levels in progress could not be read: its file is damaged. It "
+                                    "was set aside, and your other levels are as you left them."));
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("\nKelvSession_1, KelvLevel_1: "));
     Look("idle-journey-damaged-level");
     Click(Shown<Alert>().Buttons.at(0));
     Settle();

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
@@ -117,6 +119,21 @@ TEST_P(DesignerAtEachSize, AnEmptyListOfBonusesSaysSoOnceAndOffersTheFirst) {
     Click(bonuses.AddBonusBtn);
     Shown<BonusDialog>();
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+// The panel leaves the map most of the window, so that every row of territories can be reached.
+TEST_P(DesignerAtEachSize, ThePanelLeavesTheMapMostOfTheWindow) {
+    DesignerScene& designer = Open(Drawing.Details);
+    Settle();
+    const engine::Rect window = Ui.Root().RectTransform().ScreenRect();
+    const engine::Rect panel = designer.Panel->RectTransform().ScreenRect();
+    const bool phone = window.Height > window.Width;
+    EXPECT_LE(phone ? panel.Height : panel.Width, (phone ? window.Height : window.Width) / 2);
+    const engine::Insets reserved = designer.GetScene()->ReservedSpace;
+    EXPECT_LE(reserved.Bottom + reserved.Left, (phone ? window.Height : window.Width) / 2);
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("designer-panel-{}.png", window.Width));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, DesignerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
