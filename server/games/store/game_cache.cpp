@@ -21,12 +21,6 @@ std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan rec
     return found->second->Decoded;
 }
 
-std::shared_ptr<const DecodedGame> GameCache::Kept(GameIDType game) const {
-    const std::scoped_lock lock(_mutex);
-    const auto found = _byGame.find(game);
-    return found == _byGame.end() ? nullptr : found->second->Decoded;
-}
-
 void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
                      std::size_t storedBytes) {
     // One game this large would push out many others.

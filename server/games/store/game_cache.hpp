@@ -32,8 +32,6 @@ public:
 
     /// The game kept for that stored record, or nothing. The caller compares the last turn, which it reads after.
     std::shared_ptr<const DecodedGame> Find(GameIDType game, ByteSpan record, std::int64_t version);
-    /// The game kept for that game, whatever the store holds now, or nothing; leaves the order as it was.
-    std::shared_ptr<const DecodedGame> Kept(GameIDType game) const;
     /// Keeps the game in place of any kept before for it. `record` is the one it was decoded from, held by `decoded`;
     /// `storedBytes` counts its stored forms.
     void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,

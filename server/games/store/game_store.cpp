@@ -162,36 +162,6 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::KeepSaved(const HostedGame& game, const StoredRecord& record, std::optional<StoredTurn> lastTurn) {
-    GameCache* const cache = _core.DecodedGames.get();
-    // As a load keeps only a game on a packed map.
-    if (!cache || &game.Map() != FindMap(_core.Options, game.Settings().MapID).get()) {
-        return;
-    }
-    const GameIDType gameID = game.Game.ID;
-    if (!lastTurn && !game.Turns.empty()) {
-        // The last turn was stored before and left as it was: its stored form is the one its load kept, if that is
-        // the same turn. Should it be another, the next load finds it unlike the stored one and decodes the game.
-        const std::shared_ptr<const DecodedGame> before = cache->Kept(gameID);
-        if (!before || !before->LastTurn || before->LastTurn->Number + 1 != std::ssize(game.Turns)) {
-            return;
-        }
-        lastTurn = before->LastTurn;
-    }
-    // What a load of the latest turn decodes: no turns before the last, no mods linked, nothing of this request's.
-    auto kept =
-        std::make_shared<DecodedGame>(DecodedGame{.Record = record, .LastTurn = std::move(lastTurn), .Game = game});
-    HostedGame& copy = kept->Game;
-    for (std::size_t number = 0; number + 1 < copy.Turns.size(); ++number) {
-        copy.Turns[number] = nullptr;
-    }
-    copy.Mods.clear();
-    copy.ModFailed = nullptr;
-    copy.NewlyBooted.clear();
-    // Kept before the commit: should the write be undone, the store holds other bytes, and the next load decodes.
-    cache->Keep(gameID, kept, kept->Record, kept->StoredBytes());
-}
-
 void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
@@ -199,13 +169,9 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     const bool turnPlayed = game.StoredTurns < std::ssize(game.Turns);
     const bool lastAmended = game.StoredTurns > 0 && game.StoredTurns <= std::ssize(game.Turns) &&
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
-    std::optional<StoredTurn> lastWritten;
     for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
          ++number) {
         StoredRecord turn = Stored(_db, *game.Turns[number]);
-        if (number + 1 == std::ssize(game.Turns)) {
-            lastWritten = StoredTurn{.Number = number, .Turn = turn};
-        }
         _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version) VALUES (?, ?, ?, ?)",
                     {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version});
     }
@@ -234,7 +200,6 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
         }
     }
     GameRows(_db).Put(row);
-    KeepSaved(game, row.Record, std::move(lastWritten));
     MarkBootedForSurrenderTutorial(_db, game);
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);

@@ -59,9 +59,6 @@ public:
     Transaction& Db() { return _db; }
 
 private:
-    /// Keeps the game just saved as the next load would decode it from `record` and `lastTurn`, which it was
-    /// written as, so that the reads after the commit take it as kept.
-    void KeepSaved(const HostedGame& game, const StoredRecord& record, std::optional<StoredTurn> lastTurn);
     /// The game as stored, kept or decoded; `own` tells one decoded for this call alone.
     std::shared_ptr<const DecodedGame> Decode(GameIDType gameID, GameHistory history, bool& own);
 
