@@ -114,7 +114,7 @@ TEST_F(UnexpectedErrors, ARecordOfANewerVersionIsRefusedWithATicketInTheLog) {
     const std::string ticket = words->substr(words->size() - 9, 8);
     const std::vector<std::string> lines = Lines();
     const auto logged = std::ranges::find_if(lines, [&](const std::string& line) {
-        return line.starts_with("Ticket " + ticket + ": ChangeTimezone from 127.0.0.1");
+        return line.starts_with("ERROR Ticket " + ticket + ": ChangeTimezone from 127.0.0.1");
     });
     ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
     EXPECT_THAT(*logged, HasSubstr(fmt::format("A record of version {} is stored", Serializer::CurrentVersion + 1)));

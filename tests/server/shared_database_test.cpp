@@ -691,12 +691,14 @@ TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAnd
     EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
 }
 
-/// This build's server, with its wall clock `seconds` ahead of the machine's, as on a machine whose clock is wrong.
+/// This build's server, with its wall clock `seconds` ahead of the machine's, as on a machine whose clock is wrong. A
+/// sanitized server would refuse a library loaded before the sanitizer's own, so it is told to let this one be.
 std::filesystem::path ServerWithClockAhead(const TempDir& folder, int seconds) {
     const std::filesystem::path script = folder.Path() / "quorvel-server-ahead";
-    std::ofstream(script) << fmt::format("#!/bin/sh\nQUORVEL_CLOCK_AHEAD={} LD_PRELOAD={} exec {} \"$@\"\n", seconds,
-                                         (BuildDir() / "lib/libquorvel-clock-ahead.so").string(),
-                                         (BuildDir() / "bin/quorvel-server").string());
+    std::ofstream(script) << fmt::format(
+        "#!/bin/sh\nASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}verify_asan_link_order=0\" "
+        "QUORVEL_CLOCK_AHEAD={} LD_PRELOAD={} exec {} \"$@\"\n",
+        seconds, (BuildDir() / "lib/libquorvel-clock-ahead.so").string(), (BuildDir() / "bin/quorvel-server").string());
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script;
 }
