@@ -50,8 +50,8 @@
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "shared/idle/techs/kelv_tech.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/techs/kelv_tech.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -110,9 +110,7 @@ struct Rival {
     }
 
     /// Gives up the battle, as "Yes, I surrender" does.
-    void Surrender(int battleID) {
-        ASSERT_FALSE(Socket->Ask(Message::KelvBattleLeaveAsync, Login(), battleID).Error);
-    }
+    void Surrender(int battleID) { ASSERT_FALSE(Socket->Ask(Message::KelvBattleLeaveAsync, Login(), battleID).Error); }
 
     /// The next push of the type, passing over the others.
     std::optional<Bytes> Next(MessageType type) {
