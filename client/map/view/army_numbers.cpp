@@ -732,6 +732,21 @@ std::vector<Rect> ArmyNumbers::DrawnBoxes(float charWidth) const {
     return boxes;
 }
 
+std::optional<std::string> ArmyNumbers::IdAt(Vector2 at, float charWidth) const {
+    for (const auto& mesh : _meshes) {
+        for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+            if (number.Latest().TotalItems() == 0 || number.Latest().Alpha <= 0) {
+                continue;
+            }
+            const Rect box = number.Box(charWidth);
+            if (Rect::FromMinMax(number.DrawnAt() + box.Min(), number.DrawnAt() + box.Max()).Contains(at)) {
+                return number.ID;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 void ArmyNumbers::LateUpdate(float charWidth) {
     for (const auto& mesh : _meshes) {
         if (!mesh->LateUpdate(charWidth)) {
@@ -882,6 +897,15 @@ std::vector<Rect> ArmyNumberManager::DrawnBoxes() const {
         std::ranges::copy(_separated->DrawnBoxes(_charWidth), std::back_inserter(boxes));
     }
     return boxes;
+}
+
+std::optional<std::string> ArmyNumberManager::TerritoryNumberAt(Vector2 at) const {
+    if (_separated) {
+        if (auto id = _separated->IdAt(at, _charWidth)) {
+            return id;
+        }
+    }
+    return _territoryNumbers->IdAt(at, _charWidth);
 }
 
 void ArmyNumberManager::Separate(std::span<const std::string> ids, engine::Object& parent) {
