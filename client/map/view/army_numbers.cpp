@@ -738,6 +738,12 @@ std::optional<std::string> ArmyNumbers::IdAt(Vector2 at, float charWidth) const 
             if (number.Latest().TotalItems() == 0 || number.Latest().Alpha <= 0) {
                 continue;
             }
+            // Far more room than any of its items takes, so that only the numbers near the point are laid out.
+            const float reach = charWidth * (1.5f * static_cast<float>(number.Latest().TotalItems()) + 4);
+            const Vector2 from = number.DrawnAt() - at;
+            if (std::abs(from.x) > reach || std::abs(from.y) > reach) {
+                continue;
+            }
             const Rect box = number.Box(charWidth);
             if (Rect::FromMinMax(number.DrawnAt() + box.Min(), number.DrawnAt() + box.Max()).Contains(at)) {
                 return number.ID;
