@@ -27,6 +27,10 @@ inline constexpr DailyRoom kModReportsOfAnAccount{"mod reports of", 4 << 20, "re
 /// Posts to the forums, mail and clans' threads: from one account, and from all of one address's accounts.
 inline constexpr DailyRoom kPostsOfAnAccount{"posts of", 1 << 20, "posts from you"};
 inline constexpr DailyRoom kPostsFromAnAddress{"posts from", 8 << 20, "posts from your address"};
+/// Drawings of designed maps, each new family's and copy's too, from one account and from all of one address's
+/// accounts: some twenty and forty drawings of the largest kind (`DrawingLimits::kLargestText`).
+inline constexpr DailyRoom kDrawingsOfAnAccount{"drawings of", 64 << 20, "drawings of maps from you"};
+inline constexpr DailyRoom kDrawingsFromAnAddress{"drawings from", 128 << 20, "drawings of maps from your address"};
 
 /// Counts `bytes` against the spender's room for the day of `now` (UTC), or throws
 /// `ServerException(DenialOfService)` with `ServerRefusals::DailyRoomSpent` and the wait until midnight when they

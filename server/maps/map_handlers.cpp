@@ -8,6 +8,7 @@
 
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -17,6 +18,7 @@
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -124,6 +126,17 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
     maps.Save(stored);
 }
 
+/// A new map family, or a copy of a map, takes at least this much of the day's room for drawings, whatever its
+/// drawing's size, so that the rows of maps that draw nothing are bounded too.
+constexpr std::int64_t kLeastRoomOfANewMap = 64 << 10;
+
+/// Counts a drawing of `bytes` that the designer stores against the day's room of their account and their address.
+void SpendRoomForDrawing(Caller& who, std::int64_t bytes) {
+    const DateTime now = TimeZk::UtcNow();
+    SpendDailyRoom(who.Db, kDrawingsOfAnAccount, std::to_string(who.ID.GetValue()), bytes, now);
+    SpendDailyRoom(who.Db, kDrawingsFromAnAddress, AddressKey(who.Request.From.Address), bytes, now);
+}
+
 /// The map's files go only once the database no longer names them: a change that fails leaves them as they were.
 void KeepOnlyDrawingOnceCommitted(Caller& who, MapIDType mapID, int revision, const UploadedSvg& drawing,
                                   std::uint16_t version) {
@@ -142,6 +155,7 @@ void RemoveMapFilesOnceCommitted(Caller& who, MapIDType mapID) {
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
+    SpendRoomForDrawing(who, static_cast<std::int64_t>(newVision.size()));
     stored.Vision = newVision;
     ++stored.Details.VisionRevision;
     ++stored.Details.UVisionRevision;
@@ -253,6 +267,7 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     DesignedMap copy = maps.Own(mapID, who.ID);
     CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
+    SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(copy.Vision.size()), kLeastRoomOfANewMap));
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
     Touch(copy);
@@ -296,6 +311,7 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
                      .LastModified = now,
                      .DateLastCleaned = now,
                      .UnlockLevel = 1};
+    SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(initialVision.size()), kLeastRoomOfANewMap));
     DesignedMaps maps(who.Db);
     family.ID = maps.CreateFamily(family);
     DesignedMap first{.Details = {.FamilyID = family.ID,
