@@ -23,6 +23,7 @@
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -129,6 +130,16 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
 /// A new map family, or a copy of a map, takes at least this much of the day's room for drawings, whatever its
 /// drawing's size, so that the rows of maps that draw nothing are bounded too.
 constexpr std::int64_t kLeastRoomOfANewMap = 64 << 10;
+
+/// Map families that one designer keeps at most, and maps in one family, so many as no designer fills.
+constexpr int kMostFamiliesOfADesigner = 1000;
+constexpr int kMostMapsInAFamily = 200;
+
+void RequireRoomIn(Transaction& db, std::string_view countSql, std::int64_t of, int most, std::string_view what) {
+    if (db.Integer(countSql, {of}).value_or(0) >= most) {
+        throw ServerException(ErrorTypes::DenialOfService, ServerRefusals::ListIsFull(most, what));
+    }
+}
 
 /// Counts a drawing of `bytes` that the designer stores against the day's room of their account and their address.
 void SpendRoomForDrawing(Caller& who, std::int64_t bytes) {
@@ -267,6 +278,8 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     DesignedMap copy = maps.Own(mapID, who.ID);
     CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
+    RequireRoomIn(who.Db, "SELECT COUNT(*) FROM designed_maps WHERE family = ?",
+                  std::int64_t{copy.Details.FamilyID.GetValue()}, kMostMapsInAFamily, "maps in one family");
     SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(copy.Vision.size()), kLeastRoomOfANewMap));
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
@@ -311,6 +324,8 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
                      .LastModified = now,
                      .DateLastCleaned = now,
                      .UnlockLevel = 1};
+    RequireRoomIn(who.Db, "SELECT COUNT(*) FROM map_families WHERE creator = ?", std::int64_t{who.ID.GetValue()},
+                  kMostFamiliesOfADesigner, "map families of yours");
     SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(initialVision.size()), kLeastRoomOfANewMap));
     DesignedMaps maps(who.Db);
     family.ID = maps.CreateFamily(family);

@@ -9,12 +9,16 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
 
@@ -35,7 +39,7 @@ std::optional<std::string> Refusal(const Reply<Result>& reply) {
                                                  : std::nullopt;
 }
 
-class StoredBounds : public ServerTest {
+class StoredBounds : public GamesTest {
 protected:
     Reply<> SetTimeslot(const Account& who, const std::string& minute) {
         return Client->Ask(Message::SetNotificationSettingsAsync, who.Login(), std::string("ClanWarTimeslot"), true,
@@ -320,6 +324,97 @@ TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfThe
         Rest();
         EXPECT_FALSE(store(elsewhere).Error) << what;
     }
+}
+
+TEST_F(StoredBounds, TheOrdersOfATurnInProgressAreTwelveThousandAtMost) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const GameIDType game = Create(ann, {InviteOf(ann), InviteOf(bob)});
+    Accept(bob, game);
+    const OrderList one = BotOrders(ann, game);
+    ASSERT_FALSE(one.empty());
+    const auto send = [&](std::size_t count) {
+        return Client->Ask(Message::SendInProgressOrdersAsync, ann.Login(), game,
+                           std::optional(OrderList(count, one.front())), 1);
+    };
+    ASSERT_FALSE(send(12'000).Error);
+    EXPECT_TRUE(send(12'001).Is(ErrorTypes::ArgumentError));
+    EXPECT_EQ(Latest(ann, game).ActiveOrders.value_or(OrderList()).size(), 12'000U) << "the refused list is not kept";
+}
+
+TEST_F(StoredBounds, APlayerKeepsAThousandTemplatesAndMapFamiliesAndAFamilyTwoHundredMaps) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const MapFamily family = Client
+                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("First"),
+                                       std::string(""), std::string("<svg/>"))
+                                 .Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    GameTemplate made = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SP3).Template().Clone();
+    made.TemplateName = "Mine";
+    made.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    made.SinglePlayerLevelData.reset();
+    const std::int64_t id = ann.ID.GetValue();
+    struct List {
+        int Most;
+        std::string What;
+        std::string Table;
+        std::string Column;
+        /// A row more of the table, whose column is `Of`.
+        std::string Row;
+        std::int64_t Of;
+        std::function<Reply<>()> Add;
+    };
+    for (const List& list : std::vector<List>{
+             {1000, "templates and levels of yours", "templates", "owner",
+              "(owner, category, name, map, created, record) VALUES (?, 1, 'x', 1, 0, x'00')", id,
+              [&]() -> Reply<> { return Client->Ask(Message::CreateTemplateAsync, ann.Login(), made); }},
+             {1000, "map families of yours", "map_families", "creator", "(creator, record) VALUES (?, x'00')", id,
+              [&]() -> Reply<> {
+                  return Client->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("More"), std::string(""),
+                                     std::string("<svg/>"));
+              }},
+             {200, "maps in one family", "designed_maps", "family", "(family, details, vision) VALUES (?, x'00', '')",
+              std::int64_t{family.ID.GetValue()},
+              [&]() -> Reply<> { return Client->Ask(Message::DuplicateMapAsync, ann.Login(), map, std::string("2")); }},
+         }) {
+        SCOPED_TRACE(list.What);
+        Rest();
+        ASSERT_FALSE(list.Add().Error) << "one more fits";
+        Core().Db.Write([&](server::Transaction& db) {
+            const auto held =
+                *db.Integer(fmt::format("SELECT COUNT(*) FROM {} WHERE {} = ?", list.Table, list.Column), {list.Of});
+            for (std::int64_t n = held; n < list.Most; ++n) {
+                db.Execute(fmt::format("INSERT INTO {} {}", list.Table, list.Row), {list.Of});
+            }
+        });
+        Rest();
+        EXPECT_THAT(Refusal(list.Add()),
+                    Optional(fmt::format("The server keeps no more than {} {}", list.Most, list.What)));
+    }
+}
+
+TEST_F(StoredBounds, ATemplateIsStoredInAMebibyteAtMost) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    GameTemplate made = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SP3).Template().Clone();
+    made.TemplateName = "Long";
+    made.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
+    made.SinglePlayerLevelData.emplace();
+    // A level names the bots of its slots, as many as the designer likes.
+    const auto name = [&](int slots) {
+        made.SinglePlayerLevelData->SetNames.clear();
+        for (int slot = 0; slot < slots; ++slot) {
+            made.SinglePlayerLevelData->SetNames.emplace(SlotType(slot), std::string(4000, 'n'));
+        }
+    };
+    name(300);
+    EXPECT_TRUE(Client->Ask(Message::CreateTemplateAsync, ann.Login(), made).Is(ErrorTypes::StringTooLong));
+    name(20);
+    const auto created = Client->Ask(Message::CreateTemplateAsync, ann.Login(), made);
+    ASSERT_FALSE(created.Error);
+    made.ID = created.Value;
+    name(300);
+    Rest();
+    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, ann.Login(), made).Is(ErrorTypes::StringTooLong));
 }
 
 }  // namespace
