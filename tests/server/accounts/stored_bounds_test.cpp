@@ -17,6 +17,7 @@
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -415,6 +416,37 @@ TEST_F(StoredBounds, ATemplateIsStoredInAMebibyteAtMost) {
     name(300);
     Rest();
     EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, ann.Login(), made).Is(ErrorTypes::StringTooLong));
+}
+
+TEST_F(StoredBounds, ATournamentListsAThousandAndTwentyFourPlayersHoweverManyRequestsInviteThem) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    GameStartSettings settings = Rules();
+    settings.Name = "Spring cup";
+    const int tournament = Client
+                               ->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
+                                     TournamentType::SingleElimination, 1, 2, 3, false, 1, false,
+                                     std::optional<std::string>(), TimeSpan::FromHours(2))
+                               .Require();
+    const std::vector<PlayerIDType> others = Core().Db.Write([](server::Transaction& db) {
+        std::vector<PlayerIDType> made;
+        for (int n = 0; n < 1023; ++n) {
+            made.push_back(server::Accounts(db).Create({}).ID());
+        }
+        return made;
+    });
+    const auto invite = [&](std::vector<PlayerIDType> players) {
+        Rest();
+        return Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), tournament, players);
+    };
+    // Ann and the 1,023 others fill it; then one more, in a request of its own, is refused.
+    ASSERT_FALSE(invite(others).Error);
+    EXPECT_TRUE(invite({bob.ID}).Is(ErrorTypes::TooManyPlayersInvitedToTournament));
+    EXPECT_FALSE(invite({others.front()}).Error) << "one invited already changes nothing";
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT COUNT(*) FROM tournament_players WHERE tournament = ?", {std::int64_t{tournament}});
+    }),
+              1024);
 }
 
 }  // namespace
