@@ -18,7 +18,6 @@
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
-#include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -143,9 +142,7 @@ void RequireRoomIn(Transaction& db, std::string_view countSql, std::int64_t of, 
 
 /// Counts a drawing of `bytes` that the designer stores against the day's room of their account and their address.
 void SpendRoomForDrawing(Caller& who, std::int64_t bytes) {
-    const DateTime now = TimeZk::UtcNow();
-    SpendDailyRoom(who.Db, kDrawingsOfAnAccount, std::to_string(who.ID.GetValue()), bytes, now);
-    SpendDailyRoom(who.Db, kDrawingsFromAnAddress, AddressKey(who.Request.From.Address), bytes, now);
+    SpendDailyRoomOf(who, kDrawingsOfAnAccount, kDrawingsFromAnAddress, bytes);
 }
 
 /// The map's files go only once the database no longer names them: a change that fails leaves them as they were.

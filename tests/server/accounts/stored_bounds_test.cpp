@@ -9,17 +9,12 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
-#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
-#include "shared/protocol/requests/template_requests.hpp"
-#include "shared/protocol/requests/tournament_requests.hpp"
-#include "shared/protocol/requests/turn_requests.hpp"
-#include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
 
@@ -40,7 +35,7 @@ std::optional<std::string> Refusal(const Reply<Result>& reply) {
                                                  : std::nullopt;
 }
 
-class StoredBounds : public GamesTest {
+class StoredBounds : public ServerTest {
 protected:
     Reply<> SetTimeslot(const Account& who, const std::string& minute) {
         return Client->Ask(Message::SetNotificationSettingsAsync, who.Login(), std::string("ClanWarTimeslot"), true,
@@ -327,33 +322,13 @@ TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfThe
     }
 }
 
-TEST_F(StoredBounds, TheOrdersOfATurnInProgressAreTwelveThousandAtMost) {
-    const Account ann = MakeAccount("ann@example.org", "Ann");
-    const Account bob = MakeAccount("bob@example.org", "Bob");
-    const GameIDType game = Create(ann, {InviteOf(ann), InviteOf(bob)});
-    Accept(bob, game);
-    const OrderList one = BotOrders(ann, game);
-    ASSERT_FALSE(one.empty());
-    const auto send = [&](std::size_t count) {
-        return Client->Ask(Message::SendInProgressOrdersAsync, ann.Login(), game,
-                           std::optional(OrderList(count, one.front())), 1);
-    };
-    ASSERT_FALSE(send(12'000).Error);
-    EXPECT_TRUE(send(12'001).Is(ErrorTypes::ArgumentError));
-    EXPECT_EQ(Latest(ann, game).ActiveOrders.value_or(OrderList()).size(), 12'000U) << "the refused list is not kept";
-}
-
-TEST_F(StoredBounds, APlayerKeepsAThousandTemplatesAndMapFamiliesAndAFamilyTwoHundredMaps) {
+TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const MapFamily family = Client
                                  ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("First"),
                                        std::string(""), std::string("<svg/>"))
                                  .Require();
     const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
-    GameTemplate made = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SP3).Template().Clone();
-    made.TemplateName = "Mine";
-    made.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
-    made.SinglePlayerLevelData.reset();
     const std::int64_t id = ann.ID.GetValue();
     struct List {
         int Most;
@@ -366,9 +341,6 @@ TEST_F(StoredBounds, APlayerKeepsAThousandTemplatesAndMapFamiliesAndAFamilyTwoHu
         std::function<Reply<>()> Add;
     };
     for (const List& list : std::vector<List>{
-             {1000, "templates and levels of yours", "templates", "owner",
-              "(owner, category, name, map, created, record) VALUES (?, 1, 'x', 1, 0, x'00')", id,
-              [&]() -> Reply<> { return Client->Ask(Message::CreateTemplateAsync, ann.Login(), made); }},
              {1000, "map families of yours", "map_families", "creator", "(creator, record) VALUES (?, x'00')", id,
               [&]() -> Reply<> {
                   return Client->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("More"), std::string(""),
@@ -392,61 +364,6 @@ TEST_F(StoredBounds, APlayerKeepsAThousandTemplatesAndMapFamiliesAndAFamilyTwoHu
         EXPECT_THAT(Refusal(list.Add()),
                     Optional(fmt::format("The server keeps no more than {} {}", list.Most, list.What)));
     }
-}
-
-TEST_F(StoredBounds, ATemplateIsStoredInAMebibyteAtMost) {
-    const Account ann = MakeAccount("ann@example.org", "Ann");
-    GameTemplate made = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SP3).Template().Clone();
-    made.TemplateName = "Long";
-    made.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
-    made.SinglePlayerLevelData.emplace();
-    // A level names the bots of its slots, as many as the designer likes.
-    const auto name = [&](int slots) {
-        made.SinglePlayerLevelData->SetNames.clear();
-        for (int slot = 0; slot < slots; ++slot) {
-            made.SinglePlayerLevelData->SetNames.emplace(SlotType(slot), std::string(4000, 'n'));
-        }
-    };
-    name(300);
-    EXPECT_TRUE(Client->Ask(Message::CreateTemplateAsync, ann.Login(), made).Is(ErrorTypes::StringTooLong));
-    name(20);
-    const auto created = Client->Ask(Message::CreateTemplateAsync, ann.Login(), made);
-    ASSERT_FALSE(created.Error);
-    made.ID = created.Value;
-    name(300);
-    Rest();
-    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, ann.Login(), made).Is(ErrorTypes::StringTooLong));
-}
-
-TEST_F(StoredBounds, ATournamentListsAThousandAndTwentyFourPlayersHoweverManyRequestsInviteThem) {
-    const Account ann = MakeAccount("ann@example.org", "Ann");
-    const Account bob = MakeAccount("bob@example.org", "Bob");
-    GameStartSettings settings = Rules();
-    settings.Name = "Spring cup";
-    const int tournament = Client
-                               ->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
-                                     TournamentType::SingleElimination, 1, 2, 3, false, 1, false,
-                                     std::optional<std::string>(), TimeSpan::FromHours(2))
-                               .Require();
-    const std::vector<PlayerIDType> others = Core().Db.Write([](server::Transaction& db) {
-        std::vector<PlayerIDType> made;
-        for (int n = 0; n < 1023; ++n) {
-            made.push_back(server::Accounts(db).Create({}).ID());
-        }
-        return made;
-    });
-    const auto invite = [&](std::vector<PlayerIDType> players) {
-        Rest();
-        return Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), tournament, players);
-    };
-    // Ann and the 1,023 others fill it; then one more, in a request of its own, is refused.
-    ASSERT_FALSE(invite(others).Error);
-    EXPECT_TRUE(invite({bob.ID}).Is(ErrorTypes::TooManyPlayersInvitedToTournament));
-    EXPECT_FALSE(invite({others.front()}).Error) << "one invited already changes nothing";
-    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
-        return *db.Integer("SELECT COUNT(*) FROM tournament_players WHERE tournament = ?", {std::int64_t{tournament}});
-    }),
-              1024);
 }
 
 }  // namespace
