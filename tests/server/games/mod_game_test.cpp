@@ -63,6 +63,20 @@ protected:
         const auto published = Upload(Ann, _files.first, _files.second);
         ASSERT_FALSE(published.Error) << published.Error->what();
     }
+    /// A game of Ann and Bob alone with the mod published as one that floods each turn, in which they only deploy
+    /// (`Deployments`): a seat that fell by the luck of the dice would end the game, or leave a turn to the other.
+    GameIDType AnnAndBobWithTheFloodMod() {
+        EXPECT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
+        Publish();
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
+        Accept(Bob, game);
+        return game;
+    }
+    OrderList Deployments(const Account& who, GameIDType game) {
+        OrderList orders = BotOrders(who, game);
+        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
+        return orders;
+    }
     static ModCodeFiles Code(std::string_view file, std::string_view code) {
         ModCodeFiles files;
         files[std::string(file)] = ModCodeFile{.Code = std::string(code)};
@@ -422,17 +436,8 @@ end)"))
 // A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
-    // Ann and Bob alone, who only deploy: a seat that fell by the luck of the dice before the last mod would end the
-    // game, or leave the turn to the other seat alone.
-    Publish();
-    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
-    Accept(Bob, game);
-    const auto deployments = [&](const Account& who) {
-        OrderList orders = BotOrders(who, game);
-        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
-        return orders;
-    };
+    const GameIDType game = AnnAndBobWithTheFloodMod();
+    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
     for (const HostileMod& hostile : EveryKindOfHostileMod()) {
         const std::string& code = hostile.File;
         ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", code)).Error) << code;
@@ -474,15 +479,8 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
 // A turn whose mod's hook runs to its guard is worked out before its commit: meanwhile another player's write is
 // committed, rather than waiting behind a writing transaction that sits open while the hook runs.
 TEST_F(ModGames, ATurnWhoseModRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
-    Publish();
-    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
-    Accept(Bob, game);
-    const auto deployments = [&](const Account& who) {
-        OrderList orders = BotOrders(who, game);
-        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
-        return orders;
-    };
+    const GameIDType game = AnnAndBobWithTheFloodMod();
+    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
     ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
                                   "function Server_AdvanceTurn_End(game, addOrder)\n"
                                   "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
