@@ -297,11 +297,13 @@ TEST_F(Sockets, AWriteThatMeetsAnothersIsTriedAgainAndAnsweredOnce) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "Only PostgreSQL's commits meet another process's";
     }
+    // One for a guest and one for a signed-in player, whose login the commit reads ahead of its writes.
     constexpr Request<std::int32_t(std::int32_t)> kCrowded{static_cast<MessageType>(9998)};
+    constexpr Request<std::int32_t(Auth, std::int32_t)> kCrowdedSignedIn{static_cast<MessageType>(9997)};
     // Each value fails on its first try, by a statement prepared or by a script as the value is odd or even.
     std::mutex mutex;
     std::map<std::int32_t, int> tries;
-    Core().Handlers.On(kCrowded, [&](server::Guest& guest, std::int32_t value) {
+    const auto meet = [&](server::Transaction& db, std::int32_t value) {
         bool first = false;
         {
             const std::scoped_lock lock(mutex);
@@ -310,13 +312,15 @@ TEST_F(Sockets, AWriteThatMeetsAnothersIsTriedAgainAndAnsweredOnce) {
         if (first) {
             constexpr std::string_view kMeets = "DO $$ BEGIN RAISE EXCEPTION 'x' USING ERRCODE = '40001'; END $$";
             if (value % 2 == 1) {
-                guest.Db.Execute(kMeets);
+                db.Execute(kMeets);
             } else {
-                guest.Db.Script(kMeets);
+                db.Script(kMeets);
             }
         }
         return value + 1;
-    });
+    };
+    Core().Handlers.On(kCrowded, [&](server::Guest& guest, std::int32_t value) { return meet(guest.Db, value); });
+    Core().Handlers.On(kCrowdedSignedIn, [&](server::Caller& who, std::int32_t value) { return meet(who.Db, value); });
     const Account ann = MakeAccount("ann@example.org");
     SocketClient socket(Port(), ann.Cookie());
     EXPECT_EQ(socket.Receive(), "1::");
@@ -329,7 +333,11 @@ TEST_F(Sockets, AWriteThatMeetsAnothersIsTriedAgainAndAnsweredOnce) {
     // Sent together, so that they share commits, each of which one of them fails.
     constexpr std::int32_t kTogether = 12;
     for (std::int32_t n = 1; n <= kTogether; ++n) {
-        socket.SendFrame(RequestFrame(kCrowded, n, 100 + n));
+        if (n % 3 == 0) {
+            socket.SendFrame(RequestFrame(kCrowdedSignedIn, n, ann.Login(), 100 + n));
+        } else {
+            socket.SendFrame(RequestFrame(kCrowded, n, 100 + n));
+        }
     }
     for (std::int32_t n = 1; n <= kTogether; ++n) {
         const Bytes frame = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
