@@ -29,9 +29,8 @@ class KeptReads;
 /// silent inside a transaction holds no other's writer for longer.
 constexpr int kLongestLockWaitMS = 2'000;
 /// How long a writing transaction may sit open with nothing asked of it before the database ends it: a process that
-/// stopped or was cut off from the database while it wrote gives its locks up within this. A commit that plays a turn
-/// with mods asks nothing while their hooks run, which the mods' allowance for a turn bounds at six seconds.
-constexpr int kLongestIdleWriteMS = 10'000;
+/// stopped or was cut off from the database while it wrote gives its locks up within this.
+constexpr int kLongestIdleWriteMS = 4'000;
 
 /// A connection to the database with libpq's connection string, `postgresql://...` or `key=value ...`, whose peer is
 /// known to be lost within some seconds when it stops answering, idle or not, rather than after the system's own

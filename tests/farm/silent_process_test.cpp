@@ -38,12 +38,11 @@ constexpr int kClientsEach = 2;
 constexpr auto kGiveUpAfter = 3s;
 /// The longest that another process's client goes unanswered while one is silent: the database ends the silent one's
 /// transaction once it has sat idle for some seconds, and a statement waits for a lock for less.
-constexpr auto kOthersUnansweredAtMost = 13s;
+constexpr auto kOthersUnansweredAtMost = 7s;
 /// The balancer sees a stopped process gone within two seconds, and a process cut off from the database gives its
 /// clients up within some five; their next tries reach another.
 constexpr auto kEveryoneServedWithin = 15s;
-/// Long enough that the silent process's leases run out, the others meet what it wrote, and the database ends its
-/// transaction.
+/// Long enough that the silent process's leases run out and the others meet what it wrote.
 constexpr auto kSilentFor = 14s;
 
 std::string Script() {

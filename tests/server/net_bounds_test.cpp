@@ -434,10 +434,6 @@ TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
 }
 
 TEST_F(NetBounds, SocketsOfOneAddressThatFallBehindShareItsRoomForReplies) {
-    // Whether a socket that never reads passes 256 KiB of queue depends on how much of it the system's buffers take,
-    // and on a busy machine, under the sanitizers or on PostgreSQL, no socket of the address was reset: until the
-    // test makes the queues grow whatever the buffers, it does not run.
-    GTEST_SKIP() << "Not yet made independent of the system's socket buffers";
     AllowOpenChannels();
     // Nine sockets of one address that never read, and one of another: a socket past 256 KiB of queue holds 4 MiB of
     // its address's 32 MiB, so the ninth to pass it is reset long before its own bound of 4 MiB.
@@ -446,15 +442,20 @@ TEST_F(NetBounds, SocketsOfOneAddressThatFallBehindShareItsRoomForReplies) {
         silent.push_back(std::make_unique<SilentSocket>(Port(), std::vector<std::string>{"Open.1"}, "127.0.0.7"));
     }
     SilentSocket apart(Port(), {"Open.1"}, "127.0.0.8");
+    const auto closed = [&] { return std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }); };
+    // How much of each socket's replies the system's buffers take before the server queues any is the system's: the
+    // frames go a few at a time, all the sockets' queues growing alike, until the first of the address is reset. A
+    // frame's text is twice its bytes, so 12 MiB at most go to each, three times what the system's buffers take.
     const Bytes frame = Message::HandleGenericDown.Frame(std::string(30'000, 'x'));
-    // About 1.5 MiB to each, as a frame's text is twice its bytes.
-    for (int n = 0; n < 25; ++n) {
+    bool reset = false;
+    for (int n = 0; n < 200 && !reset; ++n) {
         Core().Sockets.Push("Open.1", frame);
+        reset = WaitUntil([&] { return closed() >= 1; }, std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(WaitUntil([&] {
-        return std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }) >= 1;
-    })) << "no socket of the address was reset";
-    EXPECT_EQ(std::ranges::count_if(silent, [](const auto& s) { return s->Closed(); }), 1);
+    ASSERT_TRUE(reset) << "no socket of the address was reset";
+    // The others hold their room, and their queues no longer grow.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(closed(), 1);
     EXPECT_FALSE(apart.Closed());
 }
 

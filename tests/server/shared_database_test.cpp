@@ -533,7 +533,7 @@ TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecond
         first->Write([&](server::Transaction& db) {
             db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
             if (silent.exchange(false)) {
-                std::this_thread::sleep_for(15s);
+                std::this_thread::sleep_for(10s);
             }
         });
     });
@@ -542,7 +542,7 @@ TEST_F(TwoStores, AServerThatGoesSilentInsideAWriteHoldsTheOthersWritesForSecond
     const auto began = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(
         second->Write([](server::Transaction& db) { db.Execute("UPDATE counts SET n = n + 10 WHERE name = 'a'"); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 13s) << "the other server's write waited for the silent one";
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 8s) << "the other server's write waited for the silent one";
     // The silent one's transaction was ended for it, so nothing of its write was kept once it speaks again.
     EXPECT_ANY_THROW(stalled.get());
     EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT n FROM counts"); }), 10);

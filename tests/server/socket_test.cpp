@@ -1,5 +1,7 @@
+#include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include <boost/asio/post.hpp>
@@ -16,6 +18,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -286,6 +289,65 @@ TEST_F(Sockets, ThePlayersOwnSocketLogNamesTypesAndNoContent) {
 
 TEST_F(Sockets, SubscribingByPostIsRefused) {
     EXPECT_TRUE(Client->Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Is(ErrorTypes::SocketOnly));
+}
+
+// A write that meets another process's on its first try, as PostgreSQL reports it (SQLSTATE 40001), is tried again
+// and answered once, and the socket and the server go on as before.
+TEST_F(Sockets, AWriteThatMeetsAnothersIsTriedAgainAndAnsweredOnce) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only PostgreSQL's commits meet another process's";
+    }
+    // One for a guest and one for a signed-in player, whose login the commit reads ahead of its writes.
+    constexpr Request<std::int32_t(std::int32_t)> kCrowded{static_cast<MessageType>(9998)};
+    constexpr Request<std::int32_t(Auth, std::int32_t)> kCrowdedSignedIn{static_cast<MessageType>(9997)};
+    // Each value fails on its first try, by a statement prepared or by a script as the value is odd or even.
+    std::mutex mutex;
+    std::map<std::int32_t, int> tries;
+    const auto meet = [&](server::Transaction& db, std::int32_t value) {
+        bool first = false;
+        {
+            const std::scoped_lock lock(mutex);
+            first = tries[value]++ == 0;
+        }
+        if (first) {
+            constexpr std::string_view kMeets = "DO $$ BEGIN RAISE EXCEPTION 'x' USING ERRCODE = '40001'; END $$";
+            if (value % 2 == 1) {
+                db.Execute(kMeets);
+            } else {
+                db.Script(kMeets);
+            }
+        }
+        return value + 1;
+    };
+    Core().Handlers.On(kCrowded, [&](server::Guest& guest, std::int32_t value) { return meet(guest.Db, value); });
+    Core().Handlers.On(kCrowdedSignedIn, [&](server::Caller& who, std::int32_t value) { return meet(who.Db, value); });
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    EXPECT_EQ(socket.Receive(), "1::");
+    for (std::int32_t n = 1; n <= 5; ++n) {
+        const auto answer = socket.Ask(kCrowded, n);
+        EXPECT_FALSE(answer.Error) << n;
+        EXPECT_EQ(answer.Value, n + 1);
+    }
+    EXPECT_EQ(tries, (std::map<std::int32_t, int>{{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}));
+    // Sent together, so that they share commits, each of which one of them fails.
+    constexpr std::int32_t kTogether = 12;
+    for (std::int32_t n = 1; n <= kTogether; ++n) {
+        if (n % 3 == 0) {
+            socket.SendFrame(RequestFrame(kCrowdedSignedIn, n, ann.Login(), 100 + n));
+        } else {
+            socket.SendFrame(RequestFrame(kCrowded, n, 100 + n));
+        }
+    }
+    for (std::int32_t n = 1; n <= kTogether; ++n) {
+        const Bytes frame = SharedUtility::HexStringToByteArray(socket.ReceiveData().value());
+        ASSERT_EQ(OpenReply(frame).Header.Number, n);
+        const auto reply = ReadReply<std::int32_t>(frame);
+        EXPECT_FALSE(reply.Error) << n;
+        EXPECT_EQ(reply.Value, 101 + n);
+    }
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+    EXPECT_FALSE(Client->Ask(Message::GetServerTimeAsync).Error);
 }
 
 TEST_F(Sockets, ACookieWithABadTokenOpensASocketForNobody) {

@@ -22,9 +22,11 @@ struct GameChange {
           _call(who.Request),
           _ahead(dynamic_cast<TurnAhead*>(who.Request.Ahead)) {
         if (_ahead && _call.WorkingAhead) {
+            // A mod's hooks run here too, so that the commit holds its writing transaction open only to save.
             Game = _ahead->Begin(Store, gameID);
-            // A mod's hooks run at the commit alone, which would otherwise wait for them twice.
-            Require(Game.Mods.empty(), ErrorTypes::ServerError);
+        } else if (std::optional<std::string> failed =
+                       _ahead ? _ahead->ModFailureIfStill(Store, gameID) : std::nullopt) {
+            throw ServerException(ErrorTypes::ModFailed, std::move(*failed));
         } else if (std::optional<HostedGame> done = _ahead ? _ahead->TakeIfStill(Store, gameID) : std::nullopt) {
             Game = std::move(*done);
             WorkedOut = true;

@@ -79,6 +79,13 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         store.LinkMods(game);
     }
     _found = {.LogicalTurns = game.Game.NumberOfLogicalTurns(), .State = game.Game.State};
+    // A mod's failure is filed as it happens, and told again by the commit without running the hooks once more.
+    game.ModFailed = [this, file = std::move(game.ModFailed)](const Mod& mod, const std::string& shown) {
+        _modFailure = shown;
+        if (file) {
+            file(mod, shown);
+        }
+    };
     return game;
 }
 
@@ -105,6 +112,17 @@ std::optional<HostedGame> TurnAhead::TakeIfStill(GameStore& store, GameIDType ga
     }
     store.LinkMods(*after);
     return after;
+}
+
+std::optional<std::string> TurnAhead::ModFailureIfStill(GameStore& store, GameIDType gameID) {
+    if (!_modFailure || _after || gameID != _gameID) {
+        return std::nullopt;
+    }
+    std::optional<std::string> failure = std::exchange(_modFailure, std::nullopt);
+    if (GameRows(store.Db()).Record(gameID) != _before) {
+        return std::nullopt;
+    }
+    return failure;
 }
 
 bool TurnAhead::Later(std::function<void()> again) {

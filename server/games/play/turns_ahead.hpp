@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "server/games/hosted/hosted_game.hpp"
@@ -44,6 +45,9 @@ public:
     void Keep(GameStore& store, HostedGame after);
     /// At the commit: the game as it was worked out, when it was worked out from the game as it is stored, once.
     std::optional<HostedGame> TakeIfStill(GameStore& store, GameIDType gameID);
+    /// At the commit: what a mod's failure said ahead of it, when the message was worked out from the game as it is
+    /// stored, once. The hooks would fail alike on the same game, and so do not run again in the commit.
+    std::optional<std::string> ModFailureIfStill(GameStore& store, GameIDType gameID);
 
     /// At the commit: the game that `TakeIfStill` gave, once the commit is done with it, to be let go with this
     /// rather than on the store's writer. A commit tried again works the message out afresh.
@@ -85,6 +89,8 @@ private:
     bool _endsTurn = false;
     std::optional<HostedGame> _after;
     StoredRecord _afterRecord;
+    /// What a mod's failure said, when one ended the message ahead of its commit.
+    std::optional<std::string> _modFailure;
     std::vector<HostedGame> _letGo;
 };
 

@@ -1,5 +1,8 @@
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <iostream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -14,12 +17,12 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
-#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/mods/hostile_mods.hpp"
 
 namespace quorvel::test {
@@ -59,6 +62,20 @@ protected:
         _published = true;
         const auto published = Upload(Ann, _files.first, _files.second);
         ASSERT_FALSE(published.Error) << published.Error->what();
+    }
+    /// A game of Ann and Bob alone with the mod published as one that floods each turn, in which they only deploy
+    /// (`Deployments`): a seat that fell by the luck of the dice would end the game, or leave a turn to the other.
+    GameIDType AnnAndBobWithTheFloodMod() {
+        EXPECT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
+        Publish();
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
+        Accept(Bob, game);
+        return game;
+    }
+    OrderList Deployments(const Account& who, GameIDType game) {
+        OrderList orders = BotOrders(who, game);
+        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
+        return orders;
     }
     static ModCodeFiles Code(std::string_view file, std::string_view code) {
         ModCodeFiles files;
@@ -419,24 +436,8 @@ end)"))
 // A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
-#ifdef __SANITIZE_ADDRESS__
-    if (OnPostgres()) {
-        // The host's failures are its own whatever the store. On PostgreSQL under the sanitizers, a turn whose mods
-        // run to their guards sits in its writing transaction past the database's idle bound: still to be mended.
-        GTEST_SKIP() << "Not yet mended: a turn of mods run to their guards outlasts the writers' idle bound here";
-    }
-#endif
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
-    // Ann and Bob alone, who only deploy: a seat that fell by the luck of the dice before the last mod would end the
-    // game, or leave the turn to the other seat alone.
-    Publish();
-    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
-    Accept(Bob, game);
-    const auto deployments = [&](const Account& who) {
-        OrderList orders = BotOrders(who, game);
-        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
-        return orders;
-    };
+    const GameIDType game = AnnAndBobWithTheFloodMod();
+    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
     for (const HostileMod& hostile : EveryKindOfHostileMod()) {
         const std::string& code = hostile.File;
         ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", code)).Error) << code;
@@ -473,6 +474,41 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
         ASSERT_EQ(Latest(Ann, game).TurnNumber, turn) << code;
         EXPECT_THAT(EventsOfTurn(game, turn - 1), Contains("A flood")) << code;
     }
+}
+
+// A turn whose mod's hook runs to its guard is worked out before its commit: meanwhile another player's write is
+// committed, rather than waiting behind a writing transaction that sits open while the hook runs.
+TEST_F(ModGames, ATurnWhoseModRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
+    const GameIDType game = AnnAndBobWithTheFloodMod();
+    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
+                                  "function Server_AdvanceTurn_End(game, addOrder)\n"
+                                  "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
+                                  ".Territories) do end end\n"
+                                  "end"))
+                     .Error);
+    const int turn = Latest(Ann, game).TurnNumber + 1;
+    ASSERT_FALSE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, deployments(Ann), turn, false, false).Error);
+    const OrderList bobs = deployments(Bob);
+    std::atomic<bool> bobAnswered = false;
+    std::future<Reply<bool>> ending = std::async(std::launch::async, [&] {
+        PostClient own(Port());
+        Reply<bool> reply = own.Ask(Message::SendOrdersAsync, Bob.Login(), game, bobs, turn, false, false);
+        bobAnswered = true;
+        return reply;
+    });
+    // Bob's orders end the turn, whose hook runs for seconds: Ann's write is sent while it does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, Ann.Login(), 60).Error);
+    EXPECT_FALSE(bobAnswered) << "Ann's write waited for the turn's hook";
+    const auto began = std::chrono::steady_clock::now();
+    const Reply<bool> ended = ending.get();
+    // The hook did run for a while after Ann's write was answered.
+    EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    ASSERT_TRUE(ended.Error);
+    EXPECT_EQ(ended.Error->ErrorType, ErrorTypes::ModFailed);
+    EXPECT_THAT(ended.Error->what(), HasSubstr("Script timed out after"));
+    EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1);
 }
 
 }  // namespace
