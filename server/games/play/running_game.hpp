@@ -55,6 +55,10 @@ struct GameChange {
             throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
         }
         Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);
+        if (WorkedOut) {
+            // Before the push, which sends the players to read the game.
+            KeepOnceCommitted(_call, Game.Game.ID, _ahead->DecodedAfter());
+        }
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
         if (Game.Game.NumberOfLogicalTurns() != _found.LogicalTurns || Game.Game.State != _found.State) {
             _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {

@@ -25,6 +25,7 @@
 
 namespace quorvel::server {
 
+struct DecodedGame;
 class GameStore;
 class TurnsAhead;
 
@@ -51,6 +52,8 @@ public:
 
     /// The stored form of the game that `Keep` was given.
     const StoredRecord& KeptRecord() const { return _afterRecord; }
+    /// That game as a load will decode it once it is committed (`GameStore::DecodeAsSaved`), or nothing.
+    const std::shared_ptr<const DecodedGame>& DecodedAfter() const { return _decodedAfter; }
 
     /// How the game stood where the message found it, before it changed the game: the commit compares the game
     /// that it saves with this, as a commit that works the message out itself compares it with the game it loaded.
@@ -85,6 +88,7 @@ private:
     bool _endsTurn = false;
     std::optional<HostedGame> _after;
     StoredRecord _afterRecord;
+    std::shared_ptr<const DecodedGame> _decodedAfter;
     std::vector<HostedGame> _letGo;
 };
 

@@ -118,6 +118,37 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
     return decoded;
 }
 
+std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record,
+                                                             const std::vector<GameTurnPtr>& turns) {
+    if (!_core.DecodedGames) {
+        return nullptr;
+    }
+    // As a load of the latest turn decodes it: the turns before the last are left empty.
+    std::vector<GameTurnPtr> latest(turns.size());
+    std::optional<StoredTurn> lastTurn;
+    if (!turns.empty()) {
+        latest.back() = turns.back();
+        lastTurn = StoredTurn{.Number = std::ssize(turns) - 1, .Turn = Stored(_db, *turns.back())};
+    }
+    std::shared_ptr<const MapDetails> map = MapOf(record);
+    HostedGame game =
+        HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(latest));
+    if (map != FindMap(_core.Options, game.Settings().MapID)) {
+        return nullptr;
+    }
+    return std::make_shared<const DecodedGame>(
+        DecodedGame{.Record = record, .LastTurn = std::move(lastTurn), .Game = std::move(game)});
+}
+
+void KeepOnceCommitted(Call& call, GameIDType gameID, std::shared_ptr<const DecodedGame> decoded) {
+    if (!decoded || !call.Server.DecodedGames) {
+        return;
+    }
+    call.AfterCommit.push_back([cache = call.Server.DecodedGames, gameID, decoded = std::move(decoded)] {
+        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
+    });
+}
+
 HostedGame GameStore::Load(GameIDType gameID, GameHistory history, StoredRecord* asStored) {
     bool own = false;
     const std::shared_ptr<const DecodedGame> decoded = Decode(gameID, history, own);
