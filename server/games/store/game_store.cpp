@@ -193,7 +193,7 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::Save(HostedGame& game, const StoredRecord* record) {
+void GameStore::Save(HostedGame& game, const StoredRecord* record, const StoredTurn* lastTurn) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
     // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
@@ -202,7 +202,10 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
     for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
          ++number) {
-        StoredRecord turn = Stored(_db, *game.Turns[number]);
+        // One encoded ahead is written again if the store has since turned to an older version.
+        StoredRecord turn = lastTurn && lastTurn->Number == number && lastTurn->Turn.Version <= _db.Records().Writes()
+                                ? lastTurn->Turn
+                                : Stored(_db, *game.Turns[number]);
         _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version) VALUES (?, ?, ?, ?)",
                     {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version});
     }

@@ -56,8 +56,8 @@ public:
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
     /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.
-    /// `record`, if given, is the game's stored form, made already.
-    void Save(HostedGame& game, const StoredRecord* record = nullptr);
+    /// `record`, if given, is the game's stored form, made already, and `lastTurn` its last turn's.
+    void Save(HostedGame& game, const StoredRecord* record = nullptr, const StoredTurn* lastTurn = nullptr);
 
     ServerCore& Core() { return _core; }
     Transaction& Db() { return _db; }
