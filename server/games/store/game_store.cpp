@@ -119,7 +119,7 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
 }
 
 std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record,
-                                                             const std::vector<GameTurnPtr>& turns) {
+                                                            const std::vector<GameTurnPtr>& turns) {
     if (!_core.DecodedGames) {
         return nullptr;
     }

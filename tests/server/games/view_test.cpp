@@ -239,7 +239,8 @@ TEST_F(DecodedGames, AreKeptAsACommitLeftThemBeforeAnybodyReadsThem) {
         });
     })) << "the first turn's picture was never painted";
     const int turn = Latest(Ann, game).TurnNumber + 1;
-    ASSERT_FALSE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
     // The stored bytes, read past the kept games.
     const server::StoredRecord committed = Core().Db.Read([&](server::Transaction& db) {
         server::Rows rows = db.Query("SELECT record, version FROM games WHERE id = ?", {server::Id(game)});
