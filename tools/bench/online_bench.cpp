@@ -94,6 +94,13 @@ constexpr double kTargetPushP99Ms = 50;
 constexpr double kTargetPlaybackP99Ms = 150;
 constexpr MapIDType kMap{4243};
 constexpr double kTargetP99Ms = 5;
+/// The floors that docs/performance.md holds ("Online games against the release before"): what the release before's
+/// server gave on four cores of its own, the crowd on cores of its own. Each run gives its figure over the floor, to
+/// be read beside the load of the machine it ran on.
+/// 1,000 games, the closed loop: turns a second.
+constexpr double kFloorClosedTurnsPerSecond = 992;
+/// 2,000 games, a turn every 5 s: commits answered a second.
+constexpr double kFloorRateCommitsPerSecond = 1'906;
 /// The clients' own threads; each socket keeps to one at a time.
 constexpr int kClientThreads = 3;
 /// At an open rate, how long a timed game waits after each of its turns before its first seat commits again.
@@ -909,6 +916,9 @@ void OnlineGames(benchmark::State& state) {
         played.Failure = Report(played.Figures, figures, games, turns);
         return played;
     });
+    if (games == 1'000) {
+        state.counters["turns_per_second_over_floor"] = state.counters["turns_per_second"] / kFloorClosedTurnsPerSecond;
+    }
     state.counters["other_p99_target_ms"] = kTargetP99Ms;
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
@@ -928,6 +938,10 @@ void OnlineGamesAtARate(benchmark::State& state) {
         return played;
     });
     state.counters["offered_commits_per_second"] = games * kPlayersPerGame * 1000.0 / static_cast<double>(turn.count());
+    if (games == 2'000 && turn == std::chrono::milliseconds(5'000)) {
+        state.counters["commits_per_second_over_floor"] =
+            state.counters["commits_per_second"] / kFloorRateCommitsPerSecond;
+    }
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
 }

@@ -56,7 +56,14 @@ struct GameChange {
             _ahead->Keep(Store, std::move(Game));
             throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
         }
-        Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);
+        // What was worked out ahead was encoded there too, so that the writer only writes it.
+        const DecodedGame* const ahead = WorkedOut ? _ahead->DecodedAfter().get() : nullptr;
+        Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr,
+                   ahead && ahead->LastTurn ? &*ahead->LastTurn : nullptr);
+        if (WorkedOut) {
+            // Before the push, which sends the players to read the game.
+            KeepOnceCommitted(_call, Game.Game.ID, _ahead->DecodedAfter());
+        }
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
         if (Game.Game.NumberOfLogicalTurns() != _found.LogicalTurns || Game.Game.State != _found.State) {
             _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {

@@ -26,6 +26,7 @@
 
 namespace quorvel::server {
 
+struct DecodedGame;
 class GameStore;
 class TurnsAhead;
 
@@ -55,6 +56,8 @@ public:
 
     /// The stored form of the game that `Keep` was given.
     const StoredRecord& KeptRecord() const { return _afterRecord; }
+    /// That game as a load will decode it once it is committed (`GameStore::DecodeAsSaved`), or nothing.
+    const std::shared_ptr<const DecodedGame>& DecodedAfter() const { return _decodedAfter; }
 
     /// How the game stood where the message found it, before it changed the game: the commit compares the game
     /// that it saves with this, as a commit that works the message out itself compares it with the game it loaded.
@@ -91,6 +94,7 @@ private:
     StoredRecord _afterRecord;
     /// What a mod's failure said, when one ended the message ahead of its commit.
     std::optional<std::string> _modFailure;
+    std::shared_ptr<const DecodedGame> _decodedAfter;
     std::vector<HostedGame> _letGo;
 };
 

@@ -118,6 +118,37 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
     return decoded;
 }
 
+std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record,
+                                                            const std::vector<GameTurnPtr>& turns) {
+    if (!_core.DecodedGames) {
+        return nullptr;
+    }
+    // As a load of the latest turn decodes it: the turns before the last are left empty.
+    std::vector<GameTurnPtr> latest(turns.size());
+    std::optional<StoredTurn> lastTurn;
+    if (!turns.empty()) {
+        latest.back() = turns.back();
+        lastTurn = StoredTurn{.Number = std::ssize(turns) - 1, .Turn = Stored(_db, *turns.back())};
+    }
+    std::shared_ptr<const MapDetails> map = MapOf(record);
+    HostedGame game =
+        HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(latest));
+    if (map != FindMap(_core.Options, game.Settings().MapID)) {
+        return nullptr;
+    }
+    return std::make_shared<const DecodedGame>(
+        DecodedGame{.Record = record, .LastTurn = std::move(lastTurn), .Game = std::move(game)});
+}
+
+void KeepOnceCommitted(Call& call, GameIDType gameID, std::shared_ptr<const DecodedGame> decoded) {
+    if (!decoded || !call.Server.DecodedGames) {
+        return;
+    }
+    call.AfterCommit.push_back([cache = call.Server.DecodedGames, gameID, decoded = std::move(decoded)] {
+        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
+    });
+}
+
 HostedGame GameStore::Load(GameIDType gameID, GameHistory history, StoredRecord* asStored) {
     bool own = false;
     const std::shared_ptr<const DecodedGame> decoded = Decode(gameID, history, own);
@@ -162,7 +193,7 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::Save(HostedGame& game, const StoredRecord* record) {
+void GameStore::Save(HostedGame& game, const StoredRecord* record, const StoredTurn* lastTurn) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
     // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
@@ -171,7 +202,10 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
     for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
          ++number) {
-        StoredRecord turn = Stored(_db, *game.Turns[number]);
+        // One encoded ahead is written again if the store has since turned to an older version.
+        StoredRecord turn = lastTurn && lastTurn->Number == number && lastTurn->Turn.Version <= _db.Records().Writes()
+                                ? lastTurn->Turn
+                                : Stored(_db, *game.Turns[number]);
         _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version) VALUES (?, ?, ?, ?)",
                     {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version});
     }

@@ -49,11 +49,15 @@ public:
     std::shared_ptr<const HostedGame> Read(GameIDType gameID);
     /// The map that a game's stored record names in its settings.
     std::shared_ptr<const MapDetails> MapOf(const StoredRecord& record);
+    /// The game as a load will find it once `record` and the last of `turns` are committed, decoded now, or nothing
+    /// where a load would not keep it (a designed map). Made while the turn is worked out ahead of its commit, so
+    /// that the players whom the commit's push sends to read the game find it kept rather than each decoding it.
+    std::shared_ptr<const DecodedGame> DecodeAsSaved(const StoredRecord& record, const std::vector<GameTurnPtr>& turns);
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
     /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.
-    /// `record`, if given, is the game's stored form, made already.
-    void Save(HostedGame& game, const StoredRecord* record = nullptr);
+    /// `record`, if given, is the game's stored form, made already, and `lastTurn` its last turn's.
+    void Save(HostedGame& game, const StoredRecord* record = nullptr, const StoredTurn* lastTurn = nullptr);
 
     ServerCore& Core() { return _core; }
     Transaction& Db() { return _db; }
@@ -67,6 +71,10 @@ private:
     AfterCommitActions* _after = nullptr;
 };
 
+/// Keeps `decoded` (`GameStore::DecodeAsSaved`) among the decoded games once the call's change is committed, off the
+/// store's writer, so that the readers of the change decode it once between them. A load takes it only while the
+/// store holds the very bytes it was decoded from. Nothing is kept for a null `decoded`.
+void KeepOnceCommitted(Call& call, GameIDType gameID, std::shared_ptr<const DecodedGame> decoded);
 /// The game as the store writes it now, with the version that writes it.
 StoredRecord StoredForm(const Transaction& db, const HostedGame& game);
 /// What lists show of the game.

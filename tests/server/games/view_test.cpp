@@ -17,6 +17,7 @@
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -223,6 +224,39 @@ TEST_F(DecodedGames, AreTakenOnlyWithTheLastTurnThatTheStoreHolds) {
     const server::HostedGame whole = Core().Db.Read(
         [&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game, server::GameHistory::Whole); });
     EXPECT_EQ(SerializeBinaryHelper(*amended->Turns.back()), SerializeBinaryHelper(*whole.Turns.front()));
+}
+
+// A message worked out ahead of its commit is decoded there, once, for whoever reads the game next: the players whom
+// the commit's push sends to read it find it kept, with no read of theirs decoding it. Ann's commit alone plays no
+// turn, so that no picture of one is painted, which would read the game too; the first turn's is painted before it.
+TEST_F(DecodedGames, AreKeptAsACommitLeftThemBeforeAnybodyReadsThem) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    PlayATurn(game);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return !Core().Db.Read([&](server::Transaction& db) {
+            return db.Integer("SELECT game FROM game_pictures_due WHERE game = ?", {server::Id(game)});
+        });
+    })) << "the first turn's picture was never painted";
+    const int turn = Latest(Ann, game).TurnNumber + 1;
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+    // The stored bytes, read past the kept games.
+    const server::StoredRecord committed = Core().Db.Read([&](server::Transaction& db) {
+        server::Rows rows = db.Query("SELECT record, version FROM games WHERE id = ?", {server::Id(game)});
+        rows.executeStep();
+        const ByteSpan bytes = rows.getColumn(0).getSpan();
+        return server::StoredRecord{Bytes(bytes.begin(), bytes.end()),
+                                    db.Records().Readable(rows.getColumn(1).getInt64())};
+    });
+    std::shared_ptr<const server::DecodedGame> kept;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        kept = Core().DecodedGames->Find(game, committed.Record, committed.Version);
+        return kept != nullptr;
+    })) << "the committed game was left for its first reader to decode";
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Game.Game.Players.at(Ann.ID).HasCommittedOrders);
+    EXPECT_EQ(Read(game).get(), &kept->Game) << "a read decoded the committed game again";
 }
 
 TEST_F(DecodedGames, ServeAWriteItsOwnChangeAndNobodyOneThatWasUndone) {
