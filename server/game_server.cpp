@@ -39,6 +39,8 @@ struct GameServer::Network {
     /// Waits before the next accept after one failed, on the acceptor's strand.
     net::steady_timer Retry{Acceptor.get_executor()};
     std::chrono::milliseconds Backoff{0};
+    /// The port that the acceptor was bound to, which stays known once the acceptor is closed.
+    int BoundPort = 0;
     std::vector<std::thread> Threads;
     ServerCore* Core = nullptr;
 
@@ -99,6 +101,7 @@ void GameServer::Start() {
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
+    _network->BoundPort = acceptor.local_endpoint().port();
     _network->Accept();
     for (int i = 0; i < _network->ThreadCount; ++i) {
         _network->Threads.emplace_back([this] { _network->Context.run(); });
@@ -160,8 +163,7 @@ void GameServer::Finish() {
 }
 
 int GameServer::Port() const {
-    boost::system::error_code error;
-    return _network->Acceptor.local_endpoint(error).port();
+    return _network->BoundPort;
 }
 
 void GameServer::Stop() {

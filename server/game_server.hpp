@@ -20,7 +20,7 @@ public:
 
     /// Binds the port and starts answering.
     void Start();
-    /// The port it listens on, once started.
+    /// The port it listens on, once started, and still once `Finish` has closed it.
     int Port() const;
     /// Begins nothing new: what comes, on connections open already or, behind a balancer, on new ones until the
     /// balancer's checks have seen the process stop, is answered 503 so that the balancer sends it to another
