@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -38,6 +39,8 @@ struct GameServer::Network {
     /// Waits before the next accept after one failed, on the acceptor's strand.
     net::steady_timer Retry{Acceptor.get_executor()};
     std::chrono::milliseconds Backoff{0};
+    /// The port that the acceptor was bound to, which stays known once the acceptor is closed.
+    int BoundPort = 0;
     std::vector<std::thread> Threads;
     ServerCore* Core = nullptr;
 
@@ -98,6 +101,7 @@ void GameServer::Start() {
     acceptor.set_option(net::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
+    _network->BoundPort = acceptor.local_endpoint().port();
     _network->Accept();
     for (int i = 0; i < _network->ThreadCount; ++i) {
         _network->Threads.emplace_back([this] { _network->Context.run(); });
@@ -110,25 +114,46 @@ void GameServer::Finish() {
     constexpr std::chrono::milliseconds kLookEvery{20};
     const auto began = std::chrono::steady_clock::now();
     _core->BeginStopping();
-    std::promise<void> closed;
-    net::post(_network->Acceptor.get_executor(), [this, &closed] {
-        boost::system::error_code ignored;
-        _network->Acceptor.close(ignored);
-        _network->Retry.cancel();
-        closed.set_value();
-    });
-    closed.get_future().wait();
-    _core->Sockets.FinishAll();
-    // Connections from a balancer may still bring what it sent before it saw this process go.
+    const auto closePort = [this] {
+        std::promise<void> closed;
+        net::post(_network->Acceptor.get_executor(), [this, &closed] {
+            boost::system::error_code ignored;
+            _network->Acceptor.close(ignored);
+            _network->Retry.cancel();
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    };
+    // Behind a balancer the port stays open until its checks, which fail once everything begun is answered, have
+    // seen the process stop: a connection that the system had taken for the port and the process not yet accepted
+    // would be reset as the port closed, after the balancer sent its request, which it then sends nowhere else.
+    // Until then what comes is answered 503, begun in nothing, which the balancer sends to another process. Without
+    // a balancer the port closes at once.
     const auto grace = _core->Options.TrustedProxies.empty() ? std::chrono::milliseconds(0) : _core->Options.StopGrace;
+    bool portOpen = true;
+    if (grace.count() == 0) {
+        closePort();
+        portOpen = false;
+    }
+    _core->Sockets.FinishAll();
+    std::optional<std::chrono::steady_clock::time_point> answered;
     for (;;) {
-        const auto since = std::chrono::steady_clock::now() - began;
+        const auto now = std::chrono::steady_clock::now();
+        // What comes after the stop is answered at once and begins nothing, so a moment with nothing under way
+        // is one with everything begun answered.
         const bool underway = _core->RequestsUnderway.load() > 0 || _core->Sockets.SocketCount() > 0;
-        const bool mayBring = since < grace && _core->Connections.Connections() > 0;
-        if (!underway && !mayBring) {
+        if (!underway && !answered) {
+            answered = now;
+            _core->AnsweredWhatItBegan();
+        }
+        if (portOpen && answered && now - *answered >= grace) {
+            closePort();
+            portOpen = false;
+        }
+        if (!portOpen && !underway) {
             break;
         }
-        if (since >= grace + kLongestAnswer) {
+        if (now - began >= grace + kLongestAnswer) {
             _core->Log("Stopped with {} requests and {} sockets still under way", _core->RequestsUnderway.load(),
                        _core->Sockets.SocketCount());
             break;
@@ -138,8 +163,7 @@ void GameServer::Finish() {
 }
 
 int GameServer::Port() const {
-    boost::system::error_code error;
-    return _network->Acceptor.local_endpoint(error).port();
+    return _network->BoundPort;
 }
 
 void GameServer::Stop() {

@@ -20,13 +20,14 @@ public:
 
     /// Binds the port and starts answering.
     void Start();
-    /// The port it listens on, once started.
+    /// The port it listens on, once started, and still once `Finish` has closed it.
     int Port() const;
-    /// Takes no new connection, so that the balancer sends the next to another process at once, and says at
-    /// `/health` that it stops; answers what the connections that are open already bring, each closing once its
-    /// answer is written, and closes every socket once its device's frames are answered. Returns once nothing is
-    /// under way and, behind a balancer, `ServerOptions::StopGrace` is over. The program does it when it is told to
-    /// stop, before `Stop`.
+    /// Begins nothing new: what comes, on connections open already or, behind a balancer, on new ones until the
+    /// balancer's checks have seen the process stop, is answered 503 so that the balancer sends it to another
+    /// process. Answers what it has begun, each connection closing once its answer is written, closes every socket
+    /// once its device's frames are answered, and then says at `/health` that it stops. Returns once nothing is
+    /// under way and, behind a balancer, `ServerOptions::StopGrace` has passed since, with the port closed. The
+    /// program does it when it is told to stop, before `Stop`.
     void Finish();
     /// Stops answering and waits for the threads, as an outage would: what is under way goes unanswered. Committed
     /// state is already on the disk.

@@ -9,6 +9,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/records/next_release_field.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/community/feedback.hpp"
 
@@ -31,15 +32,31 @@ MapFamily FamilyOf(const Transaction& db, Rows& rows) {
     return RecordOf<MapFamily>(db, rows, 0);
 }
 
+#ifdef QUORVEL_RECORDS_NEXT
+/// The builds that stand in for the next release pack the list with one field more, its length again, so that a
+/// list packed at a version other than its row's is seen.
+void ImagesOfTheNextRelease(BinaryIO& io, const std::vector<Bytes>& images) {
+    FieldOfTheNextRelease(io, "CountAgain", std::to_string(images.size()));
+}
+#endif
+
 /// A list of images, at the version of the row's records, as every column of the row that the binary form packs.
 Bytes PackImages(const std::vector<Bytes>& images, const StoredRecord& row) {
     BinaryIO writer = BinaryIO::Writer(static_cast<std::uint16_t>(row.Version));
     writer.Write(images);
+#ifdef QUORVEL_RECORDS_NEXT
+    ImagesOfTheNextRelease(writer, images);
+#endif
     return writer.TakeBytes();
 }
 
 std::vector<Bytes> UnpackImages(const Transaction& db, const Bytes& packed, const Column& version) {
-    return BinaryIO::Reader(packed, db.Records().Readable(version.getInt64())).Read<std::vector<Bytes>>();
+    BinaryIO reader = BinaryIO::Reader(packed, db.Records().Readable(version.getInt64()));
+    std::vector<Bytes> images = reader.Read<std::vector<Bytes>>();
+#ifdef QUORVEL_RECORDS_NEXT
+    ImagesOfTheNextRelease(reader, images);
+#endif
+    return images;
 }
 
 /// From the columns details, metadata, vision, backgrounds and version.

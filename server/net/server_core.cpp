@@ -343,7 +343,7 @@ ServerCore::ServerCore(ServerOptions options)
 }
 
 std::optional<std::string> ServerCore::HealthProblem() const {
-    if (Stopping()) {
+    if (Stopping() && _answeredAll.load(std::memory_order_acquire)) {
         return "The process is stopping";
     }
     if (Relay && !Relay->Listening()) {

@@ -124,10 +124,13 @@ public:
 
     /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
     /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.
-    /// Whether the process was told to stop (`GameServer::Stop`): it answers what it has begun, each connection
-    /// closing once it has, takes no new connection or socket, and says so at `/health`.
+    /// Whether the process was told to stop (`GameServer::Finish`): it answers what it has begun, each connection
+    /// closing once it has, and begins nothing new.
     bool Stopping() const { return _stopping.load(std::memory_order_acquire); }
     void BeginStopping() { _stopping.store(true, std::memory_order_release); }
+    /// Once a stopping process has answered everything that it began, `/health` says that it stops: a balancer that
+    /// ends the sessions of a process whose check fails then ends none that is still being answered.
+    void AnsweredWhatItBegan() { _answeredAll.store(true, std::memory_order_release); }
     /// Requests whose header was read and whose answer is not yet written, on every connection but the sockets,
     /// which count their own.
     std::atomic<int> RequestsUnderway = 0;
@@ -290,6 +293,7 @@ private:
     void TellTriedAgain(const std::stop_token& stop);
 
     std::atomic<bool> _stopping = false;
+    std::atomic<bool> _answeredAll = false;
     /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
     /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
     struct Answering {

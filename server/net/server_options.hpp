@@ -162,10 +162,10 @@ struct ServerOptions {
     /// The load balancers, each an address or a network, whose connections begin with a PROXY header that names the
     /// client (`TrustedProxies`); from anyone else such a header is refused, as any request that is not HTTP is.
     std::vector<std::string> TrustedProxies;
-    /// How long a process that is told to stop, behind a load balancer, goes on answering what comes on the
-    /// balancer's connections that are open already before it closes them: longer than the balancer takes to see it
-    /// gone (HAProxy's checks of docs/operating.md, one a second and two to fail), so that nothing that the balancer
-    /// sent it goes unanswered. Without a balancer it stops once what it has begun is answered.
+    /// How long a process that is told to stop, behind a load balancer, keeps its port open and answers what comes
+    /// with 503 once it has answered what it began and says so at `/health`: longer than the balancer takes to see
+    /// it gone (HAProxy's checks of docs/operating.md, one a second and two to fail), so that nothing that the
+    /// balancer sent it goes unanswered. Without a balancer it stops once what it has begun is answered.
     std::chrono::milliseconds StopGrace{3'000};
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.

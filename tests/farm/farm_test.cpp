@@ -873,6 +873,8 @@ TEST(Farm, UpgradedOneProcessAtATimeUnderLoadAnswersEveryDeviceAtItsVersionAndGo
     // Going back: the first process is started again as the old build, beside two new ones, which write the old
     // version again; it refuses the records that the new ones wrote alone, and says so with a ticket.
     farm.Restart(1, "", BuildDir() / "bin/quorvel-server");
+    // The process that starts in its place writes its log anew.
+    lengths.at(0) = 0;
     // Until the balancer's checks see it up again, its players are served by the others.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     std::vector<std::string> refusals;

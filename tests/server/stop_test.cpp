@@ -56,10 +56,11 @@ TEST(ServerStop, AProcessToldToStopAnswersWhatItBeganTakesNothingNewAndClosesIts
             ADD_FAILURE() << "sign-up " << n << " was not answered: " << error.what();
         }
     }
-    // What comes on a connection that was open is answered that the process stops, not begun, for the balancer to
-    // send it to another process; a new connection is refused at once, so that the balancer takes it elsewhere.
+    // What comes on a connection that was open, or on a new one while the balancer's checks have yet to see the
+    // process stop, is answered that the process stops, not begun, for the balancer to send it to another process.
     EXPECT_EQ(kept.Post(RequestFrame(Message::GetServerTimeAsync, 5)).Status, 503);
-    EXPECT_THROW(PostClient(server.Port()).Get("/health"), std::exception) << "a new connection was taken";
+    EXPECT_EQ(PostClient(server.Port()).Post(RequestFrame(Message::GetServerTimeAsync, 6)).Status, 503)
+        << "a new connection's request was begun";
     const auto since = std::chrono::steady_clock::now();
     while (!socket.Closed() && std::chrono::steady_clock::now() - since < std::chrono::seconds(5)) {
         socket.Receive(std::chrono::milliseconds(50));

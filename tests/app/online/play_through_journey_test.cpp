@@ -287,7 +287,8 @@ struct APlayThrough : test::OnlineFixture {
     std::unique_ptr<AdasDuel> DuelWithAda(PlayerIDType player, const std::string& name);
 
     void MakeTheGame();
-    void SeesAnOutageInTheOpenGame(const std::string& name);
+    /// `graceful`: the server stops as the program does when it is told to, finishing what it began first.
+    void SeesAnOutageInTheOpenGame(const std::string& name, bool graceful = false);
     void TakesACommittedTurnBackAndCommitsItAgain(const std::string& name);
 };
 
@@ -800,7 +801,7 @@ TEST_F(APlayThrough, ACommittedTurnIsTakenBackOnAPhoneToBeChangedAndCommittedAga
 
 // A server that goes away while a game is open is told in the game at once, not first when a commit fails, and once
 // it is back the game hears its news again by itself: for Cassia on her desktop, and for Brannoc on his phone.
-void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
+void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name, bool graceful) {
     SignUpOnADevice(name);
     const std::unique_ptr<AdasDuel> ada = DuelWithAda(SignIn::CurrentPlayer().ID, "Outage");
     JoinTheInvitation("Outage");
@@ -809,6 +810,9 @@ void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
     Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
     EXPECT_FALSE(live.OfflineNotice->IsActiveInHierarchy());
 
+    if (graceful) {
+        Server->Finish();
+    }
     Server->Stop();
     Game().Ui.WaitUntil(
         [&] {
@@ -852,6 +856,12 @@ TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
 
 TEST_F(APlayThrough, AnOutageShowsInTheOpenGameOnAPhoneBeforeAnythingIsCommitted) {
     SeesAnOutageInTheOpenGame("Brannoc");
+}
+
+// A server that stops as it is told to closes its sockets and its port at once, with nothing else listening: the
+// game shows the outage, and comes back online by itself once the server is started again on the port that it gave.
+TEST_F(APlayThrough, AnOutageOfAServerThatStoppedAsToldShowsInTheOpenGameUntilItIsBack) {
+    SeesAnOutageInTheOpenGame("Cassia", true);
 }
 
 }  // namespace
