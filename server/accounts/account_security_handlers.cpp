@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/login_check.hpp"
 #include "server/accounts/password_guard.hpp"
+#include "server/accounts/password_reset.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/community/web_pages.hpp"
 #include "server/ladders/ladders.hpp"
@@ -170,11 +171,7 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
         return std::optional(Accounts(who.Db).IssuePageLink(who.ID, path));
     });
     table.On(Message::ChangeVacationStatusAsync, ChangeVacationStatus);
-    // This server sends no mail, so it cannot prove that someone owns an address.
-    table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
-        CheckedEmail(email);
-        throw ServerException(ErrorTypes::CannotSendEmail);
-    });
+    table.On(Message::RequestPasswordResetEmailAsync, RequestPasswordReset);
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
         return std::optional(SuspensionData{.Lifted = !player.IsSuspended(),
