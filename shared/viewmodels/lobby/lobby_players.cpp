@@ -143,8 +143,8 @@ void LobbyPlayerVM::NudgeClicked() {
     const GameIDType game = lobby->Links->GameID;
     const StackRef stack = lobby->Stack;
     AlertVM::DoPrompt(
-        stack, NudgePrompt(Deployment().ServerSendsMail),
-        {"Yes, nudge them", "Cancel"}, lobby->Bind([lobby, player, game, stack](int button) {
+        stack, NudgePrompt(Deployment().ServerSendsMail), {"Yes, nudge them", "Cancel"},
+        lobby->Bind([lobby, player, game, stack](int button) {
             if (button != 0) {
                 return;
             }

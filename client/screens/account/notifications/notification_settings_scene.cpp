@@ -120,14 +120,13 @@ std::string ChangeNotificationSettingsScene::HeaderText(bool serverSendsMail) {
 
 void ChangeNotificationSettingsScene::Build() {
     const bool mobile = App().Profile.IsMobile();
-    ScreenPage(
-        Column(Paragraph({HeaderLabel, HeaderText(Deployment().ServerSendsMail)}),
-               List(SwitchRow(LocalNotificationsToggle, "Push notifications on this device"))
-                   .As(LocalNotificationsRow)
-                   .Hidden(!mobile),
-               Section("Notifications", Column().Gap(Theme::kItemGap).As(MainContainer)),
-               Section("Devices", Column().Gap(Theme::kItemGap).As(DevicesRepeater)).As(DevicesContainer))
-            .Gap(Theme::kGroupGap));
+    ScreenPage(Column(Paragraph({HeaderLabel, HeaderText(Deployment().ServerSendsMail)}),
+                      List(SwitchRow(LocalNotificationsToggle, "Push notifications on this device"))
+                          .As(LocalNotificationsRow)
+                          .Hidden(!mobile),
+                      Section("Notifications", Column().Gap(Theme::kItemGap).As(MainContainer)),
+                      Section("Devices", Column().Gap(Theme::kItemGap).As(DevicesRepeater)).As(DevicesContainer))
+                   .Gap(Theme::kGroupGap));
     LocalNotificationsToggle->ValueChanged.Add(*this, [this](bool on) { DeviceToggleChanged(on); });
     if (SignIn::IsSignedIn()) {
         AddAllRows();

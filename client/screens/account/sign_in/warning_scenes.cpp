@@ -1,9 +1,9 @@
 #include "client/screens/account/sign_in/warning_scenes.hpp"
 
 #include "client/platform/account/sign_in_persistence.hpp"
-#include "client/screens/account/help/help_scenes.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/screens/account/help/help_scenes.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -123,21 +123,20 @@ void SuspendedScene::Show(StackRef) {
     SceneStack& stack = SceneControllers::Last().Stack();
     Message::GetSuspensionDataAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Loading...", "GetSuspensionData",
-                             [stack = StackRef(stack)](Reply<std::optional<SuspensionData>> reply) {
-                                 const SuspensionData& data = reply.Require();
-                                 if (data.Lifted) {
-                                     Logging::Log("SuspendedScene",
-                                                  "Not calling continuation since suspension was lifted");
-                                     return;
-                                 }
-                                 SceneStack& on = TakeOverTabs();
-                                 const std::string text =
-                                     SuspensionVM::SuspensionString(data, [](DateTime date) { return ToString(date); });
-                                 SuspendedScene& screen =
-                                     MakeScreen<SuspendedScene>(on, text, SuspensionVM::IsPermanent(data));
-                                 on.ClearAndReplaceWith(std::make_shared<NonSerializedSceneInfo>(screen.GetScene()));
-                             }));
+        WaitDialogVM::During(
+            stack, "Loading...", "GetSuspensionData",
+            [stack = StackRef(stack)](Reply<std::optional<SuspensionData>> reply) {
+                const SuspensionData& data = reply.Require();
+                if (data.Lifted) {
+                    Logging::Log("SuspendedScene", "Not calling continuation since suspension was lifted");
+                    return;
+                }
+                SceneStack& on = TakeOverTabs();
+                const std::string text =
+                    SuspensionVM::SuspensionString(data, [](DateTime date) { return ToString(date); });
+                SuspendedScene& screen = MakeScreen<SuspendedScene>(on, text, SuspensionVM::IsPermanent(data));
+                on.ClearAndReplaceWith(std::make_shared<NonSerializedSceneInfo>(screen.GetScene()));
+            }));
 }
 
 void SuspendedScene::Check(StackRef stack) {
@@ -183,14 +182,14 @@ void SuspendedScene::WatchForLift() {
                        if (!SignIn::IsSignedIn()) {
                            return;
                        }
-                       Message::GetSuspensionDataAsync(
-                           SignIn::AuthOpt(), Bind([this](const Reply<std::optional<SuspensionData>>& reply) {
-                               if (!reply.Error && reply.Value && reply.Value->Lifted) {
-                                   Lifted();
-                               } else {
-                                   WatchForLift();
-                               }
-                           }));
+                       Message::GetSuspensionDataAsync(SignIn::AuthOpt(),
+                                                       Bind([this](const Reply<std::optional<SuspensionData>>& reply) {
+                                                           if (!reply.Error && reply.Value && reply.Value->Lifted) {
+                                                               Lifted();
+                                                           } else {
+                                                               WatchForLift();
+                                                           }
+                                                       }));
                    }));
 }
 

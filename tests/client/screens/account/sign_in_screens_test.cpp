@@ -19,6 +19,7 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -378,8 +379,16 @@ struct ASuspendedPlayer : testing::TestWithParam<engine::ScreenInfo>, test::Test
         SignIn::DoSignIn(suspended, EncodedAuth("ada@example.com", "token-1"));
         WarningScene::CheckWarningAndSuspension();
         Advance(1100);
-        Server.AnswerAll();
-        Settle();
+        AnswerUntilQuiet();
+    }
+
+    /// The sign-in, the check and each return to the notice read it again.
+    void AnswerUntilQuiet() {
+        for (int i = 0; i < 4; ++i) {
+            Server.AnswerAll();
+            Settle();
+            Advance(200);
+        }
     }
 
     test::FakeServer Server;
@@ -452,7 +461,7 @@ TEST_P(ASuspendedPlayer, MayDeleteTheAccount) {
     ASSERT_EQ(SceneName(), "Delete Account");
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Press(engine::KeyCode::Escape);
-    Settle();
+    AnswerUntilQuiet();
     ASSERT_EQ(SceneName(), "Suspended");
 
     Click("Delete account");
