@@ -10,8 +10,8 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/level_unlocks.hpp"
 #include "server/accounts/login_check.hpp"
-#include "server/accounts/password_reset.hpp"
 #include "server/accounts/player_reports.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_performance.hpp"
@@ -422,6 +422,37 @@ std::optional<std::string> ReportCounts(Transaction& db, std::string_view form) 
         counts += fmt::format(",\"Tier2Reports\":{}", reports.Waiting(PlayerReports::kSecondTier));
     }
     return counts + "}";
+}
+
+/// The account that a reset link names while it lasts, leaving it unused.
+std::optional<PlayerIDType> ResetLinkOwner(Transaction& db, std::string_view link) {
+    const auto owner = db.Integer("SELECT account FROM page_links WHERE digest = ? AND path = ? AND expires > ?",
+                                  {TokenDigest(link), std::string(kResetPasswordPath), TimeZk::UtcNow().Ticks()});
+    return owner ? std::optional(PlayerIDType(static_cast<int>(*owner))) : std::nullopt;
+}
+
+/// Uses the link up and gives its account a new password, which it returns, signing out every device; nothing for a
+/// link that is unknown, used or over.
+std::optional<std::string> ResetPasswordByLink(ServerCore& core, std::string_view link) {
+    const std::optional<PlayerIDType> owner = core.Db.Read([&](Transaction& db) { return ResetLinkOwner(db, link); });
+    if (!owner) {
+        return std::nullopt;
+    }
+    // Hashed before the write, which then holds the store no longer than a save takes.
+    const std::string password = RandomToken(12);
+    const std::string hash = HashPassword(password, core.Options.Hashing);
+    return core.Db.Write([&](Transaction& db) -> std::optional<std::string> {
+        Accounts accounts(db);
+        const std::optional<PlayerIDType> redeemed = accounts.RedeemPageLink(link, kResetPasswordPath);
+        std::optional<Account> found = redeemed ? accounts.Find(*redeemed) : std::nullopt;
+        if (!found || found->Deleted || found->Player.Silent) {
+            return std::nullopt;
+        }
+        found->PasswordHash = hash;
+        accounts.Save(*found);
+        accounts.RevokeTokens(found->ID());
+        return password;
+    });
 }
 
 /// The page of a reset link from mail: it asks first, since a mail's links may be opened by more than its reader,

@@ -92,10 +92,7 @@ protected:
     MailRelayStandIn Relay{MailRelayStandIn::Tls::Implicit, "", ""};
 
     HurryByMail() {
-        Settings.Mail = {.Url = Relay.Url(),
-                         .From = "game@example.org",
-                         .AuthoritiesFile = Relay.Authorities(),
-                         .Site = "https://play.example.org/"};
+        Settings.Mail = Relay.Options();
         Restart();
     }
 };

@@ -182,6 +182,17 @@ std::string MailRelayStandIn::Url() const {
     return fmt::format("{}://127.0.0.1:{}", _tls == Tls::Implicit ? "smtps" : "smtp", _port);
 }
 
+server::MailRelayOptions MailRelayStandIn::Options() const {
+    return {.Url = Url(),
+            .User = _user,
+            .Password = _password,
+            .From = "game@example.org",
+            .AuthoritiesFile = Authorities(),
+            .Site = "https://play.example.org/",
+            .Attempts = 3,
+            .FirstRetry = std::chrono::milliseconds(50)};
+}
+
 std::vector<MailRelayStandIn::Received> MailRelayStandIn::WaitFor(std::size_t count, std::chrono::milliseconds wait) {
     std::unique_lock lock(_mutex);
     _came.wait_for(lock, wait, [&] { return _received.size() >= count; });

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/net/server_options.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -25,6 +26,9 @@ public:
     /// The address for `MailRelayOptions::Url`, and the certificate to trust (`MailRelayOptions::AuthoritiesFile`).
     std::string Url() const;
     std::string Authorities() const { return (_folder.Path() / "relay.pem").string(); }
+    /// What a server names to send through it, as its user, with links to https://play.example.org/ and quick
+    /// retries.
+    server::MailRelayOptions Options() const;
 
     struct Received {
         std::string From;
