@@ -60,8 +60,11 @@ void MailNotice(ServerCore& core, Transaction& db, AfterCommitActions& after, Pl
         .Body = fmt::format("{}\n\nOpen Quorvel to see more: {}\n\nYou get this e-mail because of your notification "
                             "settings, which you can change in the game's account settings.\n",
                             subject, link)};
-    if (chosen != EmailSetting::On && left) {
+    if (chosen != EmailSetting::On) {
         message.After = std::chrono::minutes(static_cast<int>(chosen));
+    }
+    // A notice that is not left in the game cannot be read there first, so that one goes unchecked.
+    if (chosen != EmailSetting::On && left) {
         // The notice was left a moment before, in this transaction.
         const std::int64_t since = (TimeZk::UtcNow() - TimeSpan::FromSeconds(5)).Ticks();
         message.StillWanted = [&core, player, subject, since] {

@@ -25,7 +25,7 @@ using Tls = MailRelayStandIn::Tls;
 constexpr const char* kRelayPassword = "relay-secret-7731";
 
 /// The lines that a mailer logs.
-struct Lines {
+struct MailerLog {
     std::mutex Mutex;
     std::vector<std::string> All;
     std::function<void(LogSeverity, const std::string&)> Sink() {
@@ -56,7 +56,7 @@ TEST(MailRelay, MailGoesOutOnlyOverTls) {
     for (const Tls tls : {Tls::Implicit, Tls::StartTls, Tls::None}) {
         SCOPED_TRACE(static_cast<int>(tls));
         MailRelayStandIn relay(tls, "quorvel", kRelayPassword);
-        Lines log;
+        MailerLog log;
         {
             Mailer mailer(relay.Options(), log.Sink());
             ASSERT_TRUE(mailer.Send({.To = "ann@example.org",
@@ -88,7 +88,7 @@ TEST(MailRelay, MailGoesOutOnlyOverTls) {
 TEST(MailRelay, ARefusalIsTriedAgainAndWhatWaitsIsBounded) {
     MailRelayStandIn relay(Tls::Implicit, "quorvel", kRelayPassword);
     relay.RefuseNext(2);
-    Lines log;
+    MailerLog log;
     {
         Mailer mailer(relay.Options(), log.Sink());
         ASSERT_TRUE(mailer.Send({.To = "ann@example.org", .Subject = "Hello", .Body = "Hi"}));
