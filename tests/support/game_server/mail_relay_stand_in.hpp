@@ -50,7 +50,6 @@ public:
     int Connections() const;
 
 private:
-    struct Session;
     void Serve();
     void Talk(int socket);
 
