@@ -7,7 +7,7 @@
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
-#include "tests/support/game_server/mail_relay_stand_in.hpp"
+#include "tests/server/mail_fixture.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -87,15 +87,7 @@ TEST_F(Hurry, AnInvitedPlayerIsForcedToJoinOnlyATournamentsGameOnceItWaitedLongE
 }
 
 // On a server that sends mail, the nudged player is mailed the reminder too, as they chose by default.
-class HurryByMail : public Hurry {
-protected:
-    MailRelayStandIn Relay{MailRelayStandIn::Tls::Implicit, "", ""};
-
-    HurryByMail() {
-        Settings.Mail = Relay.Options();
-        Restart();
-    }
-};
+using HurryByMail = WithMailRelay<Hurry>;
 
 TEST_F(HurryByMail, ANudgeIsMailed) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});

@@ -22,9 +22,9 @@
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/community/map_files.hpp"
+#include "tests/server/mail_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
-#include "tests/support/game_server/mail_relay_stand_in.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -394,15 +394,7 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
 // A map that waits for review and is deleted by its designer leaves the reviewers' open lists too, whether the version
 // goes alone or with its family.
 // Where the server sends mail, the designer is mailed the reason that a reviewer sent the map back with.
-class DesignedMapsByMail : public DesignedMaps {
-protected:
-    MailRelayStandIn Relay{MailRelayStandIn::Tls::Implicit, "", ""};
-
-    DesignedMapsByMail() {
-        Settings.Mail = Relay.Options();
-        Restart();
-    }
-};
+using DesignedMapsByMail = WithMailRelay<DesignedMaps>;
 
 TEST_F(DesignedMapsByMail, TheReasonThatAMapIsSentBackWithIsMailedToItsDesigner) {
     const MapFamily family = CreateFamily(Ann);
