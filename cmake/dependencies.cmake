@@ -23,6 +23,7 @@ pkg_check_modules(geos REQUIRED IMPORTED_TARGET geos)
 pkg_check_modules(libjpeg REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(libpng REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(libpq REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(libcurl REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(lua REQUIRED IMPORTED_TARGET lua5.2-c++)
 # The interpreter is linked from its archive, in which some calls are renamed to the host's own
 # (cmake/lua_host_archive.cmake says which and why).

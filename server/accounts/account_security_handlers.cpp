@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
@@ -6,12 +8,14 @@
 #include "server/accounts/secrets.hpp"
 #include "server/community/web_pages.hpp"
 #include "server/ladders/ladders.hpp"
+#include "server/mail/mailer.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 
@@ -157,6 +161,46 @@ void SetDE(Caller& who, int deFlag, PlayerIDType, int deVer) {
     });
 }
 
+/// Links that an account may be sent within the hour: enough for a mail that went astray, too few to fill a box.
+constexpr int kResetLinksAtOnce = 3;
+
+/// Mails a link to the page that resets the password of the address's account. Refuses an address that no account
+/// has, a silent account, and one that was sent `kResetLinksAtOnce` links within the hour already; without a relay,
+/// refuses every address alike with `CannotSendEmail`.
+void RequestPasswordReset(Guest& guest, const std::string& email) {
+    const std::string checked = CheckedEmail(email);
+    Mailer& mail = *guest.Request.Server.Mail;
+    if (!mail.Sends()) {
+        throw ServerException(ErrorTypes::CannotSendEmail);
+    }
+    Accounts accounts(guest.Db);
+    const std::optional<Account> found = accounts.FindByEmail(checked);
+    if (!found || found->Deleted) {
+        throw ServerException(ErrorTypes::InvalidEmail);
+    }
+    if (found->Player.Silent || !found->PasswordHash) {
+        throw ServerException(ErrorTypes::CannotResetPasswordIfNotSignedUp);
+    }
+    const auto sent = guest.Db.Integer(
+        "SELECT COUNT(*) FROM page_links WHERE account = ? AND path = ? AND expires > ?",
+        {std::int64_t{found->ID().GetValue()}, std::string(kResetPasswordPath), TimeZk::UtcNow().Ticks()});
+    if (sent.value_or(0) >= kResetLinksAtOnce) {
+        throw ServerException(ErrorTypes::BruteForceLimitReached);
+    }
+    const std::string link = accounts.IssuePageLink(found->ID(), kResetPasswordPath, TimeSpan::FromHours(1));
+    const std::string name = found->Player.Name.value_or("player");
+    MailMessage message{
+        .To = *found->Email,
+        .Subject = "Reset your Quorvel password",
+        .Body =
+            fmt::format("Hello {},\n\nSomeone, hopefully you, asked to reset the password of your Quorvel account. "
+                        "To be given a new one, open this link within the hour:\n\n{}{}?Link={}\n\nIf you did "
+                        "not ask, you can ignore this e-mail: your password stays as it is.\n",
+                        name, guest.Request.Server.Options.Mail.Site, kResetPasswordPath.substr(1), UrlEncode(link))};
+    guest.Request.AfterCommit.push_back(
+        [&mail, message = std::move(message)]() mutable { mail.Send(std::move(message)); });
+}
+
 }  // namespace
 
 void AddAccountSecurityHandlers(HandlerTable& table) {
@@ -170,11 +214,7 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
         return std::optional(Accounts(who.Db).IssuePageLink(who.ID, path));
     });
     table.On(Message::ChangeVacationStatusAsync, ChangeVacationStatus);
-    // This server sends no mail, so it cannot prove that someone owns an address.
-    table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
-        CheckedEmail(email);
-        throw ServerException(ErrorTypes::CannotSendEmail);
-    });
+    table.On(Message::RequestPasswordResetEmailAsync, RequestPasswordReset);
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
         return std::optional(SuspensionData{.Lifted = !player.IsSuspended(),

@@ -375,7 +375,7 @@ void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> kee
     }
 }
 
-std::string Accounts::IssuePageLink(PlayerIDType id, std::string_view path) {
+std::string Accounts::IssuePageLink(PlayerIDType id, std::string_view path, TimeSpan lasts) {
     std::string token = RandomToken();
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     const std::int64_t account = id.GetValue();
@@ -385,7 +385,7 @@ std::string Accounts::IssuePageLink(PlayerIDType id, std::string_view path) {
         "ORDER BY expires DESC LIMIT -1 OFFSET ?)",
         {account, account, std::int64_t{Sessions::kPageLinksPerAccount - 1}});
     _db.Execute("INSERT INTO page_links (digest, account, path, expires) VALUES (?, ?, ?, ?)",
-                {TokenDigest(token), account, std::string(path), now + Sessions::kPageLinkLastsFor.Ticks()});
+                {TokenDigest(token), account, std::string(path), now + lasts.Ticks()});
     return token;
 }
 

@@ -106,9 +106,9 @@ public:
     void RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep = std::nullopt);
 
     /// A token for a link to the page at `path` that names the account there, and nowhere else, once and for
-    /// `Sessions::kPageLinkLastsFor`. Only its digest is kept; the account's links that are over go, and the oldest
+    /// `lasts`. Only its digest is kept; the account's links that are over go, and the oldest
     /// beyond `Sessions::kPageLinksPerAccount`.
-    std::string IssuePageLink(PlayerIDType id, std::string_view path);
+    std::string IssuePageLink(PlayerIDType id, std::string_view path, TimeSpan lasts = Sessions::kPageLinkLastsFor);
     /// The account that the link names at `path`, using the link up: nothing for a link that is unknown, used, over
     /// or made for another page.
     std::optional<PlayerIDType> RedeemPageLink(std::string_view token, std::string_view path);

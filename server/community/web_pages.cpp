@@ -11,6 +11,7 @@
 #include "server/accounts/level_unlocks.hpp"
 #include "server/accounts/login_check.hpp"
 #include "server/accounts/player_reports.hpp"
+#include "server/accounts/secrets.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_performance.hpp"
@@ -423,6 +424,68 @@ std::optional<std::string> ReportCounts(Transaction& db, std::string_view form) 
     return counts + "}";
 }
 
+/// The account that a reset link names while it lasts, leaving it unused.
+std::optional<PlayerIDType> ResetLinkOwner(Transaction& db, std::string_view link) {
+    const auto owner = db.Integer("SELECT account FROM page_links WHERE digest = ? AND path = ? AND expires > ?",
+                                  {TokenDigest(link), std::string(kResetPasswordPath), TimeZk::UtcNow().Ticks()});
+    return owner ? std::optional(PlayerIDType(static_cast<int>(*owner))) : std::nullopt;
+}
+
+/// Uses the link up and gives its account a new password, which it returns, signing out every device; nothing for a
+/// link that is unknown, used or over.
+std::optional<std::string> ResetPasswordByLink(ServerCore& core, std::string_view link) {
+    const std::optional<PlayerIDType> owner = core.Db.Read([&](Transaction& db) { return ResetLinkOwner(db, link); });
+    if (!owner) {
+        return std::nullopt;
+    }
+    // Hashed before the write, which then holds the store no longer than a save takes.
+    const std::string password = RandomToken(12);
+    const std::string hash = HashPassword(password, core.Options.Hashing);
+    return core.Db.Write([&](Transaction& db) -> std::optional<std::string> {
+        Accounts accounts(db);
+        const std::optional<PlayerIDType> redeemed = accounts.RedeemPageLink(link, kResetPasswordPath);
+        std::optional<Account> found = redeemed ? accounts.Find(*redeemed) : std::nullopt;
+        if (!found || found->Deleted || found->Player.Silent) {
+            return std::nullopt;
+        }
+        found->PasswordHash = hash;
+        accounts.Save(*found);
+        accounts.RevokeTokens(found->ID());
+        return password;
+    });
+}
+
+/// The page of a reset link from mail: it asks first, since a mail's links may be opened by more than its reader,
+/// then gives the new password once.
+std::optional<std::string> ResetPasswordPage(ServerCore& core, std::string_view query) {
+    constexpr std::string_view kTitle = "Reset your password";
+    const std::optional<std::string> link = QueryValue(query, "Link");
+    const std::string over =
+        "This link has been used already or is too old. Ask for another from the sign-in screen of the game, with "
+        "\"Forgot your password?\".";
+    if (!link) {
+        return Page(kTitle, {over});
+    }
+    if (QueryValue(query, "Confirm") == "1") {
+        const std::optional<std::string> password = ResetPasswordByLink(core, *link);
+        if (!password) {
+            return Page(kTitle, {over});
+        }
+        return Page(kTitle, {"Your password is now:", *password,
+                             "Sign in with it, then choose a password of your own in the settings of the game. "
+                             "Every device that was signed in to your account has been signed out."});
+    }
+    if (!core.Db.Read([&](Transaction& db) { return ResetLinkOwner(db, *link); })) {
+        return Page(kTitle, {over});
+    }
+    return Page(kTitle,
+                {"A new password will be made for your account and shown here once. Every device that is signed in "
+                 "to it will be signed out."},
+                {},
+                fmt::format("<p><a href=\"{}?Link={}&amp;Confirm=1\">Reset my password</a></p>\n", kResetPasswordPath,
+                            Escaped(UrlEncode(*link))));
+}
+
 }  // namespace
 
 bool TakesPageLink(std::string_view path) {
@@ -446,6 +509,9 @@ void AddWebPages(ServerCore& core) {
         return ProfilePage(core, query, from);
     });
     core.Pages.emplace("/Mod", read(ModPage));
+    core.Pages.emplace(
+        std::string(kResetPasswordPath),
+        [&core](std::string_view query, std::string_view, std::string_view) { return ResetPasswordPage(core, query); });
     core.Pages.emplace(std::string(kModPerformancePath), read(ModPerformancePage));
     // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
     // there once, and is used up as the page is read.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -190,6 +191,12 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       links read https://NAME/user/repository (docs/modding.md, "Mods from a repository")
   --code-host-files URL
                       read the code host's files below URL (default https://NAME/)
+  --mail-relay URL    send mail through the relay smtps://HOST:PORT (TLS) or smtp://HOST:PORT (STARTTLS, required);
+                      its password, with --mail-user NAME, comes from QUORVEL_MAIL_PASSWORD
+  --mail-from ADDRESS the address that mail comes from; needed with --mail-relay
+  --mail-authorities FILE
+                      trust the relay's certificate if these authorities sign it, besides the system's
+  --site URL          the web address that players reach the server at, which links in mail begin with
   --connections-per-address N
                       let one address hold N connections, and N handshakes not yet taken up, at once (default 32);
                       an IPv6 address is counted by its /64 network
@@ -308,6 +315,25 @@ Command ReadCommand(int argc, char** argv) {
             if (!options.CodeHost.FilesRoot.ends_with('/')) {
                 options.CodeHost.FilesRoot += '/';
             }
+        } else if (argument == "--mail-relay") {
+            options.Mail.Url = value();
+            if (!options.Mail.Url.starts_with("smtps://") && !options.Mail.Url.starts_with("smtp://")) {
+                Fail(fmt::format("{} is no relay: smtps://HOST:PORT or smtp://HOST:PORT", options.Mail.Url));
+            }
+        } else if (argument == "--mail-user") {
+            options.Mail.User = value();
+        } else if (argument == "--mail-from") {
+            options.Mail.From = value();
+        } else if (argument == "--mail-authorities") {
+            options.Mail.AuthoritiesFile = value();
+        } else if (argument == "--site") {
+            options.Mail.Site = value();
+            if (!options.Mail.Site.starts_with("https://") && !options.Mail.Site.starts_with("http://")) {
+                Fail(fmt::format("{} is no web address", options.Mail.Site));
+            }
+            if (!options.Mail.Site.ends_with('/')) {
+                options.Mail.Site += '/';
+            }
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
         } else if (argument == "--connections-per-address") {
@@ -364,6 +390,18 @@ Command ReadCommand(int argc, char** argv) {
     }
     if (!hasData) {
         Fail("--data is needed");
+    }
+    if (options.Mail.Named()) {
+        if (options.Mail.From.empty() || options.Mail.Site.empty()) {
+            Fail("--mail-relay needs --mail-from and --site");
+        }
+        // The relay's password is read from the environment, where neither the process list nor the log shows it.
+        if (const char* password = std::getenv("QUORVEL_MAIL_PASSWORD")) {
+            options.Mail.Password = password;
+        }
+        if (!options.Mail.User.empty() && options.Mail.Password.empty()) {
+            Fail("--mail-user needs its password in QUORVEL_MAIL_PASSWORD");
+        }
     }
     options.FileRoots.push_back(options.DataDir / "files");
     options.FileRoots.push_back(ProgramFolder() / "../share/quorvel");

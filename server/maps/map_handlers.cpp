@@ -13,6 +13,7 @@
 #include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
+#include "server/mail/mailer.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
@@ -55,6 +56,20 @@ constexpr int kLongestSentBackNote = 2000;
 constexpr std::string_view kSentBack =
     "A map admin looked at the version that you asked to make public and sent it back to development.  Check it "
     "against the go-public checklist, mend what it needs and ask again.";
+
+/// Where the server sends mail, the designer of a map that was sent back is mailed why as well.
+void MailSentBack(Caller& who, const MapFamily& family) {
+    Mailer& mail = *who.Request.Server.Mail;
+    const std::optional<Account> designer = Accounts(who.Db).Find(family.CreatedBy);
+    if (!mail.Sends() || !designer || designer->Deleted || !designer->Email) {
+        return;
+    }
+    MailMessage message{.To = *designer->Email,
+                        .Subject = fmt::format("Your map \"{}\" was sent back to development", family.Name),
+                        .Body = family.PendingRejection.value_or(std::string(kSentBack)) + "\n"};
+    who.Request.AfterCommit.push_back(
+        [&mail, message = std::move(message)]() mutable { mail.Send(std::move(message)); });
+}
 
 bool IsMapAdmin(Caller& who) {
     return Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
@@ -248,6 +263,7 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState, const std::o
         stored.Details.FamilyForClient = family;
         maps.Save(stored);
         maps.SaveFamily(family);
+        MailSentBack(who, family);
         return;
     }
     if (newState == MapState::Public && stored.Details.FamilyForClient) {

@@ -13,6 +13,7 @@
 #include <sched.h>
 
 #include "server/accounts/login_check.hpp"
+#include "server/mail/mailer.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -301,6 +302,8 @@ ServerCore::ServerCore(ServerOptions options)
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),
       Limits(Options.Limits),
+      Mail(std::make_unique<Mailer>(
+          Options.Mail, [this](LogSeverity severity, const std::string& line) { LogAt(severity, "{}", line); })),
       _handingOn(kDeliverers),
       _replyShares(std::clamp<std::size_t>(static_cast<std::size_t>(UsableCores()), 1, kDeliverers)),
       _afterCommits(boost::asio::make_strand(_handingOn.get_executor())) {

@@ -48,6 +48,8 @@ int UsableCores();
 void RunBehindRequests();
 
 /// What every connection of one server shares.
+class Mailer;
+
 class ServerCore {
 public:
     explicit ServerCore(ServerOptions options);
@@ -79,6 +81,8 @@ public:
     /// threads that answer requests leave the core, so that milliseconds of it never hold up a round of requests on
     /// a process of few cores (`RunBehind`).
     boost::asio::thread_pool Behind{1};
+    /// The mail that goes out through the operator's relay, off the threads that answer requests.
+    std::unique_ptr<Mailer> Mail;
 
     /// Runs `work` on the thread behind the requests, waits for it, and returns what it returned or throws what it
     /// threw; a server that stops before it ran throws `std::future_error`.

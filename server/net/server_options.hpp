@@ -115,6 +115,28 @@ struct CodeHostOptions {
     std::string Root() const { return FilesRoot.empty() ? "https://" + Host + "/" : FilesRoot; }
 };
 
+/// The relay that the server's mail goes through (`--mail-relay`): `smtps://HOST:PORT` speaks TLS from the start,
+/// `smtp://HOST:PORT` must turn to TLS (STARTTLS) before anything else is sent, or nothing is. Without a relay the
+/// server sends no mail, and no screen says that it will.
+struct MailRelayOptions {
+    std::string Url;
+    /// Who the relay takes the mail from, and the address that it comes from.
+    std::string User;
+    std::string Password;
+    std::string From;
+    /// Authorities besides the system's that the relay's certificate may be signed by (a relay of one's own).
+    std::string AuthoritiesFile;
+    /// The web address that players reach the server at, ending in "/": links in mail begin with it.
+    std::string Site;
+    /// Tries of one message, the first wait between them, which doubles each time, and how many messages wait at
+    /// most: past that a message is dropped with a warning, so that a relay out of reach never grows the server.
+    int Attempts = 5;
+    std::chrono::milliseconds FirstRetry{30'000};
+    std::size_t MostWaiting = 2'000;
+
+    bool Named() const { return !Url.empty(); }
+};
+
 struct ServerOptions {
     /// Where the database lives.
     std::filesystem::path DataDir;
@@ -206,6 +228,8 @@ struct ServerOptions {
     IdleBattleRules IdleBattles;
     /// Where published mods may take their files from, besides their authors' uploads (`--code-host`).
     CodeHostOptions CodeHost;
+    /// Where mail goes out.
+    MailRelayOptions Mail;
     /// Lines for the operator, each beginning with its severity ("ERROR ", "WARNING " or "INFO "). They never hold a
     /// password, token, cookie or frame.
     std::function<void(const std::string&)> Log;

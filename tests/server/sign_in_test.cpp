@@ -1,5 +1,6 @@
 #include <fstream>
 #include <limits>
+#include <regex>
 
 #include <gmock/gmock.h>
 
@@ -7,11 +8,15 @@
 #include "server/accounts/birthdays.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
+#include "tests/support/game_server/mail_relay_stand_in.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -261,6 +266,93 @@ TEST_F(Wire, TheFirstPostLearnsTheInstanceCookie) {
     const auto first = Client->Post(RequestFrame(Message::GetServerTimeAsync, 2));
     EXPECT_EQ(first.SetCookie, "AWSELB=quorvel-1; Path=/; HttpOnly");
     EXPECT_EQ(Client->Post(RequestFrame(Message::GetServerTimeAsync, 3), "AWSELB=quorvel-1").SetCookie, "");
+}
+
+class MailFromTheServer : public ServerTest {
+protected:
+    MailRelayStandIn Relay{MailRelayStandIn::Tls::StartTls, "quorvel", "relay-secret"};
+    const Account Ann = MakeAccount("ann@example.org", "Ann", "old password");
+
+    MailFromTheServer() {
+        Settings.Mail = Relay.Options();
+        Restart();
+    }
+
+    std::string Page(const std::string& target) {
+        const auto answer = Client->Get(target);
+        EXPECT_EQ(answer.Status, 200) << target;
+        return {answer.Body.begin(), answer.Body.end()};
+    }
+};
+
+// A forgotten password: the link mailed to the account's address asks, then gives a new password once, and every
+// device is signed out.
+TEST_F(MailFromTheServer, AForgottenPasswordIsResetByTheLinkMailed) {
+    const Auth before = OtherDevice(Ann);
+    ASSERT_FALSE(Client->Ask(Message::RequestPasswordResetEmailAsync, std::string(" Ann@Example.org ")).Error);
+    const auto mailed = Relay.WaitFor(1);
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_THAT(mailed[0].To, testing::ElementsAre("<ann@example.org>"));
+    EXPECT_EQ(mailed[0].Subject, "Reset your Quorvel password");
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(mailed[0].Body, found, std::regex("https://play.example.org/(ResetPassword\\?Link=\\S+)")))
+        << mailed[0].Body;
+    const std::string page = "/" + found[1].str();
+
+    // Opening the link changes nothing until its owner confirms.
+    EXPECT_THAT(Page(page), HasSubstr("Reset my password"));
+    EXPECT_TRUE(Works(before));
+    const std::string done = Page(page + "&Confirm=1");
+    std::smatch password;
+    ASSERT_TRUE(std::regex_search(done, password, std::regex("<p>([0-9a-f]{24})</p>"))) << done;
+    EXPECT_FALSE(Works(before));
+    EXPECT_FALSE(SignIn(EncodedAuth(Ann.Email, "old password")));
+    EXPECT_TRUE(SignIn(EncodedAuth(Ann.Email, password[1].str())));
+    // Good once.
+    EXPECT_THAT(Page(page + "&Confirm=1"), HasSubstr("used already or is too old"));
+    EXPECT_THAT(Page(page), HasSubstr("used already or is too old"));
+    EXPECT_THAT(Page("/ResetPassword?Link=made-up&Confirm=1"), HasSubstr("used already or is too old"));
+}
+
+TEST_F(MailFromTheServer, AResetIsRefusedForNobodyPastThreeLinksAndWithoutARelay) {
+    EXPECT_TRUE(Client->Ask(Message::RequestPasswordResetEmailAsync, std::string("nobody@example.org"))
+                    .Is(ErrorTypes::InvalidEmail));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(Client->Ask(Message::RequestPasswordResetEmailAsync, Ann.Email).Error);
+    }
+    EXPECT_TRUE(Client->Ask(Message::RequestPasswordResetEmailAsync, Ann.Email).Is(ErrorTypes::BruteForceLimitReached));
+    EXPECT_EQ(Relay.WaitFor(3).size(), 3u);
+
+    Settings.Mail = {};
+    Restart();
+    EXPECT_TRUE(Client->Ask(Message::RequestPasswordResetEmailAsync, std::string("bob@example.org"))
+                    .Is(ErrorTypes::CannotSendEmail));
+}
+
+// Notices are mailed to those who chose e-mail for their kind, and not to the others.
+TEST_F(MailFromTheServer, ANoticeIsMailedOnlyToThoseWhoChoseMailForItsKind) {
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const auto thread =
+        Client->Ask(Message::CreateForumThreadAsync, Ann.Login(), 11, std::string("Openings"), std::string("First"));
+    ASSERT_FALSE(thread.Error);
+    for (const Account& who : {Ann, bob}) {
+        ASSERT_FALSE(Client->Ask(Message::WatchForumThreadAsync, who.Login(), thread.Value, true).Error);
+    }
+    ASSERT_FALSE(Client
+                     ->Ask(Message::SetNotificationSettingsAsync, Ann.Login(), std::string("ForumWatch"), true, true,
+                           EmailSetting::Off, std::optional<std::string>())
+                     .Error);
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, cat.Login(), thread.Value, std::string("Second")).Error);
+
+    const auto mailed = Relay.WaitFor(1);
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_THAT(mailed[0].To, testing::ElementsAre("<bob@example.org>"));
+    EXPECT_EQ(mailed[0].Subject, "Cat replied to the thread Openings");
+    EXPECT_THAT(mailed[0].Body, HasSubstr("notification settings"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Relay.Messages().size(), 1u);
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ std::map<std::string, Setter> SettersOf(DeploymentSettings& s) {
         {"load-balancer-cookie", Matching(s.LBCookieName, R"(^[\w.-]+$)", "a cookie's name")},
         {"server-without-sockets", Text(s.ServerWithoutSockets)},
         {"own-domains", Hosts(s.OwnDomains)},
+        {"server-sends-mail", Switch(s.ServerSendsMail)},
         {"support-email", Matching(s.SupportEmail, R"(^[^\s@]+@[^\s@]+$)", "an e-mail address")},
         {"suggestions.name", Text(s.SuggestionsName)},
         {"suggestions.page", Address(s.SuggestionsPage)},

@@ -219,8 +219,12 @@ std::optional<std::string> Validate(const std::optional<std::string>& name) {
 
 namespace SuspensionVM {
 
+bool IsPermanent(const SuspensionData& data) {
+    return data.Until.Year() > kPermanentSuspensionYear;
+}
+
 std::string SuspensionString(const SuspensionData& data, const std::function<std::string(DateTime)>& renderString) {
-    std::string text = data.Until.Year() > kPermanentSuspensionYear
+    std::string text = IsPermanent(data)
                            ? "You have been suspended for violating Quorvel's rules.\n\n"
                            : "You have been temporarily suspended for violating Quorvel's rules.  You will have access "
                              "again on " +

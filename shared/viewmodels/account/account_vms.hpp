@@ -86,6 +86,8 @@ std::optional<std::string> Validate(const std::optional<std::string>& name);
 }  // namespace ChangeUsernameVM
 
 namespace SuspensionVM {
+/// Whether the suspension never ends: a ban.
+bool IsPermanent(const SuspensionData& data);
 std::string SuspensionString(const SuspensionData& data, const std::function<std::string(DateTime)>& renderString);
 }  // namespace SuspensionVM
 

@@ -18,6 +18,7 @@
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
 #include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -125,6 +126,14 @@ std::string LobbyPlayerVM::GetStateText(const GamePlayer& player) {
     }
 }
 
+std::string LobbyPlayerVM::NudgePrompt(bool serverSendsMail) {
+    if (serverSendsMail) {
+        return "Nudging simply sends this player a reminder email.  Do you want to nudge this player?";
+    }
+    return "Nudging leaves this player a reminder of this game in their notifications, and shows it at once on the "
+           "devices they are signed in on.  Do you want to nudge this player?";
+}
+
 void LobbyPlayerVM::NudgeClicked() {
     if (_nudgeMode == LobbyNudgeMode::CannotNudge) {
         return;
@@ -134,10 +143,8 @@ void LobbyPlayerVM::NudgeClicked() {
     const GameIDType game = lobby->Links->GameID;
     const StackRef stack = lobby->Stack;
     AlertVM::DoPrompt(
-        stack,
-        "Nudging leaves this player a reminder of this game in their notifications, and shows it at once on the "
-        "devices they are signed in on.  Do you want to nudge this player?",
-        {"Yes, nudge them", "Cancel"}, lobby->Bind([lobby, player, game, stack](int button) {
+        stack, NudgePrompt(Deployment().ServerSendsMail), {"Yes, nudge them", "Cancel"},
+        lobby->Bind([lobby, player, game, stack](int button) {
             if (button != 0) {
                 return;
             }

@@ -42,6 +42,8 @@ public:
     PlayerIDType PlayerID;
 
     static std::string GetStateText(const GamePlayer& player);
+    /// What nudging does, asked before it is done: a server that sends mail mails the reminder as well.
+    static std::string NudgePrompt(bool serverSendsMail);
     void NudgeClicked();
     void ForceJoinClicked();
 

@@ -25,6 +25,8 @@ struct DeploymentSettings {
     std::vector<std::string> OwnDomains;
 
     std::string SupportEmail;
+    /// Whether the server sends mail, as one does that names a relay: only then do screens offer or promise e-mail.
+    bool ServerSendsMail = false;
     std::string SuggestionsName;
     std::string SuggestionsPage;
     std::string StreamingSiteName;

@@ -7,6 +7,7 @@
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/server/mail_fixture.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -83,6 +84,21 @@ TEST_F(Hurry, AnInvitedPlayerIsForcedToJoinOnlyATournamentsGameOnceItWaitedLongE
     EXPECT_NE(StateOf(Ann, game), GameState::WaitingForPlayers) << "Bob was all that the game waited for";
     EXPECT_EQ(Details(Ann, game).Players.at(Bob.ID).State, GamePlayerState::Playing);
     EXPECT_SERVER_ERROR(Client->Ask(Message::ForceJoinAsync, Ann.Login(), Bob.ID, game), InvalidGameState);
+}
+
+// On a server that sends mail, the nudged player is mailed the reminder too, as they chose by default.
+using HurryByMail = WithMailRelay<Hurry>;
+
+TEST_F(HurryByMail, ANudgeIsMailed) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});
+    Accept(Bob, game);
+    Clock.Advance(TimeSpan::FromHours(26));
+    ASSERT_FALSE(Client->Ask(Message::NudgeAsync, Ann.Login(), Bob.ID, game, 2).Error);
+    const auto mailed = Relay.WaitFor(1);
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_THAT(mailed[0].To, testing::ElementsAre("<bob@example.org>"));
+    EXPECT_THAT(mailed[0].Subject, HasSubstr("Ann nudged you"));
+    EXPECT_THAT(mailed[0].Body, HasSubstr("Please take your turn when you are able."));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/community/map_files.hpp"
+#include "tests/server/mail_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/game_server/server_process.hpp"
@@ -392,6 +393,24 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
 
 // A map that waits for review and is deleted by its designer leaves the reviewers' open lists too, whether the version
 // goes alone or with its family.
+// Where the server sends mail, the designer is mailed the reason that a reviewer sent the map back with.
+using DesignedMapsByMail = WithMailRelay<DesignedMaps>;
+
+TEST_F(DesignedMapsByMail, TheReasonThatAMapIsSentBackWithIsMailedToItsDesigner) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-map-admin", "bob@example.org"});
+    ASSERT_EQ(granted.Status, 0) << granted.Output;
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    Client->Ask(Message::SendMapBackAsync, Bob.Login(), map, std::string("Name the bonuses")).ThrowIfError();
+    const auto mailed = Relay.WaitFor(1);
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_THAT(mailed[0].To, ElementsAre("<ann@example.org>"));
+    EXPECT_EQ(mailed[0].Subject, "Your map \"Isles\" was sent back to development");
+    EXPECT_THAT(mailed[0].Body, testing::EndsWith("The reviewer's note: Name the bonuses\n"));
+}
+
 TEST_F(DesignedMaps, AWaitingMapThatItsDesignerDeletesIsToldToTheReviewers) {
     MakeMapAdmin(Bob);
     SocketClient bobsDevice(Port(), Bob.Cookie());

@@ -232,7 +232,8 @@ void ReportBugScene::SubmitClicked() {
                                                  })));
 }
 
-DeleteAccountScene::DeleteAccountScene(StackRef stack) : Screen(stack, "Delete Account") {}
+DeleteAccountScene::DeleteAccountScene(StackRef stack, std::function<void()> deleted)
+    : Screen(stack, "Delete Account"), _deleted(std::move(deleted)) {}
 
 bool DeleteAccountScene::Confirms(std::string_view typed) {
     return ToUpper(Trim(typed)) == kPhrase;
@@ -271,6 +272,10 @@ void DeleteAccountScene::SubmitClicked() {
                                          }
                                          if (!reply.Is(ErrorTypes::PlayerDeleted)) {
                                              reply.ThrowIfError();
+                                         }
+                                         if (_deleted) {
+                                             _deleted();
+                                             return;
                                          }
                                          SignInUtility::SignOut(Stack());
                                      })));

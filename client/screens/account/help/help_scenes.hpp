@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "client/ui/navigation/screen.hpp"
 
 namespace quorvel {
@@ -61,7 +63,8 @@ private:
 /// Deletes the signed-in player's account, after the typed phrase, a prompt and, when given, the password.
 class DeleteAccountScene final : public Screen {
 public:
-    explicit DeleteAccountScene(StackRef stack);
+    /// `deleted` runs once the account is gone, in place of signing out here.
+    explicit DeleteAccountScene(StackRef stack, std::function<void()> deleted = {});
 
     static constexpr const char* kPhrase = "YES DELETE PERMANENTLY";
 
@@ -73,6 +76,8 @@ public:
 
 private:
     void Build() override;
+
+    std::function<void()> _deleted;
 };
 
 }  // namespace quorvel

@@ -15,6 +15,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -105,22 +106,27 @@ void ChangeNotificationSettingsScene::PromptForEmailSetting(StackRef stack,
     });
 }
 
+std::string ChangeNotificationSettingsScene::HeaderText(bool serverSendsMail) {
+    // A server that sends no mail offers no e-mail, and says so.
+    return std::string(serverSendsMail ? "Quorvel can send Push Notifications to your device, E-Mails to your "
+                                         "registered e-mail address, or deliver in-app notifications"
+                                       : "Quorvel can send Push Notifications to your device, or deliver in-app "
+                                         "notifications") +
+           " which appear as a flashing icon in the app and on the website at " +
+           RichTextUtility::Literal(ConfigurationVM::Settings().HttpRoot) +
+           (serverSendsMail ? std::string() : std::string(".  This server sends no e-mail")) +
+           ".  \n\nUse this page to configure what notifications you want to get and where you want to get them.";
+}
+
 void ChangeNotificationSettingsScene::Build() {
     const bool mobile = App().Profile.IsMobile();
-    ScreenPage(
-        Column(Paragraph({HeaderLabel,
-                          "Quorvel can send Push Notifications to your device, E-Mails to your registered e-mail "
-                          "address, or deliver in-app notifications which appear as a flashing icon in the app and on "
-                          "the website at " +
-                              RichTextUtility::Literal(ConfigurationVM::Settings().HttpRoot) +
-                              ".  \n\nUse this page to configure what notifications you want to get and where you "
-                              "want to get them."}),
-               List(SwitchRow(LocalNotificationsToggle, "Push notifications on this device"))
-                   .As(LocalNotificationsRow)
-                   .Hidden(!mobile),
-               Section("Notifications", Column().Gap(Theme::kItemGap).As(MainContainer)),
-               Section("Devices", Column().Gap(Theme::kItemGap).As(DevicesRepeater)).As(DevicesContainer))
-            .Gap(Theme::kGroupGap));
+    ScreenPage(Column(Paragraph({HeaderLabel, HeaderText(Deployment().ServerSendsMail)}),
+                      List(SwitchRow(LocalNotificationsToggle, "Push notifications on this device"))
+                          .As(LocalNotificationsRow)
+                          .Hidden(!mobile),
+                      Section("Notifications", Column().Gap(Theme::kItemGap).As(MainContainer)),
+                      Section("Devices", Column().Gap(Theme::kItemGap).As(DevicesRepeater)).As(DevicesContainer))
+                   .Gap(Theme::kGroupGap));
     LocalNotificationsToggle->ValueChanged.Add(*this, [this](bool on) { DeviceToggleChanged(on); });
     if (SignIn::IsSignedIn()) {
         AddAllRows();
@@ -174,6 +180,9 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
     const auto curr = std::make_shared<NotificationTypeSettings>(currSettings->Get(notifType, subParameterOpt));
     for (const Destination& destination : kDestinations) {
         if (!notifType.IsEnabled(destination.Type)) {
+            continue;
+        }
+        if (destination.Type == NotificationDestinationType::Email && !Deployment().ServerSendsMail) {
             continue;
         }
         if (destination.Type == NotificationDestinationType::Email) {

@@ -28,6 +28,8 @@ public:
                                         std::shared_ptr<NotificationSettings> currSettings,
                                         const std::optional<std::string>& subParameterOpt);
     static std::string ToButtonText(EmailSetting email);
+    /// What the page says it can send, e-mail only where the server sends it.
+    static std::string HeaderText(bool serverSendsMail);
     static void PromptForEmailSetting(StackRef stack, std::function<void(EmailSetting)> callback);
 
     void Refresh();

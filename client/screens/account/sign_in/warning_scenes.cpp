@@ -3,6 +3,7 @@
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/screens/account/help/help_scenes.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -16,6 +17,7 @@
 #include "shared/viewmodels/account/account_vms.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/notices/rules_vm.hpp"
+#include "shared/viewmodels/session/player_refresh.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -113,27 +115,28 @@ void WarningScene::ProceedClicked() {
                              })));
 }
 
-SuspendedScene::SuspendedScene(StackRef stack, std::string text) : Screen(stack, "Suspended"), _text(std::move(text)) {}
+SuspendedScene::SuspendedScene(StackRef stack, std::string text, bool permanent)
+    : Screen(stack, "Suspended"), _text(std::move(text)), _permanent(permanent) {}
 
 void SuspendedScene::Show(StackRef) {
     Logging::Log("SuspendedScene", "suspension detected, initializing SuspendedScene");
     SceneStack& stack = SceneControllers::Last().Stack();
     Message::GetSuspensionDataAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Loading...", "GetSuspensionData",
-                             [stack = StackRef(stack)](Reply<std::optional<SuspensionData>> reply) {
-                                 const SuspensionData& data = reply.Require();
-                                 if (data.Lifted) {
-                                     Logging::Log("SuspendedScene",
-                                                  "Not calling continuation since suspension was lifted");
-                                     return;
-                                 }
-                                 SceneStack& on = TakeOverTabs();
-                                 const std::string text =
-                                     SuspensionVM::SuspensionString(data, [](DateTime date) { return ToString(date); });
-                                 SuspendedScene& screen = MakeScreen<SuspendedScene>(on, text);
-                                 on.ClearAndReplaceWith(std::make_shared<NonSerializedSceneInfo>(screen.GetScene()));
-                             }));
+        WaitDialogVM::During(
+            stack, "Loading...", "GetSuspensionData",
+            [stack = StackRef(stack)](Reply<std::optional<SuspensionData>> reply) {
+                const SuspensionData& data = reply.Require();
+                if (data.Lifted) {
+                    Logging::Log("SuspendedScene", "Not calling continuation since suspension was lifted");
+                    return;
+                }
+                SceneStack& on = TakeOverTabs();
+                const std::string text =
+                    SuspensionVM::SuspensionString(data, [](DateTime date) { return ToString(date); });
+                SuspendedScene& screen = MakeScreen<SuspendedScene>(on, text, SuspensionVM::IsPermanent(data));
+                on.ClearAndReplaceWith(std::make_shared<NonSerializedSceneInfo>(screen.GetScene()));
+            }));
 }
 
 void SuspendedScene::Check(StackRef stack) {
@@ -144,18 +147,62 @@ void SuspendedScene::Check(StackRef stack) {
 
 void SuspendedScene::Build() {
     Page("Suspended", {},
-         Column(Notice("Your account is suspended", Tone::Danger), Paragraph({Text, RichTextUtility::Literal(_text)}),
-                Footer(SecondaryButton(SignOutBtn, "Sign out").WithIcon("logout")))
+         Column(Notice(_permanent ? "Your account is banned permanently: this suspension never ends"
+                                  : "Your account is suspended",
+                       Tone::Danger),
+                Paragraph({Text, RichTextUtility::Literal(_text)}),
+                Footer(DangerButton(DeleteAccountBtn, "Delete account").WithIcon("delete_forever"),
+                       SecondaryButton(SignOutBtn, "Sign out").WithIcon("logout")))
              .Gap(Theme::kGroupGap));
     BlockEverything(*GetScene());
-    // The notice holds the whole stack; signing out gives it back to the menu beneath the sign-in.
-    SignOutBtn->Clicked.Add(*this, [this] {
-        SceneStack& stack = Stack();
-        if (Shell().MakeMainMenu) {
-            stack.ClearAndReplaceWith(Shell().MakeMainMenu(stack));
+    SignOutBtn->Clicked.Add(*this, [this] { SignOut(); });
+    // The one screen that may stand over the notice, and nothing over it; the notice blocks again once it is back.
+    DeleteAccountBtn->Clicked.Add(*this, [this] {
+        GetScene()->PreventPushingAnySceneOnTop = false;
+        DeleteAccountScene* deleting = PushScreen<DeleteAccountScene>(Stack(), Bind([this] { SignOut(); }));
+        GetScene()->PreventPushingAnySceneOnTop = true;
+        if (deleting != nullptr) {
+            deleting->GetScene()->PreventPushingAnySceneOnTop = true;
         }
-        SignInUtility::SignOut(stack);
     });
+    WatchForLift();
+}
+
+void SuspendedScene::SignOut() {
+    // The notice holds the whole stack; signing out gives it back to the menu beneath the sign-in.
+    SceneStack& stack = Stack();
+    if (Shell().MakeMainMenu) {
+        stack.ClearAndReplaceWith(Shell().MakeMainMenu(stack));
+    }
+    SignInUtility::SignOut(stack);
+}
+
+void SuspendedScene::WatchForLift() {
+    TimerVM::Delay("SuspendedScene-Lift", kLiftCheckMs, Bind([this] {
+                       if (!SignIn::IsSignedIn()) {
+                           return;
+                       }
+                       Message::GetSuspensionDataAsync(SignIn::AuthOpt(),
+                                                       Bind([this](const Reply<std::optional<SuspensionData>>& reply) {
+                                                           if (!reply.Error && reply.Value && reply.Value->Lifted) {
+                                                               Lifted();
+                                                           } else {
+                                                               WatchForLift();
+                                                           }
+                                                       }));
+                   }));
+}
+
+void SuspendedScene::Lifted() {
+    Logging::Log("SuspendedScene", "suspension lifted, leaving the notice");
+    if (Player* player = SignIn::CurrentPlayerOpt()) {
+        player->SuspendedUntil = DateTime::MinValue;
+    }
+    SceneStack& stack = Stack();
+    if (Shell().MakeMainMenu) {
+        stack.ClearAndReplaceWith(Shell().MakeMainMenu(stack));
+    }
+    SignIn::RefreshPlayerQuietly([](const SignInReturn&) {});
 }
 
 }  // namespace quorvel

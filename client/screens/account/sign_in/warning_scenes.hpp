@@ -24,14 +24,19 @@ private:
     void Build() override;
 };
 
-/// The notice of a suspension. It takes the place of everything and has no way out.
+/// The notice of a suspension. It takes the place of everything until the suspension is lifted, which it asks the
+/// server about now and then; meanwhile the player may only sign out or delete the account.
 class SuspendedScene final : public Screen {
 public:
-    SuspendedScene(StackRef stack, std::string text);
+    SuspendedScene(StackRef stack, std::string text, bool permanent);
+
+    /// How often the notice asks whether the suspension was lifted.
+    static constexpr int kLiftCheckMs = 60'000;
 
     engine::LabelRef Text;
-    /// The one way on from the notice: another player may use the device.
+    /// Another player may use the device.
     engine::ButtonRef SignOutBtn;
+    engine::ButtonRef DeleteAccountBtn;
 
     /// Asks the server about the suspension and shows it, unless it has been lifted meanwhile.
     static void Show(StackRef stack);
@@ -40,8 +45,14 @@ public:
 
 private:
     void Build() override;
+    void WatchForLift();
+    /// Gives the game back once the suspension is over.
+    void Lifted();
+    /// Goes to the menu beneath the sign-in, signed out.
+    void SignOut();
 
     std::string _text;
+    bool _permanent;
 };
 
 /// What both screens share: the back key does nothing and nothing can be pushed over them.

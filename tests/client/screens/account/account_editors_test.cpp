@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -470,7 +471,21 @@ TEST_F(AccountEditors, ANotificationsChoicesSlideOpenAndShutUnderItsName) {
     EXPECT_FALSE(choices.IsActiveSelf());
 }
 
+// A server that sends no mail gets no e-mail choices, and the page says that it sends none.
+TEST_F(AccountEditors, NoEMailIsOfferedWhereTheServerSendsNone) {
+    ASSERT_FALSE(Deployment().ServerSendsMail);
+    Open::NotificationSettings(Stack());
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("This server sends no e-mail"));
+    EXPECT_FALSE(Ui.HasTextContaining("E-Mails to your registered"));
+    Click("Notification_YourTurn");
+    EXPECT_FALSE(Ui.HasTextContaining("E-Mail"));
+    EXPECT_FALSE(Ui.Has("emailBtn"));
+}
+
 TEST_F(AccountEditors, AnEMailDelayIsChosenFromAPromptAndEachDeviceIsRemovedByItsOwnButton) {
+    Deployment().ServerSendsMail = true;
+    const auto restore = std::shared_ptr<void>(nullptr, [](void*) { Deployment().ServerSendsMail = false; });
     for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
         Ui.Resize(screen);
         Player& ada = SignIn::CurrentPlayer();

@@ -6,6 +6,7 @@
 #include "client/platform/account/third_party_sign_in.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
+#include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
@@ -18,11 +19,13 @@
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -365,12 +368,32 @@ struct ASuspendedPlayer : testing::TestWithParam<engine::ScreenInfo>, test::Test
     ASuspendedPlayer() : TestApp(GetParam()) {
         Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
         // The notice is read again whenever the record is, as a server answers at once.
-        Server.On(Message::GetSuspensionDataAsync, [](auto&&...) {
-            return std::optional(SuspensionData{.Reason = "Spam", .Until = DateTime::MaxValue});
+        Server.On(Message::GetSuspensionDataAsync, [this](auto&&...) {
+            return std::optional(SuspensionData{.Lifted = LiftedNow, .Reason = "Spam", .Until = Until});
         });
     }
 
+    void SignInSuspended() {
+        Player suspended = SigningIn::Ada();
+        suspended.SuspendedUntil = TimeZk::Now() + TimeSpan::FromDays(2);
+        SignIn::DoSignIn(suspended, EncodedAuth("ada@example.com", "token-1"));
+        WarningScene::CheckWarningAndSuspension();
+        Advance(1100);
+        AnswerUntilQuiet();
+    }
+
+    /// The sign-in, the check and each return to the notice read it again.
+    void AnswerUntilQuiet() {
+        for (int i = 0; i < 4; ++i) {
+            Server.AnswerAll();
+            Settle();
+            Advance(200);
+        }
+    }
+
     test::FakeServer Server;
+    bool LiftedNow = false;
+    DateTime Until = DateTime::MaxValue;
 };
 
 // The notice reads whole and still lets the player sign out, which leaves it for the sign-in.
@@ -395,6 +418,64 @@ TEST_P(ASuspendedPlayer, ReadsTheWholeNoticeAndMaySignOut) {
     Settle();
     EXPECT_FALSE(SignIn::IsSignedIn());
     EXPECT_NE(SceneName(), "Suspended");
+}
+
+// A ban says that it never ends, where a suspension gives its end; the notice goes by itself once the operator lifts
+// either, and the player plays on without signing out.
+TEST_P(ASuspendedPlayer, IsToldOfABanForGoodAndPlaysOnOnceItIsLifted) {
+    SignInSuspended();
+    ASSERT_EQ(SceneName(), "Suspended");
+    EXPECT_TRUE(Ui.HasTextContaining("banned permanently"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "ban-notice");
+    Advance(SuspendedScene::kLiftCheckMs + 100);
+    Server.AnswerAll();
+    Settle();
+    EXPECT_EQ(SceneName(), "Suspended");
+
+    LiftedNow = true;
+    Advance(SuspendedScene::kLiftCheckMs + 100);
+    Server.AnswerAll();
+    Settle();
+    Server.AnswerAll();
+    Settle();
+    EXPECT_NE(SceneName(), "Suspended");
+    EXPECT_TRUE(SignIn::IsSignedIn());
+    EXPECT_FALSE(SignIn::CurrentPlayer().IsSuspended());
+}
+
+TEST_P(ASuspendedPlayer, AFewDaysSuspensionIsNotCalledABan) {
+    Until = TimeZk::Now() + TimeSpan::FromDays(2);
+    SignInSuspended();
+    ASSERT_EQ(SceneName(), "Suspended");
+    EXPECT_TRUE(Ui.HasTextContaining("Your account is suspended"));
+    EXPECT_FALSE(Ui.HasTextContaining("banned"));
+}
+
+// The notice lets the player delete the account, and only that: backing out of it gives the notice back.
+TEST_P(ASuspendedPlayer, MayDeleteTheAccount) {
+    SignInSuspended();
+    ASSERT_EQ(SceneName(), "Suspended");
+    Click("Delete account");
+    Settle();
+    ASSERT_EQ(SceneName(), "Delete Account");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Press(engine::KeyCode::Escape);
+    AnswerUntilQuiet();
+    ASSERT_EQ(SceneName(), "Suspended");
+
+    Click("Delete account");
+    Settle();
+    Fill(Shown<DeleteAccountScene>().ConfirmBox, DeleteAccountScene::kPhrase);
+    Click("Delete my account");
+    Click("Yes, Delete");
+    Server.Take(Message::DeleteAccountAsync).Answer();
+    Settle();
+    Server.AnswerAll();
+    Settle();
+    EXPECT_FALSE(SignIn::IsSignedIn());
+    EXPECT_NE(SceneName(), "Suspended");
+    EXPECT_NE(SceneName(), "Delete Account");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ASuspendedPlayer, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
