@@ -13,6 +13,7 @@
 #include "server/accounts/player_reports.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
+#include "server/tournaments/tournaments.hpp"
 #include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/rate_limits.hpp"
@@ -26,6 +27,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/protocol/players/player_flags.hpp"
 
 namespace quorvel::server {
@@ -200,6 +202,30 @@ std::optional<std::string> GamePage(Transaction& db, std::string_view query) {
     paragraphs.emplace_back(
         "To play or watch this game, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this page's address.");
     return Page(name, paragraphs);
+}
+
+/// The page of a tournament's link, opened in a browser, as a game's is.
+std::optional<std::string> TournamentPage(ServerCore& core, Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "ID");
+    if (!id || !db.Integer("SELECT 1 FROM tournaments WHERE id = ? AND length(record) > 0", {std::int64_t{*id}})) {
+        return std::nullopt;
+    }
+    std::vector<std::function<void()>> none;
+    const Tournament t = Tournaments(core, db, none).Get(*id);
+    const auto state = [&t]() -> std::string_view {
+        switch (t.State) {
+            case TournamentState::WaitingForPlayers: return "Waiting for players to join.";
+            case TournamentState::Playing: return "Being played.";
+            case TournamentState::Finished: return "Finished.";
+            case TournamentState::Cancelled: return "Cancelled.";
+        }
+        return "";
+    };
+    const std::size_t players = t.PlayingPlayers().size();
+    return Page(t.Settings ? fmt::format("{}", t.Settings->Name) : std::string("Tournament"),
+                {std::string(state()), fmt::format("{} {}.", players, players == 1 ? "player" : "players"),
+                 "To see this tournament, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this page's "
+                 "address."});
 }
 
 std::optional<std::string> LadderPage(Transaction& db, std::string_view query) {
@@ -503,6 +529,9 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/Clans/", read(ClanPage));
     core.Pages.emplace("/Clans", read(ClanPage));
     core.Pages.emplace("/MultiPlayer", read(GamePage));
+    core.Pages.emplace("/MultiPlayer/Tournament", [&core](std::string_view query, std::string_view, std::string_view) {
+        return core.Db.Read([&](Transaction& db) { return TournamentPage(core, db, query); });
+    });
     core.Pages.emplace("/Ladder", read(LadderPage));
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", [&core](std::string_view query, std::string_view, std::string_view from) {
