@@ -15,6 +15,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
@@ -360,9 +361,10 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
     EXPECT_EQ(posts[1].Text, "Please stop");
     EXPECT_EQ(Run({"--remove-post", fmt::format("{}", mail), "3"}).Status, 1);
-    // Its author cannot write it back.
-    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"))
-                    .Is(ErrorTypes::PermissionDenied));
+    // Its author cannot write it back, and is told why.
+    const auto edited = Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"));
+    ASSERT_TRUE(edited.Is(ErrorTypes::PermissionDenied));
+    EXPECT_THAT(edited.Error->ExtraInfo.value_or(""), testing::EndsWith(ForumRights::kPostRemovedRefusal));
     EXPECT_EQ(
         Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
         "This post was removed by the server's operator.");
