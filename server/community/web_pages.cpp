@@ -13,11 +13,11 @@
 #include "server/accounts/player_reports.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
-#include "server/tournaments/tournaments.hpp"
 #include "server/mods/mod_performance.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
+#include "server/tournaments/tournament_facts.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -27,7 +27,6 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
-#include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/protocol/players/player_flags.hpp"
 
 namespace quorvel::server {
@@ -207,13 +206,12 @@ std::optional<std::string> GamePage(Transaction& db, std::string_view query) {
 /// The page of a tournament's link, opened in a browser, as a game's is.
 std::optional<std::string> TournamentPage(ServerCore& core, Transaction& db, std::string_view query) {
     const std::optional<int> id = QueryNumber(query, "ID");
-    if (!id || !db.Integer("SELECT 1 FROM tournaments WHERE id = ? AND length(record) > 0", {std::int64_t{*id}})) {
+    const std::optional<TournamentFacts> t = id ? FactsOfTournament(core, db, *id) : std::nullopt;
+    if (!t) {
         return std::nullopt;
     }
-    std::vector<std::function<void()>> none;
-    const Tournament t = Tournaments(core, db, none).Get(*id);
     const auto state = [&t]() -> std::string_view {
-        switch (t.State) {
+        switch (t->State) {
             case TournamentState::WaitingForPlayers: return "Waiting for players to join.";
             case TournamentState::Playing: return "Being played.";
             case TournamentState::Finished: return "Finished.";
@@ -221,11 +219,10 @@ std::optional<std::string> TournamentPage(ServerCore& core, Transaction& db, std
         }
         return "";
     };
-    const std::size_t players = t.PlayingPlayers().size();
-    return Page(t.Settings ? fmt::format("{}", t.Settings->Name) : std::string("Tournament"),
-                {std::string(state()), fmt::format("{} {}.", players, players == 1 ? "player" : "players"),
-                 "To see this tournament, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this page's "
-                 "address."});
+    return Page(t->Name,
+                {std::string(state()), fmt::format("{} {}.", t->Players, t->Players == 1 ? "player" : "players"),
+                 "To see this tournament, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this "
+                 "page's address."});
 }
 
 std::optional<std::string> LadderPage(Transaction& db, std::string_view query) {

@@ -63,8 +63,8 @@ std::function<std::vector<Rect>()> GameNameKeptClear(const MyGamesGame& row) {
     return [name = row.GameNameLabel, info = row.InfoLabel, seats = row.BoxesContainer,
             settings = row.SettingsIconsContainer] {
         std::optional<Rect> kept;
-        for (const Object* shown : {name ? &name->Owner() : nullptr, info ? &info->Owner() : nullptr, seats.Get(),
-                                    settings.Get()}) {
+        for (const Object* shown :
+             {name ? &name->Owner() : nullptr, info ? &info->Owner() : nullptr, seats.Get(), settings.Get()}) {
             if (shown && shown->IsActiveInHierarchy()) {
                 const Rect rect = shown->RectTransform().ScreenRect();
                 kept = kept ? kept->Union(rect) : rect;

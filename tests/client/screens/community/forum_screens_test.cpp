@@ -205,7 +205,8 @@ TEST_F(ForumScreens, AnEditOfAPostThatTheOperatorRemovedMeanwhileSaysSo) {
     Click(mine.EditBtn);
     mine.EditInputField->SetText("Something kinder");
     Click(mine.SubmitEditBtn);
-    Server.Take(Message::EditPostAsync).Fail(ErrorTypes::PermissionDenied, std::string(ForumRights::kPostRemovedRefusal));
+    Server.Take(Message::EditPostAsync)
+        .Fail(ErrorTypes::PermissionDenied, std::string(ForumRights::kPostRemovedRefusal));
     Settle();
     EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("removed this post while you were editing it")));
     test::SaveAtBothSizes(*this, "forum-post-removed-while-edited");
