@@ -20,6 +20,7 @@
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
+#include "server/operating/sanctions.hpp"
 #include "server/quickmatch/quickmatch_handlers.hpp"
 #include "server/templates/template_handlers.hpp"
 #include "server/tournaments/tournament_handlers.hpp"
@@ -32,6 +33,7 @@ void AddHandlers(ServerCore& core) {
     AddSignInHandlers(core.Handlers);
     StartRefoldingLookAlikeKeys(core);
     NoteLastSeen(core);
+    EndSocketsOfTheSuspended(core);
     AddAccountSettingsHandlers(core.Handlers);
     AddAccountSecurityHandlers(core.Handlers);
     AddPeopleHandlers(core.Handlers);

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "server/net/call.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 
@@ -26,6 +29,12 @@ void SpendDailyRoom(Transaction& db, const DailyRoom& room, std::string_view spe
         "INSERT INTO daily_room (day, spender, bytes) VALUES (?, ?, ?) "
         "ON CONFLICT (day, spender) DO UPDATE SET bytes = daily_room.bytes + excluded.bytes",
         {day, key, bytes});
+}
+
+void SpendDailyRoomOf(Caller& who, const DailyRoom& ofTheAccount, const DailyRoom& fromTheAddress, std::int64_t bytes) {
+    const DateTime now = TimeZk::UtcNow();
+    SpendDailyRoom(who.Db, ofTheAccount, std::to_string(who.ID.GetValue()), bytes, now);
+    SpendDailyRoom(who.Db, fromTheAddress, AddressKey(who.Request.From.Address), bytes, now);
 }
 
 }  // namespace quorvel::server

@@ -8,6 +8,7 @@
 
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -21,6 +22,7 @@
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -124,6 +126,25 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
     maps.Save(stored);
 }
 
+/// A new map family, or a copy of a map, takes at least this much of the day's room for drawings, whatever its
+/// drawing's size, so that the rows of maps that draw nothing are bounded too.
+constexpr std::int64_t kLeastRoomOfANewMap = 64 << 10;
+
+/// Map families that one designer keeps at most, and maps in one family, so many as no designer fills.
+constexpr int kMostFamiliesOfADesigner = 1000;
+constexpr int kMostMapsInAFamily = 200;
+
+void RequireRoomIn(Transaction& db, std::string_view countSql, std::int64_t of, int most, std::string_view what) {
+    if (db.Integer(countSql, {of}).value_or(0) >= most) {
+        throw ServerException(ErrorTypes::DenialOfService, ServerRefusals::ListIsFull(most, what));
+    }
+}
+
+/// Counts a drawing of `bytes` that the designer stores against the day's room of their account and their address.
+void SpendRoomForDrawing(Caller& who, std::int64_t bytes) {
+    SpendDailyRoomOf(who, kDrawingsOfAnAccount, kDrawingsFromAnAddress, bytes);
+}
+
 /// The map's files go only once the database no longer names them: a change that fails leaves them as they were.
 void KeepOnlyDrawingOnceCommitted(Caller& who, MapIDType mapID, int revision, const UploadedSvg& drawing,
                                   std::uint16_t version) {
@@ -142,6 +163,7 @@ void RemoveMapFilesOnceCommitted(Caller& who, MapIDType mapID) {
 void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
+    SpendRoomForDrawing(who, static_cast<std::int64_t>(newVision.size()));
     stored.Vision = newVision;
     ++stored.Details.VisionRevision;
     ++stored.Details.UVisionRevision;
@@ -255,6 +277,9 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     Require(copy.Details.StateForClient != MapState::NonUsable, ErrorTypes::MapIsNotUsable);
     CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
+    RequireRoomIn(who.Db, "SELECT COUNT(*) FROM designed_maps WHERE family = ?",
+                  std::int64_t{copy.Details.FamilyID.GetValue()}, kMostMapsInAFamily, "maps in one family");
+    SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(copy.Vision.size()), kLeastRoomOfANewMap));
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
     Touch(copy);
@@ -298,6 +323,9 @@ std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, c
                      .LastModified = now,
                      .DateLastCleaned = now,
                      .UnlockLevel = 1};
+    RequireRoomIn(who.Db, "SELECT COUNT(*) FROM map_families WHERE creator = ?", std::int64_t{who.ID.GetValue()},
+                  kMostFamiliesOfADesigner, "map families of yours");
+    SpendRoomForDrawing(who, std::max(static_cast<std::int64_t>(initialVision.size()), kLeastRoomOfANewMap));
     DesignedMaps maps(who.Db);
     family.ID = maps.CreateFamily(family);
     DesignedMap first{.Details = {.FamilyID = family.ID,

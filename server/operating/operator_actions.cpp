@@ -85,8 +85,7 @@ std::string CheckedReason(const std::string& reason) {
 
 /// Closes the player's sockets on every process that serves a database on PostgreSQL, as a sign-out closes them, by
 /// the processes' own notices, which go out as the write commits: none goes on hearing the player's games, clans and
-/// chat. A server on SQLite is one process, which this program cannot reach; its sockets of the player hear on until
-/// they next open, which they then cannot.
+/// chat. A server on SQLite, which this program cannot reach, finds the suspension's row (`EndSocketsOfTheSuspended`).
 void EndSocketsOnEveryProcess(Transaction& db, PlayerIDType player) {
     if (!db.OnPostgres()) {
         return;

@@ -14,6 +14,7 @@ enum class MessageType : std::int32_t;
 
 namespace quorvel::server {
 
+class ServerCore;
 class Transaction;
 
 enum class SanctionKind : std::int32_t { Warning = 1, Suspension = 2, Lifted = 3 };
@@ -31,6 +32,10 @@ void NoteSanction(Transaction& db, PlayerIDType player, SanctionKind kind, const
                   std::optional<DateTime> until);
 /// The end of the account's suspension, which every request reads, kept beside its record.
 void KeepSuspensionEnd(Transaction& db, PlayerIDType player, DateTime until);
+/// Closes the sockets of a player whom the operator's command suspends, on a server on SQLite, within a second or
+/// two: the command is another program, which leaves its row in `sanctions`, and the server looks for new ones every
+/// second. On PostgreSQL the command's notice reaches every process at once, so nothing runs there.
+void EndSocketsOfTheSuspended(ServerCore& core);
 /// Why the account was last suspended; empty when it never was or the reason gave none.
 std::string SuspensionReason(Transaction& db, PlayerIDType player);
 

@@ -5,6 +5,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -13,6 +14,8 @@ namespace quorvel::server {
 namespace {
 
 constexpr std::string_view kColumns = "record, version";
+/// Of a template's stored form, in bytes: many times what a custom scenario on the largest map takes.
+constexpr std::size_t kLargestRecord = 1 << 20;
 
 std::string TemplatesWhere(std::string_view condition) {
     return fmt::format("SELECT {} FROM templates WHERE {}", kColumns, condition);
@@ -33,6 +36,7 @@ std::vector<SqlValue> ColumnsOf(const Transaction& db, const GameTemplate& gameT
         return time ? SqlValue(time->Ticks()) : SqlValue(nullptr);
     };
     const StoredRecord record = Stored(db, gameTemplate);
+    Require(record.Record.size() <= kLargestRecord, ErrorTypes::StringTooLong);
     return {std::int64_t{gameTemplate.TemplateOwner.value_or(PlayerIDType(0)).GetValue()},
             std::int64_t{static_cast<int>(gameTemplate.TemplateCategory)},
             gameTemplate.TemplateName,
@@ -70,6 +74,12 @@ std::shared_ptr<const GameTemplate> Templates::FindStored(TemplateIDType id) {
 }
 
 TemplateIDType Templates::Create(GameTemplate gameTemplate) {
+    if (gameTemplate.TemplateOwner && _db.Integer("SELECT COUNT(*) FROM templates WHERE owner = ?",
+                                                  {std::int64_t{gameTemplate.TemplateOwner->GetValue()}})
+                                              .value_or(0) >= kMostOfAPlayer) {
+        throw ServerException(ErrorTypes::DenialOfService,
+                              ServerRefusals::ListIsFull(kMostOfAPlayer, "templates and levels of yours"));
+    }
     const std::int64_t next = NewRowId(_db, "templates", kFirstID);
     gameTemplate.ID = TemplateIDType(static_cast<int>(next));
     gameTemplate.Created = gameTemplate.Modified = TimeZk::UtcNow();

@@ -27,7 +27,11 @@ public:
     /// Only a template that a player saved.
     std::shared_ptr<const GameTemplate> FindStored(TemplateIDType id);
 
-    /// Gives the template the next id, which it returns.
+    /// Templates and levels that one player keeps at most, so many as no player fills.
+    static constexpr int kMostOfAPlayer = 1000;
+
+    /// Gives the template the next id, which it returns. Throws `ServerException(DenialOfService)` with
+    /// `ServerRefusals::ListIsFull` for an owner who keeps `kMostOfAPlayer` already.
     TemplateIDType Create(GameTemplate gameTemplate);
     void Save(const GameTemplate& gameTemplate);
     void Delete(TemplateIDType id);

@@ -1,5 +1,6 @@
 #include "server/tournaments/tournament_handlers.hpp"
 
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/login_check.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -68,6 +69,7 @@ void AddTournamentHandlers(ServerCore& core) {
     table.On(Message::StartTournamentAsync, [](Caller& who, int id, bool) { Of(who).Start(who.ID, id); });
     table.On(Message::SendTournamentChatAsync,
              [](Caller& who, int id, const std::string& message, std::int64_t highestKnownID) {
+                 SpendDailyRoomOf(who, kChatOfAnAccount, kChatFromAnAddress, static_cast<std::int64_t>(message.size()));
                  return std::optional(Of(who).PostChat(who.ID, id, message, highestKnownID));
              });
     table.OnWithOptionalLogin(Message::GetTournamentChatAsync,

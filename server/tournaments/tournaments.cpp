@@ -367,6 +367,8 @@ void Tournaments::Invite(PlayerIDType inviter, int tournamentID, const std::vect
             t.Players.emplace(player, PlayerRecord(t, player, TournamentPlayerState::Invited, inviter));
         }
     }
+    // Invitations over many requests are held to the same bound as those of one.
+    Require(t.Players.size() <= static_cast<std::size_t>(kMostPlayers), ErrorTypes::TooManyPlayersInvitedToTournament);
     Save(t);
     Tell(t.ID);
 }

@@ -25,10 +25,10 @@ namespace {
 
 constexpr int kFrames = 10'000;
 
-/// Everything the database holds, boiled down, so that a change shows.
-std::size_t Fingerprint(server::ServerCore& core) {
+/// What reads each table whole, but for the columns that change whatever the replies. The tables and their columns
+/// are read once: the catalogue's views are slow to ask on PostgreSQL, and a fingerprint is taken after every frame.
+std::vector<std::string> TableReads(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
-        std::size_t seed = 0;
         // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too; the
         // leases on the server's periodic jobs and the version that the server reads are renewed every second
         // whatever comes; and when each player was last seen is written once a minute, whatever they asked.
@@ -43,6 +43,7 @@ std::size_t Fingerprint(server::ServerCore& core) {
         while (tables.executeStep()) {
             names.push_back(tables.getColumn(0).getString());
         }
+        std::vector<std::string> reads;
         for (const std::string& table : names) {
             std::vector<std::string> columns;
             server::Rows columnRows =
@@ -55,10 +56,21 @@ std::size_t Fingerprint(server::ServerCore& core) {
                     columns.push_back(std::move(column));
                 }
             }
+            reads.push_back(fmt::format("SELECT {} FROM {}", fmt::join(columns, ", "), table));
+        }
+        return reads;
+    });
+}
+
+/// Everything the database holds, boiled down, so that a change shows.
+std::size_t Fingerprint(server::ServerCore& core, const std::vector<std::string>& tableReads) {
+    return core.Db.Read([&tableReads](server::Transaction& db) {
+        std::size_t seed = 0;
+        for (const std::string& read : tableReads) {
             // Rows are summed, not chained: PostgreSQL returns a table's rows in the order they lie in, which a
             // write to another column of a row (the last seen) changes.
-            std::size_t rowsSeed = std::hash<std::string>()(table);
-            server::Rows rows = db.Query(fmt::format("SELECT {} FROM {}", fmt::join(columns, ", "), table));
+            std::size_t rowsSeed = std::hash<std::string>()(read);
+            server::Rows rows = db.Query(read);
             while (rows.executeStep()) {
                 std::size_t row = 0;
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
@@ -172,7 +184,8 @@ TEST_F(Fuzz, BrokenFramesGetErrorRepliesAndChangeNothing) {
     const std::vector<Bytes> seeds = Seeds(ann, bob);
     std::mt19937 random(20261229);
     const server::Origin origin{"fuzz", nullptr};
-    std::size_t before = Fingerprint(Core());
+    const std::vector<std::string> tableReads = TableReads(Core());
+    std::size_t before = Fingerprint(Core(), tableReads);
     int errors = 0;
     for (int i = 0; i < kFrames; ++i) {
         const Bytes frame = Break(seeds[random() % seeds.size()], random);
@@ -189,7 +202,7 @@ TEST_F(Fuzz, BrokenFramesGetErrorRepliesAndChangeNothing) {
         EXPECT_TRUE(reply.Header.IsReply);
         EXPECT_EQ(reply.Header.Number, OpenedFrame(frame).Header.Number);
         ASSERT_FALSE(reply.Body.empty());
-        const std::size_t after = Fingerprint(Core());
+        const std::size_t after = Fingerprint(Core(), tableReads);
         if (reply.Body[0] == kErrorStatus) {
             ++errors;
             BinaryIO body = BinaryIO::Reader(ByteSpan(reply.Body).subspan(1));

@@ -1,4 +1,5 @@
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/community/chat/chat_rooms.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
@@ -20,6 +21,7 @@ void PushAfterCommit(Call& call, const ChatRoomMessage& message) {
 }
 
 std::int64_t SendChatRoomMessage(Caller& who, int room, const std::string& text) {
+    SpendDailyRoomOf(who, kChatOfAnAccount, kChatFromAnAddress, static_cast<std::int64_t>(text.size()));
     const ChatRoomMessage message = ChatRooms(who.Db).Post(who.ID, room, text);
     PushAfterCommit(who.Request, message);
     return message.ID;

@@ -1,3 +1,4 @@
+#include "server/accounts/daily_room.hpp"
 #include "server/games/chat/game_chat.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/play/running_game.hpp"
@@ -41,6 +42,7 @@ std::optional<std::vector<GameMessage>> SendChat(Caller& who, GameIDType gameID,
     const auto read = GameStore(who.Request.Server, who.Db).Read(gameID);
     const HostedGame& game = *read;
     GameChat chat(who.Db, game);
+    SpendDailyRoomOf(who, kChatOfAnAccount, kChatFromAnAddress, static_cast<std::int64_t>(text.size()));
     const GameMessage posted = chat.Post(who.ID, text, team, privateTo);
     TellOfMessage(who, game, posted);
     ChatSeen seen{highestPublic, highestTeam, views};

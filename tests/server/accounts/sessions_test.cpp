@@ -1,3 +1,8 @@
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -9,6 +14,7 @@
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 
 // A login token lasts while it is used, and no longer than a year; the server ends it when the
 // player signs out; and what would take the account from its owner takes the password, not a token.
@@ -134,6 +140,55 @@ TEST_F(Sessions, ASignInWhosePasswordChangedWhileItWasHashedGetsNoToken) {
     const std::optional<std::string> now = issue(read());
     ASSERT_TRUE(now) << "nothing changed since";
     EXPECT_TRUE(Works(EncodedAuth("ann@new.example.org", *now)));
+}
+
+TEST_F(Sessions, NoTokenOfASignInWithTheOldPasswordWorksOnceTheOwnerChangedIt) {
+    // Hashes of the cost a real server pays leave each sign-in long enough between its read and its token.
+    Settings.Hashing = server::HashCost::Interactive;
+    Restart();
+    const Account ann = MakeAccount("ann@example.org");
+    const Auth old(EncodedAuth(ann.Email, ann.Password));
+    // Devices on four networks sign in with the old password, over and over, until it is refused; the owner changes
+    // it meanwhile from a fifth.
+    std::atomic<bool> changing = false;
+    std::atomic<bool> changed = false;
+    std::mutex mutex;
+    std::vector<std::string> tokens;
+    int acrossTheChange = 0;
+    std::vector<std::jthread> devices;
+    for (int n = 2; n < 6; ++n) {
+        devices.emplace_back([&, n] {
+            PostClient device(Port(), fmt::format("127.0.0.{}", n));
+            for (;;) {
+                const bool before = !changed;
+                const auto signedIn = device.Ask(Message::SignInAsync, old, false, false, false,
+                                                 Platform::VantorStandalone, std::optional<PlayerIDType>());
+                if (!signedIn.Value || !signedIn.Value->PlayerInstance) {
+                    return;
+                }
+                const std::scoped_lock lock(mutex);
+                tokens.push_back(signedIn.Value->Token);
+                acrossTheChange += before && changing ? 1 : 0;
+            }
+        });
+    }
+    while (Tokens(ann) < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    changing = true;
+    PostClient owner(Port(), "127.0.0.9");
+    ASSERT_FALSE(owner.Ask(Message::ChangePasswordAsync, old, std::string("a new one")).Error);
+    changed = true;
+    devices.clear();
+
+    ASSERT_GT(tokens.size(), 4U);
+    int working = 0;
+    for (const std::string& token : tokens) {
+        working += Works(EncodedAuth(ann.Email, token)) ? 1 : 0;
+    }
+    EXPECT_EQ(working, 0) << "of " << tokens.size() << " tokens, " << acrossTheChange
+                          << " of sign-ins across the change";
+    EXPECT_TRUE(SignIn(EncodedAuth(ann.Email, "a new one")));
 }
 
 /// Whether the server closes the socket within a few seconds; what it sends meanwhile is read and dropped.

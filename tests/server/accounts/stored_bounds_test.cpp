@@ -1,6 +1,10 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/daily_room.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
@@ -8,9 +12,11 @@
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/hostile_clients.hpp"
 
 // What a player adds to what the server keeps of them has a bound that no player meets, so that no account's row,
 // nor any list, grows until it slows everyone's writes; and what strangers and players may store on its disk has
@@ -232,6 +238,132 @@ TEST_F(StoredBounds, TheAccountsOfOneAddressPostEightMebibytesADayBetweenThem) {
     // The last player posts from another address.
     PostClient elsewhere(Port(), "127.0.0.2");
     EXPECT_FALSE(elsewhere.Ask(Message::CreatePostAsync, players[8].Login(), thread, post).Error);
+}
+
+TEST_F(StoredBounds, OneAccountStoresSixtyFourMebibytesOfMapDrawingsADay) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const std::string drawing = PlainDrawingOfSize(2'900'000);
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Big"), std::string(""), drawing).Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    // The new family's drawing and 22 more fit in 64 MiB, and the next would pass it.
+    int uploads = 0;
+    Reply<> refused;
+    for (; uploads < 40; ++uploads) {
+        Rest();
+        refused = Client->Ask(Message::UploadVisionAsync, ann.Login(), map, drawing);
+        if (refused.Error) {
+            break;
+        }
+    }
+    EXPECT_EQ(uploads, 22);
+    EXPECT_THAT(Refusal(refused),
+                Optional(std::string("The server takes no more drawings of maps from you today; try again in 12 h")));
+    EXPECT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).VisionRevision, 23)
+        << "the refused drawing is not kept";
+    const MapFamily bobs =
+        Client->Ask(Message::CreateMapFamilyAsync, bob.Login(), std::string("Bob's"), std::string(""), drawing)
+            .Require();
+    EXPECT_EQ(bobs.CreatedBy, bob.ID) << "the room is the account's";
+
+    Clock.Advance(TimeSpan::FromHours(12));
+    EXPECT_FALSE(Client->Ask(Message::UploadVisionAsync, ann.Login(), map, drawing).Error);
+}
+
+TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfTheAddress) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const MapFamily family = Client
+                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Small"),
+                                       std::string(""), std::string("<svg/>"))
+                                 .Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    // A new family or copy takes 64 KiB of the room even when it draws nothing; a drawing its size.
+    const std::vector<std::pair<std::string, std::function<Reply<>(PostClient&)>>> stores{
+        {"a new family",
+         [&](PostClient& from) {
+             return from.Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Another"), std::string(""),
+                             std::string("<svg/>"));
+         }},
+        {"a copy",
+         [&](PostClient& from) { return from.Ask(Message::DuplicateMapAsync, ann.Login(), map, std::string("2")); }},
+        {"a drawing",
+         [&](PostClient& from) {
+             return from.Ask(Message::UploadVisionAsync, ann.Login(), map, PlainDrawingOfSize(40'000));
+         }},
+    };
+    struct Room {
+        const server::DailyRoom& Budget;
+        std::string Spender;
+        std::string Words;
+    };
+    for (const Room& room :
+         {Room{server::kDrawingsOfAnAccount, std::to_string(ann.ID.GetValue()), "drawings of maps from you"},
+          Room{server::kDrawingsFromAnAddress, server::AddressKey("127.0.0.1"),
+               "drawings of maps from your address"}}) {
+        SCOPED_TRACE(room.Words);
+        Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("DELETE FROM daily_room");
+            // All but 32 KiB of the room is spent today.
+            server::SpendDailyRoom(db, room.Budget, room.Spender, room.Budget.MostBytes - (32 << 10), TimeZk::UtcNow());
+        });
+        for (const auto& [what, store] : stores) {
+            Rest();
+            EXPECT_THAT(Refusal(store(*Client)),
+                        Optional(fmt::format("The server takes no more {} today; try again in 12 h", room.Words)))
+                << what;
+        }
+    }
+    // The address's room spent, the same account stores from another address.
+    PostClient elsewhere(Port(), "127.0.0.2");
+    for (const auto& [what, store] : stores) {
+        Rest();
+        EXPECT_FALSE(store(elsewhere).Error) << what;
+    }
+}
+
+TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const MapFamily family = Client
+                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("First"),
+                                       std::string(""), std::string("<svg/>"))
+                                 .Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    const std::int64_t id = ann.ID.GetValue();
+    struct List {
+        int Most;
+        std::string What;
+        std::string Table;
+        std::string Column;
+        /// A row more of the table, whose column is `Of`.
+        std::string Row;
+        std::int64_t Of;
+        std::function<Reply<>()> Add;
+    };
+    for (const List& list : std::vector<List>{
+             {1000, "map families of yours", "map_families", "creator", "(creator, record) VALUES (?, x'00')", id,
+              [&]() -> Reply<> {
+                  return Client->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("More"), std::string(""),
+                                     std::string("<svg/>"));
+              }},
+             {200, "maps in one family", "designed_maps", "family", "(family, details, vision) VALUES (?, x'00', '')",
+              std::int64_t{family.ID.GetValue()},
+              [&]() -> Reply<> { return Client->Ask(Message::DuplicateMapAsync, ann.Login(), map, std::string("2")); }},
+         }) {
+        SCOPED_TRACE(list.What);
+        Rest();
+        ASSERT_FALSE(list.Add().Error) << "one more fits";
+        Core().Db.Write([&](server::Transaction& db) {
+            const auto held =
+                *db.Integer(fmt::format("SELECT COUNT(*) FROM {} WHERE {} = ?", list.Table, list.Column), {list.Of});
+            for (std::int64_t n = held; n < list.Most; ++n) {
+                db.Execute(fmt::format("INSERT INTO {} {}", list.Table, list.Row), {list.Of});
+            }
+        });
+        Rest();
+        EXPECT_THAT(Refusal(list.Add()),
+                    Optional(fmt::format("The server keeps no more than {} {}", list.Most, list.What)));
+    }
 }
 
 }  // namespace

@@ -673,5 +673,19 @@ TEST_F(Play, LinesWrittenTogetherReachBothWriters) {
     }
 }
 
+TEST_F(Play, TheOrdersOfATurnInProgressAreTwelveThousandAtMost) {
+    const Account& ann = Ann;
+    const GameIDType game = Started();
+    const OrderList one = BotOrders(ann, game);
+    ASSERT_FALSE(one.empty());
+    const auto send = [&](std::size_t count) {
+        return Client->Ask(Message::SendInProgressOrdersAsync, ann.Login(), game,
+                           std::optional(OrderList(count, one.front())), 1);
+    };
+    ASSERT_FALSE(send(12'000).Error);
+    EXPECT_TRUE(send(12'001).Is(ErrorTypes::ArgumentError));
+    EXPECT_EQ(Latest(ann, game).ActiveOrders.value_or(OrderList()).size(), 12'000U) << "the refused list is not kept";
+}
+
 }  // namespace
 }  // namespace quorvel::test

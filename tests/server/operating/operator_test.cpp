@@ -136,14 +136,13 @@ TEST_F(Operator, ASuspendedPlayersSocketsOpenedBeforeCloseAndNewOnesHearNothingO
     SocketClient before(Port(), Ann.Cookie());
     ASSERT_TRUE(before.Ask(Message::SubscribeAsync, mine).Value->empty());
     Do({"--suspend", "ann@example.org", "3", "Cheating with a second account"});
-    if (OnPostgres()) {
-        // The processes that share a database on PostgreSQL hear of it, and close the sockets opened before.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!before.Closed() && std::chrono::steady_clock::now() < until) {
-            before.Receive(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(before.Closed());
+    // The server hears of it, though the command is another program, and closes the sockets opened before: on
+    // PostgreSQL by the command's notice, on SQLite by the row that it leaves.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!before.Closed() && std::chrono::steady_clock::now() < until) {
+        before.Receive(std::chrono::milliseconds(100));
     }
+    EXPECT_TRUE(before.Closed());
     EXPECT_EQ(signedIn(Ann), std::pair(false, -600)) << "signed out";
     Do({"--lift-suspension", "ann@example.org"});
     EXPECT_EQ(signedIn(Ann), std::pair(true, Ann.ID.GetValue()));

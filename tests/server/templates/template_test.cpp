@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "server/store/store.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/list_filters.hpp"
@@ -155,6 +157,37 @@ TEST_F(TemplateTest, WhatCannotBeAPlayersTemplateIsRefused) {
     publicLevel.SinglePlayerLevelData->State = SinglePlayerLevelState::Public;
     EXPECT_EQ(refusal(publicLevel), ErrorTypes::CannotChangeSinglePlayerLevelState);
     EXPECT_TRUE(Client->Ask(Message::CreateTemplateAsync, Auth(), Made("Rules", false)).Is(ErrorTypes::AuthFailed));
+}
+
+TEST_F(TemplateTest, APlayerKeepsAThousandTemplatesAndLevelsEachStoredInAMebibyteAtMost) {
+    ASSERT_FALSE(Client->Ask(Message::CreateTemplateAsync, Ann.Login(), Made("Mine", false)).Error);
+    Core().Db.Write([&](server::Transaction& db) {
+        for (int n = 1; n < 1000; ++n) {
+            db.Execute(
+                "INSERT INTO templates (owner, category, name, map, created, record) VALUES (?, 1, 'x', 1, 0, "
+                "x'00')",
+                {std::int64_t{Ann.ID.GetValue()}});
+        }
+    });
+    const auto full = Client->Ask(Message::CreateTemplateAsync, Ann.Login(), Made("Level", true));
+    ASSERT_TRUE(full.Is(ErrorTypes::DenialOfService));
+    EXPECT_EQ(ServerRefusals::ForThePlayer(full.Error->ExtraInfo.value_or("")),
+              "The server keeps no more than 1000 templates and levels of yours");
+
+    // A level names the bots of its slots, as many as its designer likes, which its stored form is held to.
+    GameTemplate made = Made("Named", true);
+    const auto name = [&](int slots) {
+        made.SinglePlayerLevelData->SetNames.clear();
+        for (int slot = 0; slot < slots; ++slot) {
+            made.SinglePlayerLevelData->SetNames.emplace(SlotType(slot), std::string(4000, 'n'));
+        }
+    };
+    name(300);
+    EXPECT_TRUE(Client->Ask(Message::CreateTemplateAsync, Bob.Login(), made).Is(ErrorTypes::StringTooLong));
+    name(20);
+    made.ID = Create(Bob, made);
+    name(300);
+    EXPECT_TRUE(Client->Ask(Message::UpdateTemplateAsync, Bob.Login(), made).Is(ErrorTypes::StringTooLong));
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/daily_room.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -21,6 +29,7 @@
 namespace quorvel::test {
 namespace {
 
+using testing::Optional;
 using testing::SizeIs;
 
 class TournamentsTest : public GamesTest {
@@ -594,6 +603,94 @@ TEST_F(TournamentsTest, ModsAreRefusedInPrivateTournaments) {
                                     TournamentType::SingleElimination, 1, 2, 2, false, 1, true,
                                     std::optional<std::string>(), TimeSpan::FromHours(2)),
                         ModKeyNotFound);
+}
+
+TEST_F(TournamentsTest, ATournamentListsAThousandAndTwentyFourPlayersHoweverManyRequestsInviteThem) {
+    const auto& [ann, bob] = std::tie(People[0], People[1]);
+    const int tournament = Create(ann, TournamentType::SingleElimination, 3, false);
+    const std::vector<PlayerIDType> others = Core().Db.Write([](server::Transaction& db) {
+        std::vector<PlayerIDType> made;
+        for (int n = 0; n < 1023; ++n) {
+            made.push_back(server::Accounts(db).Create({}).ID());
+        }
+        return made;
+    });
+    const auto invite = [&](std::vector<PlayerIDType> players) {
+        return Client->Ask(Message::InvitePlayerToTournamentAsync, ann.Login(), tournament, players);
+    };
+    // Ann and the 1,023 others fill it; then one more, in a request of its own, is refused.
+    ASSERT_FALSE(invite(others).Error);
+    EXPECT_TRUE(invite({bob.ID}).Is(ErrorTypes::TooManyPlayersInvitedToTournament));
+    EXPECT_FALSE(invite({others.front()}).Error) << "one invited already changes nothing";
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT COUNT(*) FROM tournament_players WHERE tournament = ?", {std::int64_t{tournament}});
+    }),
+              1024);
+}
+
+TEST_F(TournamentsTest, ChatInGamesRoomsAndTournamentsTakesTheDaysRoomOfTheAccountAndOfTheAddress) {
+    // The clock stands at noon, so the room comes back in 12 h, and moves a second for each request to keep within
+    // the budget of writes.
+    ManualClock clock;
+    const auto& [ann, bob] = std::tie(People[0], People[1]);
+    const GameIDType game = GamesTest::Create(ann, {InviteOf(ann), InviteOf(bob)});
+    const int tournament = Create(ann, TournamentType::SingleElimination, 3, false);
+    const std::string message(900, 'c');
+    const std::vector<std::pair<std::string, std::function<Reply<>(PostClient&)>>> chats{
+        {"a game",
+         [&](PostClient& from) -> Reply<> {
+             return from.Ask(Message::SendChatAsync, ann.Login(), game, message, NoTeam, std::optional<PlayerIDType>(),
+                             std::int64_t{0}, std::int64_t{0}, std::optional<Message::PrivateChatViews>());
+         }},
+        {"a chat room",
+         [&](PostClient& from) -> Reply<> {
+             return from.Ask(Message::SendChatRoomMessageAsync, ann.Login(), int{ChatRoomMessage::GlobalChatRoomID},
+                             message);
+         }},
+        {"a tournament",
+         [&](PostClient& from) -> Reply<> {
+             return from.Ask(Message::SendTournamentChatAsync, ann.Login(), tournament, message, std::int64_t{0});
+         }},
+    };
+    struct Room {
+        const server::DailyRoom& Budget;
+        std::string Spender;
+        std::string Words;
+    };
+    for (const Room& room :
+         {Room{server::kChatOfAnAccount, std::to_string(ann.ID.GetValue()), "chat messages from you"},
+          Room{server::kChatFromAnAddress, server::AddressKey("127.0.0.1"), "chat messages from your address"}}) {
+        SCOPED_TRACE(room.Words);
+        Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("DELETE FROM daily_room");
+            // A message's room is left today, and no more.
+            server::SpendDailyRoom(db, room.Budget, room.Spender, room.Budget.MostBytes - 1000, TimeZk::UtcNow());
+        });
+        for (const auto& [where, chat] : chats) {
+            clock.Advance(TimeSpan::FromSeconds(1));
+            EXPECT_FALSE(chat(*Client).Error) << where << ": the first fits";
+            Core().Db.Write([&](server::Transaction& db) {
+                db.Execute("UPDATE daily_room SET bytes = bytes - ?", {std::int64_t{900}});
+            });
+        }
+        Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("UPDATE daily_room SET bytes = bytes + ?", {std::int64_t{900}});
+        });
+        for (const auto& [where, chat] : chats) {
+            clock.Advance(TimeSpan::FromSeconds(1));
+            EXPECT_THAT(
+                ServerRefusals::ForThePlayer(
+                    chat(*Client).Error.value_or(ServerException(ErrorTypes::ServerError)).ExtraInfo.value_or("")),
+                Optional(fmt::format("The server takes no more {} today; try again in 12 h", room.Words)))
+                << where;
+        }
+    }
+    // The address's room spent, the same player chats from another.
+    PostClient elsewhere(Port(), "127.0.0.2");
+    for (const auto& [where, chat] : chats) {
+        clock.Advance(TimeSpan::FromSeconds(10));
+        EXPECT_FALSE(chat(elsewhere).Error) << where;
+    }
 }
 
 }  // namespace
