@@ -72,6 +72,25 @@ struct OnlineGames : test::OnlineFixture {
                     .Value;
     }
 
+    /// Brannoc, signed up on the wire, hosts a game that only those given its code join.
+    struct GameByCode {
+        std::string Code;
+        GameIDType Game;
+        Auth Host;
+    };
+    static GameByCode BrannocHostsAGameByCode(test::PostClient& brannoc, const std::string& name) {
+        const SignUpReturn made = SignUpBrannoc(brannoc);
+        const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+        const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+        settings.Name = name;
+        settings.GameInviteCode = code;
+        const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
+        const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+        return {code, game, brannocs};
+    }
+
     void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
     void FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen);
     void InvitesAFriendByAddress(bool friendHasAnAccount);
@@ -406,15 +425,7 @@ TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
     SignUp("Ada");
     Click("Multi-player");
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made = SignUpBrannoc(brannoc);
-    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
-    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
-        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
-    settings.Name = "Brannoc's code game";
-    settings.GameInviteCode = code;
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
-    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    const auto [code, game, brannocs] = BrannocHostsAGameByCode(brannoc, "Brannoc's code game");
 
     JoinWithTheCode(code);
     PickAColourIfAsked();
@@ -524,15 +535,7 @@ void OnlineGames::FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen) 
     SignUp("Ada");
     Click("Multi-player");
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made = SignUpBrannoc(brannoc);
-    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
-    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
-        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
-    settings.Name = "Brannoc's game by code";
-    settings.GameInviteCode = code;
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
-    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    const auto [code, game, brannocs] = BrannocHostsAGameByCode(brannoc, "Brannoc's game by code");
 
     const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
     if (screen.Size.x > test::kPhoneScreen.Size.x) {
