@@ -91,6 +91,18 @@ struct OnlineGames : test::OnlineFixture {
         return {code, game, brannocs};
     }
 
+    /// The game's link, pasted into the desktop's Go to box or tapped on a phone.
+    void FollowTheLinkOf(GameIDType game, const engine::ScreenInfo& screen) {
+        const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
+        if (screen.Size.x > test::kPhoneScreen.Size.x) {
+            Game().Press(engine::KeyCode::G, {.Control = true});
+            Game().Fill(Game().Shown<GoToDialog>().InputField, link);
+            Click(Game().Shown<GoToDialog>().SubmitBtn);
+        } else {
+            SendrakSceneController::OnDeepLink(link);
+        }
+    }
+
     void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
     void FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen);
     void InvitesAFriendByAddress(bool friendHasAnAccount);
@@ -503,14 +515,7 @@ void OnlineGames::FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen)
                           std::optional<GameColor>(), false)
                      .Error);
 
-    const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
-    if (screen.Size.x > test::kPhoneScreen.Size.x) {
-        Game().Press(engine::KeyCode::G, {.Control = true});
-        Game().Fill(Game().Shown<GoToDialog>().InputField, link);
-        Click(Game().Shown<GoToDialog>().SubmitBtn);
-    } else {
-        SendrakSceneController::OnDeepLink(link);
-    }
+    FollowTheLinkOf(game, screen);
     Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(Game().AlertText(), "Only the players of this game can open it while it is under way.");
     Look("private-game-link");
@@ -537,14 +542,7 @@ void OnlineGames::FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen) 
     test::PostClient brannoc(Server->Port());
     const auto [code, game, brannocs] = BrannocHostsAGameByCode(brannoc, "Brannoc's game by code");
 
-    const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
-    if (screen.Size.x > test::kPhoneScreen.Size.x) {
-        Game().Press(engine::KeyCode::G, {.Control = true});
-        Game().Fill(Game().Shown<GoToDialog>().InputField, link);
-        Click(Game().Shown<GoToDialog>().SubmitBtn);
-    } else {
-        SendrakSceneController::OnDeepLink(link);
-    }
+    FollowTheLinkOf(game, screen);
     Game().Ui.WaitUntil([&] { return Game().AlertText().has_value() || Game().Showing<Lobby>() != nullptr; },
                         TimeSpan::FromSeconds(20));
     Await();
