@@ -18,6 +18,7 @@
 #include "server/mods/mod_store.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/net/server_core.hpp"
+#include "server/tournaments/tournament_facts.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -25,6 +26,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/game/game_enums.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/players/player_flags.hpp"
 
@@ -139,6 +141,89 @@ std::optional<std::string> ClanPage(Transaction& db, std::string_view query) {
     }
     paragraphs.push_back(members);
     return Page(clan->Clan.Name, paragraphs);
+}
+
+std::string_view GameStateText(GameState state) {
+    switch (state) {
+        case GameState::WaitingForPlayers: return "Waiting for players to join.";
+        case GameState::Playing:
+        case GameState::DistributingTerritories: return "Being played.";
+        case GameState::Finished: return "Finished.";
+    }
+    return "";
+}
+
+std::string_view SeatText(GamePlayerState state) {
+    switch (state) {
+        case GamePlayerState::Invited: return "invited";
+        case GamePlayerState::Playing: return "playing";
+        case GamePlayerState::Eliminated: return "eliminated";
+        case GamePlayerState::Won: return "won";
+        case GamePlayerState::SurrenderAccepted: return "surrendered";
+        case GamePlayerState::Booted: return "booted";
+        case GamePlayerState::EndedByVote: return "ended by vote";
+        case GamePlayerState::Declined:
+        case GamePlayerState::RemovedByHost: break;
+    }
+    return {};
+}
+
+/// The page of a game's link, opened in a browser: what the game is, and how to open it in the game. What the
+/// lobby keeps to its players, such as an invite code, is not on it.
+std::optional<std::string> GamePage(Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "GameID");
+    if (!id) {
+        return std::nullopt;
+    }
+    Rows game = db.Query("SELECT name, state FROM games WHERE id = ?", {std::int64_t{*id}});
+    if (!game.executeStep()) {
+        return std::nullopt;
+    }
+    const std::string name = game.getColumn(0).getString();
+    std::vector<std::string> paragraphs{std::string(GameStateText(static_cast<GameState>(game.getColumn(1).getInt())))};
+    std::string seats;
+    Rows members = db.Query(
+        "SELECT a.name, m.state FROM game_members m JOIN accounts a ON a.id = m.account WHERE m.game = ? "
+        "ORDER BY m.team, a.id",
+        {std::int64_t{*id}});
+    int count = 0;
+    while (members.executeStep()) {
+        const std::string_view seat = SeatText(static_cast<GamePlayerState>(members.getColumn(1).getInt()));
+        if (seat.empty()) {
+            continue;
+        }
+        const std::string who = members.getColumn(0).isNull() ? "(unnamed player)" : members.getColumn(0).getString();
+        seats += fmt::format("\n{} ({})", who, seat);
+        ++count;
+    }
+    if (count > 0) {
+        paragraphs.push_back(fmt::format("{} {}:{}", count, count == 1 ? "player" : "players", seats));
+    }
+    paragraphs.emplace_back(
+        "To play or watch this game, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this page's address.");
+    return Page(name, paragraphs);
+}
+
+/// The page of a tournament's link, opened in a browser, as a game's is.
+std::optional<std::string> TournamentPage(ServerCore& core, Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "ID");
+    const std::optional<TournamentFacts> t = id ? FactsOfTournament(core, db, *id) : std::nullopt;
+    if (!t) {
+        return std::nullopt;
+    }
+    const auto state = [&t]() -> std::string_view {
+        switch (t->State) {
+            case TournamentState::WaitingForPlayers: return "Waiting for players to join.";
+            case TournamentState::Playing: return "Being played.";
+            case TournamentState::Finished: return "Finished.";
+            case TournamentState::Cancelled: return "Cancelled.";
+        }
+        return "";
+    };
+    return Page(t->Name,
+                {std::string(state()), fmt::format("{} {}.", t->Players, t->Players == 1 ? "player" : "players"),
+                 "To see this tournament, open Quorvel, choose \"Go to a link\" (Ctrl+G) and paste this "
+                 "page's address."});
 }
 
 std::optional<std::string> LadderPage(Transaction& db, std::string_view query) {
@@ -503,6 +588,10 @@ void AddWebPages(ServerCore& core) {
     };
     core.Pages.emplace("/Clans/", read(ClanPage));
     core.Pages.emplace("/Clans", read(ClanPage));
+    core.Pages.emplace("/MultiPlayer", read(GamePage));
+    core.Pages.emplace("/MultiPlayer/Tournament", [&core](std::string_view query, std::string_view, std::string_view) {
+        return core.Db.Read([&](Transaction& db) { return TournamentPage(core, db, query); });
+    });
     core.Pages.emplace("/Ladder", read(LadderPage));
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", [&core](std::string_view query, std::string_view, std::string_view from) {

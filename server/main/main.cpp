@@ -149,9 +149,10 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return TellBlogPost(store, v[0], v[1]);
             });
-        add("--remove-map", {"MAP"}, "take a map that a player designed out of every list, with its drawing",
+        add("--remove-map", {"MAP", "REASON"},
+            "take a map that a player designed out of every list, with its drawing, telling its designer why",
             [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
-                return RemoveMap(store, options, WholeNumber(v[0]));
+                return RemoveMap(store, options, WholeNumber(v[0]), v[1]);
             });
         add("--backup", {"FILE"}, "copy the database, as it stands, to the file",
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {

@@ -289,6 +289,8 @@ int GetVisionRevision(Guest& guest, MapIDType mapID, MapVisionType type) {
 MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersion) {
     DesignedMaps maps(who.Db);
     DesignedMap copy = maps.Own(mapID, who.ID);
+    // A copy would bring back what the operator took out of use.
+    Require(copy.Details.StateForClient != MapState::NonUsable, ErrorTypes::MapIsNotUsable);
     CheckShownName(newVersion);
     copy.Details.VersionForClient = CheckedText(newVersion, kLongestVersion);
     RequireRoomIn(who.Db, "SELECT COUNT(*) FROM designed_maps WHERE family = ?",

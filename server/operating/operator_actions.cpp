@@ -309,7 +309,8 @@ std::string ListReports(Store& store, int count) {
     });
 }
 
-std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
+std::string RemoveMap(Store& store, const ServerOptions& options, int map, const std::string& reason) {
+    const std::string why = CheckedReason(reason);
     std::string removed = store.Write([&](Transaction& db) {
         DesignedMaps maps(db);
         std::optional<DesignedMap> found = maps.Find(MapIDType(map));
@@ -318,6 +319,17 @@ std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
         }
         found->Details.StateForClient = MapState::NonUsable;
         found->Details.LastModified = TimeZk::UtcNow();
+        // Its designer reads why, and what is left to do, on the page of the map's family.
+        if (found->Details.FamilyForClient) {
+            MapFamily family = *found->Details.FamilyForClient;
+            family.PendingRejection = fmt::format(
+                "The server's operator removed the version \"{}\" of this map from use: {}\n\nIt can no longer be "
+                "played, changed, copied or published, and its drawing is deleted.  You may delete it, and design a "
+                "new map that keeps to the rules.",
+                found->Details.VersionForClient.value_or(""), why);
+            found->Details.FamilyForClient = family;
+            maps.SaveFamily(family);
+        }
         maps.Save(*found);
         const std::string name = found->Details.FamilyForClient ? found->Details.FamilyForClient->Name : "";
         return fmt::format("Map {} \"{}\" is removed", map, name);

@@ -59,8 +59,9 @@ std::string RemovePost(Store& store, int thread, int post);
 /// The newest reports that players filed of other players, one a line, newest first.
 std::string ListReports(Store& store, int count);
 /// A map that a player designed leaves every list and can be chosen for no game; its drawing goes, so that nobody
-/// sees it any longer. Only the operator or a map admin can bring it back.
-std::string RemoveMap(Store& store, const ServerOptions& options, int map);
+/// sees it any longer. Its designer reads the reason on the family's page. Only the operator or a map admin can
+/// bring it back.
+std::string RemoveMap(Store& store, const ServerOptions& options, int map, const std::string& reason);
 
 /// What a command says, as a terminal should show it rather than obey it: each control character but the line
 /// break, and each character that is invisible or turns the direction of the text, written as `\u{XXXX}`, and what

@@ -18,6 +18,7 @@
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/stored_records.hpp"
+#include "server/tournaments/tournament_facts.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -1024,6 +1025,17 @@ std::vector<GameMessage> Tournaments::PostChat(PlayerIDType sender, int tourname
     Save(t);
     Tell(t.ID);
     return Chat(tournamentID, sender, highestKnownID, kChatPage);
+}
+
+std::optional<TournamentFacts> FactsOfTournament(ServerCore& core, Transaction& db, int tournamentID) {
+    if (!db.Integer("SELECT 1 FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)})) {
+        return std::nullopt;
+    }
+    std::vector<std::function<void()>> none;
+    const Tournament t = Tournaments(core, db, none).Get(tournamentID);
+    return TournamentFacts{.Name = t.Settings ? fmt::format("{}", t.Settings->Name) : std::string("Tournament"),
+                           .State = t.State,
+                           .Players = t.PlayingPlayers().size()};
 }
 
 }  // namespace quorvel::server

@@ -138,11 +138,13 @@ void PlayersSummaryPlayer::SetLevel(int level) {
 
 void PlayersSummaryPlayer::SetInfoLabel() {
     const PlayersSummaryInfoLabel& info = _vm.InfoLabel.CurrentValue();
+    // An income kept from sight under fog is blank, and leaves no blank line under the status.
     std::string text = info.Status.value_or("");
-    if (info.Status && info.Income) {
+    const std::string income = info.Income.value_or("");
+    if (!text.empty() && !income.empty()) {
         text += "\n";
     }
-    text += info.Income.value_or("");
+    text += income;
     StatusLabel->Owner().SetActive(!text.empty());
     if (StatusLabel->PlainText() != text) {
         TextAnimatorExtenz::SetTextAnimated(*StatusLabel, text, 0.5f, Theme::kMutedText, 1.3f, false);

@@ -240,8 +240,10 @@ void SignOut(StackRef stack) {
     PushNotifications::RemoveDeviceOfCurrentPlayer();
     Installed().CloseOtherTabs.Raise(stack);
     SignIn::DoSignOut();
-    // The account's unread mail and notices go with it: the next account's replies tell its own.
+    // The account's unread mail and notices go with it: the next account's replies tell its own, from the first,
+    // rather than at the check that this account's last reply put off.
     MessageExtrasVM::Get().ResetUnreadMailFlag();
+    MessageExtrasVM::CheckMailWithNextRequest();
     SignInPersistence::Delete();
     ForgetSavedCredentials();
     Sockets::AuthChanged();

@@ -16,6 +16,7 @@
 #include "shared/model/accounts/account_checks.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/viewmodels/session/player_refresh.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -69,8 +70,13 @@ void PurchaseClanScene::PurchaseClicked() {
         }));
 }
 
-// Coins are not spent without the player's word.
+// Coins are not spent without the player's word, and the balance it is asked against is the server's now: coins
+// granted or spent elsewhere reach this device's copy of the account only when it is read again.
 void PurchaseClanScene::ConfirmPurchase() {
+    SignIn::RefreshPlayer(Stack(), Bind([this](const SignInReturn&) { AskToPurchase(); }));
+}
+
+void PurchaseClanScene::AskToPurchase() {
     AlertVM::DoPrompt(Stack(), {.Message = fmt::format("Buy a clan for {}?  You have {} coins.",
                                                        PurchaseDialog::CoinPriceLabel(_product, false),
                                                        SharedUtility::ToCommaString(SignIn::CoinsHave())),

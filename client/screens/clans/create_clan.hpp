@@ -22,6 +22,7 @@ public:
     void Swap();
     /// Asks before the coins are spent.
     void ConfirmPurchase();
+    void AskToPurchase();
 
 private:
     void Build() override;

@@ -177,6 +177,7 @@ void CommunityTab::CheckInit() {
         }
     });
     PmqExtenz::StartInterval(*this, 1.0, [this] { return RefreshLivestream(); });
+    PmqExtenz::StartPoll(*this, kForumAgeSeconds, [this] { return AgeForumLines(); });
     WireButtons();
     ViewClansBtn->Owner().SetActive(false);
     FollowForums();
@@ -396,15 +397,32 @@ void CommunityTab::ShowForum() {
             .AddTo(*ForumItemsContainer);
         return;
     }
-    for (const DiscussionInfo& thread : _data->NotableForumPosts) {
+    _forumLines = ForumLines();
+    for (std::size_t i = 0; i < _data->NotableForumPosts.size(); ++i) {
+        const DiscussionInfo& thread = _data->NotableForumPosts[i];
         ButtonRef row;
-        NavigationRow(row, "forum", RichTextUtility::Literal(thread.Subject),
-                      "Last post by " + RichTextUtility::Literal(thread.LastPostBy) + " " +
-                          SharedUtility::AgoSyntax(thread.LastPostDate))
+        NavigationRow(row, "forum", RichTextUtility::Literal(thread.Subject), _forumLines[i])
             .Named("DiscussionRow")
             .AddTo(*ForumItemsContainer);
         row->Clicked.Add(*this, [this, id = thread.DiscussionID] { Open::Discussion(_stack, id, 0); });
     }
+}
+
+std::vector<std::string> CommunityTab::ForumLines() const {
+    std::vector<std::string> lines;
+    for (const DiscussionInfo& thread : _data->NotableForumPosts) {
+        lines.push_back("Last post by " + RichTextUtility::Literal(thread.LastPostBy) + " " +
+                        SharedUtility::AgoSyntax(thread.LastPostDate));
+    }
+    return lines;
+}
+
+// "17 seconds ago" stays true only for a moment: while the tab is in sight, the row says how long ago as time passes.
+bool CommunityTab::AgeForumLines() {
+    if (_data && !_data->NotableForumPosts.empty() && Owner().IsActiveInHierarchy() && ForumLines() != _forumLines) {
+        ShowForum();
+    }
+    return true;
 }
 
 void CommunityTab::ShowNewMaps() {

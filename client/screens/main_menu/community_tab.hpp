@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/navigation/screen.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
@@ -39,6 +40,8 @@ public:
     static constexpr TimeSpan kStaleAfter = TimeSpan::FromTicks(5 * TimeSpan::TicksPerMinute);
     /// The forum row is read again at most this often, however many posts the server tells of meanwhile.
     static constexpr int kForumRereadMilliseconds = 3000;
+    /// How often the forum row's "… ago" is written again.
+    static constexpr int kForumAgeSeconds = 10;
     /// The threads that the forum row shows, as the tab's own read gives them.
     static constexpr int kForumThreadsShown = 5;
 
@@ -77,6 +80,8 @@ private:
     void ShowMapOfTheWeek();
     void ShowBlog();
     void ShowForum();
+    std::vector<std::string> ForumLines() const;
+    bool AgeForumLines();
     void ShowNewMaps();
     void ShowNewLevels();
     void ShowEvents();
@@ -96,6 +101,8 @@ private:
     bool _forumReadPending = false;
     /// A post was told while the tab was out of sight: its row is read when it is next shown.
     bool _forumBehind = false;
+    /// The forum row's lines as last shown, whose "… ago" is written again as time passes.
+    std::vector<std::string> _forumLines;
 };
 
 }  // namespace quorvel

@@ -57,6 +57,23 @@ struct FilterShown {
     bool EverShown = false;
 };
 
+/// A hint in a game's row leaves in sight the game's name and state, and the seats and settings under them: it opens
+/// above or below them all.
+std::function<std::vector<Rect>()> GameNameKeptClear(const MyGamesGame& row) {
+    return [name = row.GameNameLabel, info = row.InfoLabel, seats = row.BoxesContainer,
+            settings = row.SettingsIconsContainer] {
+        std::optional<Rect> kept;
+        for (const Object* shown :
+             {name ? &name->Owner() : nullptr, info ? &info->Owner() : nullptr, seats.Get(), settings.Get()}) {
+            if (shown && shown->IsActiveInHierarchy()) {
+                const Rect rect = shown->RectTransform().ScreenRect();
+                kept = kept ? kept->Union(rect) : rect;
+            }
+        }
+        return kept ? std::vector{*kept} : std::vector<Rect>();
+    };
+}
+
 bool Nameless() {
     return SignIn::SignedOutOrSignedInNameless();
 }
@@ -176,6 +193,10 @@ void MyGamesGame::Build() {
         PopulateBoxes();
     }
     SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(_game, false), false);
+    // The hints of the settings under the seats stand clear of the name as the seats' do.
+    for (TooltipTrigger* hint : SettingsIconsContainer->GetAllInChildren<TooltipTrigger>()) {
+        hint->KeepClearOpt = GameNameKeptClear(*this);
+    }
     ShowGameImage(*MapThumbnail, VM.ImageThumbnail(), _game.MapID, _game.MapRev);
 }
 
@@ -185,9 +206,7 @@ void MyGamesGame::PopulateBoxes() {
         Object& square = PlayerBox(box, localColors).AddTo(*BoxesContainer);
         if (!box.ToolTip.empty()) {
             // The hint of a seat stands clear of the game's name, which the seats sit under.
-            Utility::SetTooltip(square, box.ToolTip).KeepClearOpt = [name = GameNameLabel] {
-                return name ? std::vector{name->Owner().RectTransform().ScreenRect()} : std::vector<Rect>();
-            };
+            Utility::SetTooltip(square, box.ToolTip).KeepClearOpt = GameNameKeptClear(*this);
         }
         // Each team's boxes stand apart.
         if (box.HasTeamSpaceAfter) {

@@ -247,6 +247,12 @@ void MapFamilyRow::Build() {
     for (Button* button : {DeleteBtn.Get(), ChangeVersionBtn.Get(), ChangeModeBtn.Get()}) {
         button->SetInteractable(mayChange);
     }
+    // One that the operator removed, whose drawing is gone, is only deleted: the family's page says why.
+    if (_map.StateForClient == MapState::NonUsable && !SignIn::IsAdmin()) {
+        for (Button* button : {EditBtn.Get(), ChangeVersionBtn.Get(), ChangeModeBtn.Get(), DuplicateBtn.Get()}) {
+            button->SetInteractable(false);
+        }
+    }
     // A reviewer of another designer's map looks at its versions and reviews the one that asks to be public.
     if (_map.FamilyForClient && !IsOwn(*_map.FamilyForClient) && LooksAfterMaps()) {
         for (Button* button : {DeleteBtn.Get(), ChangeVersionBtn.Get(), DuplicateBtn.Get()}) {

@@ -104,8 +104,8 @@ std::string StateString(MapState state) {
         case MapState::RequestPublic: return "Pending Public";
         case MapState::Public: return "Public";
         case MapState::Retired: return "Retired";
-        // Family lists hold no unusable map; should one come, it is said plainly rather than left blank.
-        case MapState::NonUsable: return "Not usable";
+        // Taken out of use by the operator, whose reason its designer reads on the family's page.
+        case MapState::NonUsable: return "Removed by the operator";
     }
     return "Unknown";
 }

@@ -216,6 +216,11 @@ void Discussions::EditPost(PlayerIDType editorID, DiscussionIDType discussion, i
     Require(found.executeStep(), ErrorTypes::ArgumentError);
     const PlayerIDType author(found.getColumn(0).getInt());
     const std::string was = found.getColumn(1).getString();
+    // Its author is told that the operator removed it, rather than only that they may not.
+    if (was == kRemovedText && author == editorID &&
+        !Accounts(_db).Get(editorID).Player.Flags.IsEnabled(PlayerFlags::CanEditAnyPost)) {
+        throw ServerException(ErrorTypes::PermissionDenied, std::string(ForumRights::kPostRemovedRefusal));
+    }
     Require(ForumRights::MayEditPost(Accounts(_db).Get(editorID).Player, author, was, row->Standing(), true),
             ErrorTypes::PermissionDenied);
     _db.Execute("UPDATE discussion_posts SET text = ?, edited = ? WHERE discussion = ? AND number = ?",

@@ -39,6 +39,8 @@ std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& th
 
 /// What a post that the server's operator removed says in place of its text.
 inline constexpr std::string_view kRemovedPostText = "This post was removed by the server's operator.";
+/// What a refused edit of a post says beside `PermissionDenied` when the operator removed the post meanwhile.
+inline constexpr std::string_view kPostRemovedRefusal = "PostRemoved";
 
 /// The author of a post, or a player who may edit any post, edits it while the thread is open and young enough to
 /// take replies. A post that the operator removed stays so for its author: only one who may edit any post writes it

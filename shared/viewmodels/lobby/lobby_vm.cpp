@@ -170,6 +170,14 @@ bool LobbyVM::EndRefreshOrInit(RefreshSource source) {
             table.IntroText += "The game will start when the host clicks the Start Game button.";
         }
         table.PersonalStateText = PersonalState(us);
+        // One who follows the game's link with no seat to take is told how such a game is joined, rather than
+        // offered a Join that does nothing.
+        if (!us && !table.JoinEnabled) {
+            table.PersonalStateText =
+                "Only players whom the host invites, or gives the game's invite code to, can join "
+                "this game.  Ask the host for the code, then enter it with \"I have a code\" "
+                "on the Open Games page.";
+        }
         table.Source = source;
         _callbacks.Refresh(table);
         return false;

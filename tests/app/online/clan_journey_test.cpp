@@ -77,8 +77,6 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Start();
     SignUp("Ada Clans", "ada@clans.example", kPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
-    Server->Core().Db.Write(
-        [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
 
     // From the account menu: the open clans, none yet, then buying a clan and naming it.
     Click("AccountBtn");
@@ -88,9 +86,13 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Click("Create a clan");
     ASSERT_EQ(Game().SceneName(), "Purchase Clan");
     EXPECT_TRUE(Game().Ui.HasTextContaining("1,000 coins"));
+    // The operator grants her the coins while she looks at the price.
+    Server->Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
     Click("Buy a clan");
-    // The coins are spent only once the player says so.
-    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
+    // The coins are spent only once the player says so, asked against what the server holds now.
+    ASSERT_THAT(Game().AlertText(),
+                testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?  You have 1,000 coins.")));
     Click("Buy");
     ASSERT_EQ(Game().SceneName(), "Create Clan");
     Dismiss("Now choose your clan's name");

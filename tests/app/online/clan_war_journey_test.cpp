@@ -117,8 +117,10 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
     Await();
 
-    // He gives the game up, and Ada's clan wins it.
+    // A clan war's game is played to its end: its menu offers no vote to end it. He gives the game up, and Ada's
+    // clan wins it.
     Click(Game().Shown<Live>().MenuBtn);
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Vote to end"));
     Click(std::string(LiveMenu::kSurrenderItem));
     Click("Yes, I give up");
     Await();

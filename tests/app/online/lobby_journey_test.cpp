@@ -72,7 +72,39 @@ struct OnlineGames : test::OnlineFixture {
                     .Value;
     }
 
+    /// Brannoc, signed up on the wire, hosts a game that only those given its code join.
+    struct GameByCode {
+        std::string Code;
+        GameIDType Game;
+        Auth Host;
+    };
+    static GameByCode BrannocHostsAGameByCode(test::PostClient& brannoc, const std::string& name) {
+        const SignUpReturn made = SignUpBrannoc(brannoc);
+        const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+        const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+        settings.Name = name;
+        settings.GameInviteCode = code;
+        const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
+        const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+        return {code, game, brannocs};
+    }
+
+    /// The game's link, pasted into the desktop's Go to box or tapped on a phone.
+    void FollowTheLinkOf(GameIDType game, const engine::ScreenInfo& screen) {
+        const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
+        if (screen.Size.x > test::kPhoneScreen.Size.x) {
+            Game().Press(engine::KeyCode::G, {.Control = true});
+            Game().Fill(Game().Shown<GoToDialog>().InputField, link);
+            Click(Game().Shown<GoToDialog>().SubmitBtn);
+        } else {
+            SendrakSceneController::OnDeepLink(link);
+        }
+    }
+
     void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
+    void FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen);
     void InvitesAFriendByAddress(bool friendHasAnAccount);
     void ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen);
 };
@@ -405,15 +437,7 @@ TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
     SignUp("Ada");
     Click("Multi-player");
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made = SignUpBrannoc(brannoc);
-    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
-    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
-        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
-    settings.Name = "Brannoc's code game";
-    settings.GameInviteCode = code;
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
-    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    const auto [code, game, brannocs] = BrannocHostsAGameByCode(brannoc, "Brannoc's code game");
 
     JoinWithTheCode(code);
     PickAColourIfAsked();
@@ -491,14 +515,7 @@ void OnlineGames::FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen)
                           std::optional<GameColor>(), false)
                      .Error);
 
-    const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
-    if (screen.Size.x > test::kPhoneScreen.Size.x) {
-        Game().Press(engine::KeyCode::G, {.Control = true});
-        Game().Fill(Game().Shown<GoToDialog>().InputField, link);
-        Click(Game().Shown<GoToDialog>().SubmitBtn);
-    } else {
-        SendrakSceneController::OnDeepLink(link);
-    }
+    FollowTheLinkOf(game, screen);
     Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(Game().AlertText(), "Only the players of this game can open it while it is under way.");
     Look("private-game-link");
@@ -512,6 +529,44 @@ TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensIt) {
 
 TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensItOnAPhone) {
     FollowsTheLinkOfAPrivateGame(test::kPhoneScreen);
+}
+
+// Brannoc makes a game that only those given its code join. Ada follows its link without the code, pasted into the
+// desktop's Go to box or tapped on her phone: the lobby shows her neither the code nor a way in. With the code she
+// joins.
+void OnlineGames::FollowsTheLinkOfAGameByCode(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    test::PostClient brannoc(Server->Port());
+    const auto [code, game, brannocs] = BrannocHostsAGameByCode(brannoc, "Brannoc's game by code");
+
+    FollowTheLinkOf(game, screen);
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value() || Game().Showing<Lobby>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining(code)) << "the code is the host's to give";
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    EXPECT_FALSE(Game().Shown<Lobby>().JoinBtn->Owner().IsActiveInHierarchy()) << "no way in without the code";
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Ask the host for the code"));
+    Look("code-game-link");
+
+    Start();
+    SignInWithEmail("ada@lobby.example", "Lobby-Password-4471");
+    Click("Multi-player");
+    JoinWithTheCode(code);
+    PickAColourIfAsked();
+    Game().Ui.WaitUntil([this] { return Game().Shown<Lobby>().VM.Links->Us() != nullptr && !Game().WaitText(); },
+                        TimeSpan::FromSeconds(20));
+}
+
+TEST_F(OnlineGames, TheLinkOfAGameByCodeLeadsInOnlyWithTheCode) {
+    FollowsTheLinkOfAGameByCode(test::kDesktopScreen);
+}
+
+TEST_F(OnlineGames, TheLinkOfAGameByCodeLeadsInOnlyWithTheCodeOnAPhone) {
+    FollowsTheLinkOfAGameByCode(test::kPhoneScreen);
 }
 
 // Brannoc writes in their game while Ada is away: her list says so. She opens the game and its chat, reads his line

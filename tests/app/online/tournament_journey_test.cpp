@@ -126,7 +126,9 @@ struct ATournament : test::OnlineFixture {
         Click("GameBox_" + std::to_string(game.GetValue()));
         Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
         Await();
+        // A tournament's game is played to its end: its menu offers no vote to end it.
         Click(Game().Shown<Live>().MenuBtn);
+        EXPECT_FALSE(Game().Ui.HasTextContaining("Vote to end"));
         Click(std::string(LiveMenu::kSurrenderItem));
         Click("Yes, I give up");
         Await();

@@ -12,6 +12,7 @@
 #include "client/live_dialogs/players/players_panel.hpp"
 #include "client/screens/account/profile/report_player_scene.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/games/game_details.hpp"
@@ -379,14 +380,36 @@ TEST_P(PlayersPanelAtEachSize, TheWaitingNoteReadsWholeAndTheHistoryLeavesTheOrd
                        }
                        return std::optional(std::move(turns));
                    });
+    const auto noteReadsWhole = [&](const std::string& when) {
+        EXPECT_TRUE(Ui.HasTextContaining("* = we are waiting for this player to submit orders.")) << when;
+        // Whole in sight, not scrolled half out of the list; where the players take the most of the column that they
+        // may, as at a small laptop's size, the list scrolls, and the note reads whole once scrolled to.
+        ScrollView& list = column.PlayersListContent->Owner().RequireInChildren<ScrollView>();
+        if (list.Range().y > 0) {
+            list.ScrollIntoView(*column.PlayersListContent->WaitTextContainer);
+            Settle();
+        }
+        const Rect note = column.PlayersListContent->WaitTextContainer->RectTransform().ScreenRect();
+        const Rect players = list.RectTransform().ScreenRect();
+        EXPECT_GE(note.Y, players.Y) << size << ", " << when << ": the note on whom the game waits for reads whole";
+        EXPECT_LE(note.YMax(), players.YMax())
+            << size << ", " << when << ": the note on whom the game waits for reads whole";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size << ", " << when;
+    };
     shot("players");
-    EXPECT_TRUE(Ui.HasTextContaining("* = we are waiting for this player to submit orders."));
-    // Whole in sight, not scrolled half out of the list.
-    const Rect note = column.PlayersListContent->WaitTextContainer->RectTransform().ScreenRect();
-    const Rect players = column.PlayersList->RectTransform().ScreenRect();
-    EXPECT_GE(note.Y, players.Y) << size << ": the note on whom the game waits for reads whole";
-    EXPECT_LE(note.YMax(), players.YMax()) << size << ": the note on whom the game waits for reads whole";
-    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size << ", the players open";
+    noteReadsWhole("the players open");
+
+    // Cassia's surrender goes through while the others play on: her row grows a line, and the note stays whole.
+    Game.Game.Players.at(PlayerIDType(9)).State = GamePlayerState::SurrenderAccepted;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Surrendered"));
+    const Label& status = *Ui.Find("Player 9").GetInParents<PlayersSummaryPlayer>()->StatusLabel;
+    EXPECT_EQ(status.PlainText(), "Surrendered") << "no blank line for an income that the fog hides";
+    shot("players-surrendered");
+    noteReadsWhole("a row surrendered");
 
     Press(KeyCode::LeftArrow);
     Game.Answer();

@@ -442,9 +442,12 @@ TEST_P(TheMainMenuAtEachSize, SigningOutTakesTheUnreadNoticesYellowAway) {
     Click("AccountBtn");
     ASSERT_TRUE(Ui.Has("Notifications (new)"));
     ASSERT_TRUE(yellowOver("NotificationsBtn"));
+    // The server was last asked a moment ago, which put its next check of the unread a minute off.
+    MessageExtrasVM::Up().NextMailCheck = TimeZk::UtcNow() + TimeSpan::FromMinutes(1);
     Click("Sign out");
     Settle();
     EXPECT_FALSE(SignIn::IsSignedIn());
+    EXPECT_EQ(MessageExtrasVM::Up().NextMailCheck, DateTime()) << "whoever signs in next is told at once";
     ASSERT_TRUE(Ui.Has("AccountBtn"));
     EXPECT_FALSE(yellowOver("AccountBtn")) << "nobody is signed in to have notices";
 

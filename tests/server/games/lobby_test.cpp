@@ -420,6 +420,30 @@ TEST_F(Lobby, PlayersInvitedByTheHostHearOfTheGameOnTheirOwnChannel) {
     EXPECT_EQ(bob.NextPush(std::chrono::milliseconds(300)), std::nullopt);
 }
 
+// The link that a game's settings give is a page in a browser too: the game's name and players as text, and how to
+// open it in the game, with nothing that the lobby keeps to its players.
+TEST_F(Lobby, AGamesLinkOpensAPageOfTheGameInABrowser) {
+    GameStartSettings settings = Rules();
+    settings.Name = "<b>Ann's</b> game";
+    settings.GameInviteCode = Client->Ask(Message::CreateGameInviteCodeAsync, Ann.Login()).Require().Code;
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), Open()}, settings);
+    const auto page = [&](const std::string& target) {
+        const auto answer = Client->Get(target);
+        return std::pair{answer.Status, std::string(answer.Body.begin(), answer.Body.end())};
+    };
+    const auto [status, body] = page(fmt::format("/MultiPlayer?GameID={}", game));
+    EXPECT_EQ(status, 200);
+    EXPECT_THAT(body, testing::HasSubstr("<h1>&lt;b&gt;Ann&#39;s&lt;/b&gt; game</h1>"));
+    EXPECT_THAT(body, testing::HasSubstr("Waiting for players to join."));
+    EXPECT_THAT(body, testing::HasSubstr("2 players:<br>\nAnn (playing)<br>\nBob (invited)"));
+    EXPECT_THAT(body, testing::HasSubstr("Go to a link"));
+    EXPECT_THAT(body, testing::Not(testing::HasSubstr(*settings.GameInviteCode)));
+    for (const std::string& target : {fmt::format("/MultiPlayer?GameID={}", game.GetValue() + 1),
+                                      std::string("/MultiPlayer"), std::string("/MultiPlayer?GameID=x")}) {
+        EXPECT_EQ(page(target).first, 404) << target;
+    }
+}
+
 TEST_F(Lobby, PlayersJoinByInviteCodeAndTheHostStarts) {
     auto code = Client->Ask(Message::CreateGameInviteCodeAsync, Ann.Login()).Require();
     EXPECT_FALSE(code.GameID);

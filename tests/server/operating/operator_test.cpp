@@ -15,6 +15,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
@@ -359,9 +360,10 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
     EXPECT_EQ(posts[1].Text, "Please stop");
     EXPECT_EQ(Run({"--remove-post", fmt::format("{}", mail), "3"}).Status, 1);
-    // Its author cannot write it back.
-    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"))
-                    .Is(ErrorTypes::PermissionDenied));
+    // Its author cannot write it back, and is told why.
+    const auto edited = Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"));
+    ASSERT_TRUE(edited.Is(ErrorTypes::PermissionDenied));
+    EXPECT_THAT(edited.Error->ExtraInfo.value_or(""), testing::EndsWith(ForumRights::kPostRemovedRefusal));
     EXPECT_EQ(
         Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
         "This post was removed by the server's operator.");
@@ -438,13 +440,25 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
     const std::string designer = "AuthToken=" + Ann.Cookie();
     ASSERT_EQ(Client->Get(drawing, designer).Status, 200);
 
-    EXPECT_THAT(Do({"--remove-map", fmt::format("{}", map.ID)}), HasSubstr("\"Rude\" is removed"));
+    EXPECT_EQ(Run({"--remove-map", fmt::format("{}", map.ID), " "}).Status, 1) << "the designer is told why";
+    EXPECT_THAT(Do({"--remove-map", fmt::format("{}", map.ID), "Its drawing spells an insult."}),
+                HasSubstr("\"Rude\" is removed"));
     EXPECT_EQ(Client->Get(drawing, designer).Status, 404);
-    EXPECT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0).StateForClient,
-              MapState::NonUsable);
+    const MapDetails removed = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
+    EXPECT_EQ(removed.StateForClient, MapState::NonUsable);
+    // Its designer reads why, and what is left to do, on the family's page.
+    const std::optional<std::string> told =
+        Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection;
+    ASSERT_TRUE(told);
+    EXPECT_THAT(*told, HasSubstr("removed the version"));
+    EXPECT_THAT(*told, HasSubstr("Its drawing spells an insult."));
+    EXPECT_THAT(*told, HasSubstr("You may delete it"));
     EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Development)
                     .Is(ErrorTypes::MapIsNotUsable));
-    EXPECT_EQ(Run({"--remove-map", "5"}).Status, 1) << "a map that ships with the server is no player's";
+    EXPECT_TRUE(Client->Ask(Message::DuplicateMapAsync, Ann.Login(), map.ID, std::string("Again"))
+                    .Is(ErrorTypes::MapIsNotUsable))
+        << "a copy would bring it back";
+    EXPECT_EQ(Run({"--remove-map", "5", "Rude"}).Status, 1) << "a map that ships with the server is no player's";
 }
 
 TEST_F(Operator, AMapNameWithTerminalEscapesIsRefusedAndOneKeptFromBeforeIsPrintedAsText) {
@@ -465,7 +479,7 @@ TEST_F(Operator, AMapNameWithTerminalEscapesIsRefusedAndOneKeptFromBeforeIsPrint
         maps.SaveFamily(named);
     });
     const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
-    const std::string said = Do({"--remove-map", fmt::format("{}", map.ID)});
+    const std::string said = Do({"--remove-map", fmt::format("{}", map.ID), "Rude"});
     EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
     EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
     EXPECT_THAT(said, HasSubstr(R"("\u{001B}]0;pwned\u{0007}\u{001B}[2JRude\u{202E}" is removed)"));

@@ -150,6 +150,24 @@ TEST_F(TournamentsTest, ATournamentsNameIsFiftyCharactersAtMost) {
     }
 }
 
+// A tournament's link, opened in a browser, is a page of the tournament, as a game's is.
+TEST_F(TournamentsTest, ATournamentsLinkOpensAPageOfItInABrowser) {
+    const int id = Create(People[0], TournamentType::SingleElimination, 2, true);
+    Join(People[1], id);
+    const auto page = [&](const std::string& target) {
+        const auto answer = Client->Get(target);
+        return std::pair{answer.Status, std::string(answer.Body.begin(), answer.Body.end())};
+    };
+    const auto [status, body] = page(fmt::format("/MultiPlayer/Tournament?ID={}", id));
+    EXPECT_EQ(status, 200);
+    EXPECT_THAT(body, testing::HasSubstr("<h1>Spring cup</h1>"));
+    EXPECT_THAT(body, testing::HasSubstr("Waiting for players to join."));
+    EXPECT_THAT(body, testing::HasSubstr("2 players."));
+    EXPECT_THAT(body, testing::HasSubstr("Go to a link"));
+    EXPECT_EQ(page(fmt::format("/MultiPlayer/Tournament?ID={}", id + 1)).first, 404);
+    EXPECT_EQ(page("/MultiPlayer/Tournament").first, 404);
+}
+
 TEST_F(TournamentsTest, TheListsDrawTheMapAtTheRevisionItIsPlayedAt) {
     MapDetails revised = GridMap(Map->Territories.size());
     revised.ID = MapIDType(kGridMap.GetValue() + 1);

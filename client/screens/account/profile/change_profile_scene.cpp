@@ -168,18 +168,19 @@ void ChangeProfileScene::Build() {
                 SignIn::AuthOpt(), std::move(image),
                 WaitDialogVM::During(
                     Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
-                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
+                        // The editor stays, with whatever is typed in it still to be saved.
+                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { _hasImage = true; });
                     })));
         });
         std::function<void(Action)> remove;
         if (_hasImage) {
             remove = Bind([this](Action done) {
-                Message::StoreProfileImageAsync(SignIn::AuthOpt(), std::nullopt,
-                                                WaitDialogVM::During(Stack(), "Deleting image...", "StoreProfileImage",
-                                                                     Bind([this, done](const Reply<>& reply) {
-                                                                         ImageChooserScene::Answered(
-                                                                             reply, nullptr, done, [this] { Close(); });
-                                                                     })));
+                Message::StoreProfileImageAsync(
+                    SignIn::AuthOpt(), std::nullopt,
+                    WaitDialogVM::During(
+                        Stack(), "Deleting image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
+                            ImageChooserScene::Answered(reply, nullptr, done, [this] { _hasImage = false; });
+                        })));
             });
         }
         ShowDialog<ImageChooserScene>(

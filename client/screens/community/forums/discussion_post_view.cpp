@@ -203,6 +203,18 @@ void DiscussionPostView::SubmitEditClicked() {
                                                       "Sorry, the text is too long.  Please shorten it and try again");
                                      return;
                                  }
+                                 if (reply.Is(ErrorTypes::PermissionDenied) &&
+                                     reply.Error->ExtraInfo.value_or("").ends_with(ForumRights::kPostRemovedRefusal)) {
+                                     // The operator removed it while it was being edited: it shows as it stands now.
+                                     AlertVM::DoPopup(_stack,
+                                                      "The server's operator removed this post while you were "
+                                                      "editing it, so it can no longer be changed.");
+                                     _post.Text = std::string(ForumRights::kRemovedPostText);
+                                     CancelEditClicked();
+                                     DisplayBBCode(_stack, *PostBody, _post.Text);
+                                     EditBtn->Owner().SetActive(MayEdit());
+                                     return;
+                                 }
                                  reply.ThrowIfError();
                                  _post.Text = text;
                                  CancelEditClicked();

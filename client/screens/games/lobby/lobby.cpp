@@ -315,6 +315,10 @@ void Lobby::RefreshCB(const LobbyVM::Table& table) {
     StatusLabel->Owner().SetActive(!table.PersonalStateText.empty());
     DeclineBtn->SetInteractable(table.DeclineEnabled);
     JoinBtn->SetInteractable(table.JoinEnabled);
+    // Neither button means anything to one who may not join.
+    const bool outside = !_links->Us() && !table.JoinEnabled;
+    JoinBtn->Owner().SetActive(!outside);
+    DeclineBtn->Owner().SetActive(!outside);
     OpenSeatsExpiredContainer->SetActive(table.OpenSeatsExpiredMessage.has_value());
     OpenSeatsExpiredLabel->SetText(table.OpenSeatsExpiredMessage.value_or(""));
     InitPlayersTable(table.Teams);

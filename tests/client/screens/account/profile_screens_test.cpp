@@ -1,9 +1,12 @@
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/account_openers.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
@@ -38,6 +41,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/paths.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -230,6 +234,40 @@ TEST_F(Profiles, OnesOwnProfileOffersTheEditorAndReloadsOnReturn) {
     Settle();
     EXPECT_EQ(SceneName(), "Full Profile: ");
     EXPECT_TRUE(Ui.HasTextContaining("Hello"));
+}
+
+TEST_F(Profiles, APictureChosenOrDeletedInTheEditorKeepsWhatIsTypedThere) {
+    FullProfileData own = Brannoc();
+    own.ImageIncre = 1;
+    ChangeProfileScene::Open(Stack());
+    Server.Take(Message::GetFullProfileAsync).Answer(own);
+    Settle();
+    ChangeProfileScene& editor = Shown<ChangeProfileScene>();
+    Fill(editor.TaglineBox, "Typed just now");
+    Fill(editor.BioBox, "A bio not yet saved");
+
+    const test::TempDir files;
+    std::ofstream(files.Path() / "me.png", std::ios::binary) << "picture";
+    FilePicker::SetPathForTests(files.Path() / "me.png");
+    Click(editor.ChangeImageBtn);
+    Click("Pick image");
+    Server.Take(Message::StoreProfileImageAsync).Answer();
+    Settle();
+    FilePicker::SetPathForTests(std::nullopt);
+    EXPECT_EQ(Showing<ImageChooserScene>(), nullptr);
+    ASSERT_EQ(Showing<ChangeProfileScene>(), &editor);
+    EXPECT_EQ(editor.TaglineBox->Text(), "Typed just now");
+    EXPECT_EQ(editor.BioBox->Text(), "A bio not yet saved");
+
+    Click(editor.ChangeImageBtn);
+    Click("Delete existing");
+    Server.Take(Message::StoreProfileImageAsync).Answer();
+    Settle();
+    ASSERT_EQ(Showing<ChangeProfileScene>(), &editor);
+    EXPECT_EQ(editor.BioBox->Text(), "A bio not yet saved");
+    test::SaveAtBothSizes(*this, "profile-editor-after-picture");
+    Click(editor.ChangeImageBtn);
+    EXPECT_FALSE(Shown<ImageChooserScene>().DeleteExistingBtn->Owner().IsActiveSelf()) << "nothing left to delete";
 }
 
 TEST_F(Profiles, ADeletedAccountIsNeverShown) {

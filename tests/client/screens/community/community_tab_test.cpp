@@ -314,6 +314,24 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
     EXPECT_EQ(asked(MessageType::GetCommunityTab), 0) << "the rest of the tab is fresh";
     ASSERT_EQ(asked(MessageType::GetForumThreads), 1) << "shown again, the row catches up";
     answerThreads("Late news");
+
+    // The row says how long ago the post was as time passes, with no other read.
+    const auto said = [&](const std::string& text) {
+        const auto labels = tab.ForumItemsContainer->GetAllInChildren<engine::Label>();
+        return std::ranges::any_of(labels, [&](const engine::Label* label) { return label->PlainText() == text; });
+    };
+    Server.AnswerAll();
+    EXPECT_TRUE(said("Last post by Bob 0 seconds ago") || said("Last post by Bob just now"));
+    Ui.Advance(TimeSpan::FromSeconds(2 * 60 + CommunityTab::kForumAgeSeconds));
+    Settle();
+    EXPECT_TRUE(said("Last post by Bob 2 minutes ago")) << [&] {
+        std::string all;
+        for (const engine::Label* label : tab.ForumItemsContainer->GetAllInChildren<engine::Label>()) {
+            all += label->PlainText() + "|";
+        }
+        return all;
+    }();
+    EXPECT_EQ(asked(MessageType::GetForumThreads), 0);
 }
 
 // On a server with little to show, the ladders at the foot of the tab are in sight from the start, with nothing to

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -36,6 +37,7 @@
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/game_message.hpp"
@@ -129,31 +131,48 @@ TEST_F(Games, OpenGamesHideLotteriesAtFirstAndStoreEachFilterForThePlayer) {
     EXPECT_FALSE(stored.Mods().has_value());
 }
 
-// The hint of a seat, such as an open one, opens clear of the game's name above the seats, as it does of the seat.
-TEST_F(Games, ASeatsHintLeavesTheGamesNameInSight) {
+// Every hint of a game's row, a seat's such as an open one's or a setting's, opens clear of the game's name and state
+// above them, and of what it explains, at either size.
+TEST_F(Games, ARowsHintsLeaveTheGamesNameInSight) {
     GetOpenGamesResult result;
     GameInfo game = OpenGame(1);
     game.Name = "A game with a seat open to anyone who wants it";
     game.Players.push_back({.Name = "Ada", .PlayerID = kAda, .State = GamePlayerState::Playing});
     game.OpenSeats = {NoTeam};
+    GameSettings settings;
+    settings.Commanders = true;
+    settings.NoSplit = true;
+    game.SettingsOpt = GameInfoSettings::Create(settings, nullptr);
+    game.FogLevel = settings.FogLevel;
     result.Games.push_back(game);
-    OpenOpenGames(result);
-    MyGamesGame& row = *Shown<OpenGamesScene>().Owner().GetAllInChildren<MyGamesGame>().at(0);
-    engine::Object* openSeat = nullptr;
-    for (TooltipTrigger* trigger : row.BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
-        if (trigger->Text == "Open Seat") {
-            openSeat = &trigger->Owner();
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        OpenOpenGames(result);
+        MyGamesGame& row = *Shown<OpenGamesScene>().Owner().GetAllInChildren<MyGamesGame>().at(0);
+        std::vector<TooltipTrigger*> hints = row.BoxesContainer->GetAllInChildren<TooltipTrigger>();
+        const std::vector<TooltipTrigger*> settings = row.SettingsIconsContainer->GetAllInChildren<TooltipTrigger>();
+        ASSERT_FALSE(settings.empty()) << "the fog has its icon";
+        hints.insert(hints.end(), settings.begin(), settings.end());
+        ASSERT_TRUE(std::ranges::any_of(hints, [](const TooltipTrigger* hint) { return hint->Text == "Open Seat"; }));
+        for (TooltipTrigger* hint : hints) {
+            Ui.Hover(hint->Owner());
+            Advance(600);
+            ASSERT_EQ(TooltipTrigger::ShowingTooltip(), hint) << hint->Text;
+            const engine::Rect shown = Tooltip::Shared().RectTransform().ScreenRect();
+            EXPECT_FALSE(shown.Overlaps(row.GameNameLabel->Owner().RectTransform().ScreenRect()))
+                << hint->Text << " at " << screen.Size.x << ": the name in sight";
+            EXPECT_FALSE(shown.Overlaps(row.InfoLabel->Owner().RectTransform().ScreenRect()))
+                << hint->Text << " at " << screen.Size.x << ": the game's state in sight";
+            EXPECT_FALSE(shown.Overlaps(hint->Owner().RectTransform().ScreenRect()))
+                << hint->Text << " at " << screen.Size.x << ": what it explains in sight";
+            if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS"); folder && hint == settings.front()) {
+                Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("open-game-hint-{}.png", screen.Size.x));
+            }
+            Ui.Hover(row.MapThumbnail->Owner());
+            Advance(600);
         }
-    }
-    ASSERT_NE(openSeat, nullptr);
-    Ui.Hover(*openSeat);
-    Advance(600);
-    ASSERT_EQ(TooltipTrigger::ShowingTooltip(), openSeat->Get<TooltipTrigger>());
-    const engine::Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
-    EXPECT_FALSE(hint.Overlaps(row.GameNameLabel->Owner().RectTransform().ScreenRect())) << "the name in sight";
-    EXPECT_FALSE(hint.Overlaps(openSeat->RectTransform().ScreenRect())) << "the seat in sight";
-    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
-        Ui.SaveScreenshot(std::filesystem::path(folder) / "open-seat-hint.png");
+        Stack().Pop();
+        Settle();
     }
 }
 

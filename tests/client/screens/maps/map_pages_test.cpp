@@ -433,6 +433,36 @@ struct MapScreensAtEachSize : MapScreens, testing::WithParamInterface<engine::Sc
     MapScreensAtEachSize() { Ui.Resize(GetParam()); }
 };
 
+// A version that the operator removed says so in its row and offers only its deletion; the note at the top of the
+// family's page says why and what is left to do, at either size.
+TEST_P(MapScreensAtEachSize, AVersionTheOperatorRemovedSaysWhyAndOffersOnlyItsDeletion) {
+    MapFamily family = Family(1, "Isles");
+    family.PendingRejection =
+        "The server's operator removed the version \"b\" of this map from use: Its drawing spells an insult.";
+    Server.On(Message::GetMapFamilyAsync, [family](const auto&) { return std::optional(family); });
+    MapFamilyScene::Open(Stack(), family, {});
+    Server.Take(Message::GetMapsInFamilyAsync)
+        .Answer(std::optional(std::vector{Version(11, "b", MapState::NonUsable), Version(12, "c", MapState::Testing)}));
+    Settle();
+    MapFamilyScene& scene = Shown<MapFamilyScene>();
+    const std::vector<MapFamilyRow*> rows = scene.MapFamilyRows->GetAllInChildren<MapFamilyRow>();
+    ASSERT_EQ(rows.size(), 2U);
+    MapFamilyRow& removed = *rows.at(0);
+    EXPECT_EQ(removed.StateLabel->PlainText(), "Removed by the operator");
+    EXPECT_FALSE(removed.EditBtn->IsInteractable());
+    EXPECT_FALSE(removed.ChangeModeBtn->IsInteractable());
+    EXPECT_FALSE(removed.ChangeVersionBtn->IsInteractable());
+    EXPECT_FALSE(removed.DuplicateBtn->IsInteractable());
+    EXPECT_TRUE(removed.DeleteBtn->IsInteractable());
+    EXPECT_TRUE(rows.at(1)->DuplicateBtn->IsInteractable()) << "the other versions are the designer's as before";
+    EXPECT_TRUE(Ui.HasTextContaining("Its drawing spells an insult."));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("map-family-removed-version-{}.png", GetParam().Size.x));
+    }
+}
+
 // The rating that the end of a game offers tells a map's designer that its players rate it, with no stars of her own
 // to give; another player's map takes hers. Either way the dialog reads whole and leads on to the map's page.
 TEST_P(MapScreensAtEachSize, ADesignerIsOfferedNoRatingOfHerOwnMap) {
