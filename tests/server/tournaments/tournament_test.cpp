@@ -8,6 +8,7 @@
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -259,7 +260,7 @@ TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryo
     std::optional<Bytes> listed;
     do {
         listed = annsDevice.NextPush();
-    } while (listed && OpenedFrame(*listed).Header.Type != MessageType::GameUpdated);
+    } while (listed && OpenedFrame(*listed).Header.Type != MessageTypes::GameUpdated);
     EXPECT_TRUE(listed);
 
     // Only the two who reach the final are told of it, and all four of its champion.
