@@ -59,7 +59,24 @@ function(_quorvel_configure target precompiled)
     cmake_parse_arguments(arg "HOT" "" "USES;LINKS;PUBLIC_LINKS;NEEDS" ${ARGN})
     list(TRANSFORM arg_USES REPLACE "/" "_")
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
-    target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_PUBLIC_LINKS} PRIVATE fmt::fmt ${arg_LINKS})
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "SHARED_LIBRARY")
+        # A shared library links the others that it uses, but for an archive among them (see quorvel_library), which
+        # it leaves to the programs, so that each has one copy of it. It hands its own links on to the programs as an
+        # archive does, so that they link alike in both builds.
+        set(uses)
+        foreach(use IN LISTS arg_USES)
+            set(archive "$<STREQUAL:$<TARGET_PROPERTY:${use},TYPE>,STATIC_LIBRARY>")
+            set(program "$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>")
+            list(APPEND uses "$<$<OR:$<NOT:${archive}>,${program}>:${use}>")
+        endforeach()
+        set(links ${arg_LINKS})
+        list(TRANSFORM links REPLACE "(.+)" "$<LINK_ONLY:\\1>")
+        target_link_libraries(${target} PUBLIC ${uses} ${arg_PUBLIC_LINKS} PRIVATE fmt::fmt ${arg_LINKS}
+                              INTERFACE ${links})
+    else()
+        target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_PUBLIC_LINKS} PRIVATE fmt::fmt ${arg_LINKS})
+    endif()
     if(arg_HOT AND CMAKE_BUILD_TYPE STREQUAL "Release")
         target_compile_options(${target} PRIVATE -O2)
         set(precompiled precompiled_hot)
@@ -76,13 +93,24 @@ function(_quorvel_configure_test_code target)
     target_link_libraries(${target} PRIVATE GTest::gmock)
 endfunction()
 
+# A library of the folder's sources. The sanitize build makes the game's libraries shared: linked into each test
+# program, they made its sixty programs over twenty gigabytes, more than a small build machine's disk holds beside
+# the objects; shared, each is on the disk once. They compile as an archive's sources do (no export macro, the one
+# -fPIC), so that both builds share the compiler's cache. `ARCHIVE` keeps a library an archive in every build, for one
+# whose code must be each program's own (its list says why); a shared library that uses it leaves it to the programs.
 function(quorvel_library)
+    cmake_parse_arguments(library "ARCHIVE" "" "" ${ARGN})
     _quorvel_describe_folder()
-    add_library(${target} STATIC ${sources})
-    if(folder MATCHES "^tests/")
-        _quorvel_configure_test_code(${target} ${ARGN})
+    if(QUORVEL_SANITIZE AND NOT library_ARCHIVE AND NOT folder MATCHES "^tests/")
+        add_library(${target} SHARED ${sources})
+        set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "" POSITION_INDEPENDENT_CODE OFF)
     else()
-        _quorvel_configure(${target} precompiled ${ARGN})
+        add_library(${target} STATIC ${sources})
+    endif()
+    if(folder MATCHES "^tests/")
+        _quorvel_configure_test_code(${target} ${library_UNPARSED_ARGUMENTS})
+    else()
+        _quorvel_configure(${target} precompiled ${library_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 

@@ -349,7 +349,7 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
     Advance(6000);
     const auto check = [this] {
         Rest();
-        const MapRenderRoot& map = *Scene().MapRender;
+        MapRenderRoot& map = *Scene().MapRender;
         int fitted = 0;
         for (const auto& mesh : map.ArmyNumbers()->TerritoryNumbers().Meshes()) {
             const auto& vertices = mesh->Mesh()->Vertices();
@@ -372,6 +372,21 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
                     EXPECT_LE(high, territory.center.x + territory.size.x / 2) << number.ID;
                 }
                 fitted += number.FittedCharWidth(number.CurrentlyDisplaying, charWidth) < charWidth ? 1 : 0;
+                // Wherever the number is drawn, a tap or the pointer on it is one on its territory.
+                const float z = map.Objects()->MapAverageZ();
+                const TerritorySvgObjectVM* own = map.TerritoryAtScreenPoint(
+                    map.MapCamera().MapToScreen({number.MiddlePoint.x, number.MiddlePoint.y, number.MiddlePoint.z}));
+                const engine::Rect box = number.Box(charWidth);
+                const engine::Vector2 drawn = number.DrawnAt();
+                for (const float along : {0.1f, 0.5f, 0.9f}) {
+                    const engine::Vector2 on(drawn.x + box.X + box.Width * along, drawn.y + box.Center().y);
+                    const engine::Vector2 screen = map.MapCamera().MapToScreen({on.x, on.y, z});
+                    if (own) {
+                        const TerritorySvgObjectVM* under = map.TerritoryAtScreenPoint(screen);
+                        EXPECT_EQ(under ? under->TerritoryID : TerritoryIDType(-1), own->TerritoryID)
+                            << number.ID << " at " << along;
+                    }
+                }
             }
         }
         EXPECT_GT(fitted, 0) << "no territory here is small enough to shrink its label";

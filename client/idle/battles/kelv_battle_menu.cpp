@@ -413,6 +413,7 @@ void KelvMainMenuBattles::Install() {
             corner->ActionTaken();
             return true;
         };
+        scene.BattleActionOpen = [corner]() { return !corner || corner->IsActionAllowed(); };
         scene.BattleDirtyOpt = [panel] {
             if (panel) {
                 panel->NotifyDirty();

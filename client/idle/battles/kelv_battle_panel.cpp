@@ -531,7 +531,7 @@ void KelvBattlePanelPlayer::Build() {
                        .Radius(Theme::kSmallRadius)
                        .Clipped(),
                    Row(Row().Gap(Theme::kTightGap).Clipped().Grow().As(PlayerNameContainer),
-                       Badge("").Hidden().As(FinalRankLabel))
+                       Badge("").Hidden().As(FinalRankLabel).As(FinalRankBadge))
                        .Gap(Theme::kTightGap))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kTightGap)
@@ -582,11 +582,11 @@ void KelvBattlePanelPlayer::Refresh(bool isTarget) {
     }
     if (_bp.FinalRank) {
         FinalRankLabel->SetText(std::to_string(*_bp.FinalRank) + SharedUtility::NumberSuffix(*_bp.FinalRank));
-        FinalRankLabel->Owner().SetActive(true);
+        FinalRankBadge->SetActive(true);
         _rankShown = true;
     } else if (_bp.Disconnected) {
         FinalRankLabel->SetText("-dc-");
-        FinalRankLabel->Owner().SetActive(true);
+        FinalRankBadge->SetActive(true);
         _rankShown = true;
     }
 }

@@ -96,7 +96,8 @@ public:
     engine::ImageRef BaseImage, ImageOverlay;
     engine::LabelRef FinalRankLabel;
     engine::ButtonRef OpenBtn;
-    engine::ObjectRef Frame, PlayerNameContainer;
+    /// The pill around the rank, hidden until a rank or "-dc-" is known.
+    engine::ObjectRef FinalRankBadge, Frame, PlayerNameContainer;
 
     const KelvBattlePlayer& BP() const { return _bp; }
     void InitThumbnailData(const BattleThumbnailData* data);

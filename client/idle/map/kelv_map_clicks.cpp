@@ -127,7 +127,8 @@ void KelvSessionSceneSteps::CheckStartDraftLocator(KelvSessionScene& scene) {
         return;
     }
     impl.LastShowedDraftLocator = now;
-    if (!scene.IsBattle() || !scene.BattleActionGate || scene.BattleActionGate()) {
+    // Only a reminder: in a battle it shows while a move is open, and takes none of the cycle's one move.
+    if (!scene.IsBattle() || !scene.BattleActionOpen || scene.BattleActionOpen()) {
         scene.StartDraftLocator();
     }
 }

@@ -311,6 +311,8 @@ public:
     // What the battle widgets fill in while the screen shows a battle.
     /// Whether the battle's rhythm allows an action now; it flashes its warning when not.
     std::function<bool()> BattleActionGate;
+    /// Whether the battle's rhythm allows an action now, asked without taking the action or flashing.
+    std::function<bool()> BattleActionOpen;
     /// The session changed: the battle panel sends an update.
     std::function<void()> BattleDirtyOpt;
     /// Asks whether to surrender a battle that is still on; false keeps the screen.

@@ -83,8 +83,12 @@ Color32 Pulsed(Color32 color, std::int64_t step) {
 template <class Quad, class Space>
 void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth, Quad&& quad, Space&& space) {
     const auto& items = string.Items();
-    const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities;
-    const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(w);
+    // A number fitted into a small territory is the same number drawn smaller: its gaps and margins shrink with its
+    // characters, or the narrow ones stand apart and the wide ones run into the next ("7 16K").
+    const float k = lineWidth > 0 && w < lineWidth ? w / lineWidth : 1.f;
+    const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities * k;
+    const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(k < 1 ? lineWidth : w) * k;
+    const float margin = 0.015f * k;
     const int firstLine = string.TotalItemsExceptStructures();
     const int secondLine = string.TotalItems() - firstLine;
 
@@ -112,7 +116,7 @@ void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth,
             }
             const float c = item.Width * w;
             const float s = item.Coords->Scale;
-            visit(i, item, i >= firstLine ? 1 : 0, m - (w * s - w) / 2 - 0.015f * s - (w - c) / 2);
+            visit(i, item, i >= firstLine ? 1 : 0, m - (w * s - w) / 2 - margin * s - (w - c) / 2);
             m += c * s + (item.IsIcon ? iconGap : gap);
         }
     };
@@ -123,7 +127,7 @@ void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth,
         if (item.Coords->IsSpace) {
             return;
         }
-        const float end = start + (w + 0.03f) * item.Coords->Scale;
+        const float end = start + (w + 2 * margin) * item.Coords->Scale;
         lineLow[line] = lineDrawn[line] ? std::min(lineLow[line], start) : start;
         lineHigh[line] = lineDrawn[line] ? std::max(lineHigh[line], end) : end;
         lineDrawn[line] = true;
@@ -137,7 +141,7 @@ void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth,
         }
         const float y = at.y + (!twoLines ? 0 : line == 1 ? -h : h);
         const float s = item.Coords->Scale;
-        const float a = 0.015f * s;
+        const float a = margin * s;
         const float g = s * item.Coords->HeightAtWidth(w);
         const float left = at.x - (lineLow[line] + lineHigh[line]) / 2 + start;
         quad(i, left, left + w * s + 2 * a, y + g / 2 + a, y - g / 2 - a, z);
@@ -197,7 +201,15 @@ ArmyString::ArmyString(std::optional<std::string> prefixStringOpt, std::string s
 }
 
 float ArmyString::CharWidth(char32_t character) {
-    return character == U'.' || character == U' ' ? 1.f / 3 : character == U':' ? 0.5f : 1.f;
+    // Each glyph is centred in a cell of one width: the narrow ones step less, so that "21K" does not read "2 1K",
+    // and the letters, which fill their cells, a little more, so that they do not run into the digit before them.
+    switch (character) {
+        case U'.':
+        case U' ': return 1.f / 3;
+        case U':': return 0.5f;
+        case U'1': return 0.7f;
+        default: return character >= U'A' && character <= U'Z' ? 1.1f : 1.f;
+    }
 }
 
 bool ArmyString::SpecialUnitsIdentical(const std::optional<SpecialUnitList>& a,
@@ -720,6 +732,27 @@ std::vector<Rect> ArmyNumbers::DrawnBoxes(float charWidth) const {
     return boxes;
 }
 
+std::optional<std::string> ArmyNumbers::IdAt(Vector2 at, float charWidth) const {
+    for (const auto& mesh : _meshes) {
+        for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+            if (number.Latest().TotalItems() == 0 || number.Latest().Alpha <= 0) {
+                continue;
+            }
+            // Far more room than any of its items takes, so that only the numbers near the point are laid out.
+            const float reach = charWidth * (1.5f * static_cast<float>(number.Latest().TotalItems()) + 4);
+            const Vector2 from = number.DrawnAt() - at;
+            if (std::abs(from.x) > reach || std::abs(from.y) > reach) {
+                continue;
+            }
+            const Rect box = number.Box(charWidth);
+            if (Rect::FromMinMax(number.DrawnAt() + box.Min(), number.DrawnAt() + box.Max()).Contains(at)) {
+                return number.ID;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 void ArmyNumbers::LateUpdate(float charWidth) {
     for (const auto& mesh : _meshes) {
         if (!mesh->LateUpdate(charWidth)) {
@@ -870,6 +903,15 @@ std::vector<Rect> ArmyNumberManager::DrawnBoxes() const {
         std::ranges::copy(_separated->DrawnBoxes(_charWidth), std::back_inserter(boxes));
     }
     return boxes;
+}
+
+std::optional<std::string> ArmyNumberManager::TerritoryNumberAt(Vector2 at) const {
+    if (_separated) {
+        if (auto id = _separated->IdAt(at, _charWidth)) {
+            return id;
+        }
+    }
+    return _territoryNumbers->IdAt(at, _charWidth);
 }
 
 void ArmyNumberManager::Separate(std::span<const std::string> ids, engine::Object& parent) {

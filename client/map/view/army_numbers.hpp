@@ -194,6 +194,8 @@ public:
     void SetObstacles(const std::vector<engine::Rect>& obstacles);
     /// The boxes of the numbers that show anything, where they are drawn.
     std::vector<engine::Rect> DrawnBoxes(float charWidth) const;
+    /// The id of the number that shows anything and is drawn over the point, if any.
+    std::optional<std::string> IdAt(engine::Vector2 at, float charWidth) const;
     void LateUpdate(float charWidth);
     bool IsAnimating() const;
 
@@ -234,6 +236,8 @@ public:
     bool IsAnimating() const;
     /// The boxes of every number that shows anything, where they are drawn, in the map's space.
     std::vector<engine::Rect> DrawnBoxes() const;
+    /// The map object whose territory number is drawn over the point, in the map's space, if any.
+    std::optional<std::string> TerritoryNumberAt(engine::Vector2 at) const;
 
     /// The base width of the last frame's numbers.
     float CurrentCharWidth() const { return _charWidth; }

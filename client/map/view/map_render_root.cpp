@@ -425,10 +425,18 @@ std::vector<SvgObjectVM*> MapRenderRoot::ObjectsAt(Vector2 world) const {
     if (!_picker) {
         return objects;
     }
+    // A territory's number answers for its territory, also where it stands beyond a small territory's edges.
+    if (const auto id = _armyNumbers ? _armyNumbers->TerritoryNumberAt(world) : std::nullopt) {
+        const auto found = std::ranges::find_if(_byRecord, [&](const auto& entry) { return entry.first->ID == *id; });
+        if (found != _byRecord.end()) {
+            objects.push_back(found->second);
+        }
+    }
     for (const SVGObject* record : _picker->ObjectsAt(world)) {
         // A bonus link with no bonus, or none to show, is drawn as nothing and must not take the pointer from the
         // territory beneath it.
-        if (SvgObjectVM* object = FromRecord(record); object && IsPickable(*object)) {
+        if (SvgObjectVM* object = FromRecord(record);
+            object && IsPickable(*object) && std::ranges::find(objects, object) == objects.end()) {
             objects.push_back(object);
         }
     }

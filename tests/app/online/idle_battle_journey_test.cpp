@@ -52,6 +52,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/techs/kelv_tech.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -109,6 +110,9 @@ struct Rival {
                                             std::optional(everything.Serialize()), std::optional<Bytes>(), true));
     }
 
+    /// Gives up the battle, as "Yes, I surrender" does.
+    void Surrender(int battleID) { ASSERT_FALSE(Socket->Ask(Message::KelvBattleLeaveAsync, Login(), battleID).Error); }
+
     /// The next push of the type, passing over the others.
     std::optional<Bytes> Next(MessageType type) {
         while (std::optional<Bytes> frame = Socket->NextPush(std::chrono::seconds(20))) {
@@ -156,6 +160,27 @@ struct IdleBattler : test::OnlineFixture {
         Await();
         // Battles are for players who bought automatic conquest.
         KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    }
+
+    /// Joins the open battle, which the rival joins too, and waits for its screen and its column; returns its number.
+    int StartABattleWith(Rival& rival) {
+        KelvMainMenuBattles& tab = OpenBattlesTab();
+        EXPECT_TRUE(tab.BattleID().has_value());
+        const int battleID = tab.BattleID().value_or(0);
+        Click(tab.JoinBtn);
+        Await();
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
+                            TimeSpan::FromSeconds(20));
+        rival.Join(battleID);
+        Game().Ui.WaitUntil(
+            [&] {
+                const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+                return shown && shown->IsBattle() && KelvBattlePanel::Current() != nullptr;
+            },
+            TimeSpan::FromSeconds(30));
+        Game().Advance(3000);
+        Await();
+        return battleID;
     }
 
     /// Opens the menu's Battles tab and returns it.
@@ -380,6 +405,78 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Await();
     EXPECT_GT(KelvPlayerVM::Current().TotalBP, pointsBefore);
     Look("idle-battle-end");
+}
+
+// A rival who gives up is marked in his row for the players who go on.
+TEST_F(AnIdlePlayerInABattle, SeesARivalWhoSurrendersMarkedInHisRow) {
+    OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Rival bo(Server->Port());
+    const int battleID = StartABattleWith(bo);
+    ASSERT_NE(Game().Showing<KelvSessionScene>(), nullptr);
+    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    if (!panel.Expanded()) {
+        Click(panel.ExpandBtn);
+        Game().Advance(1000);
+    }
+    const auto rowOf = [&](PlayerIDType id) -> const KelvBattlePanelPlayer* {
+        for (const KelvBattlePanelPlayer* row : panel.Owner().GetAllInChildren<KelvBattlePanelPlayer>()) {
+            if (row->BP().PlayerID == id) {
+                return row;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(rowOf(bo.ID), nullptr);
+    EXPECT_FALSE(rowOf(bo.ID)->FinalRankBadge->IsActiveInHierarchy());
+
+    bo.Surrender(battleID);
+    Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).Disconnected; }, TimeSpan::FromSeconds(20));
+    Game().Advance(1500);
+    const KelvBattlePanelPlayer* row = rowOf(bo.ID);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->FinalRankBadge->IsActiveInHierarchy()) << "the row says nothing of the surrender";
+    EXPECT_EQ(row->FinalRankLabel->Text(), "-dc-");
+    EXPECT_FALSE(engine::VisibleScreenRect(row->FinalRankLabel->Owner()).IsEmpty());
+    Look("idle-battle-rival-surrendered");
+}
+
+// A battle allows one move a cycle. The reminder that a draft waits, which comes back by itself, is no move: the
+// player's capture after it is taken.
+TEST_F(AnIdlePlayerInABattle, TakesACaptureAfterTheDraftsReminderAsTheCyclesMove) {
+    OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Rival bo(Server->Port());
+    StartABattleWith(bo);
+    ASSERT_NE(Game().Showing<KelvSessionScene>(), nullptr);
+    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
+    // A long cycle, so that a move taken by the reminder would still be counted at the capture.
+    scene.BattleOpt->ActionFrequencyMS = 600000;
+    KelvSession& session = *scene.Session;
+    session.SP().Techs[KelvTechType::CanDraft];
+    session.OverrideReadyForDraftOpt = [] { return true; };
+    for (const TerritoryIDType t : session.Level().TerritoryOrder) {
+        if (session.Level().IsEmpty(t) && !session.SP().Owns(t)) {
+            session.SP().AddTerritory(t);
+            break;
+        }
+    }
+    session.SP().Armies = 1e9;
+    Game().Advance(3000);
+    ASSERT_TRUE(session.SP().DraftAvailableAt().has_value()) << "a draft waits, so its reminder shows";
+    KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+    EXPECT_TRUE(corner.IsActionAllowed()) << "the reminder took the cycle's move";
+
+    std::optional<TerritoryIDType> target;
+    for (const auto& [t, territory] : session.Map().Territories) {
+        if (!target && session.SP().CanConquer(t, false) && session.SP().DraftAvailableAt() != t) {
+            target = t;
+        }
+    }
+    ASSERT_TRUE(target.has_value());
+    scene.TerritoryClicked(*target);
+    Game().Advance(500);
+    EXPECT_TRUE(session.SP().Owns(*target)) << "the capture is the cycle's move";
+    EXPECT_FALSE(corner.IsActionAllowed()) << "and the only one";
 }
 
 TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturnsToTheMenu) {

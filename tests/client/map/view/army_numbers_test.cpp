@@ -115,6 +115,37 @@ TEST(ArmyNumberMesh, ShrinksANumberToTheRoomItIsGivenAndNoFurtherThanItReads) {
     parent.Destroy();
 }
 
+// A number reads as one word: a narrow "1" steps less than a digit, so that "21K" is not "2 1K" nor "1.1K" "1. 1K",
+// and a number shrunk into a small territory is its natural self drawn smaller, gaps and margins with it, so that
+// "716K" does not become "7 16K".
+TEST(ArmyNumberMesh, SpacesEachCharacterByItsWidthAtAnySize) {
+    Driver ui;
+    engine::Object& parent = engine::Object::Create("Numbers");
+    constexpr float kWidth = 0.1f;
+    std::vector<ArmyNumberMeshObject> numbers = {{"21K", Vector3(0, 0, 0), Figure("21K")},
+                                                 {"22K", Vector3(10, 0, 0), Figure("22K")},
+                                                 {"free", Vector3(20, 0, 0), Figure("716K")},
+                                                 {"shrunk", Vector3(30, 0, 0), Figure("716K")}};
+    numbers[3].MaxWidth = numbers[2].Box(kWidth).Width * 0.7f;
+    ArmyNumberMesh mesh("Numbers", parent, kWidth, 0, std::move(numbers));
+    ASSERT_TRUE(mesh.LateUpdate(kWidth));
+    const auto step = [&](const char* id, int item) {
+        return DrawnBox(mesh, id, item + 1, item + 1).Center().x - DrawnBox(mesh, id, item, item).Center().x;
+    };
+    EXPECT_LT(step("21K", 0), step("22K", 0) * 0.9f) << "the 1 stands as far from the 2 as a digit would";
+    EXPECT_LT(step("21K", 1), step("22K", 1)) << "and the K as far from it";
+
+    const float scale = DrawnBox(mesh, "shrunk").Width / DrawnBox(mesh, "free").Width;
+    ASSERT_LT(scale, 0.75f);
+    for (int item = 0; item < 3; ++item) {
+        EXPECT_NEAR(step("shrunk", item), step("free", item) * scale, kWidth * 1e-3f) << item;
+        EXPECT_NEAR(DrawnBox(mesh, "shrunk", item, item).Width, DrawnBox(mesh, "free", item, item).Width * scale,
+                    kWidth * 1e-3f)
+            << item;
+    }
+    parent.Destroy();
+}
+
 // A boss carries its power over its head: the text stands on the top of its picture and follows the number, is as
 // transparent as the number is, and goes with the boss. A mesh told not to write such texts writes none.
 TEST(ArmyNumberMesh, WritesTheTextOverAUnitsHeadOnItsPictureForAsLongAsItShows) {
