@@ -38,7 +38,7 @@ namespace quorvel {
 namespace {
 
 template <std::size_t... Sizes>
-constexpr auto Sorted(const std::array<MessageTypeName, Sizes>&... lists) {
+constexpr auto SortedByType(const std::array<MessageTypeName, Sizes>&... lists) {
     std::array<MessageTypeName, (Sizes + ...)> all{};
     auto next = all.begin();
     ((next = std::ranges::copy(lists, next).out), ...);
@@ -48,22 +48,22 @@ constexpr auto Sorted(const std::array<MessageTypeName, Sizes>&... lists) {
 
 using namespace MessageTypes;
 
-constexpr auto kAll =
-    Sorted(kAccountTypes, kAchievementTypes, kChatRoomTypes, kClanTypes, kClanWarTypes, kCoinTypes, kCommunityTypes,
-           kConnectionTypes, kForumTypes, kFriendTypes, kGameTypes, kGameActionTypes, kGameChatTypes, kGameListTypes,
-           kIdleTypes, kLadderTypes, kLevelTypes, kLobbyTypes, kMapTypes, kMapDesignTypes, kModTypes,
-           kNotificationTypes, kProfileTypes, kPushedTypes, kQuickmatchTypes, kReportTypes, kSignInTypes,
-           kTemplateTypes, kTournamentTypes, kTurnTypes);
+constexpr auto kNamedTypes =
+    SortedByType(kAccountTypes, kAchievementTypes, kChatRoomTypes, kClanTypes, kClanWarTypes, kCoinTypes,
+                 kCommunityTypes, kConnectionTypes, kForumTypes, kFriendTypes, kGameTypes, kGameActionTypes,
+                 kGameChatTypes, kGameListTypes, kIdleTypes, kLadderTypes, kLevelTypes, kLobbyTypes, kMapTypes,
+                 kMapDesignTypes, kModTypes, kNotificationTypes, kProfileTypes, kPushedTypes, kQuickmatchTypes,
+                 kReportTypes, kSignInTypes, kTemplateTypes, kTournamentTypes, kTurnTypes);
 
-static_assert(std::ranges::adjacent_find(kAll, {}, &MessageTypeName::Type) == kAll.end(),
+static_assert(std::ranges::adjacent_find(kNamedTypes, {}, &MessageTypeName::Type) == kNamedTypes.end(),
               "two features declare one message number");
 static_assert(kModTypes.front().Name == "CreateMod", "the compiler names a constant otherwise");
 
 }  // namespace
 
 std::string ToString(MessageType type) {
-    const auto* found = std::ranges::lower_bound(kAll, type, {}, &MessageTypeName::Type);
-    if (found == kAll.end() || found->Type != type) {
+    const auto* found = std::ranges::lower_bound(kNamedTypes, type, {}, &MessageTypeName::Type);
+    if (found == kNamedTypes.end() || found->Type != type) {
         return std::to_string(static_cast<int>(type));
     }
     return std::string(found->Name);
