@@ -356,6 +356,19 @@ void TellModUpdated(Caller& who, const Mod& mod) {
          frame = Message::HandleGenericDown.Frame(updated.dump())] { core.Sockets.Push(channel, frame); });
 }
 
+/// The checked files in place of the mod's, at a new time of change that its author's devices are told; the mod is
+/// answered as it now is.
+std::optional<Mod> KeepFiles(Caller& who, Mod mod, const CheckedFiles& files) {
+    mod.SetCodeFiles(files.Code);
+    mod.SetOtherFiles(files.Other);
+    mod.LastModifiedDate = UploadedNow();
+    Mods(who.Db).Save(mod);
+    TellModUpdated(who, mod);
+    mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
+    mod.LocalDirectory.reset();
+    return mod;
+}
+
 /// New files replace the old only once every check has passed, so that a broken upload leaves the mod that games
 /// play as it was. The checks run the mod's code, outside every transaction and a few at a time (`UploadSlots`).
 /// Publishing also makes a mod in development a published one, which needs code to publish.
@@ -373,14 +386,7 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
                              "A mod without code cannot be published: its folder holds no Lua file");
                 mod.GithubLink = PageOf(mod.ID);
             }
-            mod.SetCodeFiles(files.Code);
-            mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = UploadedNow();
-            Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod);
-            mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
-            mod.LocalDirectory.reset();
-            return std::optional(std::move(mod));
+            return KeepFiles(who, std::move(mod), files);
         });
 }
 
@@ -425,14 +431,7 @@ std::optional<Mod> RefreshFromCodeHost(UploadSlots& slots, Call& call, const Aut
         [&](Caller& who, const CheckedFiles& files) {
             Mod mod = Mods(who.Db).Own(modID, who.ID);
             Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
-            mod.SetCodeFiles(files.Code);
-            mod.SetOtherFiles(files.Other);
-            mod.LastModifiedDate = UploadedNow();
-            Mods(who.Db).Save(mod);
-            TellModUpdated(who, mod);
-            mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
-            mod.LocalDirectory.reset();
-            return std::optional(std::move(mod));
+            return KeepFiles(who, std::move(mod), files);
         });
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"

@@ -11,7 +11,12 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/account_message_types.hpp"
+#include "shared/foundation/messages/chat_room_message_types.hpp"
+#include "shared/foundation/messages/game_chat_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/sign_in_message_types.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
@@ -23,10 +28,10 @@ TimeSpan Span(std::chrono::milliseconds span) {
 
 /// The requests that make an account, or give one an address, which tell whether an address is in use and so pay
 /// from one budget; and those that say something to other players.
-constexpr std::array kNewAccountRequests{MessageType::SignUp, MessageType::CreateSilentAccount,
-                                         MessageType::SignUpSilent, MessageType::ChangeEmail};
-constexpr std::array kChatRequests{MessageType::SendChat, MessageType::SendChatRoomMessage,
-                                   MessageType::SendTournamentChat};
+constexpr std::array kNewAccountRequests{MessageTypes::SignUp, MessageTypes::CreateSilentAccount,
+                                         MessageTypes::SignUpSilent, MessageTypes::ChangeEmail};
+constexpr std::array kChatRequests{MessageTypes::SendChat, MessageTypes::SendChatRoomMessage,
+                                   MessageTypes::SendTournamentChat};
 
 bool IsIn(auto& types, MessageType type) {
     return std::ranges::find(types, type) != types.end();

@@ -23,6 +23,7 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
 
 namespace quorvel::server {
@@ -32,9 +33,6 @@ namespace {
 constexpr int kHashesAtOnce = 4;
 /// What a hash refused for its address waits: about ten hashes' time.
 constexpr TimeSpan kHashAgainIn = TimeSpan::FromSeconds(1);
-
-/// The writes of the process tried again since the count was last told (`ServerCore::NoteTriedAgain`).
-std::atomic<std::int64_t> gTriedAgain{0};
 
 /// Eight hexadecimal digits, enough that the operator finds one error among a day's.
 std::string NewTicket() {
@@ -174,10 +172,10 @@ public:
                 throw;
             }
             if (const Transaction* writing = Store::WritingHere(); writing && writing->MetAnother()) {
-                // The commit is tried again, and the message with it, which answers then: this failure is routine,
-                // counted and logged below the errors. One that gives up is told at the commit, with its ticket.
-                ServerCore::NoteTriedAgain();
-                throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error, LogSeverity::Warning);
+                // The commit is tried again, and the message with it, which answers then: this failure is routine
+                // under load, and the store counts it. A write that meets others until it gives up is refused as too
+                // busy, and the operator is told how many were.
+                throw;
             }
             throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error);
         }
@@ -748,22 +746,28 @@ std::string ServerCore::WithSeverity(LogSeverity severity, std::string_view line
     return fmt::format("{} {}", word, line);
 }
 
-void ServerCore::NoteTriedAgain() {
-    gTriedAgain.fetch_add(1, std::memory_order_relaxed);
-}
-
 void ServerCore::TellTriedAgain(const std::stop_token& stop) {
     std::mutex mutex;
     std::condition_variable_any woken;
+    std::int64_t triedTold = Store::TriedAgainInAll();
+    std::int64_t refusedTold = Store::RefusedTooBusyInAll();
     while (!stop.stop_requested()) {
         {
             std::unique_lock lock(mutex);
             woken.wait_for(lock, stop, kRetriesToldEvery, [] { return false; });
         }
-        if (const std::int64_t count = gTriedAgain.exchange(0, std::memory_order_relaxed); count > 0) {
-            Log("{} writes met another's commit in the last {} s and were tried again", count,
+        const std::int64_t tried = Store::TriedAgainInAll();
+        if (tried > triedTold) {
+            Log("{} writes met another's commit in the last {} s and were tried again", tried - triedTold,
                 kRetriesToldEvery.count());
         }
+        const std::int64_t refused = Store::RefusedTooBusyInAll();
+        if (refused > refusedTold) {
+            LogWarning("{} writes met others' commits at every try in the last {} s and were refused as too busy",
+                       refused - refusedTold, kRetriesToldEvery.count());
+        }
+        triedTold = tried;
+        refusedTold = refused;
     }
 }
 

@@ -287,13 +287,13 @@ public:
     /// The line as the log holds it: "ERROR ", "WARNING " or "INFO " and the line.
     static std::string WithSeverity(LogSeverity severity, std::string_view line);
 
-    /// Counts a write that met another's commit and is tried again with it, which is routine under load and told
-    /// only as a count, once a minute (`kRetriesToldEvery`).
-    static void NoteTriedAgain();
+    /// How often the writes tried again after meeting another process's commit, and those refused as too busy, are
+    /// told (`Store::TriedAgainInAll`, `Store::RefusedTooBusyInAll`): the first at `LogSeverity::Info`, the second as a
+    /// warning.
     static constexpr std::chrono::seconds kRetriesToldEvery{60};
 
 private:
-    /// Tells the count of `NoteTriedAgain` once a minute, while there is one.
+    /// Tells the counts of the writes tried again and refused as too busy once a minute, while there are any.
     void TellTriedAgain(const std::stop_token& stop);
 
     std::atomic<bool> _stopping = false;

@@ -17,6 +17,7 @@
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"

@@ -12,6 +12,7 @@
 #include "server/net/socket_connection.hpp"
 #include "server/store/record_versions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"

@@ -12,14 +12,16 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/account_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/sign_in_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
 
-constexpr std::array kAllowedWhileSuspended{MessageType::GetSuspensionData, MessageType::AcknowledgeWarning,
-                                            MessageType::DeleteAccount};
+constexpr std::array kAllowedWhileSuspended{MessageTypes::GetSuspensionData, MessageTypes::AcknowledgeWarning,
+                                            MessageTypes::DeleteAccount};
 
 constexpr std::chrono::seconds kSanctionsReadEvery{1};
 

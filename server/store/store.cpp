@@ -636,6 +636,9 @@ constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
 /// before it fails.
 constexpr int kMostTries = 10;
+/// The writes run again since the process started, after their commit met another's, and those refused as too busy.
+std::atomic<std::int64_t> gTriedAgain{0};
+std::atomic<std::int64_t> gRefusedTooBusy{0};
 /// A commit whose connection to PostgreSQL was lost before the commit was sent, so that nothing of it was kept, is
 /// tried again on a new connection for so long, as the database's server restarts, before its writes fail.
 constexpr auto kWaitForTheDatabase = std::chrono::seconds(5);
@@ -722,6 +725,14 @@ Store::Fence::~Fence() {
 
 Transaction* Store::WritingHere() {
     return tWriting;
+}
+
+std::int64_t Store::TriedAgainInAll() {
+    return gTriedAgain.load(std::memory_order_relaxed);
+}
+
+std::int64_t Store::RefusedTooBusyInAll() {
+    return gRefusedTooBusy.load(std::memory_order_relaxed);
 }
 
 Transaction* Store::ReadingHere() {
@@ -1268,6 +1279,9 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 continue;
             }
             if (metAnother || MetAnother(error)) {
+                if (part.Tries < kMostTries || part.To - part.From > 1) {
+                    gTriedAgain.fetch_add(static_cast<std::int64_t>(part.To - part.From), std::memory_order_relaxed);
+                }
                 if (part.To - part.From > 1) {
                     const std::size_t split = culprit.value_or(part.From + (part.To - part.From) / 2);
                     std::vector<Part> again;
@@ -1289,6 +1303,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                     parts.push_front({part.From, part.To, part.Tries + 1, part.Tries});
                     continue;
                 }
+                gRefusedTooBusy.fetch_add(static_cast<std::int64_t>(part.To - part.From), std::memory_order_relaxed);
                 error = std::make_exception_ptr(TooBusy());
                 finish(part.From, part.To, error);
                 continue;

@@ -369,6 +369,11 @@ public:
 
     /// The transaction that this thread is writing in, if any.
     static Transaction* WritingHere();
+    /// The writes of the process run again since it started, after their commit met another process's: routine under
+    /// load, and told only as a count.
+    static std::int64_t TriedAgainInAll();
+    /// The writes of the process refused as too busy (`TooBusy`) since it started.
+    static std::int64_t RefusedTooBusyInAll();
 
     /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before
     /// it have done, rather than in a view of its own, and inside a read on this thread in the read's: for what every

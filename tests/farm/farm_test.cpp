@@ -19,6 +19,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -488,11 +489,11 @@ private:
                         const std::scoped_lock lock(_mutex);
                         ++_heard.Versions[frame.Header.Version];
                     }
-                    if (frame.Header.Type == MessageType::GameUpdated) {
+                    if (frame.Header.Type == MessageTypes::GameUpdated) {
                         const std::scoped_lock lock(_mutex);
                         ++_heard.GameUpdates;
                     }
-                    if (frame.Header.Type != MessageType::ChatRoomNewMessage) {
+                    if (frame.Header.Type != MessageTypes::ChatRoomNewMessage) {
                         continue;
                     }
                     MessageExtrasUp extras;

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include <gmock/gmock.h>
@@ -25,16 +27,17 @@ using testing::Not;
 class UnexpectedErrors : public ServerTest {
 protected:
     UnexpectedErrors() {
-        Settings.Log = [this](const std::string& line) {
-            const std::scoped_lock lock(_mutex);
-            _lines.push_back(line);
+        // The server outlives this fixture's members and logs as it stops, so the lines are the sink's own.
+        Settings.Log = [log = _log](const std::string& line) {
+            const std::scoped_lock lock(log->Mutex);
+            log->Lines.push_back(line);
         };
         Restart();
     }
 
     std::vector<std::string> Lines() {
-        const std::scoped_lock lock(_mutex);
-        return _lines;
+        const std::scoped_lock lock(_log->Mutex);
+        return _log->Lines;
     }
 
     /// Breaks the store under a handler, as a fault of the server's own would.
@@ -65,8 +68,11 @@ protected:
     }
 
 private:
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
+    struct Log {
+        std::mutex Mutex;
+        std::vector<std::string> Lines;
+    };
+    std::shared_ptr<Log> _log = std::make_shared<Log>();
 };
 
 TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyTheTicket) {
@@ -193,6 +199,37 @@ TEST_F(UnexpectedErrors, EachLineNamesItsSeverityAndTheLeastLoggedIsTheOperators
         EXPECT_FALSE(lines[i].starts_with("INFO ")) << lines[i];
     }
     EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) { return line.starts_with("ERROR Ticket "); }));
+}
+
+// A write whose statement meets another process's commit is tried again with its commit, which is routine under
+// load: it is answered and counted, and the log holds no line of it for the operator to act on.
+TEST_F(UnexpectedErrors, AWriteTriedAgainAfterMeetingAnothersIsCountedAndLogsNothing) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only PostgreSQL's statements meet another process's commit";
+    }
+    const Account ann = MakeAccount("ann@example.org");
+    constexpr Request<int(Auth)> kMeetsOnce{static_cast<MessageType>(9998)};
+    std::atomic<int> tries = 0;
+    Core().Handlers.On(kMeetsOnce, [&](server::Caller& who) {
+        if (tries++ % 2 == 0) {
+            who.Db.Execute("DO $$ BEGIN RAISE EXCEPTION 'met' USING ERRCODE = '40001'; END $$");
+        }
+        return tries.load();
+    });
+    SocketClient socket(Port(), ann.Cookie());
+    const std::size_t before = Lines().size();
+    const std::int64_t triedBefore = server::Store::TriedAgainInAll();
+    const auto byPost = Client->Ask(kMeetsOnce, ann.Login());
+    EXPECT_EQ(server::Store::TriedAgainInAll() - triedBefore, 1) << "by post";
+    const auto bySocket = socket.Ask(kMeetsOnce, ann.Login());
+    ASSERT_FALSE(byPost.Error) << byPost.Error->what();
+    ASSERT_FALSE(bySocket.Error) << bySocket.Error->what();
+    EXPECT_EQ(byPost.Value, 2);
+    EXPECT_EQ(bySocket.Value, 4);
+    EXPECT_EQ(server::Store::TriedAgainInAll() - triedBefore, 2);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_THAT(std::vector(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+                testing::Each(testing::StartsWith("INFO ")));
 }
 
 TEST_F(UnexpectedErrors, ARequestCutShortIsTheSendersAndLogsNoTicket) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
@@ -120,7 +121,7 @@ std::vector<std::pair<AchievementEnum, int>> ServerTest::AchievementsTold(const 
 std::optional<nlohmann::json> ServerTest::NextGenericDown(SocketClient& socket, std::chrono::milliseconds wait) {
     while (const std::optional<Bytes> pushed = socket.NextPush(wait)) {
         OpenedFrame frame(*pushed);
-        if (frame.Header.Type == MessageType::GenericDown) {
+        if (frame.Header.Type == MessageTypes::GenericDown) {
             MessageExtrasUp extras;
             frame.Reader.Bare(extras);
             return nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -46,10 +47,10 @@ std::vector<std::string> Pushed(SocketClient& socket, std::chrono::milliseconds 
         OpenedFrame frame(*pushed);
         MessageExtrasUp extras;
         frame.Reader.Bare(extras);
-        if (frame.Header.Type == MessageType::ChatRoomNewMessage) {
+        if (frame.Header.Type == MessageTypes::ChatRoomNewMessage) {
             said.push_back("chat " +
                            std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(frame.Reader)).value().Message);
-        } else if (frame.Header.Type == MessageType::GenericDown) {
+        } else if (frame.Header.Type == MessageTypes::GenericDown) {
             const auto json =
                 nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
             said.push_back(json.contains("Subject") ? "notice " + json.at("Subject").get<std::string>()
@@ -109,10 +110,10 @@ std::vector<std::pair<std::uint16_t, std::string>> PushedWithVersions(SocketClie
         pushed.emplace_back(opened.Header.Version, std::string());
         MessageExtrasUp extras;
         opened.Reader.Bare(extras);
-        if (opened.Header.Type == MessageType::ChatRoomNewMessage) {
+        if (opened.Header.Type == MessageTypes::ChatRoomNewMessage) {
             pushed.back().second =
                 "chat " + std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(opened.Reader)).value().Message;
-        } else if (opened.Header.Type == MessageType::GenericDown) {
+        } else if (opened.Header.Type == MessageTypes::GenericDown) {
             pushed.back().second = "notice";
         }
     }

@@ -16,6 +16,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod_files.hpp"
@@ -457,7 +458,7 @@ void LiveMods::SendGameCustomMessage(StackRef stack, Live& root, const Mod& mod,
     const GameIDType gameID = links.GameID;
     SPEMessage::GameCustomMessage(
         links.SinglePlayerGameOpt, SignIn::AuthOpt(), gameID, mod.ID,
-        mod.HooksMessage(MessageType::GameCustomMessage, links.Settings->TournamentID.has_value()), payload,
+        mod.HooksMessage(MessageTypes::GameCustomMessage, links.Settings->TournamentID.has_value()), payload,
         [stack, gameID, live = engine::Handle<Live>(root), callback = std::move(callback),
          script = std::move(script)](Reply<std::optional<std::string>> reply) {
             WaitDialogVM::Stop(stack, std::string(kCustomMessageWait));

@@ -11,7 +11,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/messages/chat_room_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/sign_in_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
@@ -41,8 +43,8 @@ struct Outgoing {
     std::string_view FlagForLog() const { return IsFlagged() ? "(set)" : ""; }
 
     bool CanUseSockets() const {
-        return Frame.size() < kSocketFrameLimit && Type() != MessageType::SignIn &&
-               Type() != MessageType::SendChatRoomMessage;
+        return Frame.size() < kSocketFrameLimit && Type() != MessageTypes::SignIn &&
+               Type() != MessageTypes::SendChatRoomMessage;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"

@@ -14,6 +14,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -329,7 +330,7 @@ void TournamentScene::JoinButtonClicked() {
 
 void TournamentScene::FinishJoin(TeamIDType teamID) {
     TournamentVM::GetUseMods(
-        Stack(), _tourn, MessageType::JoinTournament, Bind([this, teamID](bool useMods) {
+        Stack(), _tourn, MessageTypes::JoinTournament, Bind([this, teamID](bool useMods) {
             Message::JoinTournamentAsync(
                 SignIn::AuthOpt(), _tourn.ID, teamID, useMods,
                 WaitDialogVM::During(

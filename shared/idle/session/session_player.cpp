@@ -96,6 +96,18 @@ void KelvSessionPlayer::CheckPlayable() const {
     for (const auto& [type, held] : Resources) {
         amount(fmt::format("resource {}", static_cast<int>(type)), held);
     }
+    // A recipe takes its ingredients and its time: one that takes less than nothing makes stock out of nothing, and
+    // one that takes no time would make its items without end.
+    for (const auto& [produces, recipe] : Recipes) {
+        for (const auto& [type, needed] : recipe->Requires) {
+            amount(fmt::format("a recipe of {} requiring resource {} at", static_cast<int>(produces),
+                               static_cast<int>(type)),
+                   needed);
+        }
+        if (!(recipe->Ticks > 0)) {
+            refuse(fmt::format("a recipe of {} taking ticks", static_cast<int>(produces)), recipe->Ticks);
+        }
+    }
     for (const auto& [type, list] : Techs) {
         for (const auto& [id, tech] : list.List) {
             const std::string what = fmt::format("tech {} worth", id);
@@ -139,9 +151,16 @@ void KelvSessionPlayer::CheckPlayable() const {
                 amount("a mortar loading for", mortar.TicksRemainingToLoad);
                 break;
             }
-            case KelvAssetKind::SmelterOrCrafter:
-                amount("an item under way for", static_cast<const KelvAssetSmelterOrCrafter&>(*asset).TicksSmelted);
+            case KelvAssetKind::SmelterOrCrafter: {
+                const auto& smelter = static_cast<const KelvAssetSmelterOrCrafter&>(*asset);
+                amount("an item under way for", smelter.TicksSmelted);
+                // What a change of recipe gives back: less than nothing would take a stock below it.
+                for (const auto& [type, spent] :
+                     smelter.ResourcesSpentToStart.value_or(Dictionary<KelvResourceType, double>{})) {
+                    amount(fmt::format("resource {} spent to start {}", static_cast<int>(type), id), spent);
+                }
                 break;
+            }
             case KelvAssetKind::Mine:
                 for (const auto& [type, share] : static_cast<const KelvAssetMine&>(*asset).Resources) {
                     amount("a mine's share", share);

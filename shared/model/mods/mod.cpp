@@ -4,7 +4,12 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -17,30 +22,30 @@ namespace {
 std::vector<ModHook> HooksOfMessage(MessageType message, bool isTournament) {
     using enum ModHook;
     switch (message) {
-        case MessageType::CreateGame:
-        case MessageType::JoinTournament:
-        case MessageType::StartTournament:
-        case MessageType::CheckStartTournament:
+        case MessageTypes::CreateGame:
+        case MessageTypes::JoinTournament:
+        case MessageTypes::StartTournament:
+        case MessageTypes::CheckStartTournament:
             return isTournament ? std::vector{Server_Created, Server_StartDistribution, Server_StartGame}
                                 : std::vector{Server_Created};
-        case MessageType::ChangePlayersFromLobby:
-        case MessageType::SendTerritoryPicks: return {Server_StartGame};
-        case MessageType::GameCustomMessage: return {Server_GameCustomMessage};
-        case MessageType::AcceptGame:
-        case MessageType::AcceptOpenSeat:
-        case MessageType::AcceptOpenAutoGame:
-        case MessageType::DeclineGame:
-        case MessageType::StartGame: return {Server_StartDistribution, Server_StartGame};
-        case MessageType::Surrender:
-        case MessageType::AcceptSurrender:
-        case MessageType::BootPlayer:
-        case MessageType::CheckAutoBoot:
-        case MessageType::SendOrders:
+        case MessageTypes::ChangePlayersFromLobby:
+        case MessageTypes::SendTerritoryPicks: return {Server_StartGame};
+        case MessageTypes::GameCustomMessage: return {Server_GameCustomMessage};
+        case MessageTypes::AcceptGame:
+        case MessageTypes::AcceptOpenSeat:
+        case MessageTypes::AcceptOpenAutoGame:
+        case MessageTypes::DeclineGame:
+        case MessageTypes::StartGame: return {Server_StartDistribution, Server_StartGame};
+        case MessageTypes::Surrender:
+        case MessageTypes::AcceptSurrender:
+        case MessageTypes::BootPlayer:
+        case MessageTypes::CheckAutoBoot:
+        case MessageTypes::SendOrders:
             if (isTournament) {
                 return {Server_Created, Server_StartDistribution, Server_StartGame, Server_AdvanceTurn_Start};
             }
-            return message == MessageType::SendOrders ? std::vector{Server_AdvanceTurn_Start}
-                                                      : std::vector{Server_StartGame, Server_AdvanceTurn_Start};
+            return message == MessageTypes::SendOrders ? std::vector{Server_AdvanceTurn_Start}
+                                                       : std::vector{Server_StartGame, Server_AdvanceTurn_Start};
         default: throw InvalidOperationException("Need handler for message " + ToString(message));
     }
 }

@@ -5,12 +5,15 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
+#include "shared/foundation/messages/idle_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 
 namespace quorvel {
 namespace {
 
-using enum MessageType;
+using namespace MessageTypes;
 
 constexpr std::array kSocketOnly{Subscribe,      Unsubscribe,      GetSocketLog,
                                  KelvBattleJoin, KelvBattleAttack, KelvBattleWaitingForStart};

@@ -16,7 +16,7 @@
 
 // Each message is declared once, by its number and a signature whose types give the wire forms:
 //
-//     inline constexpr Request<bool(Auth, GameIDType gameID, int turn)> FooAsync{MessageType::Foo, Routing::ByGame};
+//     inline constexpr Request<bool(Auth, GameIDType gameID, int turn)> FooAsync{MessageTypes::Foo, Routing::ByGame};
 //
 // The client calls it, `Message::FooAsync(auth, gameID, 3, callback)`, and a server uses the same declaration to
 // read the arguments and write the result.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/achievement_message_types.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/achievements/achievement_records.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -13,10 +13,10 @@
 namespace quorvel::Message {
 
 inline constexpr Request<std::optional<GetAchievementsReturn>(PlayerIDType)> GetAchievementsAsync{
-    MessageType::GetAchievements};
+    MessageTypes::GetAchievements};
 
 /// Reports the Idle mode's achievements, which only the client sees being earned.
 inline constexpr Request<std::optional<ClientSideAchievementReturn>(Auth, std::vector<AchievementEnum> achievements)>
-    ClientSideAchievementAsync{MessageType::ClientSideAchievement};
+    ClientSideAchievementAsync{MessageTypes::ClientSideAchievement};
 
 }  // namespace quorvel::Message

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/community_message_types.hpp"
 #include "shared/protocol/community/community_tab.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/maps/map_of_the_week.hpp"
@@ -15,44 +15,45 @@
 namespace quorvel::Message {
 
 inline constexpr Request<std::optional<CommunityTabData>(Auth authOpt)> GetCommunityTabAsync{
-    MessageType::GetCommunityTab};
+    MessageTypes::GetCommunityTab};
 
 // Rating and reviewing maps.
 
-inline constexpr Request<void(Auth, MapFamilyIDType, int numStars)> RateMapAsync{MessageType::RateMap};
+inline constexpr Request<void(Auth, MapFamilyIDType, int numStars)> RateMapAsync{MessageTypes::RateMap};
 
-inline constexpr Request<void(Auth, MapFamilyIDType, std::string review)> SetMapReviewAsync{MessageType::SetMapReview};
+inline constexpr Request<void(Auth, MapFamilyIDType, std::string review)> SetMapReviewAsync{MessageTypes::SetMapReview};
 
 inline constexpr Request<void(Auth, MapFamilyIDType, PlayerIDType reviewerID, std::optional<std::string> responseOpt)>
-    RespondToMapReviewAsync{MessageType::RespondToMapReview};
+    RespondToMapReviewAsync{MessageTypes::RespondToMapReview};
 
 inline constexpr Request<void(Auth, MapFamilyIDType, PlayerIDType reviewerID, std::optional<bool> isHelpful)>
-    FindReviewHelpfulAsync{MessageType::FindReviewHelpful};
+    FindReviewHelpfulAsync{MessageTypes::FindReviewHelpful};
 
-inline constexpr Request<void(Auth, MapFamilyIDType, bool isFavorite)> SetMapFavoriteAsync{MessageType::SetMapFavorite};
+inline constexpr Request<void(Auth, MapFamilyIDType, bool isFavorite)> SetMapFavoriteAsync{
+    MessageTypes::SetMapFavorite};
 
 inline constexpr Request<void(Auth, MapFamilyIDType, bool showOnProfile)> SetMapShowOnProfileAsync{
-    MessageType::SetMapShowOnProfile};
+    MessageTypes::SetMapShowOnProfile};
 
 // The map of the week.
 
-inline constexpr Request<bool(Auth, MapFamilyIDType)> VoteOnMapOfTheWeekAsync{MessageType::VoteOnMapOfTheWeek};
+inline constexpr Request<bool(Auth, MapFamilyIDType)> VoteOnMapOfTheWeekAsync{MessageTypes::VoteOnMapOfTheWeek};
 
 inline constexpr Request<std::optional<MapOfTheWeekData>(Auth authOpt, int weekNumber)> GetMapOfTheWeekDataAsync{
-    MessageType::GetMapOfTheWeekData};
+    MessageTypes::GetMapOfTheWeekData};
 
 inline constexpr Request<std::optional<std::vector<MapOfTheWeekInfo>>()> GetAllMapsOfTheWeekAsync{
-    MessageType::GetAllMapsOfTheWeek};
+    MessageTypes::GetAllMapsOfTheWeek};
 
 // Tags of maps and mods. The namespace `Tags` spells the categories and the entities.
 
 inline constexpr Request<std::optional<std::vector<std::string>>(std::string category)> GetTagsAsync{
-    MessageType::GetTags};
+    MessageTypes::GetTags};
 
 inline constexpr Request<void(Auth, std::string tagEntity, std::vector<std::string> votes)> TagVoteAsync{
-    MessageType::TagVote};
+    MessageTypes::TagVote};
 
 inline constexpr Request<std::optional<GetTagVotesReturn>(Auth, std::string tagEntityID)> GetTagVotesAsync{
-    MessageType::GetTagVotes};
+    MessageTypes::GetTagVotes};
 
 }  // namespace quorvel::Message

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/forum_message_types.hpp"
 #include "shared/protocol/community/discussion.hpp"
 #include "shared/protocol/community/discussion_info.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -15,49 +15,50 @@ namespace quorvel::Message {
 
 // Forum threads and private mail are both discussions. An `offset` counts the threads or posts before the page.
 
-inline constexpr Request<std::optional<std::vector<PublicForum>>()> GetForumsAsync{MessageType::GetForums};
+inline constexpr Request<std::optional<std::vector<PublicForum>>()> GetForumsAsync{MessageTypes::GetForums};
 
 /// Without a forum it lists the threads of all of them.
 inline constexpr Request<std::optional<DiscussionInfos>(Auth authOpt, std::optional<int> forumIDOpt, int offset,
                                                         int numPerPage)>
-    GetForumThreadsAsync{MessageType::GetForumThreads};
+    GetForumThreadsAsync{MessageTypes::GetForumThreads};
 
 inline constexpr Request<DiscussionIDType(Auth, int forumID, std::string subject, std::string initialPost)>
-    CreateForumThreadAsync{MessageType::CreateForumThread};
+    CreateForumThreadAsync{MessageTypes::CreateForumThread};
 
 inline constexpr Request<std::optional<DiscussionInfos>(Auth, int offset, int numPerPage)> GetClanForumThreadsAsync{
-    MessageType::GetClanForumThreads};
+    MessageTypes::GetClanForumThreads};
 
 inline constexpr Request<DiscussionIDType(Auth, std::string subject, std::string initialPost)>
-    CreateClanForumThreadAsync{MessageType::CreateClanForumThread};
+    CreateClanForumThreadAsync{MessageTypes::CreateClanForumThread};
 
 inline constexpr Request<std::optional<DiscussionInfos>(Auth, int offset, int numPerPage)> GetPrivateMessagesAsync{
-    MessageType::GetPrivateMessages};
+    MessageTypes::GetPrivateMessages};
 
 inline constexpr Request<DiscussionIDType(Auth, std::string subject, std::vector<PlayerIDType> playerIDs,
                                           std::string initialPost)>
-    CreatePrivateDiscussionAsync{MessageType::CreatePrivateDiscussion};
+    CreatePrivateDiscussionAsync{MessageTypes::CreatePrivateDiscussion};
 
 /// Takes the mail out of the caller's list; the others who took part keep it.
 inline constexpr Request<void(Auth, DiscussionIDType)> DeletePrivateDiscussionAsync{
-    MessageType::DeletePrivateDiscussion};
+    MessageTypes::DeletePrivateDiscussion};
 
 /// The mail exchanged with one player.
 inline constexpr Request<std::optional<std::vector<DiscussionInfo>>(Auth, PlayerIDType)> SearchPrivateDiscussionsAsync{
-    MessageType::SearchPrivateDiscussions};
+    MessageTypes::SearchPrivateDiscussions};
 
 inline constexpr Request<std::optional<DiscussionForClient>(Auth authOpt, DiscussionIDType, int offset,
                                                             int postsPerPage, bool skipMarkingRead)>
-    GetDiscussionAsync{MessageType::GetDiscussion};
+    GetDiscussionAsync{MessageTypes::GetDiscussion};
 
-inline constexpr Request<void(Auth, DiscussionIDType, std::string post)> CreatePostAsync{MessageType::CreatePost};
+inline constexpr Request<void(Auth, DiscussionIDType, std::string post)> CreatePostAsync{MessageTypes::CreatePost};
 
 inline constexpr Request<void(Auth, DiscussionIDType, int postID, std::string newPost)> EditPostAsync{
-    MessageType::EditPost};
+    MessageTypes::EditPost};
 
 inline constexpr Request<void(Auth, DiscussionIDType, int postID, DiscussionVote)> ForumVoteAsync{
-    MessageType::ForumVote};
+    MessageTypes::ForumVote};
 
-inline constexpr Request<void(Auth, DiscussionIDType, bool watch)> WatchForumThreadAsync{MessageType::WatchForumThread};
+inline constexpr Request<void(Auth, DiscussionIDType, bool watch)> WatchForumThreadAsync{
+    MessageTypes::WatchForumThread};
 
 }  // namespace quorvel::Message

@@ -7,7 +7,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/game_chat_message_types.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/messaging/request.hpp"
@@ -23,27 +23,27 @@ using PrivateChatViews = Dictionary<PlayerIDType, std::int64_t>;
 inline constexpr Request<std::optional<std::vector<GameMessage>>(
     Auth, GameIDType, std::string message, TeamIDType, std::optional<PlayerIDType> privateMessageTo,
     std::int64_t highestSeenPublicID, std::int64_t highestSeenTeamID, std::optional<PrivateChatViews> pmChatViews)>
-    SendChatAsync{MessageType::SendChat, Routing::ByGame};
+    SendChatAsync{MessageTypes::SendChat, Routing::ByGame};
 
 /// Marks the chat as read up to these ids.
 inline constexpr Request<void(Auth, GameIDType, std::int64_t highestPublicIDSeen, std::int64_t highestTeamIDSeen,
                               std::optional<PrivateChatViews> pmChatViews)>
-    RegisterChatViewAsync{MessageType::RegisterChatView, Routing::ByGame};
+    RegisterChatViewAsync{MessageTypes::RegisterChatView, Routing::ByGame};
 
 /// Older messages of the public and the team chat.
 inline constexpr Request<std::optional<std::vector<GameMessage>>(Auth, GameIDType, std::int64_t lowestPublicIDKnown,
                                                                  std::int64_t lowestTeamIDKnown)>
-    RetrieveChatAsync{MessageType::RetrieveChat, Routing::ByGame};
+    RetrieveChatAsync{MessageTypes::RetrieveChat, Routing::ByGame};
 
 inline constexpr Request<std::optional<std::vector<GameMessage>>(Auth, GameIDType, std::int64_t lowestIDKnown,
                                                                  PlayerIDType targetPlayer)>
-    RetrievePrivateMessageHistoryAsync{MessageType::RetrievePrivateMessageHistory, Routing::ByGame};
+    RetrievePrivateMessageHistoryAsync{MessageTypes::RetrievePrivateMessageHistory, Routing::ByGame};
 
-inline constexpr Request<void(Auth, GameIDType, bool mutePublic, bool muteTeam)> MuteChatAsync{MessageType::MuteChat,
+inline constexpr Request<void(Auth, GameIDType, bool mutePublic, bool muteTeam)> MuteChatAsync{MessageTypes::MuteChat,
                                                                                                Routing::ByGame};
 
 /// `messageID` picks one of `GamePlayer::NudgeMessages`.
 inline constexpr Request<void(Auth, PlayerIDType playerToNudge, GameIDType, int messageID)> NudgeAsync{
-    MessageType::Nudge, Routing::ByGame};
+    MessageTypes::Nudge, Routing::ByGame};
 
 }  // namespace quorvel::Message

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/game_list_message_types.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/list_filters.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -15,12 +15,12 @@ namespace quorvel::Message {
 /// `offset` counts the games before the page; `setAsDefault` has the server remember the filter.
 inline constexpr Request<std::optional<MyGamesReturn>(Auth, MyGamesFilters, bool setAsDefault, int offset,
                                                       bool noArchive, bool getOpenTournament)>
-    GetMyGamesAsync{MessageType::GetMyGames};
+    GetMyGamesAsync{MessageTypes::GetMyGames};
 
-inline constexpr Request<std::optional<GetOpenGamesResult>(Auth)> GetOpenGamesAsync{MessageType::GetOpenGames};
+inline constexpr Request<std::optional<GetOpenGamesResult>(Auth)> GetOpenGamesAsync{MessageTypes::GetOpenGames};
 
 /// The player's real-time games on the template.
 inline constexpr Request<std::optional<std::vector<GameIDType>>(Auth, TemplateIDType)> GetRTGamesOnTemplateAsync{
-    MessageType::GetRTGamesOnTemplate};
+    MessageTypes::GetRTGamesOnTemplate};
 
 }  // namespace quorvel::Message

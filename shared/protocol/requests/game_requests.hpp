@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
@@ -21,37 +21,37 @@ namespace quorvel::Message {
 
 /// Everything that opening a game needs.
 inline constexpr Request<std::optional<GameLinksReturn>(Auth authOpt, GameIDType)> GetGameLinksAsync{
-    MessageType::GetGameLinks, Routing::ByGame};
+    MessageTypes::GetGameLinks, Routing::ByGame};
 
 inline constexpr Request<std::optional<GameZk>(Auth authOpt, GameIDType)> GetGameDetailsAsync{
-    MessageType::GetGameDetails, Routing::ByGame};
+    MessageTypes::GetGameDetails, Routing::ByGame};
 
-inline constexpr Request<std::optional<GameSettings>(GameIDType)> GetGameSettingsAsync{MessageType::GetGameSettings,
+inline constexpr Request<std::optional<GameSettings>(GameIDType)> GetGameSettingsAsync{MessageTypes::GetGameSettings,
                                                                                        Routing::ByGame};
 
 /// Fetches the chat beyond the ids seen, or the rest of the game, or both.
 inline constexpr Request<std::optional<GameDetailsAndChat>(
     Auth, GameIDType, bool getChat, bool getNonChat, std::int64_t highestPublicChatIDSeen,
     std::int64_t highestTeamChatIDSeen, bool getPlayerReferences, std::optional<PrivateChatViews> pmChatViews)>
-    GameRefreshAsync{MessageType::GameRefresh, Routing::ByGame};
+    GameRefreshAsync{MessageTypes::GameRefresh, Routing::ByGame};
 
 inline constexpr Request<std::optional<LatestGameInfo>(Auth, GameIDType)> GetLatestGameInfoAuthenticatedAsync{
-    MessageType::GetLatestGameInfoAuthenticated, Routing::ByGame};
+    MessageTypes::GetLatestGameInfoAuthenticated, Routing::ByGame};
 
 inline constexpr OneWayRequest<void(Auth, GameIDType, int turnNumber)> RegisterTurnWatchedAsync{
-    MessageType::RegisterTurnWatched, Routing::ByGame};
+    MessageTypes::RegisterTurnWatched, Routing::ByGame};
 
 /// From a mod's client code to its server code. The payload and the result are mod tables in their text form.
 inline constexpr Request<std::optional<std::string>(Auth authOpt, GameIDType, ModIDType, bool useMods,
                                                     std::string payload)>
-    GameCustomMessageAsync{MessageType::GameCustomMessage, Routing::ByGame};
+    GameCustomMessageAsync{MessageTypes::GameCustomMessage, Routing::ByGame};
 
 inline constexpr Request<std::optional<EndGameWindowData>(Auth, GameIDType)> GetEndGameWindowDataAsync{
-    MessageType::GetEndGameWindowData, Routing::ByGame};
+    MessageTypes::GetEndGameWindowData, Routing::ByGame};
 
 /// The same for a single-player game; the template is given for a level.
 inline constexpr Request<std::optional<EndGameWindowDataSPE>(Auth, MapIDType,
                                                              std::optional<TemplateIDType> templateIDOpt)>
-    GetEndGameWindowDataSPEAsync{MessageType::GetEndGameWindowDataSPE};
+    GetEndGameWindowDataSPEAsync{MessageTypes::GetEndGameWindowDataSPE};
 
 }  // namespace quorvel::Message

@@ -6,7 +6,7 @@
 
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/map_design_message_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
@@ -19,56 +19,56 @@ namespace quorvel::Message {
 
 inline constexpr Request<std::optional<MapFamily>(Auth, std::string name, std::string description,
                                                   std::string initialVision)>
-    CreateMapFamilyAsync{MessageType::CreateMapFamily};
+    CreateMapFamilyAsync{MessageTypes::CreateMapFamily};
 
 inline constexpr Request<void(Auth, MapFamilyIDType, std::string name, std::string description)> UpdateMapFamilyAsync{
-    MessageType::UpdateMapFamily};
+    MessageTypes::UpdateMapFamily};
 
 /// The player level that it takes to create games on the family's maps.
 inline constexpr Request<void(Auth, MapFamilyIDType, int unlockLevel)> UpdateMapFamilyUnlockLevelAsync{
-    MessageType::UpdateMapFamilyUnlockLevel};
+    MessageTypes::UpdateMapFamilyUnlockLevel};
 
 /// How many maps each player level unlocks, indexed by level.
 inline constexpr Request<std::optional<std::vector<int>>()> GetMapUnlockLevelCountsAsync{
-    MessageType::GetMapUnlockLevelCounts};
+    MessageTypes::GetMapUnlockLevelCounts};
 
-inline constexpr Request<void(Auth, MapFamilyIDType)> DeleteMapFamilyAsync{MessageType::DeleteMapFamily};
+inline constexpr Request<void(Auth, MapFamilyIDType)> DeleteMapFamilyAsync{MessageTypes::DeleteMapFamily};
 
 inline constexpr Request<std::optional<std::vector<MapFamily>>(Auth)> GetMyMapFamiliesAsync{
-    MessageType::GetMyMapFamilies};
+    MessageTypes::GetMyMapFamilies};
 
 inline constexpr Request<std::optional<std::vector<MapDetails>>(Auth, MapFamilyIDType)> GetMapsInFamilyAsync{
-    MessageType::GetMapsInFamily};
+    MessageTypes::GetMapsInFamily};
 
 inline constexpr Request<void(Auth, MapFamilyIDType)> AcknowledgeMapRejectionTextAsync{
-    MessageType::AcknowledgeMapRejectionText};
+    MessageTypes::AcknowledgeMapRejectionText};
 
 inline constexpr Request<void(Auth, MapDetails, std::optional<MapDesignMetadata>)> UpdateMapDetailsAsync{
-    MessageType::UpdateMapDetails};
+    MessageTypes::UpdateMapDetails};
 
-inline constexpr Request<void(Auth, MapIDType, std::string newVision)> UploadVisionAsync{MessageType::UploadVision};
+inline constexpr Request<void(Auth, MapIDType, std::string newVision)> UploadVisionAsync{MessageTypes::UploadVision};
 
-inline constexpr Request<std::optional<std::string>(Auth, MapIDType)> DownloadVisionAsync{MessageType::DownloadVision};
+inline constexpr Request<std::optional<std::string>(Auth, MapIDType)> DownloadVisionAsync{MessageTypes::DownloadVision};
 
-inline constexpr Request<void(Auth, MapIDType, MapState newState)> ChangeMapModeAsync{MessageType::ChangeMapMode};
+inline constexpr Request<void(Auth, MapIDType, MapState newState)> ChangeMapModeAsync{MessageTypes::ChangeMapMode};
 
 /// A reviewer sends a version that asks to be made public back to development, with a note for its designer.
-inline constexpr Request<void(Auth, MapIDType, std::string note)> SendMapBackAsync{MessageType::SendMapBack};
+inline constexpr Request<void(Auth, MapIDType, std::string note)> SendMapBackAsync{MessageTypes::SendMapBack};
 
 /// Changes the map's version label.
 inline constexpr Request<void(Auth, MapIDType, std::string newVersion)> ChangeMapVersionAsync{
-    MessageType::ChangeMapVersion};
+    MessageTypes::ChangeMapVersion};
 
 inline constexpr Request<MapIDType(Auth, MapIDType, std::string newVersion)> DuplicateMapAsync{
-    MessageType::DuplicateMap};
+    MessageTypes::DuplicateMap};
 
-inline constexpr Request<void(Auth, MapIDType)> DeleteMapAsync{MessageType::DeleteMap};
+inline constexpr Request<void(Auth, MapIDType)> DeleteMapAsync{MessageTypes::DeleteMap};
 
 inline constexpr Request<std::optional<MapDesignMetadata>(Auth, MapIDType)> GetMapDesignMetadataAsync{
-    MessageType::GetMapDesignMetadata};
+    MessageTypes::GetMapDesignMetadata};
 
 /// A missing image keeps its place as an empty one.
 inline constexpr Request<std::optional<std::vector<Bytes>>(Auth, MapIDType)> GetMapBackgroundImageAsync{
-    MessageType::GetMapBackgroundImage};
+    MessageTypes::GetMapBackgroundImage};
 
 }  // namespace quorvel::Message

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/map_message_types.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/map_family.hpp"
@@ -15,23 +15,23 @@
 
 namespace quorvel::Message {
 
-inline constexpr Request<std::optional<std::vector<MapInfo>>()> GetMapsAsync{MessageType::GetMaps};
+inline constexpr Request<std::optional<std::vector<MapInfo>>()> GetMapsAsync{MessageTypes::GetMaps};
 
 inline constexpr Request<std::optional<std::vector<MapInfo>>(Auth)> GetMapsAuthenticatedAsync{
-    MessageType::GetMapsAuthenticated};
+    MessageTypes::GetMapsAuthenticated};
 
-inline constexpr Request<std::optional<MapDetails>(MapIDType)> GetMapDetailsAsync{MessageType::GetMapDetails};
+inline constexpr Request<std::optional<MapDetails>(MapIDType)> GetMapDetailsAsync{MessageTypes::GetMapDetails};
 
 // These two tell a cache whether its copy of a map in development is still current.
 
-inline constexpr Request<DateTime(MapIDType)> GetLastModifiedAsync{MessageType::GetLastModified};
+inline constexpr Request<DateTime(MapIDType)> GetLastModifiedAsync{MessageTypes::GetLastModified};
 
-inline constexpr Request<int(MapIDType, MapVisionType)> GetVisionRevisionAsync{MessageType::GetVisionRevision};
+inline constexpr Request<int(MapIDType, MapVisionType)> GetVisionRevisionAsync{MessageTypes::GetVisionRevision};
 
-inline constexpr Request<std::optional<MapFamily>(MapFamilyIDType)> GetMapFamilyAsync{MessageType::GetMapFamily};
+inline constexpr Request<std::optional<MapFamily>(MapFamilyIDType)> GetMapFamilyAsync{MessageTypes::GetMapFamily};
 
 /// The family with its map, creator and ratings.
 inline constexpr Request<std::optional<MapFamilyExtended>(Auth authOpt, MapFamilyIDType, bool getReviews)>
-    GetMapFamilyExtendedAsync{MessageType::GetMapFamilyExtended};
+    GetMapFamilyExtendedAsync{MessageTypes::GetMapFamilyExtended};
 
 }  // namespace quorvel::Message

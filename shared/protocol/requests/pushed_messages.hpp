@@ -6,7 +6,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "shared/protocol/clans/clan_war.hpp"
@@ -16,32 +16,32 @@
 
 namespace quorvel::Message {
 
-inline constexpr PushedMessage<void(std::string subID, std::string value)> HandlePubTest{MessageType::PubTest};
+inline constexpr PushedMessage<void(std::string subID, std::string value)> HandlePubTest{MessageTypes::PubTest};
 
 /// A game's chat has changed, or something else in it has, or both.
 inline constexpr PushedMessage<void(GameIDType, bool chat, bool nonChat,
                                     std::optional<Dictionary<PlayerIDType, TeammateOrders>> teammatesOrdersOpt)>
-    HandleGameUpdated{MessageType::GameUpdated};
+    HandleGameUpdated{MessageTypes::GameUpdated};
 
 inline constexpr PushedMessage<void(std::optional<ChatRoomMessage>)> HandleChatRoomNewMessage{
-    MessageType::ChatRoomNewMessage};
+    MessageTypes::ChatRoomNewMessage};
 
 /// The payload is a JSON object with a "command".
-inline constexpr PushedMessage<void(std::string payload)> HandleGenericDown{MessageType::GenericDown};
+inline constexpr PushedMessage<void(std::string payload)> HandleGenericDown{MessageTypes::GenericDown};
 
 inline constexpr PushedMessage<void(int battleID, PlayerIDType fromPlayerID, std::optional<Bytes> updateCompressed,
                                     std::optional<Dictionary<PlayerIDType, int>> finalRanks,
                                     std::optional<HashSet<PlayerIDType>> disconnected,
                                     std::optional<DateTime> battleEnd)>
-    HandleKelvBattleUpdated{MessageType::KelvBattleUpdated};
+    HandleKelvBattleUpdated{MessageTypes::KelvBattleUpdated};
 
 inline constexpr PushedMessage<void(int battleID, std::string attackID, PlayerIDType fromPlayerID, KelvBattleAttack)>
-    HandleKelvBattleAttacked{MessageType::KelvBattleAttacked};
+    HandleKelvBattleAttacked{MessageTypes::KelvBattleAttacked};
 
 /// To be answered with a `Pong` request that repeats the token.
-inline constexpr PushedMessage<void(std::string token)> HandlePing{MessageType::Ping};
+inline constexpr PushedMessage<void(std::string token)> HandlePing{MessageTypes::Ping};
 
 inline constexpr PushedMessage<void(int timeslotID, std::optional<GetClanWarTimeslotReturn>)>
-    HandleClanWarTimeslotUpdate{MessageType::ClanWarTimeslotUpdate};
+    HandleClanWarTimeslotUpdate{MessageTypes::ClanWarTimeslotUpdate};
 
 }  // namespace quorvel::Message

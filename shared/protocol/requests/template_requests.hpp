@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/template_message_types.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/protocol/games/list_filters.hpp"
@@ -15,20 +15,20 @@ namespace quorvel::Message {
 
 // A single-player level is stored as a template, so these requests serve levels too.
 
-inline constexpr Request<TemplateIDType(Auth, GameTemplate)> CreateTemplateAsync{MessageType::CreateTemplate};
+inline constexpr Request<TemplateIDType(Auth, GameTemplate)> CreateTemplateAsync{MessageTypes::CreateTemplate};
 
 /// Replaces the stored template that has this one's id.
-inline constexpr Request<void(Auth, GameTemplate)> UpdateTemplateAsync{MessageType::UpdateTemplate};
+inline constexpr Request<void(Auth, GameTemplate)> UpdateTemplateAsync{MessageTypes::UpdateTemplate};
 
-inline constexpr Request<void(Auth, TemplateIDType)> DeleteTemplateAsync{MessageType::DeleteTemplate};
+inline constexpr Request<void(Auth, TemplateIDType)> DeleteTemplateAsync{MessageTypes::DeleteTemplate};
 
 inline constexpr Request<std::optional<GameTemplate>(TemplateIDType, bool speLevel)> GetTemplateAsync{
-    MessageType::GetTemplate};
+    MessageTypes::GetTemplate};
 
 inline constexpr Request<std::optional<std::vector<GameTemplateInfo>>(Auth, GetTemplatesType)> GetTemplatesAsync{
-    MessageType::GetTemplates};
+    MessageTypes::GetTemplates};
 
 inline constexpr Request<std::optional<std::vector<GameTemplateInfo>>(Auth, std::vector<TemplateIDType> ids)>
-    GetTemplatesByIDAsync{MessageType::GetTemplatesByID};
+    GetTemplatesByIDAsync{MessageTypes::GetTemplatesByID};
 
 }  // namespace quorvel::Message

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_lists.hpp"
@@ -21,21 +21,21 @@
 namespace quorvel::Message {
 
 inline constexpr Request<std::optional<MyTournamentsReturn>(Auth, MyTournamentsFilter, int offset)>
-    GetMyTournamentsAsync{MessageType::GetMyTournaments};
+    GetMyTournamentsAsync{MessageTypes::GetMyTournaments};
 
 inline constexpr Request<std::optional<std::vector<TournamentInfo>>(Auth)> GetOpenTournamentsAsync{
-    MessageType::GetOpenTournaments};
+    MessageTypes::GetOpenTournaments};
 
 /// The chat id is text behind a presence flag of its own, so it travels with two flags.
 inline constexpr Request<std::optional<GetTournamentDetailsReturn>(
     Auth authOpt, int tournamentID, std::optional<std::int64_t> highestSeenTournamentChat)>
-    GetTournamentDetailsAsync{MessageType::GetTournamentDetails};
+    GetTournamentDetailsAsync{MessageTypes::GetTournamentDetails};
 
 /// Whether the player may have one more private tournament.
-inline constexpr Request<bool(Auth)> CanCreateTournamentAsync{MessageType::CanCreateTournament};
+inline constexpr Request<bool(Auth)> CanCreateTournamentAsync{MessageTypes::CanCreateTournament};
 
 /// The lowest entry fee, in coins, for a tournament of this pace.
-inline constexpr Request<int(bool realTime)> OpenTournamentsStatusAsync{MessageType::OpenTournamentsStatus};
+inline constexpr Request<int(bool realTime)> OpenTournamentsStatusAsync{MessageTypes::OpenTournamentsStatus};
 
 /// The result is the tournament's id. The fee travels in the settings, so `entryFeeAndExtraCoinsBackcompat` stays
 /// absent.
@@ -43,27 +43,28 @@ inline constexpr Request<int(Auth, std::vector<PlayerIDType> players, GameStartS
                              int teamsPerGame, int numberOfRoundsOrNumberOfTeams, bool canForwardInvites,
                              int roundRobinGamesAtOnce, bool isOpenTournament,
                              std::optional<std::string> entryFeeAndExtraCoinsBackcompat, TimeSpan startIn)>
-    CreateTournamentAsync{MessageType::CreateTournament};
+    CreateTournamentAsync{MessageTypes::CreateTournament};
 
-inline constexpr Request<void(Auth, int tournamentID)> DeleteTournamentAsync{MessageType::DeleteTournament};
+inline constexpr Request<void(Auth, int tournamentID)> DeleteTournamentAsync{MessageTypes::DeleteTournament};
 
 inline constexpr Request<void(Auth, int tournamentID, TeamIDType, bool useMods)> JoinTournamentAsync{
-    MessageType::JoinTournament};
+    MessageTypes::JoinTournament};
 
-inline constexpr Request<void(Auth, int tournamentID)> DeclineTournamentAsync{MessageType::DeclineTournament};
+inline constexpr Request<void(Auth, int tournamentID)> DeclineTournamentAsync{MessageTypes::DeclineTournament};
 
 inline constexpr Request<void(Auth, int tournamentID, std::vector<PlayerIDType> targetPlayerIDs)>
-    InvitePlayerToTournamentAsync{MessageType::InvitePlayerToTournament};
+    InvitePlayerToTournamentAsync{MessageTypes::InvitePlayerToTournament};
 
-inline constexpr Request<void(Auth, int tournamentID, bool useMods)> StartTournamentAsync{MessageType::StartTournament};
+inline constexpr Request<void(Auth, int tournamentID, bool useMods)> StartTournamentAsync{
+    MessageTypes::StartTournament};
 
 /// The result holds the messages after `highestKnownID`.
 inline constexpr Request<std::optional<std::vector<GameMessage>>(Auth, int tournamentID, std::string message,
                                                                  std::int64_t highestKnownID)>
-    SendTournamentChatAsync{MessageType::SendTournamentChat};
+    SendTournamentChatAsync{MessageTypes::SendTournamentChat};
 
 inline constexpr Request<std::optional<std::vector<GameMessage>>(Auth authOpt, int tournamentID,
                                                                  std::int64_t highestKnownID, int limit)>
-    GetTournamentChatAsync{MessageType::GetTournamentChat};
+    GetTournamentChatAsync{MessageTypes::GetTournamentChat};
 
 }  // namespace quorvel::Message

@@ -1,6 +1,7 @@
 // The part of `LiveVM` that ends a player's game early.
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -93,7 +94,7 @@ void LiveVM::SurrenderClick() {
 void LiveVM::Surrender() {
     const bool surrender = !Links.RequireUs().Surrendered;
     SPEMessage::Surrender(
-        Links.SinglePlayerGameOpt, SignIn::AuthOpt(), Links.GameID, surrender, Links.UsesMods(MessageType::Surrender),
+        Links.SinglePlayerGameOpt, SignIn::AuthOpt(), Links.GameID, surrender, Links.UsesMods(MessageTypes::Surrender),
         WaitDialogVM::During(Stack, surrender ? "Surrendering..." : "Un-surrendering...", "EndSurrender",
                              Bind([this, surrender](const Reply<>& reply) { EndSurrender(surrender, reply); })));
 }

@@ -9,6 +9,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
@@ -187,7 +188,7 @@ void LobbyVM::SendAcceptGame(std::optional<GameColor> color) {
     token->ColorJoinedAsOpt = color;
     token->DoJoin = [this](std::shared_ptr<EndJoinToken> t, std::optional<GameColor> c) {
         Message::AcceptGameAsync(
-            SignIn::AuthOpt(), Links->GameID, c, Links->UsesMods(MessageType::AcceptGame),
+            SignIn::AuthOpt(), Links->GameID, c, Links->UsesMods(MessageTypes::AcceptGame),
             _lifetime.Bind([this, t](Reply<bool> reply) { EndJoin(t, reply.Error, reply.Value); }));
     };
     token->DoJoin(token, color);
@@ -213,7 +214,7 @@ void LobbyVM::AcceptOpenSeat(std::optional<GameColor> color, TeamIDType teamID) 
     token->ColorJoinedAsOpt = color;
     token->DoJoin = [this, teamID, slot](std::shared_ptr<EndJoinToken> t, std::optional<GameColor> c) {
         Message::AcceptOpenSeatAsync(SignIn::AuthOpt(), Links->GameID, c, teamID, slot,
-                                     Links->UsesMods(MessageType::AcceptOpenSeat),
+                                     Links->UsesMods(MessageTypes::AcceptOpenSeat),
                                      _lifetime.Bind([this, t](Reply<std::optional<AcceptOpenSeatReturn>> reply) {
                                          EndJoinOpenSeat(t, std::move(reply));
                                      }));

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -293,7 +294,7 @@ void LobbyManagePlayersVM::Send(const std::vector<PlayerInvite>& invites, Action
         }
     });
     Message::ChangePlayersFromLobbyAsync(
-        SignIn::AuthOpt(), Links->GameID, invites, Links->UsesMods(MessageType::ChangePlayersFromLobby),
+        SignIn::AuthOpt(), Links->GameID, invites, Links->UsesMods(MessageTypes::ChangePlayersFromLobby),
         WaitDialogVM::During(Stack, "Changing players...", "ChangePlayersFromLobby", confirmed));
 }
 

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
@@ -311,7 +312,7 @@ void LobbyVM::Decline() {
         }
         RefreshAfterAction();
     });
-    Message::DeclineGameAsync(SignIn::AuthOpt(), Links->GameID, Links->UsesMods(MessageType::DeclineGame),
+    Message::DeclineGameAsync(SignIn::AuthOpt(), Links->GameID, Links->UsesMods(MessageTypes::DeclineGame),
                               WaitDialogVM::During(Stack, "Declining game...", "DeclineGame", declined));
 }
 
@@ -400,7 +401,7 @@ void LobbyVM::StartGame() {
         }
         Refresh(RefreshSource::VMEvent, true, true);
     });
-    Message::StartGameAsync(SignIn::AuthOpt(), Links->GameID, Links->UsesMods(MessageType::StartGame),
+    Message::StartGameAsync(SignIn::AuthOpt(), Links->GameID, Links->UsesMods(MessageTypes::StartGame),
                             WaitDialogVM::During(Stack, "Starting game...", "StartGame", started));
 }
 

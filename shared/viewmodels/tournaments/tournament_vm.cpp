@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -64,7 +65,7 @@ void GetUseMods(StackRef stack, const Tournament& t, MessageType msg, std::funct
 
 void StartTournamentClicked(StackRef stack, const Tournament& t, Action cont) {
     const int id = t.ID;
-    GetUseMods(stack, t, MessageType::StartTournament, [stack, id, cont](bool useMods) {
+    GetUseMods(stack, t, MessageTypes::StartTournament, [stack, id, cont](bool useMods) {
         const auto started = [stack, cont](Reply<> reply) {
             if (reply.Is(ErrorTypes::NotEnoughPlayersToStartTournament)) {
                 AlertVM::DoPopup(stack, "More players need to join before this tournament can start.");

@@ -23,6 +23,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
@@ -57,7 +58,7 @@ struct Wire {
         std::vector<ChatRoomMessage> heard;
         while (const std::optional<Bytes> pushed = Socket->NextPush(std::chrono::milliseconds(1500))) {
             OpenedFrame frame(*pushed);
-            if (frame.Header.Type == MessageType::ChatRoomNewMessage) {
+            if (frame.Header.Type == MessageTypes::ChatRoomNewMessage) {
                 MessageExtrasUp extras;
                 frame.Reader.Bare(extras);
                 heard.push_back(std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(frame.Reader)).value());

@@ -42,6 +42,7 @@
 #include "server/net/server_options.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -282,7 +283,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before) << "the attack took territories back";
     Look("idle-battle-attacked");
     bool toldOfTheHit = false;
-    while (const std::optional<Bytes> frame = bo.Next(MessageType::KelvBattleUpdated)) {
+    while (const std::optional<Bytes> frame = bo.Next(MessageTypes::KelvBattleUpdated)) {
         OpenedFrame opened(*frame);
         MessageExtrasUp extras;
         opened.Reader.Bare(extras);
@@ -352,7 +353,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Advance(200);
     Click(corner.AttackBtn);
-    const std::optional<Bytes> hit = bo.Next(MessageType::KelvBattleAttacked);
+    const std::optional<Bytes> hit = bo.Next(MessageTypes::KelvBattleAttacked);
     ASSERT_TRUE(hit.has_value());
     {
         OpenedFrame opened(*hit);
@@ -934,7 +935,7 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     CloseBalloons(battle);
     const std::size_t held = battle.SessionPlayer->AttacksOpt->size();
     Click(corner.AttackBtn);
-    EXPECT_TRUE(bo.Next(MessageType::KelvBattleAttacked).has_value()) << "the attack reached the rival";
+    EXPECT_TRUE(bo.Next(MessageTypes::KelvBattleAttacked).has_value()) << "the attack reached the rival";
     EXPECT_EQ(battle.SessionPlayer->AttacksOpt->size(), held - 1) << "the attack is spent";
     // Another in hand is offered while the rival plays, and not once the rival is done.
     battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};

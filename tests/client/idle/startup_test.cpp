@@ -7,6 +7,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/messages/idle_message_types.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -271,7 +272,7 @@ TEST_F(IdleRetrieve, SignedOutTheMenusRevisionCheckSendsNothing) {
     SignInAs(1);
     KelvMain::CheckMainMenuRevision(Stack);
     Advance();
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::KelvGetRevisions));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::KelvGetRevisions));
 }
 
 TEST_F(IdleRetrieve, AChangeMarksTheStoreAndAnUploadCarriesTheLevelsInProgress) {

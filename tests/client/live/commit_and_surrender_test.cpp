@@ -21,6 +21,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
@@ -88,7 +91,7 @@ struct EndingATurn : testing::Test, test::TestApp {
     /// The refresh that an answer sets off, under its wait.
     void ExpectRefreshed() {
         EXPECT_EQ(WaitText(), "Refreshing...");
-        EXPECT_TRUE(Asked(MessageType::GameRefresh));
+        EXPECT_TRUE(Asked(MessageTypes::GameRefresh));
         Game.Answer();
         Settle();
         EXPECT_EQ(WaitText(), std::nullopt);
@@ -109,7 +112,7 @@ TEST_F(EndingATurn, ATurnWithoutAttacksIsAskedAboutThenSentForTheTurnToComeAndSh
     EXPECT_EQ(AlertText(), "Are you sure you want to commit with no attack/transfers?");
     Click("Cancel");
     Settle();
-    EXPECT_FALSE(Asked(MessageType::SendOrders)) << "Cancel sends nothing";
+    EXPECT_FALSE(Asked(MessageTypes::SendOrders)) << "Cancel sends nothing";
     EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
 
     ClickCommit();
@@ -217,7 +220,7 @@ TEST_F(EndingATurn, GivingUpAsksInTheGamesTermsAndTakingItBackIsOfferedUntilTheO
               "can still have a big effect on the game. Are you sure that you want to surrender?");
     Click("Cancel");
     Settle();
-    EXPECT_FALSE(Asked(MessageType::Surrender));
+    EXPECT_FALSE(Asked(MessageTypes::Surrender));
 
     OpenMenuItem();
     Click("Yes, I give up");
@@ -308,7 +311,7 @@ TEST_F(APickingTurn, TooFewPicksAreRefusedWithTheLeastToPick) {
               "You must pick at least 3 territories, but it is recommended you pick at least double that amount.");
     Click("Okay");
     Settle();
-    EXPECT_FALSE(Asked(MessageType::SendTerritoryPicks));
+    EXPECT_FALSE(Asked(MessageTypes::SendTerritoryPicks));
 }
 
 TEST_F(APickingTurn, OfOneTerritoryTheLeastIsSaidInTheSingular) {
@@ -332,7 +335,7 @@ TEST_F(APickingTurn, PicksAreSentInTheOrderOfPreferenceAndARefusalIsExplainedWit
     Settle();
     EXPECT_EQ(WaitText(), std::nullopt);
     EXPECT_EQ(AlertText(), "Please pick more territories and try again.");
-    EXPECT_FALSE(Asked(MessageType::GameRefresh));
+    EXPECT_FALSE(Asked(MessageTypes::GameRefresh));
     Click("Okay");
     Settle();
 
@@ -439,7 +442,7 @@ TEST_F(ALongPast, ThatTheServerCannotGiveIsSaidSoAndLeavesNoWaitBehind) {
 struct RefreshingAGame : testing::Test, test::TestApp {
     test::OnlineGame Game{*this};
 
-    std::ptrdiff_t Refreshes() const { return std::ranges::count(Game.Server.Pending(), MessageType::GameRefresh); }
+    std::ptrdiff_t Refreshes() const { return std::ranges::count(Game.Server.Pending(), MessageTypes::GameRefresh); }
 };
 
 TEST_F(RefreshingAGame, TheButtonCountsAsTheLastRefreshAsTheKeyDoes) {

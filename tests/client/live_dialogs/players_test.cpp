@@ -15,6 +15,9 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
+#include "shared/foundation/messages/game_chat_message_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -162,7 +165,7 @@ TEST_F(PlayersPanel, NudgesASlowPlayerWithTheChosenWords) {
     Settle();
     EXPECT_FALSE(popup.NudgeBtn->IsInteractable()) << "One nudge is enough";
     // The game is refreshed after the nudge, and its rows then tell when it was.
-    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageType::GameRefresh));
+    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageTypes::GameRefresh));
     Game.Answer();
     Settle();
     EXPECT_THAT(PlayersSummaryVM::Of(Game.VM())->NudgeBoot()->Find(PlayerIDType(9))->NudgeText,
@@ -216,7 +219,7 @@ TEST_F(PlayersPanel, BootsAfterAskingAndShowsWhyTheServerRefused) {
 
     Click(boot->DirectBootBtn);
     Click("Cancel");
-    EXPECT_THAT(Game.Server.Pending(), testing::Not(testing::Contains(MessageType::BootPlayer)));
+    EXPECT_THAT(Game.Server.Pending(), testing::Not(testing::Contains(MessageTypes::BootPlayer)));
 
     Click(boot->DirectBootBtn);
     Click("Yes, I am tired of waiting");
@@ -225,7 +228,7 @@ TEST_F(PlayersPanel, BootsAfterAskingAndShowsWhyTheServerRefused) {
     request.Fail(ErrorTypes::CannotDirectBootYet);
     Settle();
     EXPECT_EQ(AlertText(), "This player cannot be booted yet. This most likely means that the turn just advanced.");
-    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageType::GameRefresh)) << "Refreshed even so";
+    EXPECT_THAT(Game.Server.Pending(), testing::Contains(MessageTypes::GameRefresh)) << "Refreshed even so";
 }
 
 TEST_F(PlayersPanel, AcceptsASurrenderFromThePopup) {
@@ -246,7 +249,7 @@ TEST_F(PlayersPanel, LeavingWithThePopupOpenAndANudgePendingIsClean) {
     OpenPanel();
     Click(OpenPopupOf(9).NudgeBtn);
     Click("Go already!");
-    ASSERT_THAT(Game.Server.Pending(), testing::Contains(MessageType::Nudge));
+    ASSERT_THAT(Game.Server.Pending(), testing::Contains(MessageTypes::Nudge));
     Game.Screen().Close();
     Settle();
     EXPECT_EQ(Showing<Live>(), nullptr);

@@ -34,6 +34,8 @@
 #include "engine/ui/theme.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/account_message_types.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -934,7 +936,7 @@ TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBa
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Name: Ada"));
     EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::ChangeReceiveCardDialog)));
 
     Click(settings.ReceiveCardDialogToggle);
     EXPECT_EQ(WaitText(), "Changing receive card dialog...");
@@ -944,7 +946,7 @@ TEST_F(SignedInSettings, FillsTheAccountRowsWithoutSendingAndPutsAFailedChangeBa
         Settle();
     });
     EXPECT_TRUE(settings.ReceiveCardDialogToggle->IsOn());
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeReceiveCardDialog)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::ChangeReceiveCardDialog)));
 }
 
 TEST_F(SignedInSettings, AsksTheServersClockOnlyWhileItIsNotKnown) {
@@ -955,7 +957,7 @@ TEST_F(SignedInSettings, AsksTheServersClockOnlyWhileItIsNotKnown) {
     ASSERT_TRUE(ServerTimeVM::Available());
     Press(KeyCode::Escape);
     Push<SettingsScene>();
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetServerTime)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::GetServerTime)));
 }
 
 struct CoinWheelRows : SignedInSettings {
@@ -978,7 +980,7 @@ TEST_F(CoinWheelRows, ComeOnceTheServersClockIsLearntAfterAFailedQuestion) {
     Server.Take(Message::GetServerTimeAsync).Fail(ErrorTypes::CouldNotConnect);
     Settle();
     Advance(15'000);
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetServerTime)))
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::GetServerTime)))
         << "a pause after the failure";
     EXPECT_FALSE(settings.CoinWheelContainer->IsActiveSelf());
     Advance(6'000);
@@ -1005,7 +1007,7 @@ TEST_F(CoinWheelRows, SayWhenTheNextSpinComesAndSendTheReminderOnlyWhenThePlayer
     EXPECT_FALSE(settings.CoinWheelBtn->Owner().IsActiveSelf());
     EXPECT_THAT(settings.CoinWheelLabel->Text(), testing::StartsWith("In 1 hour"));
     EXPECT_FALSE(settings.NotifyOfCoinWheelToggle->IsOn());
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::ChangeNeverPopsUpCoinWheel)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::ChangeNeverPopsUpCoinWheel)));
 
     player.NextPossibleWheelSpin = ServerTimeVM::Now() - TimeSpan::FromMinutes(1);
     Settle();

@@ -14,6 +14,7 @@
 #include "engine/canvas/graphic.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/messages/report_message_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_files.hpp"
 #include "shared/protocol/community/chat_room.hpp"
@@ -92,7 +93,7 @@ TEST_F(Mods, ReportsEachFailureOnceAndNoMoreThanTenOfThem) {
     for (int i = 0; i < 3; ++i) {
         ModErrorDialog::Show(Stack(), "boom", GameIDType(5), ModIDType(1), false);
     }
-    EXPECT_EQ(Server.Pending(), std::vector{MessageType::ReportModFailure});
+    EXPECT_EQ(Server.Pending(), std::vector{MessageTypes::ReportModFailure});
     EXPECT_NE(Showing<ModErrorDialog>(), nullptr);
 
     ModErrorDialog::Show(Stack(), "boom", GameIDType(6), ModIDType(1), false);

@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -49,7 +50,7 @@ protected:
             throw std::runtime_error("No chat message was pushed");
         }
         OpenedFrame frame(*pushed);
-        EXPECT_EQ(frame.Header.Type, MessageType::ChatRoomNewMessage);
+        EXPECT_EQ(frame.Header.Type, MessageTypes::ChatRoomNewMessage);
         MessageExtrasUp extras;
         frame.Reader.Bare(extras);
         return std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(frame.Reader)).value();

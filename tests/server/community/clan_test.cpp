@@ -5,6 +5,7 @@
 #include "server/accounts/image_check.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -475,7 +476,7 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
 /// Whether a chat line of the room reaches the socket within a moment; a socket that closes hears none.
 bool HearsChat(SocketClient& socket) {
     while (const std::optional<Bytes> pushed = socket.NextPush(std::chrono::milliseconds(1500))) {
-        if (OpenedFrame(*pushed).Header.Type == MessageType::ChatRoomNewMessage) {
+        if (OpenedFrame(*pushed).Header.Type == MessageTypes::ChatRoomNewMessage) {
             return true;
         }
     }

@@ -10,6 +10,7 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/territory_index_image.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -158,7 +159,7 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
     const std::optional<Bytes> pushed = follower.NextPush();
     ASSERT_TRUE(pushed);
     OpenedFrame frame(*pushed);
-    EXPECT_EQ(frame.Header.Type, MessageType::ClanWarTimeslotUpdate);
+    EXPECT_EQ(frame.Header.Type, MessageTypes::ClanWarTimeslotUpdate);
     const GetClanWarTimeslotReturn after = Timeslot(Dan, slot);
     EXPECT_TRUE(after.Timeslot.Started);
     ASSERT_THAT(after.GamesMade, SizeIs(1));

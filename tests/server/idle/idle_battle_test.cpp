@@ -7,6 +7,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_documents.hpp"
@@ -96,7 +97,7 @@ protected:
         return std::nullopt;
     }
     static Pushed285 NextUpdated(SocketClient& socket) {
-        const std::optional<Bytes> frame = Next(socket, MessageType::KelvBattleUpdated);
+        const std::optional<Bytes> frame = Next(socket, MessageTypes::KelvBattleUpdated);
         if (!frame) {
             throw std::runtime_error("No battle update was pushed");
         }
@@ -110,7 +111,7 @@ protected:
     /// The last of the updates pushed until the socket falls silent for a moment.
     static Pushed285 LastUpdated(SocketClient& socket) {
         Pushed285 last = NextUpdated(socket);
-        while (Next(socket, MessageType::KelvBattleUpdated, std::chrono::milliseconds(400))) {
+        while (Next(socket, MessageTypes::KelvBattleUpdated, std::chrono::milliseconds(400))) {
             ADD_FAILURE() << "Read the pushes one by one";
         }
         return last;
@@ -118,7 +119,7 @@ protected:
     /// The attack's ID, attacker and kind, as pushed to its victim.
     static std::optional<std::tuple<std::string, PlayerIDType, KelvBattleAttack>> NextAttacked(
         SocketClient& socket, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
-        const std::optional<Bytes> frame = Next(socket, MessageType::KelvBattleAttacked, wait);
+        const std::optional<Bytes> frame = Next(socket, MessageTypes::KelvBattleAttacked, wait);
         if (!frame) {
             return std::nullopt;
         }
@@ -316,7 +317,7 @@ TEST_F(IdleBattles, ASilentPlayerIsDroppedAndTheLastOneStandingEndsTheBattle) {
     const Pushed285 again = NextUpdated(*battle.Bob.Socket);
     EXPECT_FALSE(again.Update.has_value());
     EXPECT_THAT(*again.Disconnected, UnorderedElementsAre(battle.Ann.Who.ID, battle.Bob.Who.ID));
-    EXPECT_FALSE(Next(*battle.Ann.Socket, MessageType::KelvBattleUpdated, std::chrono::milliseconds(300)));
+    EXPECT_FALSE(Next(*battle.Ann.Socket, MessageTypes::KelvBattleUpdated, std::chrono::milliseconds(300)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "server/ladders/ladders.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -117,7 +118,7 @@ TEST_F(LaddersTest, TheServerPairsTwoPlayersWhoJoinedTheOneVersusOneLadderAndThe
     std::optional<Bytes> told;
     do {
         told = annsDevice.NextPush();
-    } while (told && OpenedFrame(*told).Header.Type != MessageType::GameUpdated);
+    } while (told && OpenedFrame(*told).Header.Type != MessageTypes::GameUpdated);
     EXPECT_TRUE(told) << "no word of the game";
     EXPECT_THAT(Pairings(made), ElementsAre(ElementsAre("Ann", "Bob")));
     EXPECT_FALSE(made.Games[0].Game.FinishedOn);

@@ -13,6 +13,7 @@
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -286,7 +287,7 @@ TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryo
     std::optional<Bytes> listed;
     do {
         listed = annsDevice.NextPush();
-    } while (listed && OpenedFrame(*listed).Header.Type != MessageType::GameUpdated);
+    } while (listed && OpenedFrame(*listed).Header.Type != MessageTypes::GameUpdated);
     EXPECT_TRUE(listed);
 
     // Only the two who reach the final are told of it, and all four of its champion.

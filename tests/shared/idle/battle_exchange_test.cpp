@@ -3,6 +3,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/battles/battle_thumbnail_data.hpp"
 #include "shared/idle/battles/kelv_battle_exchange.hpp"
@@ -271,11 +272,11 @@ TEST_F(BattleExchange, MutatedPushesAndDocumentsAreIgnoredOrRefused) {
             OpenedFrame opened(push);
             MessageExtrasUp extras;
             opened.Reader.Bare(extras);
-            if (opened.Header.Type == MessageType::KelvBattleUpdated) {
+            if (opened.Header.Type == MessageTypes::KelvBattleUpdated) {
                 auto [id, from, bytes, ranks, disc, end] =
                     Message::HandleKelvBattleUpdated.ReadArguments(opened.Reader);
                 exchange->Updated(id, from, bytes, ranks, disc, end);
-            } else if (opened.Header.Type == MessageType::KelvBattleAttacked) {
+            } else if (opened.Header.Type == MessageTypes::KelvBattleAttacked) {
                 auto [id, attackID, from, kind] = Message::HandleKelvBattleAttacked.ReadArguments(opened.Reader);
                 exchange->Attacked(id, attackID, from, kind, Now(), Now());
             }

@@ -7,6 +7,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/autoplay/kelv_auto_play.hpp"
+#include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "tests/support/idle/level_builder.hpp"
@@ -242,6 +243,10 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
         spoilt.Value = value;
         s.SP().Techs[spoilt.Type].List[spoilt.ID] = std::make_shared<const KelvTech>(spoilt);
     };
+    const auto aRecipe = [](KelvSession& s, Dictionary<KelvResourceType, double> needs, double ticks) {
+        s.SP().Recipes[KelvResourceType::CopperBar] =
+            std::make_shared<const KelvRecipe>(KelvRecipe{KelvResourceType::CopperBar, std::move(needs), ticks, true});
+    };
     for (const auto& [name, spoil] : std::vector<std::pair<std::string, std::function<void(KelvSession&)>>>{
              {"negative money", [](KelvSession& s) { s.SP().Money = -5; }},
              {"negative armies", [](KelvSession& s) { s.SP().Armies = -0.5; }},
@@ -250,6 +255,14 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
              {"a negative age", [](KelvSession& s) { s.Age = -60; }},
              {"an age of a draft that is not a number", [&](KelvSession& s) { s.SP().AgeLastDrafted = nan; }},
              {"a negative resource", [](KelvSession& s) { s.SP().Resources[KelvResourceType::Tin] = -1; }},
+             {"a recipe that takes less than nothing",
+              [&](KelvSession& s) {
+                  aRecipe(s, {{KelvResourceType::Copper, -3}}, 10);
+              }},
+             {"a recipe that takes no time",
+              [&](KelvSession& s) {
+                  aRecipe(s, {{KelvResourceType::Copper, 3}}, 0);
+              }},
              {"a tech worth 100%", [&](KelvSession& s) { aTech(s, 1); }},
              {"a tech worth less than nothing", [&](KelvSession& s) { aTech(s, -0.25); }},
              {"a territory discounted by 100%",
@@ -259,6 +272,7 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
          }) {
         auto session = level.Start(*player);
         aTech(*session, 0.25);
+        aRecipe(*session, {{KelvResourceType::Copper, 3}}, 10);
         const auto attached = [&] {
             Xml::Deserialize(Xml::Serialize(*session), PlayerIDType(1), false)
                 ->PostDeserialize(level.Level, level.Map, *player);

@@ -16,6 +16,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -187,7 +188,7 @@ SilentSocket::SilentSocket(int port, const std::vector<std::string>& channels, c
     _connection->Socket.read(buffer);  // "1::"
     if (!channels.empty()) {
         // A Subscribe frame as the client writes it: header, no extras, and the channels.
-        BinaryIO writer = FrameHeader{MessageType::Subscribe, 2}.StartFrame();
+        BinaryIO writer = FrameHeader{MessageTypes::Subscribe, 2}.StartFrame();
         MessageExtrasUp extras;
         writer.Bare(extras);
         writer.Write(channels);

@@ -7,6 +7,7 @@
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "shared/foundation/messages/community_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/protocol/community/discussion_info.hpp"
@@ -113,7 +114,7 @@ CommunityTab& OpenTab(Driver& ui) {
     community.Game.Settle();
     community.Game.Click("Community");
     const auto tabAsked = [&] {
-        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+        return std::ranges::count(community.Server.Pending(), MessageTypes::GetCommunityTab) > 0;
     };
     community.Game.Ui.WaitUntil(tabAsked);
     while (tabAsked()) {
@@ -141,7 +142,7 @@ const Sample kCommunityTabFresh("community/tab-fresh", [](Driver& ui) {
     community.Game.Settle();
     community.Game.Click("Community");
     const auto tabAsked = [&] {
-        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+        return std::ranges::count(community.Server.Pending(), MessageTypes::GetCommunityTab) > 0;
     };
     community.Game.Ui.WaitUntil(tabAsked);
     CommunityTabData data = TabData();

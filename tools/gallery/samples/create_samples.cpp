@@ -16,6 +16,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/messages/friend_message_types.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
@@ -170,7 +171,7 @@ const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](
     settings.InvitedPlayers = {{.InviteString = "7"}, {.InviteString = "21"}, {.InviteString = "34"}};
     CreateGame::Open(client.Stack(), CreateMode::MultiPlayer, &settings, false, false);
     // Names learnt once are not asked again, so a second rendering finds them known.
-    const auto asked = [&] { return std::ranges::count(client.Server.Pending(), MessageType::PlayerSearchByID) > 0; };
+    const auto asked = [&] { return std::ranges::count(client.Server.Pending(), MessageTypes::PlayerSearchByID) > 0; };
     ui.WaitUntil([&] { return asked() || client.Showing<CreateGame>() != nullptr; });
     PlayerSearchReturn named;
     for (const auto& [id, name] : {std::pair{21, "Marisol Okafor"}, {34, "Teodor"}}) {

@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -210,7 +211,7 @@ void NudgeBootPlayerVM::DirectBootClicked(std::function<void()> contOpt) {
 
 void NudgeBootPlayerVM::Boot(const std::function<void()>& contOpt) {
     Message::BootPlayerAsync(
-        SignIn::AuthOpt(), Root.Links.GameID, PlayerID, Root.Links.UsesMods(MessageType::BootPlayer),
+        SignIn::AuthOpt(), Root.Links.GameID, PlayerID, Root.Links.UsesMods(MessageTypes::BootPlayer),
         WaitDialogVM::During(
             Root.Stack, "Booting player...", "EndBoot",
             Root.Bind(_lifetime.Bind([this, contOpt](const Reply<>& reply) { EndBoot(contOpt, reply); }))));

@@ -9,6 +9,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -287,7 +288,7 @@ void PlayersSummaryPlayerVM::DoSurrender(int choice) {
     }
     const bool accepted = AcceptedBySignedInPlayer();
     Message::AcceptSurrenderAsync(
-        SignIn::AuthOpt(), Root.Links.GameID, PlayerID, !accepted, Root.Links.UsesMods(MessageType::AcceptSurrender),
+        SignIn::AuthOpt(), Root.Links.GameID, PlayerID, !accepted, Root.Links.UsesMods(MessageTypes::AcceptSurrender),
         WaitDialogVM::During(Root.Stack, accepted ? "Un-accepting surrender..." : "Accepting surrender...",
                              "EndAcceptSurrender",
                              Root.Bind(_lifetime.Bind([this](const Reply<>& reply) { EndAcceptSurrender(reply); }))));

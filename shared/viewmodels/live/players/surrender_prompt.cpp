@@ -4,6 +4,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -94,7 +95,7 @@ void AcceptSurrenders(LiveVM& root, std::deque<PlayerIDType> players, std::funct
     players.pop_front();
     const LifetimeToken alive = root.Token();
     Message::AcceptSurrenderAsync(
-        SignIn::AuthOpt(), root.Links.GameID, next, true, root.Links.UsesMods(MessageType::AcceptSurrender),
+        SignIn::AuthOpt(), root.Links.GameID, next, true, root.Links.UsesMods(MessageTypes::AcceptSurrender),
         [&root, alive, players = std::move(players), done = std::move(done), release](const Reply<>& reply) mutable {
             // The wait must not outlive the game, nor an error that is thrown on.
             if (!alive.Alive() || root.IsDisposed()) {

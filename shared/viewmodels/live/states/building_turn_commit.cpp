@@ -5,6 +5,7 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -77,7 +78,7 @@ void BuildingTurnState::CommitPicks() {
     const std::vector<TerritoryIDType> picks = PickedTerritories(OrdersOf(_orders));
     SPEMessage::SendTerritoryPicks(
         links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, picks, AutopilotUsed,
-        links.UsesMods(MessageType::SendTerritoryPicks),
+        links.UsesMods(MessageTypes::SendTerritoryPicks),
         WaitDialogVM::During(Root.Stack, "Sending territory picks...", "EndCommitPicks",
                              Root.Bind([this, picks](const Reply<bool>& reply) { EndCommitPicks(picks, reply); })));
 }
@@ -138,7 +139,7 @@ void BuildingTurnState::SendOrders() {
     const int turnNumber = _ordersTurnNumber + 1;
     auto sent = [this, orders, turnNumber](const Reply<bool>& reply) { EndCommitOrders(orders, turnNumber, reply); };
     SPEMessage::SendOrders(links.SinglePlayerGameOpt, SignIn::AuthOpt(), links.GameID, orders, turnNumber,
-                           AutopilotUsed, links.UsesMods(MessageType::SendOrders),
+                           AutopilotUsed, links.UsesMods(MessageTypes::SendOrders),
                            WaitDialogVM::During(Root.Stack, "Sending orders...", "EndCommitOrders", Root.Bind(sent)));
 }
 

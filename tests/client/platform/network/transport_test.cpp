@@ -16,6 +16,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -214,7 +215,7 @@ TEST_F(Transport, SendsWhatWasBlockedEvenIfAnEarlierOneThrows) {
     MessageBlocker::Start("Test", false);
     bool answered = false;
     auto socketOnly = ClientMessageHandler::Current().Pump().StartMessage(
-        MessageType::Subscribe, [](BinaryIO&) {}, [](const std::string&) { throw std::runtime_error("Broken"); });
+        MessageTypes::Subscribe, [](BinaryIO&) {}, [](const std::string&) { throw std::runtime_error("Broken"); });
     ClientMessageHandler::Current().Pump().SendMessage(std::move(socketOnly));
     Message::AnalyticsAnonAsync("id", "page", [&](const TextReply& reply) { answered = !reply.Error; });
     EXPECT_EQ(Logged("through http"), 0);

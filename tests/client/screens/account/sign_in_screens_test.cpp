@@ -15,6 +15,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/sign_in_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -293,7 +294,7 @@ TEST_F(SigningIn, ASilentAccountIsNamedInPlaceAndBecomesTheFullAccountThatItSign
     Settle();
     Fill(Shown<PromptForNameAndColorScene>().NameBox, " Ada ");
     Click("Continue");
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::CreateSilentAccount)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::CreateSilentAccount)));
     auto naming = Server.Take(Message::SilentNameAndColorAsync);
     EXPECT_EQ(sentAs(naming), silent);
     EXPECT_EQ(std::get<1>(naming.Arguments), "Ada");
@@ -310,7 +311,7 @@ TEST_F(SigningIn, ASilentAccountIsNamedInPlaceAndBecomesTheFullAccountThatItSign
     // Signing up turns this account into a full one instead of making another.
     FilledSignUp("Ada", "correct horse");
     Click("Sign up");
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::SignUp)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::SignUp)));
     auto converting = Server.Take(Message::SignUpSilentAsync);
     EXPECT_EQ(sentAs(converting), silent);
     EXPECT_EQ(std::get<1>(converting.Arguments), "ada@example.com");

@@ -16,6 +16,7 @@
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/clan_message_types.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -135,7 +136,7 @@ TEST_F(ClanScreens, AnOpenPageFollowsWhoJoinsWithoutARefresh) {
     EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Clan_7"));
     Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanChanged","ClanID":8})"));
     Settle();
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetClan))) << "another clan";
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::GetClan))) << "another clan";
     Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanChanged","ClanID":7})"));
     Settle();
     Server.Take(Message::GetClanAsync).Answer(std::optional(AClan(2)));

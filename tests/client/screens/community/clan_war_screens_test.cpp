@@ -17,6 +17,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/clan_war_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -575,7 +576,7 @@ TEST_P(ClanWarMapAtEachSize, ATappedTerritoryTellsWhoEarnedItAndHowBesideThePane
     }
 
     Click("Timeslot");
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GetClanWarTimeslot)) << "the free win's timeslot";
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::GetClanWarTimeslot)) << "the free win's timeslot";
     Server.Take(Message::GetClanWarTimeslotAsync).Fail(ErrorTypes::ClanWarTimeslotKeyNotFound);
     Settle();
     Click("Okay");

@@ -14,6 +14,8 @@
 #include "engine/controls/tab_strip.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/community_message_types.hpp"
+#include "shared/foundation/messages/forum_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/protocol/games/game_lists.hpp"
@@ -221,7 +223,7 @@ TEST_F(MapsOfTheWeek, AVoteMovesTheMarkAndAnUnknownWeekIsSaidSo) {
 TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
     Click("Community");
-    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetCommunityTab) > 0; };
     Ui.WaitUntil(tabAsked);
     CommunityTabData data;
     MapOfTheWeekCurrentWeek current{.Data = Week(true), .WeekNumber = 9};
@@ -265,8 +267,8 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
     Click("Community");
     EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Forums"));
     const auto asked = [&](MessageType type) { return std::ranges::count(Server.Pending(), type); };
-    Ui.WaitUntil([&] { return asked(MessageType::GetCommunityTab) > 0; });
-    while (asked(MessageType::GetCommunityTab) > 0) {
+    Ui.WaitUntil([&] { return asked(MessageTypes::GetCommunityTab) > 0; });
+    while (asked(MessageTypes::GetCommunityTab) > 0) {
         Server.Take(Message::GetCommunityTabAsync).Answer(CommunityTabData{});
         Settle();
     }
@@ -289,9 +291,9 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
     };
 
     tellPosts(3);
-    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "the tab was read a moment ago";
+    EXPECT_EQ(asked(MessageTypes::GetForumThreads), 0) << "the tab was read a moment ago";
     Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds));
-    ASSERT_EQ(asked(MessageType::GetForumThreads), 1) << "three posts, one read";
+    ASSERT_EQ(asked(MessageTypes::GetForumThreads), 1) << "three posts, one read";
     answerThreads("Openings");
     const auto rows = tab.ForumItemsContainer->GetAllInChildren<engine::Label>();
     EXPECT_TRUE(std::ranges::any_of(rows, [](const engine::Label* label) { return label->PlainText() == "Openings"; }));
@@ -299,9 +301,9 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
 
     tellPosts(2);
     Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds - 500));
-    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "no sooner than the pause after the last read";
+    EXPECT_EQ(asked(MessageTypes::GetForumThreads), 0) << "no sooner than the pause after the last read";
     Ui.Advance(TimeSpan::FromMilliseconds(600));
-    ASSERT_EQ(asked(MessageType::GetForumThreads), 1);
+    ASSERT_EQ(asked(MessageTypes::GetForumThreads), 1);
     answerThreads("Openings, again");
 
     Click("Multi-player");
@@ -309,10 +311,10 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
     Settle();
     tellPosts(1);
     Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds));
-    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "out of sight";
+    EXPECT_EQ(asked(MessageTypes::GetForumThreads), 0) << "out of sight";
     Click("Community");
-    EXPECT_EQ(asked(MessageType::GetCommunityTab), 0) << "the rest of the tab is fresh";
-    ASSERT_EQ(asked(MessageType::GetForumThreads), 1) << "shown again, the row catches up";
+    EXPECT_EQ(asked(MessageTypes::GetCommunityTab), 0) << "the rest of the tab is fresh";
+    ASSERT_EQ(asked(MessageTypes::GetForumThreads), 1) << "shown again, the row catches up";
     answerThreads("Late news");
 
     // The row says how long ago the post was as time passes, with no other read.
@@ -339,7 +341,7 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
 TEST_F(MapsOfTheWeek, LaddersInSightFromTheStartShowWithoutAScroll) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
     Click("Community");
-    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetCommunityTab) > 0; };
     Ui.WaitUntil(tabAsked);
     CommunityTabData data;
     data.Ladders = {{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne))}};
@@ -358,7 +360,7 @@ TEST_F(MapsOfTheWeek, LaddersInSightFromTheStartShowWithoutAScroll) {
 TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
     Click("Community");
-    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetCommunityTab) > 0; };
     Ui.WaitUntil(tabAsked);
     // A fresh server: nobody has posted either.
     const CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};

@@ -18,6 +18,7 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/forum_message_types.hpp"
 #include "shared/protocol/community/forum_rights.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
@@ -300,7 +301,7 @@ TEST_F(ForumScreens, EveryPostShowsItsVotesAndOnlyOthersPostsTakeOurs) {
 TEST_F(ForumScreens, AnOpenThreadReadsItsNewsAgainOnceForABurst) {
     DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow());
     DiscussionScene& scene = OpenThread(*this, data);
-    const auto asked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetDiscussion); };
+    const auto asked = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetDiscussion); };
     const auto tell = [&](int count) {
         for (int i = 0; i < count; ++i) {
             EXPECT_TRUE(DiscussionScene::RefreshOpen(data.Discussion.ID));

@@ -41,6 +41,8 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
+#include "shared/foundation/messages/map_message_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/web/links.hpp"
@@ -247,7 +249,7 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
     const MapIDType caldera(36812);
     const auto choose = [&](MapIDType mapID) {
         Click(screen.ChangeMapBtn);
-        if (std::ranges::count(Server.Pending(), MessageType::GetMaps) > 0) {
+        if (std::ranges::count(Server.Pending(), MessageTypes::GetMaps) > 0) {
             std::vector<MapInfo> listed(2);
             listed[0].MapID = screen.BuildingSettings->MapID;
             listed[1].MapID = caldera;
@@ -2222,7 +2224,7 @@ TEST_F(Coins, AMultiPlayerGameIsSentWithTheNameTypedAndItsInvites) {
     Click(screen.CreateGameBtn);
     Settle();
     ASSERT_EQ(AlertText(), std::nullopt);
-    ASSERT_EQ(std::ranges::count(Server.Pending(), MessageType::CreateGame), 1);
+    ASSERT_EQ(std::ranges::count(Server.Pending(), MessageTypes::CreateGame), 1);
     EXPECT_EQ(screen.BuildingSettings->Name, "Friday night");
 }
 

@@ -32,6 +32,7 @@
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_constants.hpp"
@@ -522,7 +523,7 @@ TEST_F(Lobbies, AGameWhoseChannelComesBackAfterAnOutageLoadsWhatWasMissedAtOnce)
     Sockets::ChannelRegained().Raise("Game.1");
     Sockets::ChannelRegained().Raise("MyGames.7");
     Settle();
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GameRefresh)))
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::GameRefresh)))
         << "another game's channel";
     Sockets::ChannelRegained().Raise(fmt::format("Game.{}", kGame.GetValue()));
     Settle();
@@ -584,7 +585,7 @@ TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {
 
 TEST_F(Lobbies, RefreshesByTheKeyOnlyTwoSecondsAfterTheLastOneHoweverItCame) {
     OpenLobby();
-    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageType::GameRefresh); };
+    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageTypes::GameRefresh); };
     Advance(2500);
     Press(engine::KeyCode::R);
     ASSERT_EQ(refreshes(), 1);
@@ -611,7 +612,7 @@ TEST_F(Lobbies, RefreshesAtOnceWhenTheSocketThatCarriedTheGamesNewsIsLost) {
         ~Restore() { RefreshButtonVM::SetSocketConnected(Sockets::IsConnected); }
     } restore;
     OpenLobby();
-    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageType::GameRefresh); };
+    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageTypes::GameRefresh); };
     Advance(2500);
     ASSERT_EQ(refreshes(), 0) << "the news comes over the socket";
     socketUp = false;

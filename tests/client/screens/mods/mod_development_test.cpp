@@ -24,6 +24,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/mod_message_types.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -147,7 +148,7 @@ TEST_F(ModDevelopment, ReloadingAFolderUploadsItAndReplacesTheModOnlyOnceTheServ
     Click(row.ReloadCodeBtn);
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("Lua code failed verification check."));
     Click("Okay");
-    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::UploadDevelopmentMod)));
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageTypes::UploadDevelopmentMod)));
     EXPECT_THAT(codeFiles(), IsEmpty());
 
     // Files that the server refuses leave the device's copy as it was.
@@ -267,7 +268,7 @@ TEST_F(ModDevelopment, TheNewsOfAnUploadIsFetchedOnlyWhereThatVersionIsMissing) 
         upload.Answer(std::optional(DeserializeBinaryHelper<Mod>(SerializeBinaryHelper(stored))));
         Settle();
     };
-    const auto fetches = [&] { return std::ranges::count(Server.Pending(), MessageType::GetModsByID); };
+    const auto fetches = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetModsByID); };
 
     Click(row.ReloadCodeBtn);
     tell(1);

@@ -15,6 +15,7 @@
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/quickmatch_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -122,7 +123,7 @@ TEST_F(QuickmatchScreens, ChangesAreSavedLaterCutToTheirRangeAndAFailedSaveKeeps
     Click(screen.MultiDayToggle);
     Fill(screen.MultiDayBox, "25");
     Advance(4900);
-    EXPECT_FALSE(Asked(MessageType::SetQuickmatchSettings));
+    EXPECT_FALSE(Asked(MessageTypes::SetQuickmatchSettings));
     Advance(200);
     const auto saved = Server.Take(Message::SetQuickmatchSettingsAsync);
     EXPECT_EQ(std::get<1>(saved.Arguments), 10);
@@ -163,7 +164,7 @@ TEST_F(QuickmatchScreens, AnUncheckableChoiceIsRefusedOnClosingAndTheWinsAreTold
     screen.MarkDirty("test");
     Click(screen.CloseBtn);
     EXPECT_THAT(AlertText(), Optional(HasSubstr("You must check at least one template for multi-day")));
-    EXPECT_FALSE(Asked(MessageType::SetQuickmatchSettings));
+    EXPECT_FALSE(Asked(MessageTypes::SetQuickmatchSettings));
     Click("Okay");
     Click(screen.TemplatesBtn);
     EXPECT_EQ(Shown<TemplatesScene>().Rows().size(), 2u);
@@ -178,13 +179,13 @@ TEST_F(QuickmatchScreens, PlayNowWaitsAndTheChecksComeMoreSeldomUntilAGameComes)
     EXPECT_TRUE(Ui.HasTextContaining("Duel"));
     const DateTime opened = TimeZk::Now();
     Skip(TimeSpan::FromSeconds(2.5));
-    EXPECT_FALSE(Asked(MessageType::QuickmatchRTStillWaiting));
+    EXPECT_FALSE(Asked(MessageTypes::QuickmatchRTStillWaiting));
     Skip(TimeSpan::FromSeconds(0.6));
     const auto first = Server.Take(Message::QuickmatchRTStillWaitingAsync);
     EXPECT_EQ(std::get<1>(first.Arguments), 7);
     // Nothing more goes out while the check is on its way; its answer, half a minute in, sets the next one 7.5 s on.
     Skip(TimeSpan::FromSeconds(27));
-    EXPECT_FALSE(Asked(MessageType::QuickmatchRTStillWaiting));
+    EXPECT_FALSE(Asked(MessageTypes::QuickmatchRTStillWaiting));
     first.Answer(std::optional<GameIDType>());
     Settle();
     EXPECT_NEAR((waiting.NextRequest() - opened).TotalSeconds(), 30.1 + 7.5, 0.2);
@@ -326,7 +327,7 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
     EXPECT_TRUE(one.Vote2Btn->IsInteractable());
     // Closing after a vote reloads the list.
     Click(one.CloseBtn);
-    EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
+    EXPECT_TRUE(Asked(MessageTypes::GetQuickmatchTemplates));
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
     Settle();
     // So does the back key, or the list would offer votes that the player has spent.
@@ -337,7 +338,7 @@ TEST_F(QuickmatchScreens, AVoteTakesOnlyTheVotesThePlayerHasAndAFixedTemplateTak
     Press(engine::KeyCode::Escape);
     Settle();
     EXPECT_EQ(Showing<QuickmatchVotingTemplateScene>(), nullptr);
-    EXPECT_TRUE(Asked(MessageType::GetQuickmatchTemplates));
+    EXPECT_TRUE(Asked(MessageTypes::GetQuickmatchTemplates));
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(pool));
     Settle();
 

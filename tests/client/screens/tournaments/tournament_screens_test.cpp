@@ -23,6 +23,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/quickmatch_message_types.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -543,7 +545,7 @@ TEST_F(TournamentScreens, AnOpenPageReadsItsTournamentAgainWhenTheServerSaysItCh
     Click(page.DeleteTournamentBtn);
     Click("Yes, delete it permanently");
     EXPECT_TRUE(TournamentScene::RefreshOpen(kID));
-    EXPECT_THAT(Server.Pending(), testing::ElementsAre(MessageType::DeleteTournament));
+    EXPECT_THAT(Server.Pending(), testing::ElementsAre(MessageTypes::DeleteTournament));
     Server.Take(Message::DeleteTournamentAsync).Answer();
     Settle();
     EXPECT_EQ(AlertText(), "The tournament has been deleted.");
@@ -907,7 +909,7 @@ TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
     Settle();
     EXPECT_EQ(Wizard().VM().TournamentCoinSettingsScreen(), nullptr);
     EXPECT_FALSE(Wizard().CoinStatusLabel);
-    EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
+    EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageTypes::GetQuickmatchTemplates});
 }
 
 TEST_F(TournamentWizard, TheCoinStepAsksTheLeastFeeAgainWhenThePaceChanges) {

@@ -109,6 +109,56 @@ TEST_F(LuaScriptHostTest, AScriptBuildsEveryKindAndHearsRealClicks) {
     EXPECT_THAT(Heard(), testing::EndsWith("attack Mira the with 3, fog true;"));
 }
 
+// What a mod hands the screen past its bounds is refused where it is handed over, as that mod's fault and named by
+// it, and the screen goes on.
+TEST_F(LuaScriptHostTest, WhatAModHandsTheScreenPastItsBoundsIsRefusedNamingTheMod) {
+    constexpr const char* kCrowded = R"(
+function Client_PresentMenuUI(rootParent)
+    local column = UI.CreateVerticalLayoutGroup(rootParent)
+    UI.CreateButton(column).SetText('Long').SetOnClick(function()
+        UI.CreateLabel(column).SetText(string.rep('w', 5001))
+    end)
+    UI.CreateButton(column).SetText('Wide').SetOnClick(function()
+        UI.CreateLabel(column).SetPreferredWidth(1e9)
+    end)
+    UI.CreateButton(column).SetText('Many').SetOnClick(function()
+        local options = {}
+        for i = 1, 1001 do
+            options[i] = { text = 'Pick', selected = function() end }
+        end
+        UI.PromptFromList('Choose', options)
+    end)
+    UI.CreateButton(column).SetText('Crowd').SetOnClick(function()
+        for i = 1, 2000 do
+            UI.CreateEmpty(column)
+        end
+    end)
+    UI.CreateLabel(column).SetText(string.rep('w', 5000))
+end
+)";
+    const ModUISource source{.Name = "Crowded", .ID = 13, .CodeFiles = {{"Client_PresentMenuUI.lua", kCrowded}}};
+    const std::shared_ptr<LuaScriptHost> script = LuaScriptHost::ForMod(source);
+    ModUI mod{Stack(), script, source, Root};
+    mod.Invoke("Client_PresentMenuUI", Root, {}, [&](const std::exception& error) { mod.ErrorHandler(error); });
+    Settle();
+    ASSERT_THAT(Errors, testing::IsEmpty()) << "a label of 5000 characters is taken";
+    for (const auto& [button, refusal] : std::vector<std::pair<std::string, std::string>>{
+             {"Long", "A text of 5001 characters is longer than the 5000 that a mod may show in one"},
+             {"Wide", "PreferredWidth of 1000000000 is not a size from -10000 to 10000"},
+             {"Many", "A prompt of 1001 options is more than the 1000 that it may list"},
+             {"Crowd", "A mod's window may hold at most 2000 objects"},
+         }) {
+        Errors.clear();
+        Ui.Click(button);
+        Settle();
+        EXPECT_THAT(Errors,
+                    testing::ElementsAre(testing::AllOf(testing::StartsWith("Crowded 13: "), HasSubstr(refusal))))
+            << button;
+    }
+    EXPECT_FALSE(Ui.Has("Choose")) << "no prompt of the refused list is shown";
+    EXPECT_TRUE(Ui.Has("Crowd")) << "the mod's window stays";
+}
+
 TEST_F(LuaScriptHostTest, ValuesKeepTheirKindBothWays) {
     Script->LoadScript("function Echo(...) return ... end", "echo.lua");
     auto table = std::make_shared<scriptui::ScriptTable>();

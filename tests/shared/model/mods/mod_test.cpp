@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/messages/community_message_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "tests/support/binary.hpp"
@@ -81,21 +86,21 @@ TEST(Mod, KnowsWhichMessagesRunItsCode) {
         bool InGame;
         bool InTournament;
     } cases[] = {
-        {"Server_Created.lua", MessageType::SendOrders, false, true},
-        {"Server_Created.lua", MessageType::CreateGame, true, true},
-        {"Server_Created.lua", MessageType::AcceptGame, false, false},
-        {"Server_StartGame.lua", MessageType::CreateGame, false, true},
-        {"Server_StartGame.lua", MessageType::BootPlayer, true, true},
-        {"Server_StartGame.lua", MessageType::SendOrders, false, true},
-        {"Server_StartDistribution.lua", MessageType::SendTerritoryPicks, false, false},
-        {"Server_AdvanceTurn.lua", MessageType::SendOrders, true, true},
-        {"Server_GameCustomMessage.lua", MessageType::GameCustomMessage, true, true},
+        {"Server_Created.lua", MessageTypes::SendOrders, false, true},
+        {"Server_Created.lua", MessageTypes::CreateGame, true, true},
+        {"Server_Created.lua", MessageTypes::AcceptGame, false, false},
+        {"Server_StartGame.lua", MessageTypes::CreateGame, false, true},
+        {"Server_StartGame.lua", MessageTypes::BootPlayer, true, true},
+        {"Server_StartGame.lua", MessageTypes::SendOrders, false, true},
+        {"Server_StartDistribution.lua", MessageTypes::SendTerritoryPicks, false, false},
+        {"Server_AdvanceTurn.lua", MessageTypes::SendOrders, true, true},
+        {"Server_GameCustomMessage.lua", MessageTypes::GameCustomMessage, true, true},
     };
     for (const auto& [file, message, inGame, inTournament] : cases) {
         EXPECT_EQ(ModWithFile(file).HooksMessage(message, false), inGame) << file << ToString(message);
         EXPECT_EQ(ModWithFile(file).HooksMessage(message, true), inTournament) << file << ToString(message);
     }
-    EXPECT_THROW(ModWithFile("a.lua").HooksMessage(MessageType::GetTags, false), InvalidOperationException);
+    EXPECT_THROW(ModWithFile("a.lua").HooksMessage(MessageTypes::GetTags, false), InvalidOperationException);
 }
 
 TEST(Mod, RepositoryLinksMustBeOnTheHost) {

@@ -4,6 +4,7 @@
 
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "tests/support/binary.hpp"
 
@@ -23,7 +24,7 @@ TEST(ClientPlatform, LastsForOneRun) {
 
 TEST(MessageFrame, TellsItsTypeOnceTheHeaderIsWhole) {
     const Bytes frame = test::Hex("d000 #7 #71");
-    EXPECT_EQ(MessageTypeFromByteArray(frame), MessageType::SendOrders);
+    EXPECT_EQ(MessageTypeFromByteArray(frame), MessageTypes::SendOrders);
     EXPECT_EQ(MessageTypeFromByteArray(ByteSpan(frame).first(9)), MessageType{-1});
 }
 

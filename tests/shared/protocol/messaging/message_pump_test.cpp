@@ -6,6 +6,7 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "tests/support/binary.hpp"
 
@@ -60,12 +61,12 @@ TEST_F(MessagePumpTest, RefusesShortFramesAndSendingWithoutATransport) {
     EXPECT_THAT([&] { Pump.OnReceiveMessage(Bytes(5)); },
                 testing::ThrowsMessage<CorruptMessageException>(testing::StrEq("Message length = 5")));
     EXPECT_THROW(Pump.OnReceiveMessage(Bytes(9)), EndOfDataException);
-    EXPECT_THROW(Pump.SendMessage(Pump.StartOneWayMessage(MessageType::Pong)), InvalidOperationException);
+    EXPECT_THROW(Pump.SendMessage(Pump.StartOneWayMessage(MessageTypes::Pong)), InvalidOperationException);
 }
 
 TEST_F(MessagePumpTest, NumbersStayPositive) {
     MessagePump pump(Server, nullptr, std::numeric_limits<int>::max());
-    const Bytes frame = pump.StartMessage(MessageType::Pong, nullptr, nullptr).Writer.TakeBytes();
+    const Bytes frame = pump.StartMessage(MessageTypes::Pong, nullptr, nullptr).Writer.TakeBytes();
     EXPECT_EQ(OpenedFrame(frame).Header.Number, 1);
 }
 

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/connection_message_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "tests/support/binary.hpp"
@@ -19,10 +22,10 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 
-constexpr Request<std::optional<std::string>(Auth, GameIDType, bool)> kAsk{MessageType::Surrender, Routing::ByGame};
-constexpr Request<void()> kPoke{MessageType::GetServerTime};
-constexpr OneWayRequest<void(GameIDType)> kTell{MessageType::Pong};
-constexpr PushedMessage<void(std::string)> kPing{MessageType::Ping};
+constexpr Request<std::optional<std::string>(Auth, GameIDType, bool)> kAsk{MessageTypes::Surrender, Routing::ByGame};
+constexpr Request<void()> kPoke{MessageTypes::GetServerTime};
+constexpr OneWayRequest<void(GameIDType)> kTell{MessageTypes::Pong};
+constexpr PushedMessage<void(std::string)> kPing{MessageTypes::Ping};
 
 constexpr const char* kBlankExtras = " 00 00 00 #0 #0 FFFFFFFFFFFFEFFF FFFFFFFFFFFFEFFF #3 ";
 
@@ -196,7 +199,7 @@ TEST_F(RequestTest, StandingAnswersServeChainsOfRequests) {
         Outcomes.push_back(reply.Require());
         kPoke([](Reply<> poked) { kTell(GameIDType(static_cast<int>(poked.Error->ErrorType))); });
     });
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::Surrender));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::Surrender));
     Server.AnswerAll();
     EXPECT_THAT(Outcomes, ElementsAre("yes", "3"));
 }

@@ -4,6 +4,16 @@
 
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/account_message_types.hpp"
+#include "shared/foundation/messages/clan_message_types.hpp"
+#include "shared/foundation/messages/forum_message_types.hpp"
+#include "shared/foundation/messages/game_action_message_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
+#include "shared/foundation/messages/map_design_message_types.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/pushed_message_types.hpp"
+#include "shared/foundation/messages/sign_in_message_types.hpp"
+#include "shared/foundation/messages/tournament_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
@@ -235,7 +245,7 @@ protected:
 };
 
 TEST_F(EveryRequest, HasItsOwnMessageType) {
-    using enum MessageType;
+    using namespace MessageTypes;
     const std::array kPushed{PubTest,     GameUpdated,          ChatRoomNewMessage,
                              GenericDown, KelvBattleUpdated,    KelvBattleAttacked,
                              Ping,        ClanWarTimeslotUpdate};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/report_message_types.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
@@ -55,7 +56,7 @@ TEST_F(Adverts, AdFreePlayStillOffersRewards) {
     EXPECT_TRUE(AdManagerVM::CanShow(AdTypeEnum::Rewarded));
     Launch(AdTypeEnum::Rewarded);
     Succeed();
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::Pala));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::Pala));
 }
 
 TEST_F(Adverts, GivesUpAfterThreeSecondsOfWaiting) {

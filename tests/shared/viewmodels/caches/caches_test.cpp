@@ -5,6 +5,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/map_message_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
@@ -108,7 +109,7 @@ TEST_F(Caches, AllWhoWaitForAMapShareOneDownloadEvenIfOneThrows) {
     GetMap();
     MapDetailsCacheManager::GetMap(kMap, [](auto) { throw std::logic_error("second"); });
     GetMap();
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GetMapDetails));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::GetMapDetails));
     EXPECT_THROW(Server.Take(Message::GetMapDetailsAsync).Answer(MakeMap(MapState::Public)), std::logic_error);
 
     GetMap();

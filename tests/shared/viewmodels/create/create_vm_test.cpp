@@ -5,6 +5,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/map_message_types.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
@@ -239,7 +240,7 @@ TEST_F(Create, TriesAgainToApplyATemplateWhoseMapCouldNotBeFetched) {
     std::vector<bool> applied;
     VM.ApplyTemplate(t, false, false, false, false, false, [&](bool reverted) { applied.push_back(reverted); });
     Advance();
-    Server.Take(MessageType::GetMapDetails).Fail(ErrorTypes::CouldNotConnect);
+    Server.Take(MessageTypes::GetMapDetails).Fail(ErrorTypes::CouldNotConnect);
     Advance();
     ASSERT_EQ(Prompts.size(), 1u);
     EXPECT_EQ(Prompts.front().Message, "Could not connect to the Quorvel servers.");

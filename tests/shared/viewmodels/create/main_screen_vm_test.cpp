@@ -6,6 +6,7 @@
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/lobby_message_types.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
@@ -167,7 +168,7 @@ TEST_F(MainScreen, RefusesPlayersThatDoNotFitBeforeAskingTheServer) {
     Settings().InvitedPlayers = {MainScreenVmInvite("7"), MainScreenVmInvite("8"), MainScreenVmInvite("9"),
                                  MainScreenVmInvite("10")};
     Click();
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::CreateGame));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::CreateGame));
     Server.Take(Message::CreateGameAsync).Answer(CreateGameReturn{.GameID = GameIDType(5)});
 }
 

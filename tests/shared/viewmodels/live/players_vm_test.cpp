@@ -3,6 +3,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/messages/turn_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -168,15 +169,15 @@ TEST(GameLinksMods, AModTheGameNamesWithoutItsFilesIsTakenToHookTheMessage) {
     });
     GameLinks links{GameIDType(12'000'000)};
     links.Settings = game.SharedSettings();
-    EXPECT_TRUE(links.UsesMods(MessageType::SendOrders));
+    EXPECT_TRUE(links.UsesMods(MessageTypes::SendOrders));
 
     Mod mod = Mod::Create(ModIDType(7), PlayerIDType(9), "Tanks", std::nullopt);
     mod.SetCodeFiles({{"Client_PresentMenuUI.lua", {"", "v1"}}});
     links.Mods.insert({ModIDType(7), mod});
-    EXPECT_FALSE(links.UsesMods(MessageType::SendOrders));
+    EXPECT_FALSE(links.UsesMods(MessageTypes::SendOrders));
     mod.SetCodeFiles({{"Server_AdvanceTurn.lua", {"", "v1"}}});
     links.Mods[ModIDType(7)] = mod;
-    EXPECT_TRUE(links.UsesMods(MessageType::SendOrders));
+    EXPECT_TRUE(links.UsesMods(MessageTypes::SendOrders));
 }
 
 TEST(SurrenderPrompt, NamesOneOrManyPlayers) {

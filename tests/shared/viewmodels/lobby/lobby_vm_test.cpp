@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/game_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/games/game_details.hpp"
@@ -121,7 +122,7 @@ TEST_F(Lobby, TakesTheHostThroughJoiningWhenTheirSeatIsPending) {
     const auto accept = Server.Take(Message::AcceptGameAsync);
     EXPECT_EQ(std::get<2>(accept.Arguments), GameColor::FromIndex(5));
     accept.Answer(false);
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GameRefresh)) << "The lobby shows the joined seat";
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::GameRefresh)) << "The lobby shows the joined seat";
     AnswerRefresh(Game);
 }
 
@@ -225,7 +226,7 @@ TEST_F(Lobby, PicksAnotherColourWhenTheServerSaysItIsTaken) {
     first.Fail(ErrorTypes::ColorInUse);
     ASSERT_EQ(ColorChoices.size(), 1u);
     EXPECT_THAT(ColorChoices[0], testing::Not(testing::Contains(GameColor::FromIndex(6))));
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GameRefresh));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::GameRefresh));
     AnswerRefresh(Game);
     ChooseColor(ColorChoices[0].front());
     const auto second = Server.Take(Message::AcceptOpenSeatAsync);

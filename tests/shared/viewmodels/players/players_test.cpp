@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/messages/friend_message_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
@@ -122,7 +123,7 @@ TEST_F(Players, FetchesTheFriendsOnceAndLooksUpTheRest) {
                 ElementsAre("8@-1", "new@mail.example@-1", std::string(PlayerInvite::OpenSeat) + "@-1", "9@-1"));
     InviteScreenVM again(&Create, Manage.get());
     Advance();
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::PlayerSearchByID)) << "The friends were kept";
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::PlayerSearchByID)) << "The friends were kept";
     Server.Take(Message::PlayerSearchByIDAsync).Answer(PlayerSearchReturn{});
 }
 

@@ -1,6 +1,7 @@
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/report_message_types.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -60,7 +61,7 @@ TEST_F(LevelResultsTest, TheDevicesDocumentIsAsWorkedOutByHand) {
     EXPECT_THAT(LocalResultsVM::DeserializeLocalResults,
                 testing::ThrowsMessage<std::exception>(HasSubstr("pid=6 ret=-1")));
     EXPECT_FALSE(LocalResultsVM::DeserializeSPEData(R"(<spedata PlayerID="6"/>)"));
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::ReportClientException));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::ReportClientException));
 }
 
 TEST_F(LevelResultsTest, EachSideGetsTheOthersBetterResults) {

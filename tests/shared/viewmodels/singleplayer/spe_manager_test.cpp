@@ -6,6 +6,7 @@
 
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/mod_message_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -167,7 +168,7 @@ TEST_F(LocalGames, ALevelWithModsAsksForThemOnce) {
     GameTemplate level = Level(kFirst);
     FakeMod::AddTo(level);
     SPEManager::StartLevelWithoutSaveCheck(Stack, level);
-    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GetModsByID));
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageTypes::GetModsByID));
     Server.Take(Message::GetModsByIDAsync).Answer(std::vector{FakeMod::Record()});
     Advance(1);
     ASSERT_TRUE(Game);

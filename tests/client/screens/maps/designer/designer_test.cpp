@@ -35,6 +35,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/messages/map_design_message_types.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
@@ -259,7 +260,7 @@ TEST_F(Designer, ADozenTerritoriesFromAnSvgAreNamedConnectedGivenABonusAndAModeT
     MapDetails saved = sent;
     DesignerScene& again = Open(saved);
     EXPECT_EQ(CommandDownloads, 1);
-    EXPECT_THAT(Server.Pending(), Not(testing::Contains(MessageType::GetMapBackgroundImage)));
+    EXPECT_THAT(Server.Pending(), Not(testing::Contains(MessageTypes::GetMapBackgroundImage)));
     EXPECT_FALSE(again.IsDirty()) << "its center points were saved";
     EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
 }
@@ -599,7 +600,7 @@ TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) 
     Settle();
     EXPECT_EQ(AlertText(), MapTexts::StoreVisionError(ErrorTypes::CannotHaveDuplicateTerritoryIDs, ""))
         << "the same explanation as for a new map";
-    EXPECT_THAT(Server.Pending(), testing::Contains(MessageType::GetMapsInFamily));
+    EXPECT_THAT(Server.Pending(), testing::Contains(MessageTypes::GetMapsInFamily));
     std::filesystem::remove(file);
 }
 
