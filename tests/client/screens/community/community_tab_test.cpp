@@ -333,7 +333,7 @@ TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInS
         }
         return all;
     }();
-    EXPECT_EQ(asked(MessageType::GetForumThreads), 0);
+    EXPECT_EQ(asked(MessageTypes::GetForumThreads), 0);
 }
 
 // On a server with little to show, the ladders at the foot of the tab are in sight from the start, with nothing to
