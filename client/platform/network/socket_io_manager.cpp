@@ -167,8 +167,16 @@ void SocketIOManager::StateChanged(SocketIOConnectedState state) {
 }
 
 void SocketIOManager::ScheduleReconnect() {
+    // A try made while one waits, such as the idle checker's, leaves that one to go on: a chain of its own would
+    // grow the wait again on each of its tries, far beyond what one outage deserves.
+    if (_reconnectScheduled) {
+        Logging::Log(kArea, "A reconnect attempt is already scheduled");
+        return;
+    }
+    _reconnectScheduled = true;
     Logging::Log(kArea, "Scheduling a reconnect attempt in {}", _retryWaitTime);
     TimerVM::Delay("SocketIOManager.ScheduleReconnect-DontPauseTests", _retryWaitTime, _lifetime.Bind([this] {
+        _reconnectScheduled = false;
         Logging::Log(kArea, _wantToBeConnected ? "Attempting reconnect" : "Aborting scheduled reconnect attempt");
         if (_wantToBeConnected) {
             Connect();

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<engine::WebCall> _handshake;  ///< While one is under way.
     bool _inited = false;
     bool _wantToBeConnected = false;
+    bool _reconnectScheduled = false;  ///< Until its timer fires.
     static constexpr int kFirstRetryWaitMS = 500;
     /// Grows with each failed attempt in a row, and starts again once a connection is made.
     int _retryWaitTime = kFirstRetryWaitMS;

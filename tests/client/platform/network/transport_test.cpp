@@ -271,6 +271,31 @@ TEST_F(Transport, SubscribesGetsPushesAndOutlivesItsServer) {
     EXPECT_THAT(Popups, IsEmpty());
 }
 
+TEST_F(Transport, TriesThatFailWhileARetryWaitsStartNoFurtherRetries) {
+    Begin();
+    const SocketSubscription subscription("Game.7");
+    AwaitSubscribed("Game.7");
+    KillServer();
+    RunUntil([] { return Logged("Scheduling a reconnect attempt in 500") == 1; });
+
+    // Such as the idle checker's, which tries every 5 seconds during a long outage.
+    const auto failures = [] {
+        return Logged("Negotation error") + Logged("State of transport websocket changed to Closed");
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const int before = failures();
+        SocketIOManager::Get().Connect();
+        RunUntil([&] { return failures() > before; });
+    }
+    EXPECT_EQ(Logged("Scheduling a reconnect attempt"), 1);
+
+    RunUntil([] { return Logged("Scheduling a reconnect attempt in 1038") == 1; }, 20);
+    EXPECT_EQ(Logged("Scheduling a reconnect attempt"), Logged("Attempting reconnect") + 1) << "one retry waits";
+    for (const std::string_view wait : {"in 500", "in 600", "in 720", "in 865"}) {
+        EXPECT_EQ(Logged(fmt::format("Scheduling a reconnect attempt {}", wait)), 1) << wait;
+    }
+}
+
 TEST_F(Transport, OnlySmallFramesForAnyInstanceUseTheSocket) {
     Begin();
     const SocketSubscription subscription("Game.7");
