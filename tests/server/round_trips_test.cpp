@@ -83,9 +83,9 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // Nothing: the save before changed neither the columns that the account is found by, which it read in its own
     // transaction, so that what signs it in and its mail stay kept, nor what the profile shows, which stays kept too.
     EXPECT_EQ(taken[1], 0);
-    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, then the mail with the
-    // release and the commit.
-    EXPECT_LE(taken[2], 5);
+    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the day's room of the
+    // account and of the address, then the mail with the release and the commit.
+    EXPECT_LE(taken[2], 6);
     // Nothing: the sign-in and the mail are kept again, and the list stays kept through a save of its owner's
     // account, and of any that it shows, that leaves what it shows.
     EXPECT_EQ(taken[3], 0);
