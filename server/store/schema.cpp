@@ -1152,6 +1152,11 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (code, account)
             ) WITHOUT ROWID;
         )"},
+        // When each invitation by address was last mailed (`MailEmailInvite`), where the server sends mail: the
+        // host may send it again a day later.
+        {280, R"(
+            ALTER TABLE game_email_invites ADD COLUMN last_mailed INTEGER;
+        )"},
     };
     return kSteps;
 }

@@ -73,6 +73,7 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     store.Save(game);
     NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
+    MailNewEmailInvites(who, game, {});
     // Making a game is playing again, as taking an open seat is.
     return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
@@ -98,9 +99,11 @@ void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<Pl
     lobby.RequireHost(who);
     Require(!lobby.Game.MegaGame, ErrorTypes::CannotModifyPlayersOnGameCreatedByAPI);
     const HashSet<PlayerIDType> invitedBefore = InvitedPlayers(lobby.Game);
+    const std::vector<WaitingAddress> addressesBefore = WaitingAddresses(who.Db, gameID);
     ChangeInvites(lobby.Store, lobby.Game, invites);
     lobby.Save(who);
     TellNewlyInvited(who.Request, lobby.Game, invitedBefore);
+    MailNewEmailInvites(who, lobby.Game, addressesBefore);
 }
 
 void DeleteGameFromLobby(Caller& who, GameIDType gameID) {

@@ -4,6 +4,7 @@
 
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/mail/mailer.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
@@ -13,6 +14,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -400,15 +402,53 @@ void StartIfFull(Transaction& db, HostedGame& game) {
 
 std::vector<WaitingAddress> WaitingAddresses(Transaction& db, GameIDType game) {
     std::vector<WaitingAddress> waiting;
-    Rows rows = db.Query("SELECT email, team, slot FROM game_email_invites WHERE game = ? ORDER BY email", {Id(game)});
+    Rows rows = db.Query("SELECT email, team, slot, last_mailed FROM game_email_invites WHERE game = ? ORDER BY email",
+                         {Id(game)});
     while (rows.executeStep()) {
         waiting.push_back(
             {.Seat = PlayerIDType(InvitedAddress::UpperBound - static_cast<int>(waiting.size())),
              .Email = rows.getColumn(0).getString(),
              .Team = TeamIDType(rows.getColumn(1).getInt()),
-             .Slot = rows.getColumn(2).isNull() ? std::nullopt : std::optional(SlotType(rows.getColumn(2).getInt()))});
+             .Slot = rows.getColumn(2).isNull() ? std::nullopt : std::optional(SlotType(rows.getColumn(2).getInt())),
+             .LastMailed = rows.getColumn(3).isNull() ? DateTime::MinValue
+                                                      : DateTime(rows.getColumn(3).getInt64(), DateTimeKind::Local)});
     }
     return waiting;
+}
+
+void MailEmailInvite(Caller& who, const HostedGame& game, const std::string& email) {
+    Mailer& mail = *who.Request.Server.Mail;
+    if (!mail.Sends()) {
+        return;
+    }
+    const Account host = Accounts(who.Db).Get(game.Creator);
+    const std::string hostName = host.Player.DisplayName(std::nullopt);
+    const GameSettings& settings = game.Settings();
+    std::string body = fmt::format("Hello,\n\n{} invited you to play the game \"{}\" in Quorvel.\n\n", hostName,
+                                   std::string(settings.Name));
+    if (!settings.PersonalMessage.empty()) {
+        body += fmt::format("{} wrote:\n\n{}\n\n", hostName, std::string(settings.PersonalMessage));
+    }
+    body += fmt::format(
+        "To play, sign up at {} with this address, {}: the game then waits for you among your games, where you join "
+        "or decline it.\n\nIf you do not know {}, you can ignore this e-mail.\n",
+        who.Request.Server.Options.Mail.Site, email, hostName);
+    MailMessage message{
+        .To = email, .Subject = fmt::format("{} invited you to a game of Quorvel", hostName), .Body = std::move(body)};
+    who.Db.Execute("UPDATE game_email_invites SET last_mailed = ? WHERE game = ? AND email = ?",
+                   {TimeZk::Now().Ticks(), Id(game.Game.ID), email});
+    who.Request.AfterCommit.push_back(
+        [&mail, message = std::move(message)]() mutable { mail.Send(std::move(message)); });
+}
+
+void MailNewEmailInvites(Caller& who, const HostedGame& game, const std::vector<WaitingAddress>& before) {
+    for (const WaitingAddress& address : WaitingAddresses(who.Db, game.Game.ID)) {
+        const bool known = std::ranges::any_of(
+            before, [&](const WaitingAddress& old) { return EqualsIgnoreCase(old.Email, address.Email); });
+        if (!known) {
+            MailEmailInvite(who, game, address.Email);
+        }
+    }
 }
 
 AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDType> reader) {
@@ -429,7 +469,7 @@ void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional
     for (const WaitingAddress& address : WaitingAddresses(db, game.Game.ID)) {
         const GamePlayerPlayer profile{
             .PlayerID = address.Seat,
-            .LastNudge = DateTime::MinValue,
+            .LastNudge = address.LastMailed,
             .DisplayName = shown == AddressesShown::SeatsAndAddresses ? address.Email : std::string(),
             .OnVacationUntil = DateTime::MinValue};
         if (references) {

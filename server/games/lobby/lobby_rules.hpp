@@ -67,6 +67,8 @@ struct WaitingAddress {
     std::string Email;
     TeamIDType Team;
     std::optional<SlotType> Slot;
+    /// When the invitation was last mailed; `DateTime::MinValue` when it never was.
+    DateTime LastMailed = DateTime::MinValue;
 };
 /// The game's invitations by address that wait for an account, in the order of their addresses. Each seat is
 /// numbered in the range of `Player::IsInvitedAddress` by that order.
@@ -82,6 +84,11 @@ AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDTy
 /// asks for the profiles without the game.
 void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk* details,
                           std::vector<GamePlayerPlayer>* references);
+
+/// Where the server sends mail, mails the address the game's invitation once the call commits, and notes when.
+void MailEmailInvite(Caller& who, const HostedGame& game, const std::string& email);
+/// Mails the invitations by address that the game has and `before` lacks.
+void MailNewEmailInvites(Caller& who, const HostedGame& game, const std::vector<WaitingAddress>& before);
 
 /// Whether the reader may know the game's invite code, and so join by it: its players may, and whoever was given the
 /// code and looked it up. The game's number is no secret, so nobody else learns the code from the game.

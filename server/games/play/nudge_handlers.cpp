@@ -4,12 +4,14 @@
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/play/running_game.hpp"
+#include "server/mail/mailer.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/turn_clock.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -30,10 +32,34 @@ GamePlayer& SeatToHurry(Caller& who, HostedGame& game, PlayerIDType target) {
     return *seat;
 }
 
+/// Mails the game's invitation again to an address that nobody has signed up with yet, as the seat that waits for it
+/// is nudged: at most once a day, and only where the server sends mail.
+void RemindInvitedAddress(Caller& who, PlayerIDType target, GameIDType gameID) {
+    Require(who.Request.Server.Mail->Sends(), ErrorTypes::CannotSendEmail);
+    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    Require(game.FindSeat(who.ID) != nullptr || game.Creator == who.ID, ErrorTypes::NotInGame);
+    Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    GameZk details = game.Game;
+    ShowWaitingAddresses(who.Db, game, who.ID, &details, nullptr);
+    const GamePlayer* seat = SharedUtility::GetValueOrNull(details.Players, target);
+    Require(seat != nullptr && seat->Player.has_value(), ErrorTypes::InvalidPlayerState);
+    const DateTime now = TimeZk::Now();
+    Require(CanNudgeAt(*seat, details, seat->Player->LastNudge, now, now), ErrorTypes::CannotNudge);
+    for (const WaitingAddress& address : WaitingAddresses(who.Db, gameID)) {
+        if (address.Seat == target) {
+            MailEmailInvite(who, game, address.Email);
+        }
+    }
+}
+
 /// A player is nudged at most once a day, across all their games; the nudge waits in their notices.
 void Nudge(Caller& who, PlayerIDType target, GameIDType gameID, int messageID) {
     const std::string* text = SharedUtility::GetValueOrNull(GamePlayer::NudgeMessages(), messageID);
     Require(text != nullptr, ErrorTypes::InvalidNudgeMessage);
+    if (InvitedAddress::IsSeat(target)) {
+        RemindInvitedAddress(who, target, gameID);
+        return;
+    }
     GameChange change(who, gameID);
     GamePlayer& seat = SeatToHurry(who, change.Game, target);
     Accounts accounts(who.Db);

@@ -106,12 +106,12 @@ LobbyPlayerVM::LobbyPlayerVM(const GamePlayer& player, LobbyVM& lobby) : _lobby(
     CanForceJoin = !IsAI && State == GamePlayerState::Invited && involved &&
                    settings.IsTournamentLadderQuickmatchOrClanWar() &&
                    game.ServerTime - settings.Created >= settings.ForceJoinTime();
-    // A seat that waits for somebody to sign up with the address that was invited is never nudged: this server
-    // sends no mail, so offering to send the invitation again would promise a mail that never comes.
-    if (!IsAI && !waitsForAnAccount && involved &&
+    // A seat that waits for somebody to sign up with the address that was invited has no account to nudge; where the
+    // server sends mail, the invitation is mailed to the address again instead.
+    if (!IsAI && involved && (!waitsForAnAccount || Deployment().ServerSendsMail) &&
         player.CanNudge(game, player.Player ? player.Player->LastNudge : DateTime::MinValue)) {
-        _nudgeMode = LobbyNudgeMode::NormalNudge;
-        NudgeButtonLabel = "Nudge";
+        _nudgeMode = waitsForAnAccount ? LobbyNudgeMode::RemindNewPlayer : LobbyNudgeMode::NormalNudge;
+        NudgeButtonLabel = waitsForAnAccount ? "Re-send invite e-mail" : "Nudge";
     }
 }
 
@@ -127,7 +127,11 @@ std::string LobbyPlayerVM::GetStateText(const GamePlayer& player) {
     }
 }
 
-std::string LobbyPlayerVM::NudgePrompt(bool serverSendsMail) {
+std::string LobbyPlayerVM::NudgePrompt(LobbyNudgeMode mode, bool serverSendsMail) {
+    if (mode == LobbyNudgeMode::RemindNewPlayer) {
+        return "You can re-send the invite e-mail to this player.  This is useful if they missed it or lost it.  Would "
+               "you like this player to receive the invite e-mail again?";
+    }
     if (serverSendsMail) {
         return "Nudging simply sends this player a reminder email.  Do you want to nudge this player?";
     }
@@ -143,9 +147,10 @@ void LobbyPlayerVM::NudgeClicked() {
     const PlayerIDType player = PlayerID;
     const GameIDType game = lobby->Links->GameID;
     const StackRef stack = lobby->Stack;
+    const bool reminds = _nudgeMode == LobbyNudgeMode::RemindNewPlayer;
     AlertVM::DoPrompt(
-        stack, NudgePrompt(Deployment().ServerSendsMail), {"Yes, nudge them", "Cancel"},
-        lobby->Bind([lobby, player, game, stack](int button) {
+        stack, NudgePrompt(_nudgeMode, Deployment().ServerSendsMail), {reminds ? "Yes" : "Yes, nudge them", "Cancel"},
+        lobby->Bind([lobby, player, game, stack, reminds](int button) {
             if (button != 0) {
                 return;
             }
@@ -158,7 +163,7 @@ void LobbyPlayerVM::NudgeClicked() {
                 lobby->Refresh(RefreshSource::VMEvent, true, true);
             });
             Message::NudgeAsync(SignIn::AuthOpt(), player, game, kNudgeMessage,
-                                WaitDialogVM::During(stack, "Nudging...", "Nudge", nudged));
+                                WaitDialogVM::During(stack, reminds ? "Sending..." : "Nudging...", "Nudge", nudged));
         }));
 }
 
@@ -178,7 +183,7 @@ void LobbyPlayerVM::ForceJoinClicked() {
             const auto joined = lobby->Bind([lobby, stack](Reply<> reply) {
                 if (reply.Is(ErrorTypes::GameDeletedOnForceJoin)) {
                     DoPopup(stack, "This game does not support force join, and was deleted instead.");
-                    lobby->CloseLobby();
+                    lobby->CloseLobbyCB();
                     return;
                 }
                 if (!reply.Is(ErrorTypes::InvalidGameState) && !reply.Is(ErrorTypes::ServerGameKeyNotFound)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,8 +18,9 @@ namespace quorvel {
 class GameLinks;
 class LobbyVM;
 
-/// `RemindNewPlayer` would send the invitation by mail again; this server sends no mail, so it is never offered.
-enum class LobbyNudgeMode { CannotNudge, NormalNudge, RemindNewPlayer };
+/// `RemindNewPlayer` mails the invitation again to an address that nobody has signed up with yet; it is offered only
+/// where the server sends mail.
+enum class LobbyNudgeMode : std::int32_t { CannotNudge = 0, NormalNudge = 1, RemindNewPlayer = 2 };
 
 /// One row of the lobby's table of players, with its nudge and force-join buttons.
 class LobbyPlayerVM {
@@ -42,8 +44,9 @@ public:
     PlayerIDType PlayerID;
 
     static std::string GetStateText(const GamePlayer& player);
-    /// What nudging does, asked before it is done: a server that sends mail mails the reminder as well.
-    static std::string NudgePrompt(bool serverSendsMail);
+    /// What the row's nudge button does, asked before it is done: a server that sends mail mails a nudge's reminder
+    /// as well.
+    static std::string NudgePrompt(LobbyNudgeMode mode, bool serverSendsMail);
     void NudgeClicked();
     void ForceJoinClicked();
 

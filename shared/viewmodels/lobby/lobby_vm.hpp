@@ -111,7 +111,7 @@ public:
     /// Drops every reply still to come. The screen calls it as the lobby closes.
     void Dispose();
     /// Goes back to the player's games.
-    void CloseLobby() { _callbacks.GoBackToMyGames(); }
+    void CloseLobbyCB() { _callbacks.GoBackToMyGames(); }
     /// For replies and prompts of the lobby's rows, which must not outlive it.
     template <class Callback>
     auto Bind(Callback callback) const {

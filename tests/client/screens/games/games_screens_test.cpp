@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -42,15 +44,20 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/game_message.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
+#include "shared/viewmodels/lobby/lobby_players.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -414,6 +421,54 @@ TEST_F(Lobbies, TheHostSeesTheTeamsTheirSeatsAndTheDeclinedApart) {
     EXPECT_THAT(Names(*lobby.PlayersTable),
                 ElementsAre(Literal("* Player 21"), Literal("Player 7"), "Open Seat", Literal("AI 23")))
         << "a refresh rebuilds the rows once";
+}
+
+// A seat that waits for its address to sign up: where the server sends mail, its row offers to mail the invitation
+// again, which asks first and then sends.
+TEST_F(Lobbies, TheHostMailsTheInvitationAgainToAnAddressThatNobodySignedUpWith) {
+    const PlayerIDType dan(InvitedAddress::UpperBound);
+    GamePlayer& seat = Game.AddPlayer(GamePlayer::Create(0, dan, Game, TeamIDType(0), false, false, std::nullopt));
+    seat.State = GamePlayerState::Invited;
+    seat.Player = GamePlayerPlayer{.PlayerID = dan,
+                                   .LastNudge = DateTime::MinValue,
+                                   .DisplayName = "dan@example.org",
+                                   .OnVacationUntil = DateTime::MinValue};
+    Settings->Created = Game.ServerTime - TimeSpan::FromDays(2);
+    const auto danRow = [&](Lobby& lobby) -> PlayerRow& {
+        for (PlayerRow* row : lobby.PlayersTable->GetAllInChildren<PlayerRow>()) {
+            if (row->VM() && row->VM()->PlayerID == dan) {
+                return *row;
+            }
+        }
+        throw std::runtime_error("Dan has no row");
+    };
+
+    Deployment().ServerSendsMail = true;
+    const auto restore = std::shared_ptr<void>(nullptr, [](void*) { Deployment().ServerSendsMail = false; });
+    Lobby& lobby = OpenLobby();
+    test::LookAtEachSize(*this, test::kBothSizes, "The lobby", "lobby-resend-invite", {.Rest = [this] { Settle(); }});
+    PlayerRow& row = danRow(lobby);
+    ASSERT_TRUE(row.NudgeButton->Owner().IsActiveSelf());
+    EXPECT_EQ(row.NudgeButton->Text(), "Re-send invite e-mail");
+    Click(row.NudgeButton);
+    EXPECT_EQ(AlertText(),
+              "You can re-send the invite e-mail to this player.  This is useful if they missed it or lost it.  Would "
+              "you like this player to receive the invite e-mail again?");
+    Click("Cancel");
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+
+    Click(danRow(lobby).NudgeButton);
+    Click("Yes");
+    EXPECT_EQ(WaitText(), "Sending...");
+    auto sent = Server.Take(Message::NudgeAsync);
+    EXPECT_EQ(std::get<1>(sent.Arguments), dan);
+    EXPECT_EQ(std::get<2>(sent.Arguments), kGame);
+    sent.Answer();
+    Settle();
+    EXPECT_EQ(WaitText(), "Refreshing...") << "the lobby shows what the mail changed";
+    Server.Take(Message::GameRefreshAsync).Answer(Refreshed(Game));
+    Settle();
+    EXPECT_EQ(WaitText(), std::nullopt);
 }
 
 TEST_F(Lobbies, ATournamentsGameLeadsToItsTournamentAndSaysHowLargeItsRandomTeamsAre) {

@@ -1,5 +1,7 @@
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
 
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_players.hpp"
 #include "shared/viewmodels/lobby/special_colors.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/model/builders.hpp"
@@ -406,9 +409,12 @@ TEST_F(Lobby, TheHostMayChangePlayersButNotDropThoseWhoAccepted) {
 }
 
 // A seat that waits for its address to sign up: the host, who typed the address, is shown it and keeps it in the
-// list sent back; to others it has no name but what it is. Nobody is offered to nudge it or mail it again.
-TEST_F(Lobby, ASeatThatWaitsForItsAddressToSignUpIsNamedAndNeverNudged) {
+// list sent back; to others it has no name but what it is. It is never nudged, and its invitation is mailed again only
+// where the server sends mail.
+TEST_F(Lobby, ASeatThatWaitsForItsAddressToSignUpIsNamedAndMailedAgainOnlyWhereTheServerSendsMail) {
     Settings.StartedBy = PlayerIDType(7);
+    Game.ServerTime = DateTime(TimeSpan::FromDays(500).Ticks());
+    Settings.Created = Game.ServerTime - TimeSpan::FromDays(2);
     const PlayerIDType waiting(InvitedAddress::UpperBound);
     GamePlayer& seat =
         Game.AddPlayer(GamePlayer::Create(0, waiting, Game, NoTeam, false, false, std::optional(SlotType(1))));
@@ -424,6 +430,17 @@ TEST_F(Lobby, ASeatThatWaitsForItsAddressToSignUpIsNamedAndNeverNudged) {
         EXPECT_EQ(row.PlayerName, shown);
         EXPECT_EQ(row.NudgeButtonLabel, std::nullopt) << shown;
         EXPECT_EQ(row.SlotText, "Slot B");
+    }
+    Deployment().ServerSendsMail = true;
+    {
+        const auto restore = std::shared_ptr<void>(nullptr, [](void*) { Deployment().ServerSendsMail = false; });
+        EXPECT_EQ(profile("dan@example.org").NudgeButtonLabel, "Re-send invite e-mail");
+        GameZk game = Game;
+        Links->UpdateGameReference(
+            game, std::vector<GamePlayerPlayer>{
+                      {.PlayerID = waiting, .LastNudge = Game.ServerTime, .DisplayName = "dan@example.org"}});
+        EXPECT_EQ(LobbyPlayerVM(Links->GameDetails().Players.at(waiting), VM).NudgeButtonLabel, std::nullopt)
+            << "mailed within the day";
     }
     EXPECT_EQ(seat.State, GamePlayerState::Invited);
 
