@@ -335,6 +335,20 @@ TEST(TheIdleApp, StartsANewPlayerInTheFirstLevelWithTheMenuOnlyBeneathIt) {
     }
 }
 
+/// A bonus's badge leaves the costs of the territories beside it in sight.
+void ExpectNoBadgeOverANumber(const MapRenderRoot& map, const std::string& where) {
+    const float charWidth = map.ArmyNumbers()->CurrentCharWidth();
+    const std::vector<engine::Rect> numbers = map.ArmyNumbers()->TerritoryNumbers().DrawnBoxes(charWidth);
+    const std::vector<engine::Rect> badges =
+        map.ArmyNumbers()->BonusLinkNumbers().DrawnBoxes(map.ArmyNumbers()->BonusLinkCharWidth());
+    EXPECT_FALSE(numbers.empty()) << where;
+    for (const engine::Rect& badge : badges) {
+        for (const engine::Rect& number : numbers) {
+            EXPECT_FALSE(badge.Overlaps(number)) << where << ": a bonus's badge over a territory's number";
+        }
+    }
+}
+
 struct IdleScreensAtEachSize : IdleScreens, testing::WithParamInterface<engine::ScreenInfo> {};
 
 // On a later level's map of small islands, a territory's cost and the icon of what it holds are drawn within the
@@ -395,6 +409,7 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
             }
         }
         EXPECT_GT(fitted, 0) << "no territory here is small enough to shrink its label";
+        ExpectNoBadgeOverANumber(map, "the islands");
     };
     check();
     Look("small-territories");
@@ -487,6 +502,7 @@ TEST_P(IdleScreensAtEachSize, ACostOfThousandsStaysWithinNewZealand) {
             }
         }
         EXPECT_TRUE(found) << "New Zealand shows its cost";
+        ExpectNoBadgeOverANumber(map, "Oceania");
         test::SaveAsShown(*this, fmt::format("idle-new-zealand-{}", static_cast<int>(across)));
     }
 }

@@ -944,8 +944,7 @@ void ArmyNumberManager::LateUpdate(std::span<SvgObjectVM* const> dirty, float ch
 
 std::vector<Rect> ArmyNumberManager::DrawnBoxes() const {
     std::vector<Rect> boxes = _territoryNumbers->DrawnBoxes(_charWidth);
-    std::ranges::copy(_bonusLinkNumbers->DrawnBoxes(_charWidth * _bonusLinkCharWidthModifier),
-                      std::back_inserter(boxes));
+    std::ranges::copy(_bonusLinkNumbers->DrawnBoxes(BonusLinkCharWidth()), std::back_inserter(boxes));
     if (_separated) {
         std::ranges::copy(_separated->DrawnBoxes(_charWidth), std::back_inserter(boxes));
     }
