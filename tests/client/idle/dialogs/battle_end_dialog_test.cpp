@@ -33,7 +33,24 @@ namespace {
 
 using namespace engine;
 
-struct ABattleEnd : testing::Test, test::TestApp {};
+struct ABattleEnd : testing::Test, test::TestApp {
+    /// Signed in, against a server that says that this device holds the latest Idle data, which the rewards need:
+    /// the first level, with the end of a battle won in first place open over it once the server has answered.
+    KelvSessionScene& EndABattleInFirstPlace() {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
+        Server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
+            return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
+        });
+        KelvSessionScene& scene = test::OpenIdleLevelOne(*this, Server);
+        KelvSceneHost(scene).OpenBattleEndDialog(1);
+        Settle();
+        Server.AnswerAll();
+        Settle();
+        return scene;
+    }
+
+    test::FakeServer Server;
+};
 
 TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder) {
     Click(Shown<MainMenuScene>().KelvBtn);
@@ -55,18 +72,7 @@ TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder)
 // First place pays an epic artifact, and its battle points a first artifact of theirs: each is shown as a prize, not
 // behind a lock, and the artifacts are shown however the dialog is closed.
 TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClosedByEscape) {
-    // Signed in, against a server that says that this device holds the latest Idle data, which the rewards need.
-    test::FakeServer server;
-    SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
-    server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
-        return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
-    });
-    KelvSessionScene& scene = test::OpenIdleLevelOne(*this, server);
-    KelvSceneHost host(scene);
-    host.OpenBattleEndDialog(1);
-    Settle();
-    server.AnswerAll();
-    Settle();
+    KelvSessionScene& scene = EndABattleInFirstPlace();
     const KelvBattleEndDialog& end = Shown<KelvBattleEndDialog>();
     ASSERT_TRUE(end.BattlePointsLabel->Text().starts_with("You earned")) << end.BattlePointsLabel->Text();
     std::vector<std::string> icons;
@@ -100,13 +106,8 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
 // it and of the artifacts' windows after it at either size, rather than over its rank and its rewards, and each is
 // shown in the end.
 TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
-    test::FakeServer server;
-    SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
-    server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
-        return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
-    });
     std::int64_t next = 100;
-    server.On(Message::ClientSideAchievementAsync,
+    Server.On(Message::ClientSideAchievementAsync,
               [&next](const std::optional<Auth>&, const std::vector<AchievementEnum>& achievements) {
                   ClientSideAchievementReturn earned;
                   earned.Toasts.emplace().Level = 3;
@@ -119,13 +120,9 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
                   }
                   return std::optional(std::move(earned));
               });
-    KelvSessionScene& scene = test::OpenIdleLevelOne(*this, server);
-    KelvSceneHost host(scene);
-    host.OpenBattleEndDialog(1);
-    Settle();
-    server.AnswerAll();
-    Settle();
-    server.AnswerAll();
+    KelvSessionScene& scene = EndABattleInFirstPlace();
+    // The achievements that the rewards bring are sent once the battle's end has paid them.
+    Server.AnswerAll();
     Settle();
     ASSERT_NE(Showing<KelvBattleEndDialog>(), nullptr);
     // Each notice is looked at as it opens: one already showing may stay when a window opens after it.
