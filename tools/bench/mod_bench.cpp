@@ -16,7 +16,7 @@ void ModScriptMade(benchmark::State& state) {
     for (auto _ : state) {
         LuaScript script({});
         script.LoadScript("local rules = {armies = 5, cities = {1, 2, 3}} function Server_AdvanceTurn_End() end",
-                         "Made.lua");
+                          "Made.lua");
         benchmark::DoNotOptimize(&script);
     }
 }
