@@ -216,7 +216,7 @@ void* LuaArena::Reallocate(void* block, std::size_t size, std::size_t newSize) {
     const std::size_t newPages = PagesOf(newSize);
     if (newSize <= LargestSmall) {
         if (void* moved = AllocateSmall(newSize)) {
-            std::memcpy(moved, block, newSize);
+            std::memcpy(moved, block, std::min(size, newSize));
             FreeRun(page, pages);
             return moved;
         }
@@ -231,7 +231,7 @@ void* LuaArena::Reallocate(void* block, std::size_t size, std::size_t newSize) {
     void* moved = AllocateRun(newPages);
     if (moved) {
         Hand(moved, newPages * kPage, newSize);
-        std::memcpy(moved, block, size);
+        std::memcpy(moved, block, std::min(size, newSize));
         FreeRun(page, pages);
     }
     return moved;
