@@ -21,8 +21,11 @@ constexpr int kSlabShift = 16;
 constexpr std::uintptr_t kPage = 4096;
 /// Memory is made usable this much at a time as the blocks reach further.
 constexpr std::uintptr_t kCommitStep = std::uintptr_t{1} << 20;
-/// A free run at least this long is given back to the system at once.
-constexpr std::size_t kReturnedPages = 16;
+/// A free run at least this long is given back to the system at once, 32 MiB; shorter ones keep their pages for the
+/// blocks that take their place, which would otherwise fault them in anew.
+constexpr std::size_t kReturnedPages = 8192;
+/// How many empty slabs keep their pages.
+constexpr std::size_t kKeptEmptySlabs = 64;
 /// Each part of the region holds at least this much: far more than a mod's bound needs in the worst cutting.
 constexpr std::uintptr_t kLeastPart = std::uintptr_t{2} << 30;
 /// Blocks up to this size come in steps of 16 bytes, above it in four steps to each doubling.
@@ -271,6 +274,9 @@ void* LuaArena::AllocateSmall(std::size_t size) {
         if (!_emptySlabs.empty()) {
             index = _emptySlabs.back();
             _emptySlabs.pop_back();
+        } else if (!_givenBackSlabs.empty()) {
+            index = _givenBackSlabs.back();
+            _givenBackSlabs.pop_back();
         } else {
             const std::uintptr_t start = _base + _slabs.size() * kSlabBytes;
             if (start + kSlabBytes > _runsStart || !Commit(_slabsCommitted, start + kSlabBytes, _runsStart)) {
@@ -319,10 +325,16 @@ void LuaArena::FreeSmall(void* block) {
     // class would otherwise take again at once.
     if (slab.Live == 0 && (sizeClass.Open != index || slab.Next >= 0)) {
         Close(index);
-        const std::uintptr_t start = _base + static_cast<std::uintptr_t>(index) * kSlabBytes;
-        GiveBack(start, kSlabBytes);
-        ASAN_POISON_MEMORY_REGION(At(start), kSlabBytes);
+        ASAN_POISON_MEMORY_REGION(At(_base + static_cast<std::uintptr_t>(index) * kSlabBytes), kSlabBytes);
+        // The last few keep their pages, which a collection that empties slabs and a run that fills them again
+        // would otherwise fault in anew each time; the system has back the pages of those emptied longer ago.
         _emptySlabs.push_back(index);
+        if (_emptySlabs.size() > kKeptEmptySlabs) {
+            const std::int32_t oldest = _emptySlabs.front();
+            _emptySlabs.pop_front();
+            GiveBack(_base + static_cast<std::uintptr_t>(oldest) * kSlabBytes, kSlabBytes);
+            _givenBackSlabs.push_back(oldest);
+        }
     }
 }
 

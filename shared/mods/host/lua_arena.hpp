@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -77,7 +78,9 @@ private:
     std::uintptr_t _runsStart = 0;
     std::uintptr_t _slabsCommitted = 0;
     std::vector<Slab> _slabs;
-    std::vector<std::int32_t> _emptySlabs;
+    /// Empty slabs, the last emptied last, that still have their pages; and those whose pages the system has back.
+    std::deque<std::int32_t> _emptySlabs;
+    std::vector<std::int32_t> _givenBackSlabs;
     std::vector<SizeClass> _classes;
 
     // Runs lie from their start up to the end of the region, in pages counted from the start.
