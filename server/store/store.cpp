@@ -18,6 +18,7 @@
 #include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
 #include "server/store/leases.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -764,15 +765,23 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    std::condition_variable woken;
-    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken};
-    std::unique_lock lock(_queueMutex);
-    _short.push_back(&job);
-    _queued.notify_one();
-    woken.wait(lock, [&] { return job.Done; });
-    if (job.Error) {
-        std::rethrow_exception(job.Error);
-    }
+    // What the write may not do inside its transaction is done here, between its tries.
+    OutsideTheWrite outside;
+    const std::function<void(Transaction&)> inside = [&](Transaction& transaction) {
+        const OutsideTheWrite::Scope scope(outside);
+        work(transaction);
+    };
+    OutsideTheWrite::Tries(outside, [&] {
+        std::condition_variable woken;
+        WriteJob job{.Work = tFence ? Fenced(inside) : inside, .Woken = &woken};
+        std::unique_lock lock(_queueMutex);
+        _short.push_back(&job);
+        _queued.notify_one();
+        woken.wait(lock, [&] { return job.Done; });
+        if (job.Error) {
+            std::rethrow_exception(job.Error);
+        }
+    });
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "server/games/hosted/hooks_outside.hpp"
+#include "server/store/store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -132,6 +134,11 @@ bool HostedGame::WaitsFor(const GamePlayer& seat) const {
 }
 
 void HostedGame::Start() {
+    // The mods' start hooks run outside any writing transaction.
+    RunHooksOf(*this, "start", [](HostedGame& game) { game.StartHere(); });
+}
+
+void HostedGame::StartHere() {
     Require(Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
     // Those who never answered are not in the game.
     for (GamePlayer& seat : Values(Game.Players)) {
@@ -342,6 +349,10 @@ std::vector<ModFunctionPerf> HostedGame::TakeModPerformance() {
     return _modContext.Take();
 }
 
+void HostedGame::AddModPerformance(std::vector<ModFunctionPerf> performance) {
+    std::ranges::move(performance, std::back_inserter(_modContext.Untaken));
+}
+
 std::vector<ModFunctionPerf> HostedGame::OwnModContext::Take() {
     std::vector<ModFunctionPerf> taken = std::exchange(Untaken, {});
     if (Context) {
@@ -356,6 +367,11 @@ bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arg
         return false;
     }
     Require(Mods.size() == Settings().Mods.size(), ErrorTypes::ModKeyNotFound);
+    // A hook may run for seconds, which the store's writer, and the rows that a write locked, would wait for: the
+    // steps that run hooks run them outside the write (`RunHooks`).
+    if (Store::WritingHere()) {
+        throw ServerException(ErrorTypes::ServerError, "A mod's hook was to run inside a write");
+    }
     if (!_modContext.Context) {
         const auto errorOccurred = [failed = ModFailed](const Mod& mod, const std::string& report) {
             std::string shown = fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report);
