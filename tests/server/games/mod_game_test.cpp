@@ -73,6 +73,20 @@ protected:
         Accept(Bob, game);
         return game;
     }
+    /// The turn's hook becomes one that runs to its guard, and Ann commits her part of the next turn, which Bob's
+    /// orders end; the turn's number.
+    int AnnCommitsToATurnWhoseHookRunsLong(GameIDType game) {
+        EXPECT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
+                                      "function Server_AdvanceTurn_End(game, addOrder)\n"
+                                      "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
+                                      ".Territories) do end end\n"
+                                      "end"))
+                         .Error);
+        const int turn = Latest(Ann, game).TurnNumber + 1;
+        EXPECT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, Deployments(Ann, game), turn, false, false).Error);
+        return turn;
+    }
     OrderList Deployments(const Account& who, GameIDType game) {
         OrderList orders = BotOrders(who, game);
         std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
@@ -499,16 +513,8 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
 // committed, rather than waiting behind a writing transaction that sits open while the hook runs.
 TEST_F(ModGames, ATurnWhoseModRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
     const GameIDType game = AnnAndBobWithTheFloodMod();
-    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
-                                  "function Server_AdvanceTurn_End(game, addOrder)\n"
-                                  "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
-                                  ".Territories) do end end\n"
-                                  "end"))
-                     .Error);
-    const int turn = Latest(Ann, game).TurnNumber + 1;
-    ASSERT_FALSE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, deployments(Ann), turn, false, false).Error);
-    const OrderList bobs = deployments(Bob);
+    const int turn = AnnCommitsToATurnWhoseHookRunsLong(game);
+    const OrderList bobs = Deployments(Bob, game);
     std::atomic<bool> bobAnswered = false;
     std::future<Reply<bool>> ending = std::async(std::launch::async, [&] {
         PostClient own(Port());
@@ -604,16 +610,8 @@ TEST_F(ModGames, AHookOfEachKindThatRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
 // game as it is then stored, rather than inside the commit.
 TEST_F(ModGames, ATurnWhoseGameChangedBeforeItsCommitIsWorkedOutAgainOutsideTheWrite) {
     const GameIDType game = AnnAndBobWithTheFloodMod();
-    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
-                                  "function Server_AdvanceTurn_End(game, addOrder)\n"
-                                  "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
-                                  ".Territories) do end end\n"
-                                  "end"))
-                     .Error);
-    const int turn = Latest(Ann, game).TurnNumber + 1;
-    ASSERT_FALSE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, deployments(Ann), turn, false, false).Error);
-    const OrderList bobs = deployments(Bob);
+    const int turn = AnnCommitsToATurnWhoseHookRunsLong(game);
+    const OrderList bobs = Deployments(Bob, game);
     const auto began = std::chrono::steady_clock::now();
     std::future<Reply<bool>> ending = std::async(std::launch::async, [&] {
         PostClient own(Port());
