@@ -16,6 +16,7 @@
 #include "server/mail/mailer.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
@@ -156,6 +157,11 @@ public:
         try {
             _core.Handlers.Handle(call, arguments, answer);
         } catch (const HashingDeferred&) {
+            _extras.reset();
+            Deferred = true;
+            return std::nullopt;
+        } catch (const WorkAskedOutsideTheWrite&) {
+            // Undone, to be answered again once the work that it asked for is done outside the write.
             _extras.reset();
             Deferred = true;
             return std::nullopt;
@@ -584,16 +590,20 @@ void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
 }
 
 void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
-                                std::shared_ptr<WorkedAhead> ahead) {
+                                std::shared_ptr<WorkedAhead> ahead, std::shared_ptr<OutsideTheWrite> outside,
+                                Spent paid) {
     struct Answering {
         Bytes Frame;
         Origin From;
         std::shared_ptr<WorkedAhead> Ahead;
+        std::shared_ptr<OutsideTheWrite> Outside;
+        Spent Paid;
         bool Answered = false;
+        /// Whether the try undone last asked for work outside the write (`OutsideTheWrite`).
+        bool AskedOutside = false;
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
         AfterCommitActions RightsEnd;
-        Spent Paid;
         ReplyAtCommit AtCommit;
     };
     const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
@@ -607,22 +617,51 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     if (const std::optional<Auth> login = Handlers.LoginOfWrite(frame)) {
         signIn = SignInKeyOf(*login);
     }
-    auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
+    if (!outside) {
+        outside = std::make_shared<OutsideTheWrite>();
+    }
+    auto answering = std::make_shared<Answering>(
+        Answering{std::move(frame), std::move(from), std::move(ahead), std::move(outside), paid});
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
             answering->RightsEnd.clear();
-            answering->Reply = *AnswerMaybeHashing(answering->Frame, answering->From,
-                                                   {.Deferred = &answering->AfterCommit,
-                                                    .RightsEnd = &answering->RightsEnd,
-                                                    .Ahead = answering->Ahead.get(),
-                                                    .Paid = &answering->Paid,
-                                                    .AtCommit = &answering->AtCommit});
-            answering->Answered = true;
+            answering->Reply.reset();
+            const OutsideTheWrite::Scope scope(*answering->Outside);
+            std::optional<std::optional<Bytes>> reply = AnswerMaybeHashing(answering->Frame, answering->From,
+                                                                           {.Deferred = &answering->AfterCommit,
+                                                                            .RightsEnd = &answering->RightsEnd,
+                                                                            .Ahead = answering->Ahead.get(),
+                                                                            .Paid = &answering->Paid,
+                                                                            .AtCommit = &answering->AtCommit});
+            answering->AskedOutside = !reply;
+            if (reply) {
+                answering->Reply = std::move(*reply);
+                answering->Answered = true;
+            }
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {
+            if (!error && answering->AskedOutside) {
+                // Its hooks run on a worker, beside the writer, and then the message goes to a commit again. What it
+                // was worked out from ahead no longer holds, and is let go there too.
+                boost::asio::post(Turns, [this, answering, then] {
+                    answering->Ahead.reset();
+                    try {
+                        answering->Outside->WorkOut();
+                    } catch (const ServerException& refused) {
+                        Log("A {} from {} was not saved: {}",
+                            ToString(ZkUtility::MessageTypeFromByteArray(answering->Frame)), answering->From.Address,
+                            refused.what());
+                        then(Refuse(answering->Frame, refused.ErrorType, refused.ExtraInfo.value_or("")));
+                        return;
+                    }
+                    QueueForCommit(std::move(answering->Frame), std::move(answering->From), then, nullptr,
+                                   std::move(answering->Outside), answering->Paid);
+                });
+                return;
+            }
             if (!error && answering->AtCommit.Made && answering->Reply) {
                 // Every read of its extras is back with the commit.
                 answering->Reply = answering->AtCommit.Frame();

@@ -18,6 +18,7 @@
 #include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
 #include "server/store/leases.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -787,15 +788,23 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work, std::optiona
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    std::condition_variable woken;
-    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken, .Contends = std::move(contends)};
-    std::unique_lock lock(_queueMutex);
-    _short.push_back(&job);
-    _queued.notify_one();
-    woken.wait(lock, [&] { return job.Done; });
-    if (job.Error) {
-        std::rethrow_exception(job.Error);
-    }
+    // What the write may not do inside its transaction is done here, between its tries.
+    OutsideTheWrite outside;
+    const std::function<void(Transaction&)> inside = [&](Transaction& transaction) {
+        const OutsideTheWrite::Scope scope(outside);
+        work(transaction);
+    };
+    OutsideTheWrite::Tries(outside, [&] {
+        std::condition_variable woken;
+        WriteJob job{.Work = tFence ? Fenced(inside) : inside, .Woken = &woken, .Contends = contends};
+        std::unique_lock lock(_queueMutex);
+        _short.push_back(&job);
+        _queued.notify_one();
+        woken.wait(lock, [&] { return job.Done; });
+        if (job.Error) {
+            std::rethrow_exception(job.Error);
+        }
+    });
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
@@ -1390,6 +1399,81 @@ void Store::Migrate(const std::vector<Migration>& migrations,
                 }
                 t.Execute(fmt::format("PRAGMA user_version = {}", step.Version));
             });
+        }
+    }
+}
+
+namespace {
+
+/// The work of the write that runs on this thread (`OutsideTheWrite::Here`).
+thread_local OutsideTheWrite* tOutside = nullptr;
+
+/// So much work done is kept at most for the tries to come: what an older try asked for is found again only where the
+/// write makes several steps of it, such as the games of a quick-match pass.
+constexpr std::size_t kMostKept = 32;
+
+}  // namespace
+
+const OutsideTheWrite::Outcome* OutsideTheWrite::Done(const std::string& key) const {
+    const auto found = _done.find(key);
+    return found == _done.end() ? nullptr : &found->second;
+}
+
+void OutsideTheWrite::Ask(const std::string& step, std::string key, std::function<std::any()> work) {
+    _asked.push_back({std::move(key), std::move(work), ++_steps[step] > kMostTimesAStep});
+}
+
+std::optional<std::int64_t> OutsideTheWrite::Kept(const std::string& name) const {
+    const auto found = _kept.find(name);
+    return found == _kept.end() ? std::nullopt : std::optional(found->second);
+}
+
+void OutsideTheWrite::WorkOut() {
+    std::vector<Asking> asked = std::exchange(_asked, {});
+    _counted.clear();
+    if (++_tries >= kMostTries || std::ranges::any_of(asked, &Asking::TooOften)) {
+        throw ServerException(ErrorTypes::TransactionRetryTimeout,
+                              "The game changed each time that its mods had worked out the change, so nothing was "
+                              "changed: please try again.");
+    }
+    if (_done.size() + asked.size() > kMostKept) {
+        _done.clear();
+    }
+    for (Asking& one : asked) {
+        Outcome outcome;
+        try {
+            outcome.Made = one.Work();
+        } catch (...) {
+            outcome.Failure = std::current_exception();
+        }
+        _done.insert_or_assign(std::move(one.Key), std::move(outcome));
+    }
+}
+
+OutsideTheWrite::Scope::Scope(OutsideTheWrite& outside)
+    : _before(std::exchange(tOutside, &outside)), _seed(outside._seed) {
+    outside._asked.clear();
+    outside._counted.clear();
+}
+
+OutsideTheWrite::Scope::~Scope() {
+    tOutside = _before;
+}
+
+OutsideTheWrite* OutsideTheWrite::Here() {
+    return tOutside;
+}
+
+void OutsideTheWrite::Tries(OutsideTheWrite& outside, const std::function<void()>& write) {
+    for (;;) {
+        try {
+            write();
+            return;
+        } catch (const WorkAskedOutsideTheWrite&) {
+            if (!outside.Asked()) {
+                throw ServerException(ErrorTypes::ServerError, "Work was asked for outside a write that has none");
+            }
+            outside.WorkOut();
         }
     }
 }
