@@ -54,6 +54,12 @@ protected:
         return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player; });
     }
 
+    /// A new map family of `who`'s, whose one map draws nothing.
+    MapFamily CreateFamily(const Account& who, const std::string& name) {
+        return Client->Ask(Message::CreateMapFamilyAsync, who.Login(), name, std::string(""), std::string("<svg/>"))
+            .Require();
+    }
+
     /// Gives the writes' budget of a player or an address five writes back.
     void Rest() { Clock.Advance(TimeSpan::FromSeconds(1)); }
 
@@ -300,10 +306,7 @@ TEST_F(StoredBounds, OneAccountStoresSixtyFourMebibytesOfMapDrawingsADay) {
 
 TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfTheAddress) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const MapFamily family = Client
-                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Small"),
-                                       std::string(""), std::string("<svg/>"))
-                                 .Require();
+    const MapFamily family = CreateFamily(ann, "Small");
     const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
     // A new family or copy takes 64 KiB of the room even when it draws nothing; a drawing its size.
     const std::vector<std::pair<std::string, std::function<Reply<>(PostClient&)>>> stores{
@@ -351,10 +354,7 @@ TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfThe
 
 TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const MapFamily family = Client
-                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("First"),
-                                       std::string(""), std::string("<svg/>"))
-                                 .Require();
+    const MapFamily family = CreateFamily(ann, "First");
     const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
     const std::int64_t id = ann.ID.GetValue();
     struct List {
@@ -395,10 +395,7 @@ TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps)
 
 TEST_F(StoredBounds, ADesignersSaveOfAMapKeepsEachOfItsListsAndTextsWithinItsBound) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const MapFamily family = Client
-                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Lists"),
-                                       std::string(""), std::string("<svg/>"))
-                                 .Require();
+    const MapFamily family = CreateFamily(ann, "Lists");
     const MapDetails first = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0);
     /// The designer's map with territories 1 to `count` in a line.
     const auto inLine = [&](int count) {
