@@ -77,6 +77,12 @@ private:
         DateTime Ends;
     };
 
+    int OpenSeason(const std::string& settings, const std::vector<TemplateIDType>& templates, DateTime start,
+                   TimeSpan length);
+    void BringUpToDate(DateTime now, bool startDefault);
+    /// The timeslot of the running season that takes sign-ups now.
+    std::optional<ClanWarTimeslot> OpenSlotOfRunningSeason();
+    void TellIfOpenSlotChanged(std::optional<int> before);
     std::optional<Season> FindSeason(int war);
     std::optional<int> CurrentSeason();
     std::optional<ClanWarTimeslot> FindTimeslot(int timeslot);
@@ -112,6 +118,8 @@ private:
     ServerCore& _core;
     Transaction& _db;
     std::vector<std::function<void()>>& _after;
+    /// Inside `Process`, which tells of the open timeslot once for all that it changed.
+    bool _processing = false;
 };
 
 }  // namespace quorvel::server

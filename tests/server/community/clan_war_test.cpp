@@ -270,6 +270,50 @@ TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPla
     EXPECT_EQ(eligible(Dan), next);
 }
 
+// The opening of a timeslot, or of a season, is told at once: each member's socket hears the timeslot open to them,
+// and the next reply names it, though a reply a moment before named the last one.
+TEST_F(ClanWarsTest, ATimeslotThatOpensIsToldToEachMemberAtOnceAndByTheNextReply) {
+    const auto told = [&](const Account& who) {
+        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        writer.Write(who.Login(), std::optional<int>());
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
+    };
+    const auto heard = [&](SocketClient& socket) -> std::optional<nlohmann::json> {
+        while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, std::chrono::seconds(5))) {
+            if (pushed->at("command") == "ClanWarTimeslotOpen") {
+                return pushed->at("Timeslot");
+            }
+        }
+        return std::nullopt;
+    };
+    const int slot = OpenTimeslot();
+    EXPECT_EQ(told(Dan), slot);
+    EXPECT_EQ(told(Ann), slot);
+    ASSERT_FALSE(SignUp(Ann, slot, Template).Error);
+    ASSERT_FALSE(SignUp(Bob, slot, Template).Error);
+    SocketClient ann(Port(), Ann.Cookie());
+    SocketClient dan(Port(), Dan.Cookie());
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
+    const int next = OpenTimeslot();
+    ASSERT_NE(next, slot);
+    EXPECT_EQ(heard(dan), nlohmann::json(next));
+    EXPECT_EQ(heard(ann), nlohmann::json(nullptr)) << "she played today";
+    EXPECT_EQ(told(Dan), next);
+    EXPECT_EQ(told(Ann), std::nullopt);
+
+    // The season's end closes the slot, and the next season's first one opens.
+    Process(Start + TimeSpan::FromDays(7));
+    const std::optional<nlohmann::json> opened = heard(dan);
+    ASSERT_TRUE(opened && opened->is_number());
+    EXPECT_NE(opened->get<int>(), next);
+    EXPECT_EQ(told(Dan), opened->get<int>());
+}
+
 TEST_F(ClanWarsTest, APlayerPlaysOnceADayAndForOneClanOnly) {
     const int first = OpenTimeslot();
     ASSERT_FALSE(SignUp(Ann, first, Template).Error);
