@@ -1,6 +1,7 @@
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -57,7 +58,12 @@ void MessageExtrasVM::ExtrasReceived(const MessageExtrasDown& extras) {
     }
     ReceiveChat(extras.UnreadClanChatOpt, up.HighestKnownClanChatRoomMessageID, ClanChatRoomMessagesReceivedOpt);
     ReceiveChat(extras.UnreadGlobalChatOpt, up.HighestKnownGlobalChatRoomMessageID, GlobalChatRoomMessagesReceivedOpt);
-    EligibleForClanWarTimeslot = extras.EligibleForClanWarTimeslot;
+    // The account's corner shows the open timeslot beside the unread mail, and follows it the same way.
+    if (std::exchange(EligibleForClanWarTimeslot, extras.EligibleForClanWarTimeslot) !=
+            EligibleForClanWarTimeslot &&
+        UnreadMailFlagChangedOpt) {
+        UnreadMailFlagChangedOpt();
+    }
 }
 
 void MessageExtrasVM::RefusalReceived(const ServerException& refusal) {

@@ -17,6 +17,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
+#include "client/screens/account/top_right_control.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -419,6 +420,43 @@ TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimesl
     Click("AccountBtn");
     Click("Clan wars");
     EXPECT_EQ(opened, (std::vector<std::string>{"season, timeslot 42", "season"}));
+}
+
+// The open account menu follows what the server tells meanwhile: mail that arrives, and a clan war timeslot that
+// opens and then closes, change its entries and the corner's badge without opening it again.
+TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsTheyAreTold) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    Settle();
+    Click("AccountBtn");
+    ASSERT_TRUE(Ui.Has("Mail"));
+    ASSERT_TRUE(Ui.Has("Clan wars"));
+    EXPECT_FALSE(Ui.Has("ClanWarBadge"));
+
+    // As a reply's extras tell them.
+    MessageExtrasVM::Get().MailArrived();
+    MessageExtrasDown told;
+    told.EligibleForClanWarTimeslot = 42;
+    MessageExtrasVM::Get().ExtrasReceived(told);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Mail (unread)"));
+    EXPECT_TRUE(Ui.Has("Clan wars (slot open)"));
+    EXPECT_TRUE(Ui.Find("MailBtn").GetInChildren<MailIcon>() && Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
+    EXPECT_TRUE(Ui.Has("ClanWarBadge"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("account-menu-told-{}.png", GetParam().Size.x));
+    }
+
+    MessageExtrasVM::Get().ExtrasReceived(MessageExtrasDown{});
+    MessageExtrasVM::Get().ResetUnreadMailFlag();
+    Settle();
+    EXPECT_TRUE(Ui.Has("Clan wars"));
+    EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
+    EXPECT_FALSE(Ui.Has("Mail (unread)"));
+    EXPECT_FALSE(Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
+    EXPECT_FALSE(Ui.Has("ClanWarBadge"));
 }
 
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
