@@ -60,6 +60,12 @@ std::string MenuCoinsText(const Player& player) {
     return SharedUtility::ToCommaString(player.CachedAvailableCoins);
 }
 
+/// The clan war timeslot that the server last said the player may join, while they are in a clan.
+std::optional<int> OpenClanWarTimeslot() {
+    const Player* player = SignIn::IsSignedIn() ? SignIn::CurrentPlayerOpt() : nullptr;
+    return player && player->ClanID ? MessageExtrasVM::Get().EligibleForClanWarTimeslot : std::nullopt;
+}
+
 bool SomethingUnread() {
     const MessageExtrasVM& extras = MessageExtrasVM::Get();
     return extras.UnreadMailFlag || extras.UnackedInAppNotifications;
@@ -214,7 +220,7 @@ void TopRightControl::Refresh() {
     const bool unread = SomethingUnread();
     MailIconObject->SetActive(unread);
     HeadImage->SetActive(!unread);
-    ClanWarHighlight->SetActive(MessageExtrasVM::Get().EligibleForClanWarTimeslot.has_value());
+    ClanWarHighlight->SetActive(OpenClanWarTimeslot().has_value());
     RefreshChatNumber();
     const VantorAdmin& admin = VantorAdmin::Get();
     const auto text = AdminText(admin.Tier1, admin.Tier2);
@@ -347,7 +353,7 @@ void TopRightControl::ShowMenu() {
             }
             blink(noticesEntry, extras.UnackedInAppNotifications, "notifications");
             if (clanWarEntry) {
-                clanWarEntry->SetText(extras.EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars");
+                clanWarEntry->SetText(OpenClanWarTimeslot() ? "Clan wars (slot open)" : "Clan wars");
             }
         };
         follow();

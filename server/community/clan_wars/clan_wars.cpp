@@ -27,6 +27,7 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -249,6 +250,7 @@ void ClanWars::TellIfOpenSlotChanged(std::optional<int> before) {
         return;
     }
     std::vector<std::pair<PlayerIDType, Bytes>> told;
+    std::vector<std::pair<PlayerIDType, std::optional<int>>> known;
     Rows members = _db.Query(
         "SELECT m.account, m.clan, p.clan, p.last_day FROM clan_members m "
         "LEFT JOIN clan_war_plays p ON p.war = ? AND p.account = m.account ORDER BY m.account",
@@ -261,17 +263,88 @@ void ClanWars::TellIfOpenSlotChanged(std::optional<int> before) {
         if (slot && !playedElsewhere) {
             notice["Timeslot"] = slot->ID;
         }
-        told.emplace_back(PlayerIDType(members.getColumn(0).getInt()),
-                          Message::HandleGenericDown.Frame(notice.dump()));
+        const PlayerIDType member(members.getColumn(0).getInt());
+        known.emplace_back(member, slot && !playedElsewhere ? std::optional(slot->ID) : std::nullopt);
+        told.emplace_back(member, Message::HandleGenericDown.Frame(notice.dump()));
     }
-    _after.push_back([&core = _core, told = std::move(told)] {
-        if (core.ForgetClanWarEligibility) {
-            core.ForgetClanWarEligibility(std::nullopt);
+    _after.push_back([&core = _core, told = std::move(told), known = std::move(known)] {
+        if (ClanWarEligibility* kept = ClanWarEligibility::KeptBy(core)) {
+            kept->Know(known);
         }
         for (const auto& [player, frame] : told) {
             core.Sockets.PushToPlayer(player, frame);
         }
     });
+}
+
+// What each player may join.
+
+ClanWarEligibility* ClanWarEligibility::KeptBy(ServerCore& core) {
+    const auto* hook = core.ForgetClanWarEligibility.target<Hook>();
+    return hook ? hook->Kept.get() : nullptr;
+}
+
+ClanWarEligibility::Known ClanWarEligibility::Kept(std::optional<int> timeslot, DateTime now) const {
+    return {.Timeslot = timeslot,
+            .Until = _core.Db.OnPostgres() ? std::optional(now + TimeSpan::FromMinutes(1)) : std::nullopt};
+}
+
+std::optional<int> ClanWarEligibility::Of(PlayerIDType player, bool readNow) {
+    const DateTime now = TimeZk::UtcNow();
+    std::uint64_t generation = 0;
+    {
+        const std::scoped_lock lock(_mutex);
+        generation = _generation;
+        if (const auto known = _known.find(player);
+            known != _known.end() && (!known->second.Until || *known->second.Until > now || !readNow)) {
+            return known->second.Timeslot;
+        }
+    }
+    if (!readNow) {
+        return std::nullopt;
+    }
+    const std::optional<int> timeslot = _core.Db.ReadLatest([&](Transaction& db) {
+        AfterCommitActions none;
+        return ClanWars(_core, db, none).EligibleTimeslot(player);
+    });
+    const std::scoped_lock lock(_mutex);
+    // A change kept while it was read may have come after the read's view: what the change told serves, if it
+    // told this player's, and otherwise the next reply reads again.
+    if (generation != _generation) {
+        const auto known = _known.find(player);
+        return known != _known.end() ? known->second.Timeslot : timeslot;
+    }
+    if (_known.size() >= kMostKnown) {
+        std::erase_if(_known, [&](const auto& entry) { return entry.second.Until && *entry.second.Until <= now; });
+        if (_known.size() >= kMostKnown) {
+            _known.clear();
+        }
+    }
+    _known[player] = Kept(timeslot, now);
+    return timeslot;
+}
+
+void ClanWarEligibility::Forget(std::optional<PlayerIDType> player) {
+    const std::scoped_lock lock(_mutex);
+    ++_generation;
+    if (player) {
+        _known.erase(*player);
+    } else {
+        _known.clear();
+    }
+}
+
+void ClanWarEligibility::Know(const std::vector<std::pair<PlayerIDType, std::optional<int>>>& members) {
+    const DateTime now = TimeZk::UtcNow();
+    const std::scoped_lock lock(_mutex);
+    ++_generation;
+    _known.clear();
+    if (members.size() > kMostKnown) {
+        return;
+    }
+    for (const auto& [player, timeslot] : members) {
+        _known[player] = Kept(timeslot, now);
+    }
 }
 
 std::optional<ClanWarTimeslot> ClanWars::FindTimeslot(int timeslot) {

@@ -58,9 +58,12 @@ void MessageExtrasVM::ExtrasReceived(const MessageExtrasDown& extras) {
     }
     ReceiveChat(extras.UnreadClanChatOpt, up.HighestKnownClanChatRoomMessageID, ClanChatRoomMessagesReceivedOpt);
     ReceiveChat(extras.UnreadGlobalChatOpt, up.HighestKnownGlobalChatRoomMessageID, GlobalChatRoomMessagesReceivedOpt);
-    // The account's corner shows the open timeslot beside the unread mail, and follows it the same way.
-    if (std::exchange(EligibleForClanWarTimeslot, extras.EligibleForClanWarTimeslot) !=
-            EligibleForClanWarTimeslot &&
+    // A reply names the timeslot open to the player. One that names none may be to a request without the sign-in, so
+    // it says that none is open only beside the player's unread mail, which only a signed-in player's replies tell;
+    // the server also says so as a slot closes. The account's corner shows the slot beside the unread mail, and
+    // follows it the same way.
+    if ((extras.EligibleForClanWarTimeslot || extras.UnreadMailOpt) &&
+        std::exchange(EligibleForClanWarTimeslot, extras.EligibleForClanWarTimeslot) != EligibleForClanWarTimeslot &&
         UnreadMailFlagChangedOpt) {
         UnreadMailFlagChangedOpt();
     }

@@ -411,6 +411,7 @@ TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimesl
         opened.push_back(slot ? fmt::format("season, timeslot {}", *slot) : "season");
     });
     Open::ClanWars.Fill([&](StackRef) { opened.emplace_back("seasons"); });
+    SignIn::CurrentPlayer().ClanID = ClanIDType(3);
 
     MessageExtrasVM::Get().EligibleForClanWarTimeslot = 42;
     Click("AccountBtn");
@@ -428,6 +429,7 @@ TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsThe
     Ui.Resize(GetParam());
     Settle();
     SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    SignIn::CurrentPlayer().ClanID = ClanIDType(3);
     Settle();
     Click("AccountBtn");
     ASSERT_TRUE(Ui.Has("Mail"));
@@ -449,15 +451,31 @@ TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsThe
         Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("account-menu-told-{}.png", GetParam().Size.x));
     }
 
-    MessageExtrasVM::Get().ExtrasReceived(MessageExtrasDown{});
-    MessageExtrasVM::Get().ResetUnreadMailFlag();
+    // A reply that names no timeslot may be to a request without the sign-in: the slot stays until the server says
+    // it closed, or the player leaves the clan.
+    MessageExtrasDown serverInfoOnly;
+    serverInfoOnly.UnreadGlobalChatOpt = std::vector<std::int64_t>{};
+    MessageExtrasVM::Get().ExtrasReceived(serverInfoOnly);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Clan wars (slot open)"));
+    // One beside the player's mail, which only their own replies tell, says that none is open.
+    MessageExtrasDown withMail;
+    withMail.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = false};
+    MessageExtrasVM::Get().ExtrasReceived(withMail);
     Settle();
     EXPECT_TRUE(Ui.Has("Clan wars"));
     EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
-    EXPECT_FALSE(Ui.Has("Mail (unread)"));
     EXPECT_FALSE(Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
     EXPECT_FALSE(Ui.Has("ClanWarBadge"));
+
+    // A player who left the clan has no slot open, whatever was said before.
+    MessageExtrasVM::Get().ExtrasReceived(told);
+    SignIn::CurrentPlayer().ClanID.reset();
+    MessageExtrasVM::Get().MailArrived();
+    Settle();
+    EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
 }
+
 
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
 // size, and the next account starts with nothing new.
