@@ -9,8 +9,7 @@
 
 namespace quorvel {
 
-NewsReread::NewsReread(engine::Component& owner, std::string timer, int spacingMilliseconds,
-                       std::function<void()> read)
+NewsReread::NewsReread(engine::Component& owner, std::string timer, int spacingMilliseconds, std::function<void()> read)
     : _owner(owner), _timer(std::move(timer)), _spacing(spacingMilliseconds), _read(std::move(read)) {}
 
 void NewsReread::Told() {
@@ -20,13 +19,13 @@ void NewsReread::Told() {
     const double since = _asked ? (TimeZk::UtcNow() - *_asked).TotalMilliseconds() : static_cast<double>(_spacing);
     const int wait = since >= _spacing ? 0 : _spacing - static_cast<int>(since);
     TimerVM::Delay(_timer, wait, _owner.Bind([this] {
-                       _pending = false;
-                       if (_owner.Owner().IsActiveInHierarchy()) {
-                           ReadNow();
-                       } else {
-                           _behind = true;
-                       }
-                   }));
+        _pending = false;
+        if (_owner.Owner().IsActiveInHierarchy()) {
+            ReadNow();
+        } else {
+            _behind = true;
+        }
+    }));
 }
 
 void NewsReread::Read() {

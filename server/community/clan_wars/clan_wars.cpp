@@ -256,9 +256,9 @@ void ClanWars::TellIfOpenSlotChanged(std::optional<int> before) {
         "LEFT JOIN clan_war_plays p ON p.war = ? AND p.account = m.account ORDER BY m.account",
         {std::int64_t{slot ? slot->ClanWarID : 0}});
     while (members.executeStep()) {
-        const bool playedElsewhere = !members.getColumn(2).isNull() &&
-                                     (members.getColumn(2).getInt() != members.getColumn(1).getInt() ||
-                                      (slot && members.getColumn(3).getInt64() == DayOf(slot->StartTime)));
+        const bool playedElsewhere =
+            !members.getColumn(2).isNull() && (members.getColumn(2).getInt() != members.getColumn(1).getInt() ||
+                                               (slot && members.getColumn(3).getInt64() == DayOf(slot->StartTime)));
         nlohmann::ordered_json notice = {{"command", "ClanWarTimeslotOpen"}, {"Timeslot", nullptr}};
         if (slot && !playedElsewhere) {
             notice["Timeslot"] = slot->ID;

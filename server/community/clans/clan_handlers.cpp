@@ -50,18 +50,17 @@ void TellClanChanged(Caller& who, ClanIDType clan) {
 /// on every process, and the sockets that their clients open again may no longer follow it. The socket that asked
 /// stays open for its answer, and stops hearing the clan's room here.
 void StopsHearingClan(Caller& who, PlayerIDType member, ClanIDType clan) {
-    who.Request.AfterCommit.push_back(
-        [&core = who.Request.Server, &sockets = who.Request.Server.Sockets, member, clan,
-         asking = who.Request.From.Socket] {
-            // Which clan war timeslot they may join went with the clan.
-            if (core.ForgetClanWarEligibility) {
-                core.ForgetClanWarEligibility(member);
-            }
-            if (asking && asking->Player() == member) {
-                sockets.Unsubscribe(*asking, ChatRoomChannel(clan.GetValue()));
-            }
-            sockets.EndSocketsOf(member, asking.get());
-        });
+    who.Request.AfterCommit.push_back([&core = who.Request.Server, &sockets = who.Request.Server.Sockets, member, clan,
+                                       asking = who.Request.From.Socket] {
+        // Which clan war timeslot they may join went with the clan.
+        if (core.ForgetClanWarEligibility) {
+            core.ForgetClanWarEligibility(member);
+        }
+        if (asking && asking->Player() == member) {
+            sockets.Unsubscribe(*asking, ChatRoomChannel(clan.GetValue()));
+        }
+        sockets.EndSocketsOf(member, asking.get());
+    });
 }
 
 /// The change that `change` makes to the caller's own clan, told to its page. The clan is read first, since a member
@@ -225,15 +224,13 @@ void AddClanHandlers(ServerCore& core) {
                            return std::optional<ErrorTypes>();
                        });
     // A clan's own forum is its members' alone, and so is the news of its posts.
-    core.Sockets.Allow(Discussions::kClanForumChannel,
-                       [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-                           const std::optional<int> id =
-                               SocketHub::ChannelNumber(channel, Discussions::kClanForumChannel);
-                           const std::optional<ClanPlayerInfo> clan =
-                               id && player ? Clans(db).ClanOf(*player) : std::nullopt;
-                           return clan && clan->ClanID == ClanIDType(*id) ? std::optional<ErrorTypes>()
-                                                                          : std::optional(ErrorTypes::PermissionDenied);
-                       });
+    core.Sockets.Allow(Discussions::kClanForumChannel, [](Transaction& db, std::optional<PlayerIDType> player,
+                                                          const std::string& channel) {
+        const std::optional<int> id = SocketHub::ChannelNumber(channel, Discussions::kClanForumChannel);
+        const std::optional<ClanPlayerInfo> clan = id && player ? Clans(db).ClanOf(*player) : std::nullopt;
+        return clan && clan->ClanID == ClanIDType(*id) ? std::optional<ErrorTypes>()
+                                                       : std::optional(ErrorTypes::PermissionDenied);
+    });
     table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
     table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
     // Anyone may read a clan's page; a signed-in member reads its pending invitations too.

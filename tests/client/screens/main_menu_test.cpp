@@ -444,7 +444,8 @@ TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsThe
     Settle();
     EXPECT_TRUE(Ui.Has("Mail (unread)"));
     EXPECT_TRUE(Ui.Has("Clan wars (slot open)"));
-    EXPECT_TRUE(Ui.Find("MailBtn").GetInChildren<MailIcon>() && Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
+    EXPECT_TRUE(Ui.Find("MailBtn").GetInChildren<MailIcon>() &&
+                Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
     EXPECT_TRUE(Ui.Has("ClanWarBadge"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
@@ -475,7 +476,6 @@ TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsThe
     Settle();
     EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
 }
-
 
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
 // size, and the next account starts with nothing new.

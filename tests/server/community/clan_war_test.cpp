@@ -114,6 +114,18 @@ protected:
         return Client->Ask(Message::ClanWarTimeslotSignupAsync, who.Login(), timeslot, templateID);
     }
 
+    /// The timeslot that a reply to the player names in its extras.
+    std::optional<int> ToldTimeslot(const Account& who) {
+        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        writer.Write(who.Login(), std::optional<int>());
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
+    }
+
     server::HostedGame Stored(GameIDType game) {
         return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
     }
@@ -243,16 +255,7 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
 
 // Every reply to a clan's member names the timeslot open to them, which lights the menu's clan war entry.
 TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPlayToday) {
-    const auto told = [&](const Account& who) {
-        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
-        MessageExtrasUp up;
-        writer.Bare(up);
-        writer.Write(who.Login(), std::optional<int>());
-        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
-        OpenedFrame reply(answer.Body);
-        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
-        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
-    };
+    const auto told = [&](const Account& who) { return ToldTimeslot(who); };
     const int slot = OpenTimeslot();
     EXPECT_EQ(told(Ann), slot);
     EXPECT_EQ(told(MakeAccount("eve@example.org", "Eve")), std::nullopt);  // in no clan
@@ -273,16 +276,7 @@ TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPla
 // The opening of a timeslot, or of a season, is told at once: each member's socket hears the timeslot open to them,
 // and the next reply names it, though a reply a moment before named the last one.
 TEST_F(ClanWarsTest, ATimeslotThatOpensIsToldToEachMemberAtOnceAndByTheNextReply) {
-    const auto told = [&](const Account& who) {
-        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
-        MessageExtrasUp up;
-        writer.Bare(up);
-        writer.Write(who.Login(), std::optional<int>());
-        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
-        OpenedFrame reply(answer.Body);
-        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
-        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
-    };
+    const auto told = [&](const Account& who) { return ToldTimeslot(who); };
     const auto heard = [&](SocketClient& socket) -> std::optional<nlohmann::json> {
         while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, std::chrono::seconds(5))) {
             if (pushed->at("command") == "ClanWarTimeslotOpen") {

@@ -170,18 +170,18 @@ void ForumScene::Refresh(int offset, std::function<void()> contOpt, bool quietly
         _postNews->Read();
     }
     using Handler = std::function<void(const Reply<std::optional<DiscussionInfos>>&)>;
-    Handler handle = Bind([this, offset, quietly,
-                           contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
-        // A read behind the player's back that failed leaves the list as it was.
-        if (quietly && (reply.Error || !reply.Value || _offset != offset)) {
-            return;
-        }
-        reply.ThrowIfError();
-        ShowThreads(reply.Value.value_or(DiscussionInfos{}), offset);
-        if (contOpt) {
-            contOpt();
-        }
-    });
+    Handler handle =
+        Bind([this, offset, quietly, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
+            // A read behind the player's back that failed leaves the list as it was.
+            if (quietly && (reply.Error || !reply.Value || _offset != offset)) {
+                return;
+            }
+            reply.ThrowIfError();
+            ShowThreads(reply.Value.value_or(DiscussionInfos{}), offset);
+            if (contOpt) {
+                contOpt();
+            }
+        });
     if (!quietly) {
         handle = WaitDialogVM::During(Stack(), "Getting threads...",
                                       _isClanForum ? "GetClanForumThreads" : "GetForumThreads", std::move(handle));

@@ -389,7 +389,8 @@ TEST_F(ChatRoomScreen, TheBlockListTakesLinesAwayAndBringsThemBackAtOnceAsAReadW
     Advance(ChatRoom::kDestroyAfterMs + 10);
     Settle();
     ASSERT_EQ(ChatRoom::Of(Stack()), nullptr);
-    ChatRoomTab& again = Open({Said(1, 2, "hello"), Said(2, 5, "spam"), Said(3, 5, "more spam"), Said(4, 2, "anyone?")});
+    ChatRoomTab& again =
+        Open({Said(1, 2, "hello"), Said(2, 5, "spam"), Said(3, 5, "more spam"), Said(4, 2, "anyone?")});
     EXPECT_THAT(Ids(again), ElementsAre(1, 4)) << "still blocked, still out of sight";
 
     ConfigurationVM::Settings().RemoveFromBlackList(Pid(5));

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/platform/openers/community.hpp"
 #include "client/platform/network/sockets.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/clans/clan_details.hpp"
@@ -436,7 +436,8 @@ TEST_F(ClanScreens, TheClanForumListReadsAgainAsItsMembersPost) {
     SignInAs(3, "Cy").ClanID = kClan;
     ForumScene::Open(Stack(), std::nullopt, true);
     const auto thread = [](int id, const char* subject) {
-        return DiscussionInfo{.CreatedBy = "P1", .DiscussionID = DiscussionIDType(id), .NumPosts = 1, .Subject = subject};
+        return DiscussionInfo{
+            .CreatedBy = "P1", .DiscussionID = DiscussionIDType(id), .NumPosts = 1, .Subject = subject};
     };
     Server.Take(Message::GetClanForumThreadsAsync)
         .Answer(std::optional(DiscussionInfos{.Discussions = {thread(1, "Tactics")}, .TotalDiscussions = 1}));

@@ -649,4 +649,3 @@ TEST_P(MapScreensAtEachSize, APreviewsInspectorLeavesThePanelInReach) {
 
 }  // namespace
 }  // namespace quorvel
-
