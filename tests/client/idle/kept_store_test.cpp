@@ -95,6 +95,19 @@ protected:
 /// The files that a build of the first release kept before its Idle numbers were written to read back the same.
 constexpr std::string_view kEarlierBuild = "208-2026-12-31";
 
+struct ReadNumber {
+    const char* What;
+    double Read;
+    double Written;
+};
+
+/// Each number read as the number that its digits name.
+void ExpectNumbers(const std::vector<ReadNumber>& numbers) {
+    for (const ReadNumber& number : numbers) {
+        EXPECT_EQ(number.Read, number.Written) << number.What;
+    }
+}
+
 /// Each value of the document `before` that `after` lacks or holds otherwise, element by element in order, as
 /// "element attribute: before -> after". Numbers, and lists of them, are compared as the numbers that they name.
 std::vector<std::string> ValuesLost(std::string_view before, std::string_view after) {
@@ -185,9 +198,14 @@ TEST_F(KeptIdle, AnEarlierBuildsPlayerAndLevelInProgressOpenWithEveryValue) {
 
     const KelvPlayer* player = KelvPlayerVM::CurrentOrNull();
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->AvailableAP, 33.3333333333333);
-    EXPECT_EQ(player->TotalAPEarned, 142.857142857143);
-    EXPECT_EQ(player->TotalSessionAge, 12342.8571428571);
+    const KelvAP& speed = player->AP.at(KelvAPType::SmelterSpeed);
+    ExpectNumbers({{"available AP", player->AvailableAP, 33.3333333333333},
+                   {"AP earned", player->TotalAPEarned, 142.857142857143},
+                   {"session age", player->TotalSessionAge, 12342.8571428571},
+                   {"smelter speed", speed.Value, 0.333333333333333},
+                   {"AP to unlock it", speed.APSpentToUnlock, 3.33333333333333},
+                   {"AP upgrading it", speed.TotalAPSpentUpgrading, 6.66666666666667}});
+    EXPECT_EQ(speed.TimesUpgraded, 2);
     EXPECT_EQ(player->APResets, 2);
     EXPECT_EQ(player->TotalBP, 5);
     // The automatic behaviours that the player turned off, written as 0, and the others on, written as nothing.
@@ -195,11 +213,6 @@ TEST_F(KeptIdle, AnEarlierBuildsPlayerAndLevelInProgressOpenWithEveryValue) {
     EXPECT_FALSE(player->AutoDig);
     EXPECT_TRUE(player->AutoConquer);
     EXPECT_EQ(player->LastDeviceToken, "kept-device");
-    const KelvAP& speed = player->AP.at(KelvAPType::SmelterSpeed);
-    EXPECT_EQ(speed.Value, 0.333333333333333);
-    EXPECT_EQ(speed.TimesUpgraded, 2);
-    EXPECT_EQ(speed.APSpentToUnlock, 3.33333333333333);
-    EXPECT_EQ(speed.TotalAPSpentUpgrading, 6.66666666666667);
     ASSERT_TRUE(player->ActiveDigSiteOpt);
     EXPECT_EQ(player->ActiveDigSiteOpt->LocationAndLevel, "Peru in Test Level");
     EXPECT_THAT(player->ActiveDigSiteOpt->Probabilities,
@@ -210,27 +223,27 @@ TEST_F(KeptIdle, AnEarlierBuildsPlayerAndLevelInProgressOpenWithEveryValue) {
     const std::shared_ptr<KelvSession> loaded = LoadLevelInProgress();
     ASSERT_TRUE(loaded) << LoadFailure.value_or("");
     EXPECT_EQ(loaded->LevelID, KelvLevelIDType(kLevel));
-    EXPECT_EQ(loaded->Age, 8.57142857142857);
-    EXPECT_EQ(loaded->TotalWarp, 0.111111111111111);
     const KelvSessionPlayer& sp = loaded->SP();
-    EXPECT_EQ(sp.Money, 333.333333333333);
-    // The sum of a tenth and a fifth, written as three tenths.
-    EXPECT_EQ(sp.Armies, 0.3);
-    EXPECT_EQ(sp.Resources.at(KelvResourceType::Tin), 0.666666666666667);
-    EXPECT_EQ(sp.MoneySources.at(KelvMoneySource::Territories), 333.333333333333);
-    EXPECT_EQ(sp.ArmySources.at(KelvArmySource::ArmyCamp), 0.3);
-    EXPECT_EQ(sp.AutoSellLastRanAt, 0.142857142857143);
-    EXPECT_EQ(sp.AutoMercenaryLastRanAt, 0.285714285714286);
-    EXPECT_EQ(sp.AutoMarketBuy, 0.428571428571429);
-    EXPECT_EQ(sp.AutoMortarLastRanAt, 0.571428571428571);
-    EXPECT_EQ(sp.AgeLastDrafted, 0.714285714285714);
-    EXPECT_EQ(sp.ArmiesSavedFromJointStrike, 1.66666666666667);
-    EXPECT_EQ(sp.ArmiesSavedFromHospitals, 2.33333333333333);
-    EXPECT_EQ(sp.DamageDoneByMortars, 3.66666666666667);
-    EXPECT_EQ(sp.ProfitEarnedFromMarkets, 4.33333333333333);
-    EXPECT_EQ(sp.CrafterBonusUntil, 11.1111111111111);
-    EXPECT_EQ(sp.SmelterBonusUntil, 22.2222222222222);
-    EXPECT_EQ(sp.OreBonusUntil, 44.4444444444444);
+    // Armies, the sum of a tenth and a fifth, and the army camp's share of them were written as three tenths.
+    ExpectNumbers({{"age", loaded->Age, 8.57142857142857},
+                   {"time warped", loaded->TotalWarp, 0.111111111111111},
+                   {"money", sp.Money, 333.333333333333},
+                   {"armies", sp.Armies, 0.3},
+                   {"tin", sp.Resources.at(KelvResourceType::Tin), 0.666666666666667},
+                   {"money from territories", sp.MoneySources.at(KelvMoneySource::Territories), 333.333333333333},
+                   {"armies from camps", sp.ArmySources.at(KelvArmySource::ArmyCamp), 0.3},
+                   {"last automatic sale", sp.AutoSellLastRanAt, 0.142857142857143},
+                   {"last automatic mercenaries", sp.AutoMercenaryLastRanAt, 0.285714285714286},
+                   {"last automatic market buy", sp.AutoMarketBuy, 0.428571428571429},
+                   {"last automatic mortar", sp.AutoMortarLastRanAt, 0.571428571428571},
+                   {"age last drafted", sp.AgeLastDrafted, 0.714285714285714},
+                   {"armies saved from joint strikes", sp.ArmiesSavedFromJointStrike, 1.66666666666667},
+                   {"armies saved by hospitals", sp.ArmiesSavedFromHospitals, 2.33333333333333},
+                   {"mortar damage", sp.DamageDoneByMortars, 3.66666666666667},
+                   {"market profit", sp.ProfitEarnedFromMarkets, 4.33333333333333},
+                   {"crafter bonus", sp.CrafterBonusUntil.value_or(-1), 11.1111111111111},
+                   {"smelter bonus", sp.SmelterBonusUntil.value_or(-1), 22.2222222222222},
+                   {"ore bonus", sp.OreBonusUntil.value_or(-1), 44.4444444444444}});
     EXPECT_THAT(Popups, testing::IsEmpty());
 
     // Nothing else of the older files is lost: written again by this build, every value that they held is there.
