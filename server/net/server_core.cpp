@@ -105,8 +105,9 @@ std::optional<MessageExtrasDown> ExtrasToSend(MessageExtrasDown extras) {
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
-    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr)
-        : _core(core), _from(from), _deferred(deferred) {}
+    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr,
+                         AfterCommitActions* rightsEnd = nullptr)
+        : _core(core), _from(from), _deferred(deferred), _rightsEnd(rightsEnd) {}
 
     /// Where the reply is left to be finished once the write commits, if it is.
     ServerCore::ReplyAtCommit* AtCommit = nullptr;
@@ -194,13 +195,7 @@ public:
                     write(context, call.SignedIn, AtCommit->Extras, true);
                 }
             }
-            if (_deferred) {
-                std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
-            } else {
-                for (const auto& then : call.AfterCommit) {
-                    then();
-                }
-            }
+            FollowCommit(call);
             if (_core.Handlers.IsOneWay(context.Header.Type)) {
                 AtCommit->Made = false;
                 return std::nullopt;
@@ -214,14 +209,9 @@ public:
         const Bytes answered = answer.TakeBytes();
         frame.insert(frame.end(), answered.begin(), answered.end());
         frame.insert(frame.end(), call.AnswerTail.begin(), call.AnswerTail.end());
-        if (WorkingAhead) {
-            // Nothing was changed, so nothing is told.
-        } else if (_deferred) {
-            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
-        } else {
-            for (const auto& then : call.AfterCommit) {
-                then();
-            }
+        if (!WorkingAhead) {
+            // Worked out ahead, nothing was changed, so nothing is told.
+            FollowCommit(call);
         }
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
@@ -242,6 +232,22 @@ public:
     }
 
 private:
+    /// Hands on what follows the message's commit: to the commit that is still to come, or, once the message's own
+    /// write was committed, here and now, the rights that end first.
+    void FollowCommit(Call& call) {
+        if (_deferred) {
+            std::ranges::move(call.RightsEnd, std::back_inserter(_rightsEnd ? *_rightsEnd : *_deferred));
+            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
+            return;
+        }
+        for (const auto& then : call.RightsEnd) {
+            then();
+        }
+        for (const auto& then : call.AfterCommit) {
+            then();
+        }
+    }
+
     std::optional<MessageExtrasDown> Extras(const HandleMessageContext& context,
                                             std::optional<PlayerIDType> signedIn) const {
         MessageExtrasDown extras;
@@ -255,6 +261,7 @@ private:
     const Origin& _from;
     /// Inside a commit that is still to come, what follows the commit waits for it.
     AfterCommitActions* _deferred;
+    AfterCommitActions* _rightsEnd;
     /// While the extras of a reply are made: the player whom the request signed in as.
     std::optional<PlayerIDType> _signedIn;
     /// What the message has paid, when no earlier try of its commit keeps it.
@@ -519,7 +526,7 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
     if (!how.WorkingAhead) {
         FuzzSeeds::Keep("server_requests", AsText(frame));
     }
-    ServerMessageHandler handler(*this, from, how.Deferred);
+    ServerMessageHandler handler(*this, from, how.Deferred, how.RightsEnd);
     handler.AtCommit = how.AtCommit;
     if (how.AtCommit) {
         how.AtCommit->Made = false;
@@ -585,6 +592,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
         bool Answered = false;
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
+        AfterCommitActions RightsEnd;
         Spent Paid;
         ReplyAtCommit AtCommit;
     };
@@ -605,8 +613,10 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
+            answering->RightsEnd.clear();
             answering->Reply = *AnswerMaybeHashing(answering->Frame, answering->From,
                                                    {.Deferred = &answering->AfterCommit,
+                                                    .RightsEnd = &answering->RightsEnd,
                                                     .Ahead = answering->Ahead.get(),
                                                     .Paid = &answering->Paid,
                                                     .AtCommit = &answering->AtCommit});
@@ -632,6 +642,17 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                 if (answering->Answered) {
                     // The reply said what the handler did, and the commit that kept it failed.
                     answering->Reply = Refuse(answering->Frame, told->ErrorType, told->ExtraInfo.value_or(""));
+                }
+            }
+            if (!error) {
+                // Here on the writer, in the order committed, before the reply is handed on and before anything that
+                // follows a later commit: the reply tells of a right that is over.
+                for (const auto& end : answering->RightsEnd) {
+                    try {
+                        end();
+                    } catch (const std::exception& failure) {
+                        LogError("What followed a commit failed: {}", SharedUtility::FormatException(failure));
+                    }
                 }
             }
             // Handed on once the commit's other writes have been told too (`HandOnCommitted`). What was to follow a

@@ -303,6 +303,8 @@ private:
     struct Answering {
         bool MayHash = true;
         AfterCommitActions* Deferred = nullptr;
+        /// Where a deferred message's ending rights go (`Call::RightsEnd`); null to put them first in `Deferred`.
+        AfterCommitActions* RightsEnd = nullptr;
         bool WorkingAhead = false;
         WorkedAhead* Ahead = nullptr;
         /// What the message has paid at the earlier tries of its commit; null when it has none.

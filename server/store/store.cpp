@@ -571,8 +571,27 @@ void Store::Release(std::unique_ptr<Connection> connection) {
     (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }
 
-Store::Lease::Lease(Store& store, bool writing)
+namespace {
+
+/// The lock that a farm's commits of one contended thing take in turn, by their sessions: taken before the
+/// transaction begins, so that its first read comes after the other's commit.
+constexpr std::string_view kTakeContended = "SELECT pg_advisory_lock(hashtext(?))";
+constexpr std::string_view kGiveContendedBack = "SELECT pg_advisory_unlock(hashtext(?))";
+
+}  // namespace
+
+Store::Lease::Lease(Store& store, bool writing, std::vector<std::string> contended)
     : _store(store), _keptFrom(store._kept.Now()), _writing(writing), _connection(store.Acquire(writing)) {
+    if (writing && store.OnPostgres()) {
+        // In one order on every process, so that two commits that each wait for the other's cannot be.
+        std::ranges::sort(contended);
+        const auto [end, last] = std::ranges::unique(contended);
+        contended.erase(end, last);
+        for (const std::string& thing : contended) {
+            _connection->Begin().Execute(kTakeContended, {"contended " + thing});
+            _contended.push_back(thing);
+        }
+    }
     _connection->Begin().Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
@@ -583,13 +602,17 @@ void Store::Lease::Commit() {
 }
 
 Store::Lease::~Lease() {
-    if (_open) {
-        try {
+    try {
+        if (_open) {
             _connection->Begin().Execute("ROLLBACK");
-        } catch (const std::exception&) {
-            // A connection whose transaction cannot be ended is not put back.
-            return;
         }
+        for (const std::string& thing : _contended) {
+            _connection->Begin().Execute(kGiveContendedBack, {"contended " + thing});
+        }
+    } catch (const std::exception&) {
+        // A connection whose transaction cannot be ended, or that holds a lock still, is not put back: the
+        // database lets go of what its session held as it closes.
+        return;
     }
     _store.Release(std::move(_connection));
 }
@@ -745,7 +768,7 @@ Store::ReadMark::~ReadMark() {
     tReading = _before;
 }
 
-void Store::RunWrite(const std::function<void(Transaction&)>& work) {
+void Store::RunWrite(const std::function<void(Transaction&)>& work, std::optional<std::string> contends) {
     if (tWriting) {
         std::exception_ptr error;
         try {
@@ -765,7 +788,7 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
     std::condition_variable woken;
-    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken};
+    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken, .Contends = std::move(contends)};
     std::unique_lock lock(_queueMutex);
     _short.push_back(&job);
     _queued.notify_one();
@@ -1178,7 +1201,13 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         bool reachedCommit = false;
         try {
             const auto began = std::chrono::steady_clock::now();
-            Lease lease(*this, true);
+            std::vector<std::string> contended;
+            for (std::size_t i = part.From; i < part.To; ++i) {
+                if (batch[i]->Contends) {
+                    contended.push_back(*batch[i]->Contends);
+                }
+            }
+            Lease lease(*this, true, std::move(contended));
             auto work = [&](Transaction& transaction) {
                 tWriting = &transaction;
                 std::size_t at = part.From;

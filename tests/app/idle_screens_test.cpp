@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +34,8 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
+#include "client/map/vision/format/svg_asset.hpp"
+#include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/canvas/label.hpp"
@@ -48,6 +52,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -330,6 +335,20 @@ TEST(TheIdleApp, StartsANewPlayerInTheFirstLevelWithTheMenuOnlyBeneathIt) {
     }
 }
 
+/// A bonus's badge leaves the costs of the territories beside it in sight.
+void ExpectNoBadgeOverANumber(const MapRenderRoot& map, const std::string& where) {
+    const float charWidth = map.ArmyNumbers()->CurrentCharWidth();
+    const std::vector<engine::Rect> numbers = map.ArmyNumbers()->TerritoryNumbers().DrawnBoxes(charWidth);
+    const std::vector<engine::Rect> badges =
+        map.ArmyNumbers()->BonusLinkNumbers().DrawnBoxes(map.ArmyNumbers()->BonusLinkCharWidth());
+    EXPECT_FALSE(numbers.empty()) << where;
+    for (const engine::Rect& badge : badges) {
+        for (const engine::Rect& number : numbers) {
+            EXPECT_FALSE(badge.Overlaps(number)) << where << ": a bonus's badge over a territory's number";
+        }
+    }
+}
+
 struct IdleScreensAtEachSize : IdleScreens, testing::WithParamInterface<engine::ScreenInfo> {};
 
 // On a later level's map of small islands, a territory's cost and the icon of what it holds are drawn within the
@@ -390,6 +409,7 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
             }
         }
         EXPECT_GT(fitted, 0) << "no territory here is small enough to shrink its label";
+        ExpectNoBadgeOverANumber(map, "the islands");
     };
     check();
     Look("small-territories");
@@ -398,6 +418,93 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
         check();
     }
     Ui.Resize(test::kDesktopScreen);
+}
+
+// New Zealand slants across its bounds, which are wide: a cost of thousands is drawn within the island, shrunk as a
+// small territory's is, rather than reaching out into the sea. At either size, and both near and far.
+TEST_P(IdleScreensAtEachSize, ACostOfThousandsStaysWithinNewZealand) {
+    Ui.Resize(GetParam());
+    Rest();
+    KelvSessionScene& scene = test::OpenIdleLevelOne(*this);
+    scene.Tutorial()->AbortIfRunning();
+    scene.DismissAllBalloons();
+    const auto& territories = scene.Session->Map().Territories;
+    const auto zealand =
+        std::ranges::find_if(territories, [](const auto& entry) { return entry.second.Name == "New Zealand"; });
+    ASSERT_NE(zealand, territories.end());
+    const TerritoryIDType id = zealand->first;
+    // Conquered and lost often enough to cost some nine thousand.
+    const double cost = scene.Session->ActualTerritoryCost(id);
+    scene.Session->TimesConqueredOpt.emplace()[id] = static_cast<int>(std::ceil(std::log2(9000 / cost)));
+    ASSERT_GE(scene.Session->ActualTerritoryCost(id), 9000);
+    // The player takes the way there, so that it borders the player's land and its cost shows.
+    const PointVM goal = zealand->second.MiddlePoint();
+    for (std::size_t step = 0; step < territories.size() && !scene.SessionPlayer->CanConquer(id, true); ++step) {
+        std::optional<std::pair<double, TerritoryIDType>> nearest;
+        for (const auto& [t, territory] : territories) {
+            const PointVM at = territory.MiddlePoint();
+            const double distance = (at.X - goal.X) * (at.X - goal.X) + (at.Y - goal.Y) * (at.Y - goal.Y);
+            if (t != id && scene.SessionPlayer->CanConquer(t, true) && (!nearest || distance < nearest->first)) {
+                nearest = std::pair(distance, t);
+            }
+        }
+        ASSERT_TRUE(nearest);
+        scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(nearest->second);
+        scene.SessionPlayer->ConquerTerritory(nearest->second, false, 0);
+    }
+    scene.MarkDirty("Test");
+    // What the conquests found, and the flights that they set off, are over before the map is looked at.
+    Advance(4000);
+    scene.DismissAllBalloons();
+    Rest();
+    MapRenderRoot& map = *scene.MapRender;
+    const SVGObject& outline =
+        static_cast<const VantorCustomVisionSprite&>(map.VM().Territory(id).DrawSprite).SvgObject();
+    const auto inside = [&outline](engine::Vector2 point) {
+        bool in = false;
+        for (const SVGObjectShape& shape : outline.Borders) {
+            for (std::size_t i = 0, j = shape.Verts.size() - 1; i < shape.Verts.size(); j = i++) {
+                const engine::Vector2 a = shape.Verts[i];
+                const engine::Vector2 b = shape.Verts[j];
+                if ((a.y > point.y) != (b.y > point.y) && point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x) {
+                    in = !in;
+                }
+            }
+        }
+        return in;
+    };
+    ASSERT_FALSE(outline.Borders.empty());
+    const PointVM middle = zealand->second.MiddlePoint();
+    for (const float across : {2.f, 6.f}) {
+        SCOPED_TRACE(across);
+        map.MapCamera().AnimateTo(Rect::FromCenter({middle.X / 100, -middle.Y / 100}, {across, across}), {}, true);
+        Rest();
+        const float charWidth = map.ArmyNumbers()->CurrentCharWidth();
+        bool found = false;
+        for (const auto& mesh : map.ArmyNumbers()->TerritoryNumbers().Meshes()) {
+            for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+                if (number.ID != outline.ID || number.CurrentlyDisplaying.TotalItems() == 0) {
+                    continue;
+                }
+                found = true;
+                // The digits' row, from the left edge of the first to the right edge of the last, on the island;
+                // unless shrunk as far as a number may be and still be read, as from far off on a phone.
+                if (number.FittedCharWidth(number.CurrentlyDisplaying, charWidth) <=
+                    charWidth * ArmyNumberMeshObject::kLeastFittedShare) {
+                    continue;
+                }
+                const engine::Rect box = number.Box(charWidth);
+                const engine::Vector2 drawn = number.DrawnAt();
+                for (const float along : {0.f, 0.5f, 1.f}) {
+                    const engine::Vector2 on(drawn.x + box.X + box.Width * along, drawn.y + box.Center().y);
+                    EXPECT_TRUE(inside(on)) << "the cost reaches out of New Zealand at " << along;
+                }
+            }
+        }
+        EXPECT_TRUE(found) << "New Zealand shows its cost";
+        ExpectNoBadgeOverANumber(map, "Oceania");
+        test::SaveAsShown(*this, fmt::format("idle-new-zealand-{}", static_cast<int>(across)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, IdleScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -1,5 +1,7 @@
 #include "client/live/column/right_column_manager.hpp"
 
+#include <algorithm>
+
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/live_screen.hpp"
@@ -27,8 +29,10 @@ constexpr float kTabWidth = 28;
 constexpr float kTabHeight = 44;
 /// Between the panels, and between the column and the edge of the screen.
 constexpr float kPanelGap = Theme::kItemGap;
-/// The players never take more of the column than this, so that the orders keep room for a few rows.
+/// The players never take more of the column than this share, or than leaves the orders `kOrdersRoom`, whichever is
+/// more, so that the orders keep room for a few rows.
 constexpr float kMostPlayersShare = 0.67f;
+constexpr float kOrdersRoom = 200;
 
 void SetLeft(RectTransform& rect, float left) {
     rect.SetOffsetMin({left, rect.OffsetMin().y});
@@ -232,7 +236,9 @@ void RightColumnManager::Split() {
     if (column <= 0) {
         return;
     }
-    const float most = std::max(0.f, column * kMostPlayersShare - kPanelGap / 2);
+    // A list a few pixels taller than two thirds, as at a small laptop's size, would scroll for those few: the orders
+    // still have their few rows with the rest.
+    const float most = std::max({0.f, column * kMostPlayersShare - kPanelGap / 2, column - kPanelGap - kOrdersRoom});
     _playersHeight = std::clamp(PlayersListContent->WantedHeight(), std::min(most, column / 3), most);
     // A short column still leaves the orders what they cannot do without, as long as the players keep theirs.
     if (OrdersListContent && OrdersListContent->Owner().ChildCount() > 0) {

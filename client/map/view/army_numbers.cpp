@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "client/map/view/map_materials.hpp"
 #include "client/map/view/svg_object_manager.hpp"
+#include "client/map/vision/format/svg_asset.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
@@ -816,6 +821,34 @@ ArmyString ArmyNumberManager::SpriteDisplay(const SvgObjectVM& sprite) {
     Assert::Fail("Unexpected type of sprite");
 }
 
+namespace {
+
+/// Of the stretches of the row at `y` that lie inside the outlines, the one that holds `x`, by the even-odd rule; none
+/// where `x` lies outside them all.
+std::optional<std::pair<float, float>> RowInside(std::span<const SVGObjectShape> outlines, float x, float y) {
+    std::vector<float> crossings;
+    for (const SVGObjectShape& outline : outlines) {
+        const std::vector<Vector2>& verts = outline.Verts;
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            const Vector2 a = verts[i];
+            const Vector2 b = verts[(i + 1) % verts.size()];
+            // Half-open in y, so that a vertex on the row counts once.
+            if ((a.y <= y) != (b.y <= y)) {
+                crossings.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+            }
+        }
+    }
+    std::ranges::sort(crossings);
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        if (crossings[i] <= x && x <= crossings[i + 1]) {
+            return std::pair(crossings[i], crossings[i + 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 ArmyNumberMeshObject ArmyNumberManager::TerritoryNumber(TerritoryIDType id, const SvgObjectVM& territory) const {
     const SVGObject& object = static_cast<const VantorCustomVisionSprite&>(territory.DrawSprite).SvgObject();
     const auto found = _map.MapData().Territories.find(id);
@@ -830,8 +863,22 @@ ArmyNumberMeshObject ArmyNumberManager::TerritoryNumber(TerritoryIDType id, cons
         // territory's bounds, less a margin that keeps it off the border.
         constexpr float kShareOfRoom = 0.9f;
         const float x = number.MiddlePoint.x;
-        const float left = object.center.x - object.size.x / 2;
-        const float right = object.center.x + object.size.x / 2;
+        float left = object.center.x - object.size.x / 2;
+        float right = object.center.x + object.size.x / 2;
+        // Where the outline is known, the room is measured along the number's row, and a little above and below it,
+        // where the digits stand: a territory of islands or a slanting one (New Zealand) is far narrower there than
+        // its bounds, and "9K" would reach into the sea.
+        const auto narrowTo = [&](float y) {
+            if (const auto inside = RowInside(object.Borders, x, y)) {
+                left = std::max(left, inside->first);
+                right = std::min(right, inside->second);
+            }
+        };
+        narrowTo(number.MiddlePoint.y);
+        const float reach = std::min(x - left, right - x) * kShareOfRoom;
+        for (const float row : {reach / 2, -reach / 2}) {
+            narrowTo(number.MiddlePoint.y + row);
+        }
         number.MaxWidth = std::max(2 * std::min(x - left, right - x) * kShareOfRoom, 0.001f);
     }
     return number;
@@ -897,8 +944,7 @@ void ArmyNumberManager::LateUpdate(std::span<SvgObjectVM* const> dirty, float ch
 
 std::vector<Rect> ArmyNumberManager::DrawnBoxes() const {
     std::vector<Rect> boxes = _territoryNumbers->DrawnBoxes(_charWidth);
-    std::ranges::copy(_bonusLinkNumbers->DrawnBoxes(_charWidth * _bonusLinkCharWidthModifier),
-                      std::back_inserter(boxes));
+    std::ranges::copy(_bonusLinkNumbers->DrawnBoxes(BonusLinkCharWidth()), std::back_inserter(boxes));
     if (_separated) {
         std::ranges::copy(_separated->DrawnBoxes(_charWidth), std::back_inserter(boxes));
     }

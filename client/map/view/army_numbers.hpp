@@ -241,6 +241,8 @@ public:
 
     /// The base width of the last frame's numbers.
     float CurrentCharWidth() const { return _charWidth; }
+    /// That of the bonus links' numbers, which are drawn at their own scale.
+    float BonusLinkCharWidth() const { return _charWidth * _bonusLinkCharWidthModifier; }
     ArmyNumbers& TerritoryNumbers() const { return *_territoryNumbers; }
     ArmyNumbers& BonusLinkNumbers() const { return *_bonusLinkNumbers; }
     ArmyNumbers* SeparatedTerritoriesOpt() const { return _separated.get(); }

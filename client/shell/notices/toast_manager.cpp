@@ -33,6 +33,8 @@ namespace ToastManager {
 namespace {
 
 constexpr float kBuffer = 5;
+/// How often a notice that waits for a window to close looks again.
+constexpr int kRoomCheckMilliseconds = 500;
 
 struct WaitingToast {
     engine::Handle<SceneController> Controller;
@@ -51,7 +53,7 @@ int ShowingOn(SceneController& controller) {
         std::ranges::count_if(children, [](const Object* child) { return child->Get<ToastDialog>() != nullptr; }));
 }
 
-void LaunchOn(SceneController& controller, const Toast& toast);
+bool LaunchOn(SceneController& controller, const Toast& toast);
 
 /// Shows as many of the tab's waiting notices as it has room for, in the order they came.
 void LaunchWaiting(SceneController& controller) {
@@ -65,8 +67,38 @@ void LaunchWaiting(SceneController& controller) {
         }
         const Toast toast = next->Of;
         waiting.erase(next);
-        LaunchOn(controller, toast);
+        if (!LaunchOn(controller, toast)) {
+            return;
+        }
     }
+}
+
+/// Where an object stands on the screen once grown to its full size, as a window does while it opens.
+Rect AtFullSize(const Object& object) {
+    const Rect local = object.RectTransform().LocalRect().Moved(Vector2(object.Transform().LocalPosition()));
+    return object.Parent() ? object.Parent()->RectTransform().FlatToScreen().Bounds(local) : local;
+}
+
+/// The rectangle of each window of the tab that dims what lies beneath it, such as the end of a battle.
+std::vector<Rect> ModalWindowsOn(const SceneController& controller) {
+    std::vector<Rect> windows;
+    for (const Object* layer :
+         {&controller.SceneContainer(), &controller.PersistantDialogs(), &controller.ModalContainer()}) {
+        for (const Dialog* dialog : layer->GetAllInChildren<Dialog>()) {
+            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                windows.push_back(AtFullSize(dialog->Owner()));
+            }
+        }
+    }
+    return windows;
+}
+
+/// A notice that would cover such a window waits for it to close, or for the notices above it to make room.
+void WaitForRoom(SceneController& controller, const Toast& toast) {
+    std::vector<WaitingToast>& waiting = RunState<State>().Waiting;
+    waiting.insert(waiting.begin(), {Handle(controller), toast});
+    TimerVM::Delay("ToastManager.WaitForRoom-DontPauseTests", kRoomCheckMilliseconds,
+                   controller.Bind([&controller] { LaunchWaiting(controller); }));
 }
 
 bool IsPointAward(const Toast& toast) {
@@ -99,7 +131,8 @@ void ToastClosed(SceneController& controller) {
     }));
 }
 
-void LaunchOn(SceneController& controller, const Toast& toast) {
+/// Returns whether it is showing; otherwise it waits for room.
+bool LaunchOn(SceneController& controller, const Toast& toast) {
     Log("Toasts", "Launching toast {}", toast.ToString());
     if (controller.ToastOffset < InitialOffset) {
         controller.ToastOffset = InitialOffset;
@@ -111,7 +144,15 @@ void LaunchOn(SceneController& controller, const Toast& toast) {
                                                }
                                            });
     const float height = dialog.InitPosition(controller.ToastOffset);
+    const Rect shown = AtFullSize(dialog.Owner());
+    if (std::ranges::any_of(ModalWindowsOn(controller), [&](const Rect& window) { return window.Overlaps(shown); })) {
+        Log("Toasts", "Toast {} waits for the window beneath it", toast.ID);
+        dialog.Owner().Destroy();
+        WaitForRoom(controller, toast);
+        return false;
+    }
     controller.ToastOffset += height + kBuffer;
+    return true;
 }
 
 /// Returns whether it was a point award. A toast of a kind that this client cannot show is skipped, so that the

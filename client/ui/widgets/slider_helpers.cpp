@@ -10,6 +10,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/ui.hpp"
@@ -120,6 +121,16 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
     if (HighlightNumber && !highlighted && *HighlightNumber <= MaxValue) {
         ticks.push_back({"highlighted", *HighlightNumber, xOf(*HighlightNumber), true, labelledWidth, true});
     }
+    if (HighlightNumber && *HighlightNumber <= MaxValue) {
+        // The marked value stands on its backing over whatever label it is near: one beside it gives way, the ends
+        // included, rather than be half hidden (3 over the 0 of a scale of thousands).
+        const float highlightX = xOf(*HighlightNumber);
+        for (Tick& tick : ticks) {
+            if (!tick.IsHighlight && tick.Labelled && std::abs(tick.X - highlightX) < labelledWidth) {
+                tick.Labelled = false;
+            }
+        }
+    }
     return ticks;
 }
 
@@ -177,7 +188,10 @@ void SliderTickMarks::CreateLabels() {
             label.FontSize(MaxFontSize).Tint(TextColor);
             label.Get().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
             label.Get().RectTransform().Pin({0.5f, 0.5f}, {tick.X, -0.25f * h});
-            label.Get().RectTransform().SetSize({std::max(tick.LabelWidth, 1.f), 0.7f * h});
+            // As wide as its digits, within the room between the ticks: a short number at an end of a scale of long
+            // ones reaches no further beyond the slider than it reads.
+            const float digits = MeasureOf(label.Get(), kHorizontal).Preferred;
+            label.Get().RectTransform().SetSize({std::clamp(digits, 1.f, std::max(tick.LabelWidth, 1.f)), 0.7f * h});
         }
         label.AddTo(Owner());
     }

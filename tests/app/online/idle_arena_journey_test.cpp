@@ -290,6 +290,19 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Restart();
     KelvSessionScene& level = OpenTheSecondLevel();
     Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains(Arena.ID); }, TimeSpan::FromSeconds(30));
+    // The reward's balloon tells of it as soon as nothing on screen is in its way.
+    const auto rewardShown = [&] {
+        return std::ranges::any_of(level.Balloons(), [](const KelvBalloon* balloon) {
+            return balloon->IsOpenOrOpening() && balloon->Header->Text() == "Arena Completed";
+        });
+    };
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Advance(500);
+            return rewardShown();
+        },
+        TimeSpan::FromSeconds(20));
+    Look("idle-arena-reward");
     // The cache is in the level, once.
     EXPECT_GE(level.SessionPlayer->Money, before + Reward);
     EXPECT_LT(level.SessionPlayer->Money, before + 2 * Reward);

@@ -1885,17 +1885,23 @@ TEST_P(ADeepBluePlayer, IsDrawnInItsLiftedColourOnTheMapAndInTheLists) {
 INSTANTIATE_TEST_SUITE_P(BothSizes, ADeepBluePlayer, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
-// A territory of thousands of armies: the numbers of the dialog, in its box and under the ends of its scale, read
-// whole at either size rather than cut at the dialog's edge or shortened.
-TEST_P(NothingToSend, TheAttackDialogOfThousandsShowsItsNumbersWhole) {
+/// A territory of thousands of armies, at each size: numbers of four, five and six digits.
+struct ThousandsToSend : LiveGame, testing::WithParamInterface<std::tuple<ScreenInfo, int>> {
+    ThousandsToSend() : LiveGame(std::get<0>(GetParam())) {}
+};
+
+// The numbers of the dialog, in its box and under the ends of its scale, read whole at either size rather than cut
+// at the dialog's edge, under the box beside the slider, or shortened; with the slider at either end too.
+TEST_P(ThousandsToSend, TheAttackDialogShowsItsNumbersWhole) {
+    const auto [screen, armies] = GetParam();
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900052);
-    level.InitialPlayerArmiesPerTerritory = 4321;
+    level.InitialPlayerArmiesPerTerritory = armies;
     if (level.CustomScenario) {
         CustomScenario thousands = *level.CustomScenario;
         for (auto it = thousands.Territories.begin(); it != thousands.Territories.end(); ++it) {
             if (it.value().Slot) {
-                it.value().InitialArmies = 4321;
+                it.value().InitialArmies = armies;
             }
         }
         level.CustomScenario = ClonePtr<CustomScenario>(thousands);
@@ -1904,7 +1910,8 @@ TEST_P(NothingToSend, TheAttackDialogOfThousandsShowsItsNumbersWhole) {
     Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
     PlayPastTheIntro();
     const auto [ours, neutral] = OursBesideNeutral();
-    ASSERT_GE(Standing().Territories.at(ours).NumArmies.NumArmies(), 1000);
+    // The turn's income on top, which takes the largest start that a level may have to six digits to send.
+    DeployAllOn(ours);
     Click("Attack/Transfer");
     ClickOn(ours);
     ClickOn(neutral);
@@ -1912,28 +1919,52 @@ TEST_P(NothingToSend, TheAttackDialogOfThousandsShowsItsNumbersWhole) {
     ASSERT_NE(dialog, nullptr);
     Ui.Advance(TimeSpan::FromSeconds(1));
     Settle();
-    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
-        Ui.SaveScreenshot(std::filesystem::path(folder) /
-                          fmt::format("attack-dialog-thousands-{}.png", GetParam().Size.x));
-    }
     const int most = static_cast<int>(dialog->Slider->Max());
-    ASSERT_GE(most, 1000);
+    ASSERT_GE(most, armies);
     const Rect shown = dialog->Owner().RectTransform().ScreenRect();
-    const auto ticks = dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks();
-    for (const auto& tick : ticks) {
-        if (!tick.Labelled) {
-            continue;
+    const Rect box = dialog->ArmiesBox->Owner().RectTransform().ScreenRect();
+    for (const int at : {most, 0, most}) {
+        SCOPED_TRACE(fmt::format("{} armies, the slider at {}", armies, at));
+        dialog->Slider->SetValue(static_cast<float>(at));
+        Settle();
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) /
+                              fmt::format("attack-dialog-{}-at-{}-{}.png", armies, at, screen.Size.x));
         }
-        SCOPED_TRACE(tick.Name);
-        const auto* label = Ui.Find(tick.Name).Get<Label>();
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Shown().PlainText(), fmt::format("{}", tick.Value)) << "the number whole, not shortened";
-        const Rect at = label->Owner().RectTransform().ScreenRect();
-        EXPECT_GE(at.X, shown.X - 1) << "inside the dialog";
-        EXPECT_LE(at.XMax(), shown.XMax() + 1) << "inside the dialog";
+        EXPECT_EQ(dialog->ArmiesBox->Text(), fmt::format("{}", at));
+        const auto ticks = dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks();
+        std::vector<Rect> written;
+        for (const auto& tick : ticks) {
+            if (!tick.Labelled) {
+                continue;
+            }
+            SCOPED_TRACE(tick.Name);
+            const auto* label = Ui.Find(tick.Name).Get<Label>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Shown().PlainText(), fmt::format("{}", tick.Value)) << "the number whole, not shortened";
+            const Rect area = label->Owner().RectTransform().ScreenRect();
+            const float textWidth = label->Shown().Size().x * area.Width / label->RectTransform().Width();
+            const Rect text{area.Center().x - textWidth / 2, area.Y, textWidth, area.Height};
+            EXPECT_LE(textWidth, area.Width + 1) << "the digits fit the room the label has";
+            EXPECT_GE(text.X, shown.X - 1) << "inside the dialog";
+            EXPECT_LE(text.XMax(), shown.XMax() + 1) << "inside the dialog";
+            EXPECT_FALSE(text.Overlaps(box)) << "clear of the box of the number to send";
+            for (const Rect& other : written) {
+                EXPECT_FALSE(text.Overlaps(other)) << "clear of the next number";
+            }
+            written.push_back(text);
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     }
-    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ThousandsToSend,
+                         testing::Combine(testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                                          testing::Values(4321, 98765, 100000)),
+                         [](const auto& info) {
+                             return fmt::format("{}{}", std::get<0>(info.param).Size.x > 600 ? "Desktop" : "Phone",
+                                                std::get<1>(info.param));
+                         });
 
 TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
     OpenLevel();

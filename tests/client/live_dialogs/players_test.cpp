@@ -386,8 +386,12 @@ TEST_P(PlayersPanelAtEachSize, TheWaitingNoteReadsWholeAndTheHistoryLeavesTheOrd
     const auto noteReadsWhole = [&](const std::string& when) {
         EXPECT_TRUE(Ui.HasTextContaining("* = we are waiting for this player to submit orders.")) << when;
         // Whole in sight, not scrolled half out of the list; where the players take the most of the column that they
-        // may, as at a small laptop's size, the list scrolls, and the note reads whole once scrolled to.
+        // may, as on a phone, the list scrolls, and the note reads whole once scrolled to.
         ScrollView& list = column.PlayersListContent->Owner().RequireInChildren<ScrollView>();
+        if (!Utility::IsPhone()) {
+            // A laptop's column has room for four players and the note, with the orders' few rows beneath.
+            EXPECT_LE(list.Range().y, 0.f) << size << ", " << when << ": the players' list scrolls for nothing";
+        }
         if (list.Range().y > 0) {
             list.ScrollIntoView(*column.PlayersListContent->WaitTextContainer);
             Settle();

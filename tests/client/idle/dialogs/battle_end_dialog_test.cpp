@@ -1,3 +1,6 @@
+#include <set>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,6 +9,9 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/shell/notices/toast_manager.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -14,6 +20,7 @@
 #include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/idle_opening.hpp"
@@ -26,7 +33,24 @@ namespace {
 
 using namespace engine;
 
-struct ABattleEnd : testing::Test, test::TestApp {};
+struct ABattleEnd : testing::Test, test::TestApp {
+    /// Signed in, against a server that says that this device holds the latest Idle data, which the rewards need:
+    /// the first level, with the end of a battle won in first place open over it once the server has answered.
+    KelvSessionScene& EndABattleInFirstPlace() {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
+        Server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
+            return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
+        });
+        KelvSessionScene& scene = test::OpenIdleLevelOne(*this, Server);
+        KelvSceneHost(scene).OpenBattleEndDialog(1);
+        Settle();
+        Server.AnswerAll();
+        Settle();
+        return scene;
+    }
+
+    test::FakeServer Server;
+};
 
 TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder) {
     Click(Shown<MainMenuScene>().KelvBtn);
@@ -48,18 +72,7 @@ TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder)
 // First place pays an epic artifact, and its battle points a first artifact of theirs: each is shown as a prize, not
 // behind a lock, and the artifacts are shown however the dialog is closed.
 TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClosedByEscape) {
-    // Signed in, against a server that says that this device holds the latest Idle data, which the rewards need.
-    test::FakeServer server;
-    SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
-    server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
-        return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
-    });
-    KelvSessionScene& scene = test::OpenIdleLevelOne(*this, server);
-    KelvSceneHost host(scene);
-    host.OpenBattleEndDialog(1);
-    Settle();
-    server.AnswerAll();
-    Settle();
+    KelvSessionScene& scene = EndABattleInFirstPlace();
     const KelvBattleEndDialog& end = Shown<KelvBattleEndDialog>();
     ASSERT_TRUE(end.BattlePointsLabel->Text().starts_with("You earned")) << end.BattlePointsLabel->Text();
     std::vector<std::string> icons;
@@ -87,6 +100,82 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
         ASSERT_LE(shown.size(), 2U);
     }
     EXPECT_EQ(shown, (std::vector{KelvArtifactRarity::Epic, KelvArtifactRarity::Poor}));
+}
+
+// First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
+// it and of the artifacts' windows after it at either size, rather than over its rank and its rewards, and each is
+// shown in the end.
+TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
+    std::int64_t next = 100;
+    Server.On(Message::ClientSideAchievementAsync,
+              [&next](const std::optional<Auth>&, const std::vector<AchievementEnum>& achievements) {
+                  ClientSideAchievementReturn earned;
+                  earned.Toasts.emplace().Level = 3;
+                  for (const AchievementEnum achievement : achievements) {
+                      earned.Awarded[achievement] = true;
+                      PointsAwarded award{.Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
+                                          .NumPoints = 25};
+                      earned.Toasts->UnseenToasts.push_back(
+                          {.Data = ToastDataPointAward{.Award = std::move(award)}, .ID = ++next});
+                  }
+                  return std::optional(std::move(earned));
+              });
+    KelvSessionScene& scene = EndABattleInFirstPlace();
+    // The achievements that the rewards bring are sent once the battle's end has paid them.
+    Server.AnswerAll();
+    Settle();
+    ASSERT_NE(Showing<KelvBattleEndDialog>(), nullptr);
+    // Each notice is looked at as it opens: one already showing may stay when a window opens after it.
+    std::set<std::string> seen;
+    std::set<const ToastDialog*> looked;
+    const auto noticesStandClear = [&](const std::string& when, bool all = false) {
+        std::vector<Rect> windows;
+        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
+            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                windows.push_back(dialog->RectTransform().ScreenRect());
+            }
+        }
+        for (const ToastDialog* toast :
+             SceneControllers::LastOpt()->PersistantDialogs().GetAllInChildren<ToastDialog>()) {
+            if (!toast->Owner().IsActiveInHierarchy() || !toast->IsOpenOrOpening() ||
+                (!looked.insert(toast).second && !all)) {
+                continue;
+            }
+            seen.insert(toast->ToastText->PlainText());
+            for (const Rect& window : windows) {
+                EXPECT_FALSE(toast->RectTransform().ScreenRect().Overlaps(window))
+                    << when << ": \"" << toast->ToastText->PlainText() << "\" over a window";
+            }
+        }
+    };
+    const auto waitAndWatch = [&](int milliseconds, const std::string& when) {
+        for (int waited = 0; waited < milliseconds; waited += 250) {
+            Advance(250);
+            noticesStandClear(when);
+        }
+    };
+    waitAndWatch(2000, "the battle's end");
+    ASSERT_FALSE(seen.empty()) << "a notice shows where it has room";
+    for (const test::LookSize& size : test::kBothSizes) {
+        SCOPED_TRACE(size.Name);
+        Ui.Resize(size.Screen);
+        Settle();
+        noticesStandClear(size.Name, true);
+        test::SaveAsShown(*this, "idle-battle-end-achievements");
+    }
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+
+    Press(KeyCode::Escape);
+    Settle();
+    while (const KelvArtifactInfoDialog* info = Showing<KelvArtifactInfoDialog>()) {
+        waitAndWatch(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500, "an artifact");
+        Click(info->DoneBtn);
+        Settle();
+    }
+    waitAndWatch(ToastDialog::kShowForMilliseconds * 2 + 2000, "the map");
+    EXPECT_THAT(seen, testing::UnorderedElementsAre(testing::HasSubstr("Finish an Idle Battle"),
+                                                    testing::HasSubstr("Rank 1st in an Idle Battle")));
 }
 
 }  // namespace

@@ -153,6 +153,14 @@ TEST_F(AConquestsReward, AMineWithARecipeShowsOneMineBalloonPointingAtTheMinesTa
     EXPECT_EQ(balloon.ShownArrow(), KelvBalloon::Arrow::LeftDown);
     EXPECT_EQ(Rows(balloon), 1) << "one row for each ore the mine produces";
     EXPECT_NE(balloon.IconContainer->Find("img"), nullptr) << "the map's own mine glyph";
+    // It points at the tab from above, leaving the tab that it names in sight, at either size.
+    for (const ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(screen);
+        Settle();
+        EXPECT_FALSE(
+            balloon.RectTransform().ScreenRect().Overlaps(scene.Tabs->MinesBtn->Owner().RectTransform().ScreenRect()))
+            << "the balloon covers the tab it points at, at " << screen.Size.x;
+    }
 
     // The first levels leave it up until it is read.
     Advance(9000);
@@ -224,7 +232,7 @@ TEST_F(AConquestsReward, ABalloonThatComesWhileADialogIsOpenWaitsForItToClose) {
 }
 
 // Balloons that come together used to open one on another in the middle of the screen: each opens beside the
-// others, or waits for room, and none lies on another, on a desktop and on a phone.
+// others, or waits for room, and none lies on another or on the tabs, on a desktop and on a phone.
 TEST_F(AConquestsReward, BalloonsThatComeTogetherNeverLieOnEachOther) {
     KelvSessionScene& scene = Open();
     for (const ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
@@ -241,6 +249,12 @@ TEST_F(AConquestsReward, BalloonsThatComeTogetherNeverLieOnEachOther) {
             Settle();
             const std::vector<KelvBalloon*> up = scene.Balloons();
             EXPECT_EQ(scene.BalloonsUpOrWaiting().size(), 9u) << "none is lost while it waits";
+            // Nor on the tabs, whose buttons they would hide.
+            const Rect tabs = scene.Tabs->Owner().RectTransform().ScreenRect();
+            for (const KelvBalloon* balloon : up) {
+                EXPECT_FALSE(balloon->RectTransform().ScreenRect().Overlaps(tabs))
+                    << balloon->Header->Text() << " over the tabs at " << screen.Size.x;
+            }
             for (size_t a = 0; a < up.size(); ++a) {
                 for (size_t b = a + 1; b < up.size(); ++b) {
                     EXPECT_FALSE(up[a]->RectTransform().ScreenRect().Overlaps(up[b]->RectTransform().ScreenRect()))

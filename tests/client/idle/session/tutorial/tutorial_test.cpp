@@ -18,12 +18,14 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/graphics/resource.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
@@ -453,6 +455,75 @@ TEST_F(ALevelOneTutorial, GivesTheLessonsOfWhereTheSessionStandsEachTimeTheLevel
     KelvBalloon& next = WaitForBalloon(third, "Capture South America");
     EXPECT_EQ(third.Tutorial()->StepIndex(), 1) << "the lesson done is passed over";
     EXPECT_TRUE(next.IsOpenOrOpening());
+}
+
+// A lesson's balloon belongs to its level: it goes with the level when the player leaves it by the back button, and
+// no lesson balloon is left showing over whatever comes next.
+TEST_F(ALevelOneTutorial, LeavesNoLessonBalloonBehindWhenTheLevelIsLeft) {
+    KelvSessionScene& scene = OpenLevelOne();
+    WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    Click(scene.CloseBtn);
+    Settle();
+    Advance(2000);
+    Settle();
+    ASSERT_EQ(Showing<KelvSessionScene>(), nullptr) << "the back button left the level";
+    std::vector<std::string> left;
+    for (const SceneController* controller : SceneControllers::All()) {
+        for (const Object* layer : {&controller->SceneContainer(), &controller->PersistantDialogs(),
+                                    &controller->ModalContainer(), &controller->Overlays()}) {
+            for (const KelvBalloon* balloon : layer->GetAllInChildren<KelvBalloon>()) {
+                if (balloon->Owner().IsActiveInHierarchy()) {
+                    left.push_back(balloon->Header->Text());
+                }
+            }
+        }
+    }
+    EXPECT_THAT(left, testing::IsEmpty());
+}
+
+// The level won stands alone over one darkening of the map: no lesson's balloon stays, or comes, above the victory's
+// window and its backdrop, at either size.
+TEST_F(ALevelOneTutorial, LeavesNoLessonBalloonOverTheVictory) {
+    KelvSessionScene& scene = OpenLevelOne();
+    WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    // Every territory taken, as by the player's taps, with the lesson's balloon up.
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    for (bool took = true; took;) {
+        took = false;
+        for (const TerritoryIDType t : Keys(scene.Session->Map().Territories)) {
+            if (player.CanConquer(t, true)) {
+                player.Armies += scene.Session->ActualTerritoryCost(t);
+                player.ConquerTerritory(t, false, 0);
+                took = true;
+            }
+        }
+    }
+    for (int step = 0; step < 50 && Showing<KelvVictoryDialog>() == nullptr; ++step) {
+        Advance(200);
+    }
+    ASSERT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    // The balloons of what the conquests found are the player's to close; the lessons are not.
+    for (KelvBalloon* balloon : scene.Balloons()) {
+        if (balloon->AllowClosing()) {
+            balloon->Close();
+        }
+    }
+    for (const test::LookSize& size : test::kBothSizes) {
+        SCOPED_TRACE(size.Name);
+        Ui.Resize(size.Screen);
+        for (int step = 0; step < 10; ++step) {
+            Advance(1000);
+            std::vector<std::string> up;
+            for (const KelvBalloon* balloon : scene.Balloons()) {
+                if (balloon->Owner().IsActiveInHierarchy() && !balloon->AllowClosing()) {
+                    up.push_back(balloon->Header->Text());
+                }
+            }
+            ASSERT_THAT(up, testing::IsEmpty()) << step << " s after the victory";
+        }
+        test::SaveAsShown(*this, std::string("idle-victory-without-lessons"));
+    }
+    Ui.Resize(test::kDesktopScreen);
 }
 
 // Escape closes the balloons that the player may close, the newest first, and only then leaves the level.

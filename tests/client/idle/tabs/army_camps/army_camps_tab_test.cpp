@@ -1,3 +1,6 @@
+#include <utility>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
@@ -126,15 +129,17 @@ TEST_F(ArmyCampsTab, TheUpgradeInfoAndModifiersShowWithTheStatisticsAdvancement)
     EXPECT_THAT(Root->Asked, ElementsAre("OpenModifierBreakdown"));
 }
 
-// The rows jumped up by a line when the count of upgrades available went.
+// The rows jumped up by a line when the count of upgrades available went: at either size.
 TEST_F(ArmyCampsTab, TheRowsStayInPlaceAsTheCountOfUpgradesComesAndGoes) {
     KelvTabBodyArmyCamps& tab = ShowTab();
     const auto firstRowTop = [&] {
         Settle();
         return tab.Rows()[0]->Owner().RectTransform().ScreenRect().Y;
     };
-    for (const int statistics : {0, 2}) {
-        SCOPED_TRACE(statistics);
+    for (const auto& [screen, statistics] : {std::pair{test::kDesktopScreen, 0}, std::pair{test::kDesktopScreen, 2},
+                                             std::pair{test::kPhoneScreen, 0}, std::pair{test::kPhoneScreen, 2}}) {
+        SCOPED_TRACE(fmt::format("{} wide, statistics {}", screen.Size.x, statistics));
+        Ui.Resize(screen);
         Root->Player().AP[KelvAPType::Statistics].Value = statistics;
         tab.Refresh();
         tab.SetNumUpgradesAvailable(2);
