@@ -418,7 +418,8 @@ void KelvSessionScene::CheckAutoPlay() {
 }
 
 bool KelvSessionScene::TellsOfTimeAway() const {
-    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && _impl->IdleTimeDialogOpt->IsOpenOrOpening());
+    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && (_impl->IdleTimeDialogOpt->IsOpenOrOpening() ||
+                                                                 _impl->IdleTimeDialogOpt->IsWaitingItsTurn()));
 }
 
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
@@ -426,7 +427,7 @@ void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, 
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }
-    IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(
+    IdleTimeDialog& dialog = ShowInTurn<IdleTimeDialog>(
         GenericContainer(), Stack(), elapsed, SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
     _impl->IdleTimeDialogOpt = dialog;
     if (PersistInIndex) {

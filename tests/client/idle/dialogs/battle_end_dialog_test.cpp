@@ -6,6 +6,7 @@
 
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -100,6 +101,55 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
         ASSERT_LE(shown.size(), 2U);
     }
     EXPECT_EQ(shown, (std::vector{KelvArtifactRarity::Epic, KelvArtifactRarity::Poor}));
+}
+
+// Back from hours away into a battle that ended in first place: the time away, the battle's end and its two
+// artifacts each open alone at either size, one after the other in the order they came, and none is lost.
+TEST_F(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
+    SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
+    Server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
+        return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
+    });
+    KelvSessionScene& scene = test::OpenIdleLevelOne(*this, Server);
+    scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+    KelvSceneHost(scene).OpenBattleEndDialog(1);
+    Settle();
+    Server.AnswerAll();
+    Settle();
+    const auto windowsInSight = [&scene] {
+        std::vector<const Dialog*> open;
+        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
+            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                open.push_back(dialog);
+            }
+        }
+        return open;
+    };
+    std::vector<std::string> seen;
+    while (seen.size() < 6) {
+        const std::vector<const Dialog*> open = windowsInSight();
+        if (open.empty()) {
+            break;
+        }
+        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
+        const Dialog& window = *open.front();
+        if (seen.empty()) {
+            test::LookAtEachSize(*this, test::kBothSizes, "The time away over the battle's end", "idle-windows-in-turn",
+                                 {.Rest = [this] { Settle(); }});
+        }
+        if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
+            seen.emplace_back("artifact");
+            Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+            Click(info->DoneBtn);
+        } else {
+            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)       ? "time away"
+                              : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                  : window.Owner().Name());
+            Press(KeyCode::Escape);
+        }
+        Settle();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
 }
 
 // First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
