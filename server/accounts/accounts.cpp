@@ -126,6 +126,10 @@ Account Accounts::Create(Account account) {
     return account;
 }
 
+std::string TagsOfName(std::string_view name) {
+    return "tags of " + LookAlikeKey(name);
+}
+
 void Accounts::Rename(Account& account, const std::string& name) {
     Player& player = account.Player;
     if (player.Name && LookAlikeKey(*player.Name) == LookAlikeKey(name) && player.NameTag >= 1) {

@@ -58,6 +58,10 @@ struct Account {
 };
 
 /// The accounts of the database, read and written inside one transaction.
+/// What two writes that give players the name meet on, whichever process runs them: the tags of the name and its
+/// look-alikes, which each reads to find the next free one (`Store::WriteContending`).
+std::string TagsOfName(std::string_view name);
+
 class Accounts {
 public:
     explicit Accounts(Transaction& db) : _db(db) {}

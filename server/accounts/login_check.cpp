@@ -320,7 +320,7 @@ std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cooki
 }
 
 void EndSocketsAfterCommit(Call& call, PlayerIDType player) {
-    call.AfterCommit.push_back([&sockets = call.Server.Sockets, player, asking = call.From.Socket] {
+    call.RightsEnd.push_back([&sockets = call.Server.Sockets, player, asking = call.From.Socket] {
         sockets.EndSocketsOf(player, asking.get());
     });
 }

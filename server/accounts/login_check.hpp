@@ -91,9 +91,9 @@ struct SignedIn {
 /// `withAccount`: the account that most writes read next comes with the token, in the same round trip.
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAccount = false);
 
-/// Closes the player's sockets on every process once the request's changes are committed: for a request that ends
-/// the player's tokens, since a socket's player is read from its token when it opens. The socket that carried the
-/// request, if one did, stays open for its answer.
+/// Closes the player's sockets on every process once the request's changes are committed, before it is answered:
+/// for a request that ends the player's tokens, since a socket's player is read from its token when it opens. The
+/// socket that carried the request, if one did, stays open for its answer.
 void EndSocketsAfterCommit(Call& call, PlayerIDType player);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody or a

@@ -58,7 +58,7 @@ std::optional<SignUpReturn> SignUp(Call& call, const std::string& email, const s
     call.Server.Db.Read([&](Transaction& db) { RequireFreeEmail(db, checked.Email); });
     const std::string hash = HashPassword(desiredPassword, call.Server.Options.Hashing);
 
-    return call.Server.Db.Write([&](Transaction& db) {
+    return call.Server.Db.WriteContending(TagsOfName(checked.Name), [&](Transaction& db) {
         RequireFreeEmail(db, checked.Email);
         Accounts accounts(db);
         Account account{
@@ -110,7 +110,7 @@ std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std
     });
     const std::string hash = HashPassword(desiredPassword, call.Server.Options.Hashing);
 
-    std::optional<SignUpReturn> made = call.Server.Db.Write([&](Transaction& db) {
+    std::optional<SignUpReturn> made = call.Server.Db.WriteContending(TagsOfName(checked.Name), [&](Transaction& db) {
         Account account = SilentAccountOf(call, db, auth);
         RequireFreeEmail(db, checked.Email, account.ID());
         account.Email = checked.Email;

@@ -63,6 +63,10 @@ struct Call {
     /// What is to happen once the message's changes are committed, such as telling others of them. Nothing of it
     /// happens when the message fails.
     AfterCommitActions AfterCommit;
+    /// Rights that end with the message's commit, such as a member's hearing of the clan's room or a token's sockets:
+    /// they end before its reply is sent and before anything that follows a later commit runs, so that nobody who
+    /// was told of the change hears what the right gave after it. Nothing of it happens when the message fails.
+    AfterCommitActions RightsEnd;
     /// The player whose login record the request carried, once it was checked.
     std::optional<PlayerIDType> SignedIn;
     /// Whether the message may hash a password here. When it may not, it is answered again where passwords are

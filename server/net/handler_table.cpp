@@ -93,9 +93,11 @@ void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
         // A write that is tried again leaves only what its last try has to follow it, and answers with what that
         // try made: an account, a token or a game that an undone try made was never kept.
         const auto before = static_cast<std::ptrdiff_t>(call.AfterCommit.size());
+        const auto endsBefore = static_cast<std::ptrdiff_t>(call.RightsEnd.size());
         const std::optional<BinaryIO> unanswered = reply ? std::optional<BinaryIO>(*reply) : std::nullopt;
         call.Server.Db.Write([&](Transaction& db) {
             call.AfterCommit.erase(call.AfterCommit.begin() + before, call.AfterCommit.end());
+            call.RightsEnd.erase(call.RightsEnd.begin() + endsBefore, call.RightsEnd.end());
             if (reply) {
                 *reply = *unanswered;
             }

@@ -16,6 +16,7 @@
 #include "server/mail/mailer.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
@@ -105,8 +106,9 @@ std::optional<MessageExtrasDown> ExtrasToSend(MessageExtrasDown extras) {
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
-    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr)
-        : _core(core), _from(from), _deferred(deferred) {}
+    ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr,
+                         AfterCommitActions* rightsEnd = nullptr)
+        : _core(core), _from(from), _deferred(deferred), _rightsEnd(rightsEnd) {}
 
     /// Where the reply is left to be finished once the write commits, if it is.
     ServerCore::ReplyAtCommit* AtCommit = nullptr;
@@ -158,6 +160,11 @@ public:
             _extras.reset();
             Deferred = true;
             return std::nullopt;
+        } catch (const WorkAskedOutsideTheWrite&) {
+            // Undone, to be answered again once the work that it asked for is done outside the write.
+            _extras.reset();
+            Deferred = true;
+            return std::nullopt;
         } catch (...) {
             // A failure's reply carries the extras of nobody signed in, made with it.
             _extras.reset();
@@ -194,13 +201,7 @@ public:
                     write(context, call.SignedIn, AtCommit->Extras, true);
                 }
             }
-            if (_deferred) {
-                std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
-            } else {
-                for (const auto& then : call.AfterCommit) {
-                    then();
-                }
-            }
+            FollowCommit(call);
             if (_core.Handlers.IsOneWay(context.Header.Type)) {
                 AtCommit->Made = false;
                 return std::nullopt;
@@ -214,14 +215,9 @@ public:
         const Bytes answered = answer.TakeBytes();
         frame.insert(frame.end(), answered.begin(), answered.end());
         frame.insert(frame.end(), call.AnswerTail.begin(), call.AnswerTail.end());
-        if (WorkingAhead) {
-            // Nothing was changed, so nothing is told.
-        } else if (_deferred) {
-            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
-        } else {
-            for (const auto& then : call.AfterCommit) {
-                then();
-            }
+        if (!WorkingAhead) {
+            // Worked out ahead, nothing was changed, so nothing is told.
+            FollowCommit(call);
         }
         if (_core.Handlers.IsOneWay(context.Header.Type)) {
             return std::nullopt;
@@ -242,6 +238,22 @@ public:
     }
 
 private:
+    /// Hands on what follows the message's commit: to the commit that is still to come, or, once the message's own
+    /// write was committed, here and now, the rights that end first.
+    void FollowCommit(Call& call) {
+        if (_deferred) {
+            std::ranges::move(call.RightsEnd, std::back_inserter(_rightsEnd ? *_rightsEnd : *_deferred));
+            std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
+            return;
+        }
+        for (const auto& then : call.RightsEnd) {
+            then();
+        }
+        for (const auto& then : call.AfterCommit) {
+            then();
+        }
+    }
+
     std::optional<MessageExtrasDown> Extras(const HandleMessageContext& context,
                                             std::optional<PlayerIDType> signedIn) const {
         MessageExtrasDown extras;
@@ -255,6 +267,7 @@ private:
     const Origin& _from;
     /// Inside a commit that is still to come, what follows the commit waits for it.
     AfterCommitActions* _deferred;
+    AfterCommitActions* _rightsEnd;
     /// While the extras of a reply are made: the player whom the request signed in as.
     std::optional<PlayerIDType> _signedIn;
     /// What the message has paid, when no earlier try of its commit keeps it.
@@ -519,7 +532,7 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
     if (!how.WorkingAhead) {
         FuzzSeeds::Keep("server_requests", AsText(frame));
     }
-    ServerMessageHandler handler(*this, from, how.Deferred);
+    ServerMessageHandler handler(*this, from, how.Deferred, how.RightsEnd);
     handler.AtCommit = how.AtCommit;
     if (how.AtCommit) {
         how.AtCommit->Made = false;
@@ -577,15 +590,20 @@ void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
 }
 
 void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
-                                std::shared_ptr<WorkedAhead> ahead) {
+                                std::shared_ptr<WorkedAhead> ahead, std::shared_ptr<OutsideTheWrite> outside,
+                                Spent paid) {
     struct Answering {
         Bytes Frame;
         Origin From;
         std::shared_ptr<WorkedAhead> Ahead;
+        std::shared_ptr<OutsideTheWrite> Outside;
+        Spent Paid;
         bool Answered = false;
+        /// Whether the try undone last asked for work outside the write (`OutsideTheWrite`).
+        bool AskedOutside = false;
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
-        Spent Paid;
+        AfterCommitActions RightsEnd;
         ReplyAtCommit AtCommit;
     };
     const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
@@ -599,20 +617,51 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     if (const std::optional<Auth> login = Handlers.LoginOfWrite(frame)) {
         signIn = SignInKeyOf(*login);
     }
-    auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
+    if (!outside) {
+        outside = std::make_shared<OutsideTheWrite>();
+    }
+    auto answering = std::make_shared<Answering>(
+        Answering{std::move(frame), std::move(from), std::move(ahead), std::move(outside), paid});
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
-            answering->Reply = *AnswerMaybeHashing(answering->Frame, answering->From,
-                                                   {.Deferred = &answering->AfterCommit,
-                                                    .Ahead = answering->Ahead.get(),
-                                                    .Paid = &answering->Paid,
-                                                    .AtCommit = &answering->AtCommit});
-            answering->Answered = true;
+            answering->RightsEnd.clear();
+            answering->Reply.reset();
+            const OutsideTheWrite::Scope scope(*answering->Outside);
+            std::optional<std::optional<Bytes>> reply = AnswerMaybeHashing(answering->Frame, answering->From,
+                                                                           {.Deferred = &answering->AfterCommit,
+                                                                            .RightsEnd = &answering->RightsEnd,
+                                                                            .Ahead = answering->Ahead.get(),
+                                                                            .Paid = &answering->Paid,
+                                                                            .AtCommit = &answering->AtCommit});
+            answering->AskedOutside = !reply;
+            if (reply) {
+                answering->Reply = std::move(*reply);
+                answering->Answered = true;
+            }
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {
+            if (!error && answering->AskedOutside) {
+                // Its hooks run on a worker, beside the writer, and then the message goes to a commit again. What it
+                // was worked out from ahead no longer holds, and is let go there too.
+                boost::asio::post(Turns, [this, answering, then] {
+                    answering->Ahead.reset();
+                    try {
+                        answering->Outside->WorkOut();
+                    } catch (const ServerException& refused) {
+                        Log("A {} from {} was not saved: {}",
+                            ToString(ZkUtility::MessageTypeFromByteArray(answering->Frame)), answering->From.Address,
+                            refused.what());
+                        then(Refuse(answering->Frame, refused.ErrorType, refused.ExtraInfo.value_or("")));
+                        return;
+                    }
+                    QueueForCommit(std::move(answering->Frame), std::move(answering->From), then, nullptr,
+                                   std::move(answering->Outside), answering->Paid);
+                });
+                return;
+            }
             if (!error && answering->AtCommit.Made && answering->Reply) {
                 // Every read of its extras is back with the commit.
                 answering->Reply = answering->AtCommit.Frame();
@@ -632,6 +681,17 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                 if (answering->Answered) {
                     // The reply said what the handler did, and the commit that kept it failed.
                     answering->Reply = Refuse(answering->Frame, told->ErrorType, told->ExtraInfo.value_or(""));
+                }
+            }
+            if (!error) {
+                // Here on the writer, in the order committed, before the reply is handed on and before anything that
+                // follows a later commit: the reply tells of a right that is over.
+                for (const auto& end : answering->RightsEnd) {
+                    try {
+                        end();
+                    } catch (const std::exception& failure) {
+                        LogError("What followed a commit failed: {}", SharedUtility::FormatException(failure));
+                    }
                 }
             }
             // Handed on once the commit's other writes have been told too (`HandOnCommitted`). What was to follow a

@@ -38,6 +38,7 @@
 namespace quorvel::server {
 
 class GameCache;
+class OutsideTheWrite;
 class PushRelay;
 
 /// How many cores this process may run on, which sizes its pools of threads.
@@ -303,6 +304,8 @@ private:
     struct Answering {
         bool MayHash = true;
         AfterCommitActions* Deferred = nullptr;
+        /// Where a deferred message's ending rights go (`Call::RightsEnd`); null to put them first in `Deferred`.
+        AfterCommitActions* RightsEnd = nullptr;
         bool WorkingAhead = false;
         WorkedAhead* Ahead = nullptr;
         /// What the message has paid at the earlier tries of its commit; null when it has none.
@@ -323,8 +326,10 @@ private:
     void WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message);
     /// Queues the frame for the store's next commit, which hands `then` its reply; `ahead` is what it was worked out
     /// ahead of the commit, if it was.
+    /// `outside` and `paid` are what its earlier tries asked for outside the write and paid, when it had any.
     void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
-                        std::shared_ptr<WorkedAhead> ahead);
+                        std::shared_ptr<WorkedAhead> ahead, std::shared_ptr<OutsideTheWrite> outside = nullptr,
+                        Spent paid = {});
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
     /// them, to `_handingOn`; a few replies that hold no game it passes to their sockets itself.
     void HandOnCommitted();

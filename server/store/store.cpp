@@ -18,6 +18,7 @@
 #include "server/store/change_mark.hpp"
 #include "server/store/dialect.hpp"
 #include "server/store/leases.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -571,8 +572,27 @@ void Store::Release(std::unique_ptr<Connection> connection) {
     (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }
 
-Store::Lease::Lease(Store& store, bool writing)
+namespace {
+
+/// The lock that a farm's commits of one contended thing take in turn, by their sessions: taken before the
+/// transaction begins, so that its first read comes after the other's commit.
+constexpr std::string_view kTakeContended = "SELECT pg_advisory_lock(hashtext(?))";
+constexpr std::string_view kGiveContendedBack = "SELECT pg_advisory_unlock(hashtext(?))";
+
+}  // namespace
+
+Store::Lease::Lease(Store& store, bool writing, std::vector<std::string> contended)
     : _store(store), _keptFrom(store._kept.Now()), _writing(writing), _connection(store.Acquire(writing)) {
+    if (writing && store.OnPostgres()) {
+        // In one order on every process, so that two commits that each wait for the other's cannot be.
+        std::ranges::sort(contended);
+        const auto [end, last] = std::ranges::unique(contended);
+        contended.erase(end, last);
+        for (const std::string& thing : contended) {
+            _connection->Begin().Execute(kTakeContended, {"contended " + thing});
+            _contended.push_back(thing);
+        }
+    }
     _connection->Begin().Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
@@ -583,13 +603,17 @@ void Store::Lease::Commit() {
 }
 
 Store::Lease::~Lease() {
-    if (_open) {
-        try {
+    try {
+        if (_open) {
             _connection->Begin().Execute("ROLLBACK");
-        } catch (const std::exception&) {
-            // A connection whose transaction cannot be ended is not put back.
-            return;
         }
+        for (const std::string& thing : _contended) {
+            _connection->Begin().Execute(kGiveContendedBack, {"contended " + thing});
+        }
+    } catch (const std::exception&) {
+        // A connection whose transaction cannot be ended, or that holds a lock still, is not put back: the
+        // database lets go of what its session held as it closes.
+        return;
     }
     _store.Release(std::move(_connection));
 }
@@ -745,7 +769,7 @@ Store::ReadMark::~ReadMark() {
     tReading = _before;
 }
 
-void Store::RunWrite(const std::function<void(Transaction&)>& work) {
+void Store::RunWrite(const std::function<void(Transaction&)>& work, std::optional<std::string> contends) {
     if (tWriting) {
         std::exception_ptr error;
         try {
@@ -764,15 +788,23 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    std::condition_variable woken;
-    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken};
-    std::unique_lock lock(_queueMutex);
-    _short.push_back(&job);
-    _queued.notify_one();
-    woken.wait(lock, [&] { return job.Done; });
-    if (job.Error) {
-        std::rethrow_exception(job.Error);
-    }
+    // What the write may not do inside its transaction is done here, between its tries.
+    OutsideTheWrite outside;
+    const std::function<void(Transaction&)> inside = [&](Transaction& transaction) {
+        const OutsideTheWrite::Scope scope(outside);
+        work(transaction);
+    };
+    OutsideTheWrite::Tries(outside, [&] {
+        std::condition_variable woken;
+        WriteJob job{.Work = tFence ? Fenced(inside) : inside, .Woken = &woken, .Contends = contends};
+        std::unique_lock lock(_queueMutex);
+        _short.push_back(&job);
+        _queued.notify_one();
+        woken.wait(lock, [&] { return job.Done; });
+        if (job.Error) {
+            std::rethrow_exception(job.Error);
+        }
+    });
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
@@ -1178,7 +1210,13 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         bool reachedCommit = false;
         try {
             const auto began = std::chrono::steady_clock::now();
-            Lease lease(*this, true);
+            std::vector<std::string> contended;
+            for (std::size_t i = part.From; i < part.To; ++i) {
+                if (batch[i]->Contends) {
+                    contended.push_back(*batch[i]->Contends);
+                }
+            }
+            Lease lease(*this, true, std::move(contended));
             auto work = [&](Transaction& transaction) {
                 tWriting = &transaction;
                 std::size_t at = part.From;
@@ -1361,6 +1399,81 @@ void Store::Migrate(const std::vector<Migration>& migrations,
                 }
                 t.Execute(fmt::format("PRAGMA user_version = {}", step.Version));
             });
+        }
+    }
+}
+
+namespace {
+
+/// The work of the write that runs on this thread (`OutsideTheWrite::Here`).
+thread_local OutsideTheWrite* tOutside = nullptr;
+
+/// So much work done is kept at most for the tries to come: what an older try asked for is found again only where the
+/// write makes several steps of it, such as the games of a quick-match pass.
+constexpr std::size_t kMostKept = 32;
+
+}  // namespace
+
+const OutsideTheWrite::Outcome* OutsideTheWrite::Done(const std::string& key) const {
+    const auto found = _done.find(key);
+    return found == _done.end() ? nullptr : &found->second;
+}
+
+void OutsideTheWrite::Ask(const std::string& step, std::string key, std::function<std::any()> work) {
+    _asked.push_back({std::move(key), std::move(work), ++_steps[step] > kMostTimesAStep});
+}
+
+std::optional<std::int64_t> OutsideTheWrite::Kept(const std::string& name) const {
+    const auto found = _kept.find(name);
+    return found == _kept.end() ? std::nullopt : std::optional(found->second);
+}
+
+void OutsideTheWrite::WorkOut() {
+    std::vector<Asking> asked = std::exchange(_asked, {});
+    _counted.clear();
+    if (++_tries >= kMostTries || std::ranges::any_of(asked, &Asking::TooOften)) {
+        throw ServerException(ErrorTypes::TransactionRetryTimeout,
+                              "The game changed each time that its mods had worked out the change, so nothing was "
+                              "changed: please try again.");
+    }
+    if (_done.size() + asked.size() > kMostKept) {
+        _done.clear();
+    }
+    for (Asking& one : asked) {
+        Outcome outcome;
+        try {
+            outcome.Made = one.Work();
+        } catch (...) {
+            outcome.Failure = std::current_exception();
+        }
+        _done.insert_or_assign(std::move(one.Key), std::move(outcome));
+    }
+}
+
+OutsideTheWrite::Scope::Scope(OutsideTheWrite& outside)
+    : _before(std::exchange(tOutside, &outside)), _seed(outside._seed) {
+    outside._asked.clear();
+    outside._counted.clear();
+}
+
+OutsideTheWrite::Scope::~Scope() {
+    tOutside = _before;
+}
+
+OutsideTheWrite* OutsideTheWrite::Here() {
+    return tOutside;
+}
+
+void OutsideTheWrite::Tries(OutsideTheWrite& outside, const std::function<void()>& write) {
+    for (;;) {
+        try {
+            write();
+            return;
+        } catch (const WorkAskedOutsideTheWrite&) {
+            if (!outside.Asked()) {
+                throw ServerException(ErrorTypes::ServerError, "Work was asked for outside a write that has none");
+            }
+            outside.WorkOut();
         }
     }
 }

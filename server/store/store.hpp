@@ -397,12 +397,20 @@ public:
     /// that it failed (`TooBusy`): what a write does beside the transaction it must do afresh each time that it runs.
     template <class F>
     auto Write(F&& work) {
+        return WriteContending(std::nullopt, std::forward<F>(work));
+    }
+    /// The same for a write that meets other processes' writes of the same thing whenever they run at once, such as
+    /// sign-ups that take the next free tag of one name: on PostgreSQL its commit waits before it begins for any
+    /// other commit that names `contends`, so that the later reads what the earlier kept, where it would otherwise be
+    /// undone by it, and tried again while the other process's next write of the same thing runs.
+    template <class F>
+    auto WriteContending(std::optional<std::string> contends, F&& work) {
         using Result = decltype(work(std::declval<Transaction&>()));
         if constexpr (std::is_void_v<Result>) {
-            RunWrite([&](Transaction& transaction) { work(transaction); });
+            RunWrite([&](Transaction& transaction) { work(transaction); }, std::move(contends));
         } else {
             std::optional<Result> result;
-            RunWrite([&](Transaction& transaction) { result.emplace(work(transaction)); });
+            RunWrite([&](Transaction& transaction) { result.emplace(work(transaction)); }, std::move(contends));
             return std::move(*result);
         }
     }
@@ -481,7 +489,9 @@ private:
     /// A connection of the pool, in a transaction for as long as it is held.
     class Lease {
     public:
-        Lease(Store& store, bool writing);
+        /// A writing lease on PostgreSQL waits first until no other commit holds any of `contended`, and holds
+        /// them until its transaction ends.
+        Lease(Store& store, bool writing, std::vector<std::string> contended = {});
         ~Lease();
 
         template <class F>
@@ -509,6 +519,7 @@ private:
         bool _writing;
         std::unique_ptr<Connection> _connection;
         bool _open = false;
+        std::vector<std::string> _contended;
     };
 
     /// One write waiting to be committed. A write that nobody waits for has a `Then` and is owned by the queue.
@@ -525,10 +536,12 @@ private:
         std::optional<std::int64_t> Game;
         /// The key of the token that it signs in with, if known before it runs.
         std::optional<std::string> SignIn;
+        /// What its commit waits for other processes' commits of, before it begins (`WriteContending`).
+        std::optional<std::string> Contends;
         std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
-    void RunWrite(const std::function<void(Transaction&)>& work);
+    void RunWrite(const std::function<void(Transaction&)>& work, std::optional<std::string> contends = std::nullopt);
     /// The queue of the writes of a weight, under `_queueMutex`.
     std::deque<WriteJob*>& QueueOf(Weight weight);
     /// The read that this thread runs in, if it runs in one.

@@ -1,6 +1,7 @@
 #include "server/store/store.hpp"
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -20,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "server/store/outside_the_write.hpp"
 #include "server/store/postgres.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 #include "tests/support/waiting.hpp"
@@ -136,6 +139,53 @@ TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
     // The connection that held the rolled-back transaction serves the next one.
     store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('whole')"); });
     EXPECT_EQ(Count(store), 1);
+}
+
+// Work that a write may not do inside its transaction is done outside it, between its tries: a try that finds what
+// the one before found takes what the work made, and one whose step keeps finding something else is refused.
+TEST(Store, WorkAskedForOutsideAWriteIsDoneBetweenItsTriesAndAStepThatKeepsChangingIsRefused) {
+    using server::OutsideTheWrite;
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    int worked = 0;
+    int tries = 0;
+    // Each try reads what the step is worked from, and inserts what the work made of it.
+    const auto write = [&](std::function<std::string()> found) {
+        store.Write([&](Transaction& t) {
+            ++tries;
+            t.Execute("INSERT INTO things (name) VALUES ('before the step')");
+            OutsideTheWrite& outside = *OutsideTheWrite::Here();
+            const std::string key = found();
+            if (const OutsideTheWrite::Outcome* done = outside.Done(key)) {
+                t.Execute("INSERT INTO things (name) VALUES (?)", {std::any_cast<std::string>(done->Made)});
+                return;
+            }
+            outside.Ask("step", key, [&worked, key]() -> std::any {
+                EXPECT_EQ(Store::WritingHere(), nullptr) << "the work ran inside a write";
+                ++worked;
+                return "made of " + key;
+            });
+            throw server::WorkAskedOutsideTheWrite();
+        });
+    };
+
+    write([] { return std::string("the same"); });
+    EXPECT_EQ(worked, 1);
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(ThingNamesInOrder(store), (std::vector<std::string>{"before the step", "made of the same"}))
+        << "the try that asked left nothing";
+
+    worked = tries = 0;
+    int changes = 0;
+    try {
+        write([&] { return std::to_string(++changes); });
+        ADD_FAILURE() << "a step that kept changing was kept";
+    } catch (const ServerException& refused) {
+        EXPECT_EQ(refused.ErrorType, ErrorTypes::TransactionRetryTimeout);
+        EXPECT_NE(std::string(refused.what()).find("please try again"), std::string::npos) << refused.what();
+    }
+    EXPECT_EQ(worked, OutsideTheWrite::kMostTimesAStep);
+    EXPECT_EQ(Count(store), 2) << "nothing of the refused write is kept";
 }
 
 // The database's server restarted, or ended the connections: a read or a write that meets a dropped connection

@@ -48,9 +48,9 @@ void TellClanChanged(Caller& who, ClanIDType clan) {
 
 /// A member who left the clan, or was removed from it, hears its chat no more from the commit on: their sockets close
 /// on every process, and the sockets that their clients open again may no longer follow it. The socket that asked
-/// stays open for its answer, and stops hearing the clan's room here.
+/// stays open for its answer, and stops hearing the clan's room here before it is answered.
 void StopsHearingClan(Caller& who, PlayerIDType member, ClanIDType clan) {
-    who.Request.AfterCommit.push_back(
+    who.Request.RightsEnd.push_back(
         [&sockets = who.Request.Server.Sockets, member, clan, asking = who.Request.From.Socket] {
             if (asking && asking->Player() == member) {
                 sockets.Unsubscribe(*asking, ChatRoomChannel(clan.GetValue()));

@@ -106,12 +106,16 @@ bool Discussions::MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType
     return row && MayRead(reader, *row);
 }
 
-void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+void Discussions::SpendRoomForText(PlayerIDType writer, const std::string& text, DateTime now) {
     const auto bytes = static_cast<std::int64_t>(text.size());
-    SpendDailyRoom(_db, kPostsOfAnAccount, std::to_string(author.GetValue()), bytes, now);
+    SpendDailyRoom(_db, kPostsOfAnAccount, std::to_string(writer.GetValue()), bytes, now);
     if (_address) {
         SpendDailyRoom(_db, kPostsFromAnAddress, AddressKey(*_address), bytes, now);
     }
+}
+
+void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+    SpendRoomForText(author, text, now);
     // The thread's row is changed before its next number is read, so that of two servers posting to it at once the
     // second waits for the first and, finding its row changed, tries again once the first's post is there to count.
     _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
@@ -223,8 +227,12 @@ void Discussions::EditPost(PlayerIDType editorID, DiscussionIDType discussion, i
     }
     Require(ForumRights::MayEditPost(Accounts(_db).Get(editorID).Player, author, was, row->Standing(), true),
             ErrorTypes::PermissionDenied);
+    const std::string checked = CheckedText(text, kLongestPost);
+    // An edit writes the post's text anew, so it takes the day's room as a new post of it would.
+    const DateTime now = TimeZk::UtcNow();
+    SpendRoomForText(editorID, checked, now);
     _db.Execute("UPDATE discussion_posts SET text = ?, edited = ? WHERE discussion = ? AND number = ?",
-                {CheckedText(text, kLongestPost), TimeZk::UtcNow().Ticks(), Id(discussion), std::int64_t{post}});
+                {checked, now.Ticks(), Id(discussion), std::int64_t{post}});
 }
 
 void Discussions::Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote) {

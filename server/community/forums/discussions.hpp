@@ -98,6 +98,8 @@ private:
     /// Throws unless the player may add a post to it now.
     void CheckMayPost(const Account& author, const Row& row);
     std::optional<PublicForum> FindForum(int forum);
+    /// Counts the text that the player writes against the day's room for posts of the account and of the address.
+    void SpendRoomForText(PlayerIDType writer, const std::string& text, DateTime now);
     void AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now);
     std::vector<DiscussionInfo> Infos(std::optional<PlayerIDType> reader, const std::string& where,
                                       const std::vector<SqlValue>& values, int offset, int perPage);

@@ -72,7 +72,7 @@ void AddForumHandlers(ServerCore& core) {
         TellDiscussionUpdated(who, discussion);
     });
     table.On(Message::EditPostAsync, [](Caller& who, DiscussionIDType discussion, int post, const std::string& text) {
-        Discussions(who.Db).EditPost(who.ID, discussion, post, text);
+        Discussions(who.Db, who.Request.From.Address).EditPost(who.ID, discussion, post, text);
         TellDiscussionUpdated(who, discussion);
     });
     table.On(Message::ForumVoteAsync, [](Caller& who, DiscussionIDType discussion, int post, DiscussionVote vote) {

@@ -74,8 +74,11 @@ public:
     void TakeOverForAI(PlayerIDType playerID);
     /// What the mods' hooks took in this object since it was last asked: the store keeps it with each save.
     std::vector<ModFunctionPerf> TakeModPerformance();
+    /// Keeps what hooks took elsewhere, on a copy of this game, to be saved with it.
+    void AddModPerformance(std::vector<ModFunctionPerf> performance);
 
 private:
+    void StartHere();
     /// Takes the seat away, or passes it to the AI, without yet looking whether the game goes on. True when the
     /// seat left the game.
     bool MarkBooted(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy);

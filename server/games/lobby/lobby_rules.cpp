@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "server/games/end/game_results.hpp"
+#include "server/games/hosted/hooks_outside.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/mail/mailer.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/outside_the_write.hpp"
 #include "shared/authority/setup/server_game_validate.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -195,6 +197,33 @@ void ValidateSettings(GameStartSettings& settings, const Account& chooser, const
                                                          {.EqualsTemplateOpt = StillTheBuiltInTemplate});
 }
 
+/// The id of a new game and when it was made. A game whose mods make its settings asks for their hooks outside the
+/// write, which is tried again once they ran on the game as it was made: each try makes it with the id that the first
+/// drew, unless another game took that id meanwhile, and at the first try's time, so that the hooks saw the game that
+/// is kept. On PostgreSQL an id drawn is never drawn again, so only a game of this write's first try could have it.
+struct NewGame {
+    GameIDType ID;
+    DateTime At;
+};
+NewGame NewGameMark(Transaction& db, bool withMods) {
+    OutsideTheWrite* const outside = withMods && Store::WritingHere() ? OutsideTheWrite::Here() : nullptr;
+    if (!outside) {
+        return {GameRows(db).NextID(), TimeZk::Now()};
+    }
+    const int count = outside->Count("new game");
+    const std::string id = fmt::format("game id {}", count);
+    const std::string at = fmt::format("game made at {}", count);
+    if (const std::optional<std::int64_t> kept = outside->Kept(id);
+        kept && !db.Integer("SELECT 1 FROM games WHERE id = ?", {*kept})) {
+        const DateTime now = TimeZk::Now();
+        return {GameIDType(static_cast<int>(*kept)), DateTime(outside->Kept(at).value_or(now.Ticks()), now.Kind())};
+    }
+    const NewGame made{GameRows(db).NextID(), TimeZk::Now()};
+    outside->Keep(id, Id(made.ID));
+    outside->Keep(at, made.At.Ticks());
+    return made;
+}
+
 }  // namespace
 
 CheckedSettings CheckNewGameSettings(const ServerOptions& options, Transaction& db, GameStartSettings& settings,
@@ -222,26 +251,33 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     }
 
     HostedGame game;
-    game.CreateHelper(GameRows(store.Db()).NextID(), atStartDivideIntoTeamsOf, settings, map);
+    const NewGame made = NewGameMark(store.Db(), settings.HasMods());
+    game.CreateHelper(made.ID, atStartDivideIntoTeamsOf, settings, map);
+    game.Game.LastTurnTime = made.At;
     auto linked = std::make_shared<GameSettings>(game.Settings());
+    linked->Created = made.At;
     linked->SinglePlayer = false;
     linked->StartedBy = creator.ID();
     linked->MegaGame = megaGamePlayers;
     game.Game.LinkSettings(linked);
     store.LinkMods(game);
-    const auto check = [&](const GameSettings& made) {
-        GameSettings copy = made;
-        ValidateSettings(copy, chooser, checked, rights.CheckedBefore);
-    };
-    if (game.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{linked, check})) {
-        // The scripts keep their hold on the settings they were handed; the game goes on with a copy of what they
-        // made of them, which must still be a game this server hosts.
-        ValidateSettings(*linked, chooser, checked, rights.CheckedBefore);
-        game.Game.LinkSettings(std::make_shared<GameSettings>(*linked));
-    }
+    RunHooksOf(game, "created", [chooser, checked, checkedBefore = rights.CheckedBefore](HostedGame& made) {
+        auto handed = std::make_shared<GameSettings>(made.Settings());
+        made.Game.LinkSettings(handed);
+        const auto check = [&](const GameSettings& changed) {
+            GameSettings copy = changed;
+            ValidateSettings(copy, chooser, checked, checkedBefore);
+        };
+        if (made.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{handed, check})) {
+            // The scripts keep their hold on the settings they were handed; the game goes on with a copy of what
+            // they made of them, which must still be a game this server hosts.
+            ValidateSettings(*handed, chooser, checked, checkedBefore);
+            made.Game.LinkSettings(std::make_shared<GameSettings>(*handed));
+        }
+    });
     game.SetCachedSettingsString();
     game.Creator = creator.ID();
-    game.Created = TimeZk::Now();
+    game.Created = made.At;
     // Open games are listed for as long as they have open seats, so theirs never stop being advertised.
     game.Game.OpenSeatExpirationDate = DateTime::MaxValue;
     game.MegaGame = megaGamePlayers;

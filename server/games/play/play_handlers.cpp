@@ -1,5 +1,6 @@
 #include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/games/hosted/hooks_outside.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -50,9 +51,11 @@ void TellTeammates(Caller& who, const HostedGame& game) {
 bool SendOrders(Caller& who, GameIDType gameID, const OrderList& orders, int turnNumber, bool autopilotUsed, bool) {
     GameChange change(who, gameID);
     if (!change.WorkedOut) {
-        PlayingSeat(change.Game, who.ID);
-        change.Game.SendOrders(who.ID, turnNumber, orders, autopilotUsed);
-        change.Game.PlayAIs();
+        RunHooksOf(change.Game, "orders", [player = who.ID, turnNumber, orders, autopilotUsed](HostedGame& game) {
+            PlayingSeat(game, player);
+            game.SendOrders(player, turnNumber, orders, autopilotUsed);
+            game.PlayAIs();
+        });
     }
     change.Save();
     return EndVacation(who);
@@ -77,9 +80,12 @@ bool SendTerritoryPicks(Caller& who, GameIDType gameID, const std::optional<std:
                         bool autopilotUsed, bool) {
     GameChange change(who, gameID);
     if (!change.WorkedOut) {
-        PlayingSeat(change.Game, who.ID);
-        change.Game.TerritoriesPicked(who.ID, picks.value_or(TerritoryPicks()), autopilotUsed);
-        change.Game.PlayAIs();
+        RunHooksOf(change.Game, "picks",
+                   [player = who.ID, picks = picks.value_or(TerritoryPicks()), autopilotUsed](HostedGame& game) {
+                       PlayingSeat(game, player);
+                       game.TerritoriesPicked(player, picks, autopilotUsed);
+                       game.PlayAIs();
+                   });
     }
     change.Save();
     return EndVacation(who);
@@ -140,22 +146,33 @@ std::optional<std::vector<std::optional<GameStanding>>> GetStandings(
 
 void Surrender(Caller& who, GameIDType gameID, bool surrender, bool) {
     GameChange change(who, gameID);
-    PlayingSeat(change.Game, who.ID);
-    change.Game.Surrender(who.ID, surrender);
-    change.Game.PlayAIs();
+    if (!change.WorkedOut) {
+        RunHooksOf(change.Game, "surrender", [player = who.ID, surrender](HostedGame& game) {
+            PlayingSeat(game, player);
+            game.Surrender(player, surrender);
+            game.PlayAIs();
+        });
+    }
     change.Save();
 }
 
 void AcceptSurrender(Caller& who, GameIDType gameID, PlayerIDType surrendering, bool accept, bool) {
     GameChange change(who, gameID);
-    PlayingSeat(change.Game, who.ID);
-    change.Game.AcceptSurrender(who.ID, surrendering, accept);
+    if (!change.WorkedOut) {
+        RunHooksOf(change.Game, "accept surrender", [player = who.ID, surrendering, accept](HostedGame& game) {
+            PlayingSeat(game, player);
+            game.AcceptSurrender(player, surrendering, accept);
+        });
+    }
     change.Save();
 }
 
 void VoteToEndGame(Caller& who, GameIDType gameID, bool endGame) {
     GameChange change(who, gameID);
-    change.Game.VoteToEnd(who.ID, endGame);
+    if (!change.WorkedOut) {
+        RunHooksOf(change.Game, "vote to end",
+                   [player = who.ID, endGame](HostedGame& game) { game.VoteToEnd(player, endGame); });
+    }
     change.Save();
 }
 
@@ -172,7 +189,10 @@ void BootPlayer(Caller& who, GameIDType gameID, PlayerIDType bootPlayerID, bool)
         BootTimer::Direct, [&] { return target.Player ? target.Player->OnVacationUntil : DateTime::MinValue; });
     Require(allowed != TimeSpan::MaxValue && TimeZk::Now() - target.TurnSince > allowed,
             ErrorTypes::CannotDirectBootYet);
-    change.Game.Boot(bootPlayerID, who.ID);
+    if (!change.WorkedOut) {
+        RunHooksOf(change.Game, "boot",
+                   [bootPlayerID, player = who.ID](HostedGame& game) { game.Boot(bootPlayerID, player); });
+    }
     change.Save();
 }
 

@@ -4,6 +4,7 @@
 
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/hosted/hooks_outside.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -41,8 +42,11 @@ TimersRun RunTimers(ServerCore& core, GameIDType gameID) {
         HostedGame game = store.Load(gameID);
         const int turnsBefore = game.Game.NumberOfLogicalTurns();
         const GameState stateBefore = game.Game.State;
-        const bool booted = game.BootThoseOutOfTime();
-        game.PlayAIs();
+        const bool booted = RunHooksOf(game, "timers", [](HostedGame& on) {
+            const bool any = on.BootThoseOutOfTime();
+            on.PlayAIs();
+            return any;
+        });
         const bool moved = game.Game.NumberOfLogicalTurns() != turnsBefore || game.Game.State != stateBefore;
         store.Save(game);
         return TimersRun{.Changed = booted || moved, .ToTell = moved ? PeopleIn(game) : std::vector<PlayerIDType>()};

@@ -8,6 +8,7 @@
 #include "server/games/chat/game_chat.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/games/hosted/hooks_outside.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -154,7 +155,9 @@ std::optional<std::string> GameCustomMessage(Caller& who, GameIDType gameID, Mod
     HostedGame game = store.Load(gameID);
     CallersSeat(game, who.ID);
     Require(game.Settings().Mods.contains(modID), ErrorTypes::ModKeyNotFound);
-    std::string answer = game.GameCustomMessage(who.ID, modID, payload);
+    std::string answer = RunHooksOf(game, "custom message", [sentBy = who.ID, modID, payload](HostedGame& on) {
+        return on.GameCustomMessage(sentBy, modID, payload);
+    });
     store.Save(game);
     return std::optional(std::move(answer));
 }

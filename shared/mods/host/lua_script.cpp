@@ -23,6 +23,7 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/globals/globals.hpp"
+#include "shared/mods/host/lua_arena.hpp"
 #include "shared/mods/host/lua_collisions.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
@@ -183,6 +184,8 @@ private:
 /// Lua's allocator is told the kind of each new object; a string's block holds its bytes, one more for the end, and
 /// a header whose size the script measures once.
 struct MemoryAccount {
+    /// Where the interpreter's blocks lie.
+    LuaArena* Arena = nullptr;
     std::size_t Used = 0;
     std::size_t Limit = 0;
     bool* Exceeded = nullptr;
@@ -535,7 +538,7 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
     const std::size_t before = block ? oldSize : 0;
     if (newSize == 0) {
         account.Used -= before;
-        std::free(block);
+        account.Arena->Free(block, before);
         return nullptr;
     }
     if (newSize > before && account.Used - before + newSize > account.Limit) {
@@ -559,9 +562,16 @@ void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t new
             return nullptr;
         }
     }
-    void* grown = std::realloc(block, newSize);
+    void* grown = account.Arena->Reallocate(block, before, newSize);
     if (grown) {
         account.Used = account.Used - before + newSize;
+    } else {
+        // The region is full before the bound, as blocks of many sizes may leave it: the mod is out of memory all
+        // the same.
+        if (!*account.Exceeded && account.Script) {
+            LuaScriptAccess::NoteWhereStopped(*account.Script);
+        }
+        *account.Exceeded = true;
     }
     return grown;
 }
@@ -700,7 +710,10 @@ std::string TimedOutMessage(TimeSpan elapsed) {
 
 // The script and the memory account travel together as the allocator's user data.
 struct LuaScript::Interpreter {
+    explicit Interpreter(std::size_t memoryLimit) : Arena(memoryLimit) {}
+
     void* Self[2];
+    LuaArena Arena;
     MemoryAccount Memory;
     HostObjects Objects;
 };
@@ -714,8 +727,9 @@ LuaScript::LuaScript(LuaScriptOptions options)
       _token(_options.Token ? _options.Token : std::make_shared<ModToken>()),
       _alive(std::make_shared<bool>(true)),
       _run(std::make_unique<RunState>()),
-      _interpreter(std::make_unique<Interpreter>()),
+      _interpreter(std::make_unique<Interpreter>(_options.MemoryLimit)),
       _chargePatterns([this](std::int64_t steps) { Charge(steps); }) {
+    _interpreter->Memory.Arena = &_interpreter->Arena;
     _interpreter->Memory.Limit = _options.MemoryLimit;
     _interpreter->Memory.Exceeded = &_run->MemoryExceeded;
     _interpreter->Self[0] = this;

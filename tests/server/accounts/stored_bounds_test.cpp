@@ -213,6 +213,31 @@ TEST_F(StoredBounds, OneAccountPostsAMebibyteADay) {
     EXPECT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), thread, post).Error);
 }
 
+TEST_F(StoredBounds, AnEditOfAPostKeepsThePostsBoundAndTakesTheDaysRoom) {
+    constexpr int kHelpForum = 11;
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const std::string post(20'000, 'p');
+    const auto thread =
+        Client->Ask(Message::CreateForumThreadAsync, ann.Login(), kHelpForum, std::string("Long"), post).Value;
+    // Fifty-one posts of 20,000 bytes leave 28,576 bytes of the day's mebibyte.
+    for (int n = 0; n < 50; ++n) {
+        Rest();
+        ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), thread, post).Error) << n;
+    }
+    const auto edit = [&](const std::string& text) {
+        Rest();
+        return Client->Ask(Message::EditPostAsync, ann.Login(), thread, 1, text);
+    };
+    EXPECT_TRUE(edit(post + "p").Is(ErrorTypes::StringTooLong));
+    EXPECT_FALSE(edit(post).Error);
+    // Each edit writes the post anew: ten edits of a long post would store ten posts' worth.
+    EXPECT_THAT(Refusal(edit(post)),
+                Optional(std::string("The server takes no more posts from you today; try again in 12 h")));
+    EXPECT_FALSE(edit("A short fix").Error);
+    Clock.Advance(TimeSpan::FromHours(12));
+    EXPECT_FALSE(edit(post).Error);
+}
+
 TEST_F(StoredBounds, TheAccountsOfOneAddressPostEightMebibytesADayBetweenThem) {
     constexpr int kHelpForum = 11;
     const std::string post(20'000, 'p');

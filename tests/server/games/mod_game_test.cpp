@@ -17,6 +17,7 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -72,6 +73,20 @@ protected:
         Accept(Bob, game);
         return game;
     }
+    /// The turn's hook becomes one that runs to its guard, and Ann commits her part of the next turn, which Bob's
+    /// orders end; the turn's number.
+    int AnnCommitsToATurnWhoseHookRunsLong(GameIDType game) {
+        EXPECT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
+                                      "function Server_AdvanceTurn_End(game, addOrder)\n"
+                                      "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
+                                      ".Territories) do end end\n"
+                                      "end"))
+                         .Error);
+        const int turn = Latest(Ann, game).TurnNumber + 1;
+        EXPECT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, Deployments(Ann, game), turn, false, false).Error);
+        return turn;
+    }
     OrderList Deployments(const Account& who, GameIDType game) {
         OrderList orders = BotOrders(who, game);
         std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
@@ -115,6 +130,22 @@ protected:
             ASSERT_FALSE(reply.Error) << reply.Error->what();
         }
         ASSERT_EQ(Latest(Ann, game).TurnNumber, turn);
+    }
+
+    /// Sends `other`'s writes one after another until `running` is answered, and returns the longest that one took.
+    template <class Result>
+    std::chrono::steady_clock::duration LongestWriteWhile(const Account& other, std::future<Result>& running) {
+        PostClient own(Port());
+        std::chrono::steady_clock::duration longest{};
+        int sent = 0;
+        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const auto began = std::chrono::steady_clock::now();
+            EXPECT_FALSE(own.Ask(Message::ChangeTimezoneAsync, other.Login(), 60 + sent).Error);
+            longest = std::max(longest, std::chrono::steady_clock::now() - began);
+            ++sent;
+        }
+        EXPECT_GT(sent, 3) << "the hook did not run long";
+        return longest;
     }
 
     const Account Ann = MakeAccount("ann@example.org", "Ann");
@@ -293,13 +324,15 @@ TEST_F(ModGames, WhatAGamesHooksTookIsSavedFromTheGameThatItWasMovedTo) {
                                   "setReturn({}) end"))
                      .Error);
     const GameIDType game = Started();
+    // The hooks run outside any write, as the server runs them.
+    server::HostedGame loaded =
+        Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
+    loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+    loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
+    server::HostedGame moved = std::move(loaded);
+    server::HostedGame copied = moved;
     Core().Db.Write([&](server::Transaction& db) {
         server::GameStore store(Core(), db);
-        server::HostedGame loaded = store.Load(game);
-        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
-        loaded.GameCustomMessage(Ann.ID, ModID, SerializeModTable("CustomMessage", ModTable()));
-        server::HostedGame moved = std::move(loaded);
-        server::HostedGame copied = moved;
         store.Save(copied);
         store.Save(moved);
         store.Save(moved);
@@ -480,16 +513,8 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
 // committed, rather than waiting behind a writing transaction that sits open while the hook runs.
 TEST_F(ModGames, ATurnWhoseModRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
     const GameIDType game = AnnAndBobWithTheFloodMod();
-    const auto deployments = [&](const Account& who) { return Deployments(who, game); };
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua",
-                                  "function Server_AdvanceTurn_End(game, addOrder)\n"
-                                  "  while true do for id, territory in pairs(game.ServerGame.LatestTurnStanding"
-                                  ".Territories) do end end\n"
-                                  "end"))
-                     .Error);
-    const int turn = Latest(Ann, game).TurnNumber + 1;
-    ASSERT_FALSE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, deployments(Ann), turn, false, false).Error);
-    const OrderList bobs = deployments(Bob);
+    const int turn = AnnCommitsToATurnWhoseHookRunsLong(game);
+    const OrderList bobs = Deployments(Bob, game);
     std::atomic<bool> bobAnswered = false;
     std::future<Reply<bool>> ending = std::async(std::launch::async, [&] {
         PostClient own(Port());
@@ -509,6 +534,109 @@ TEST_F(ModGames, ATurnWhoseModRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
     EXPECT_EQ(ended.Error->ErrorType, ErrorTypes::ModFailed);
     EXPECT_THAT(ended.Error->what(), HasSubstr("Script timed out after"));
     EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1);
+}
+
+/// The longest that another player's write may wait while a hook runs on: a third of the bound of a hook's run.
+constexpr auto kAnsweredWithin = std::chrono::seconds(1);
+
+// A hook of every kind that runs to its guard runs outside any writing transaction: meanwhile another player's writes
+// are committed at once, rather than waiting behind a write that sits open while the hook runs.
+TEST_F(ModGames, AHookOfEachKindThatRunsLongHoldsNoOtherPlayersWriteMeanwhile) {
+    constexpr std::string_view kForever = "  while true do local t = {} for i = 1, 100 do t[i] = tostring(i) end end\n";
+    struct LongHook {
+        std::string_view File;
+        std::string_view Begins;
+        /// Makes the game that the hook runs in, if the request needs one.
+        std::function<GameIDType()> Before;
+        /// The request that runs the hook, and the player whose writes go on meanwhile.
+        std::function<std::optional<ServerException>(PostClient&, GameIDType)> Runs;
+        const Account* Other;
+    };
+    const LongHook hooks[] = {
+        {"Server_Created.lua", "function Server_Created(game, settings)\n", [] { return GameIDType(); },
+         [&](PostClient& own, GameIDType) {
+             return own
+                 .Ask(Message::CreateGameAsync, Ann.Login(), std::vector{InviteOf(Ann), InviteOf(Bob), AI()}, 0,
+                      WithMod())
+                 .Error;
+         },
+         &Bob},
+        {"Server_StartGame.lua", "function Server_StartGame(game, standing)\n",
+         [&] {
+             return Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
+         },
+         [&](PostClient& own, GameIDType game) {
+             return own.Ask(Message::AcceptGameAsync, Bob.Login(), game, std::optional<GameColor>(), false).Error;
+         },
+         &Ann},
+        {"Server_GameCustomMessage.lua", "function Server_GameCustomMessage(game, playerID, payload, setReturn)\n",
+         [&] {
+             const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
+             Accept(Bob, game);
+             return game;
+         },
+         [&](PostClient& own, GameIDType game) {
+             return own
+                 .Ask(Message::GameCustomMessageAsync, Ann.Login(), game, ModID, true,
+                      SerializeModTable("CustomMessage", ModTable()))
+                 .Error;
+         },
+         &Bob},
+    };
+    bool published = false;
+    for (const LongHook& hook : hooks) {
+        const std::string code = fmt::format("{}{}end", hook.Begins, kForever);
+        ASSERT_FALSE(Upload(Ann, Code(hook.File, code)).Error) << hook.File;
+        if (!std::exchange(published, true)) {
+            Publish();
+        }
+        const GameIDType game = hook.Before();
+        std::future<std::optional<ServerException>> running = std::async(std::launch::async, [&] {
+            PostClient own(Port());
+            return hook.Runs(own, game);
+        });
+        EXPECT_LT(LongestWriteWhile(*hook.Other, running), kAnsweredWithin) << hook.File;
+        const std::optional<ServerException> failed = running.get();
+        ASSERT_TRUE(failed) << hook.File;
+        EXPECT_EQ(failed->ErrorType, ErrorTypes::ModFailed) << hook.File;
+        EXPECT_THAT(failed->what(), HasSubstr("Script timed out after")) << hook.File;
+        if (hook.File == "Server_StartGame.lua") {
+            EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers) << "a failed start is undone";
+        }
+    }
+}
+
+// A turn worked out ahead from a game that changed before its commit is worked out again outside the write, from the
+// game as it is then stored, rather than inside the commit.
+TEST_F(ModGames, ATurnWhoseGameChangedBeforeItsCommitIsWorkedOutAgainOutsideTheWrite) {
+    const GameIDType game = AnnAndBobWithTheFloodMod();
+    const int turn = AnnCommitsToATurnWhoseHookRunsLong(game);
+    const OrderList bobs = Deployments(Bob, game);
+    const auto began = std::chrono::steady_clock::now();
+    std::future<Reply<bool>> ending = std::async(std::launch::async, [&] {
+        PostClient own(Port());
+        return own.Ask(Message::SendOrdersAsync, Bob.Login(), game, bobs, turn, false, false);
+    });
+    // While Bob's turn is worked out ahead, the stored game changes: its commit no longer holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        ++stored.Game.Players.at(Ann.ID).OrdersRevision;
+        store.Save(stored);
+    });
+    EXPECT_LT(LongestWriteWhile(Ann, ending), kAnsweredWithin);
+    const Reply<bool> ended = ending.get();
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(ended.Error);
+    EXPECT_EQ(ended.Error->ErrorType, ErrorTypes::ModFailed);
+    EXPECT_THAT(ended.Error->what(), HasSubstr("Script timed out after"));
+    // Once ahead, and once again from the changed game: the hook ran to its guard twice.
+    EXPECT_GT(took, 2 * mods::LuaScript::WallClockGuard);
+    EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1);
+    const server::HostedGame stored =
+        Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
+    EXPECT_EQ(stored.Game.Players.at(Ann.ID).OrdersRevision, 2) << "the change between is kept";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/autoplay/kelv_auto_play.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
@@ -262,6 +265,14 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
              {"a recipe that takes no time",
               [&](KelvSession& s) {
                   aRecipe(s, {{KelvResourceType::Copper, 3}}, 0);
+              }},
+             {"a smelter that would give back less than nothing",
+              [&](KelvSession& s) {
+                  KelvReward reward = s.Level().TerritoryReward.at(TerritoryIDType(6));
+                  s.SP().AddTerritory(TerritoryIDType(6));
+                  s.SP().GrantReward(reward, "6", nullptr);
+                  static_cast<KelvAssetSmelterOrCrafter&>(*s.SP().AssetsOwned.at("smelter6")).ResourcesSpentToStart =
+                      Dictionary<KelvResourceType, double>{{KelvResourceType::Copper, -2}};
               }},
              {"a tech worth 100%", [&](KelvSession& s) { aTech(s, 1); }},
              {"a tech worth less than nothing", [&](KelvSession& s) { aTech(s, -0.25); }},

@@ -298,6 +298,17 @@ TEST(ModHooks, BoundTheStartOfAGameAsATurnIsBound) {
     }
 }
 
+/// Three turns of the same orders from the same seed, as the game then stands.
+std::string PlayedThreeTurns(bool withMod) {
+    const ScopedRandomSeed seed(11);
+    const ManualClock clock;
+    ServerGameSP game = Hosted(withMod);
+    for (int turn = 0; turn < 3; ++turn) {
+        PlayTurn(game, {Move(1, 1, 2, 10), Move(2, 3, 2, 4)});
+    }
+    return SerializeSPEGame::SerializeBody(game);
+}
+
 // Every seat and the server play a game from its seed and its orders alone: played twice, it ends the same, with a mod
 // that decides by the order in which `pairs` walks its texts and its stored data, and by what `tostring` shows, and
 // without one.
@@ -315,15 +326,7 @@ function Server_AdvanceTurn_End(game, addOrder)
     addOrder(Zk.GameOrderEvent.Create(0, table.concat(walked, ' ', 1, 12) .. ' ' .. tostring({}) .. ' ' ..
         tostring(print), nil, {change}))
 end)";
-    const auto play = [](bool withMod) {
-        const ScopedRandomSeed seed(11);
-        const ManualClock clock;
-        ServerGameSP game = Hosted(withMod);
-        for (int turn = 0; turn < 3; ++turn) {
-            PlayTurn(game, {Move(1, 1, 2, 10), Move(2, 3, 2, 4)});
-        }
-        return SerializeSPEGame::SerializeBody(game);
-    };
+    const auto play = [](bool withMod) { return PlayedThreeTurns(withMod); };
     for (const bool withMod : {false, true}) {
         std::optional<LuaMod> mod;
         if (withMod) {
@@ -335,6 +338,31 @@ end)";
             EXPECT_THAT(first, HasSubstr("table: 0x00000001 function: 0x00000002"));
         }
     }
+}
+
+// A mod's tables and functions lie where its own interpreter put them, whatever else the process holds, so that a
+// walk over keys that are tables or functions takes the same order on every seat and the server.
+TEST(ModHooks, AGameWhoseModDecidesByTheOrderOfKeysThatAreTablesOrFunctionsEndsTheSameWhateverTheProcessHolds) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    local keyed = {}
+    for i = 1, 12 do
+        keyed[{i}] = i
+        keyed[function() return i end] = 100 + i
+    end
+    local order = {}
+    for _, value in pairs(keyed) do order[#order + 1] = value end
+    local change = Zk.TerritoryModification.Create(2 + order[1] % 3)
+    change.SetArmiesTo = order[2] % 50
+    addOrder(Zk.GameOrderEvent.Create(0, table.concat(order, ' '), nil, {change}))
+end)");
+    const std::string first = PlayedThreeTurns(true);
+    // What a seat's process holds besides the game differs from seat to seat.
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int bytes = 24; bytes < 24 * 400; bytes += 24) {
+        held.push_back(std::make_unique<char[]>(bytes));
+    }
+    EXPECT_EQ(PlayedThreeTurns(true), first);
 }
 
 }  // namespace
