@@ -419,7 +419,7 @@ void KelvSessionScene::CheckAutoPlay() {
 
 bool KelvSessionScene::TellsOfTimeAway() const {
     return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && (_impl->IdleTimeDialogOpt->IsOpenOrOpening() ||
-                                                                 _impl->IdleTimeDialogOpt->IsWaitingItsTurn()));
+                                                                     _impl->IdleTimeDialogOpt->IsWaitingItsTurn()));
 }
 
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {

@@ -89,7 +89,7 @@ struct ShownGift {
 
 /// One window per gift, the next once the last is closed, so that none hides another.
 void ShowGiftsInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vector<ShownGift>> gifts,
-                std::size_t next) {
+                     std::size_t next) {
     if (next >= gifts->size() || !alive) {
         return;
     }

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/battles/kelv_battle_top_left.hpp"
-#include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+#include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/shell/notices/toast_manager.hpp"
 #include "client/ui/dialogs/dialog.hpp"
@@ -58,20 +58,19 @@ struct ABattleEnd : testing::Test, test::TestApp {
 
     /// The server answers each achievement earned with a notice of its points.
     void NoticeEachAchievement() {
-        Server.On(Message::ClientSideAchievementAsync,
-                  [this](const std::optional<Auth>&, const std::vector<AchievementEnum>& achievements) {
-                      ClientSideAchievementReturn earned;
-                      earned.Toasts.emplace().Level = 3;
-                      for (const AchievementEnum achievement : achievements) {
-                          earned.Awarded[achievement] = true;
-                          PointsAwarded award{
-                              .Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
-                              .NumPoints = 25};
-                          earned.Toasts->UnseenToasts.push_back(
-                              {.Data = ToastDataPointAward{.Award = std::move(award)}, .ID = ++_nextToast});
-                      }
-                      return std::optional(std::move(earned));
-                  });
+        Server.On(Message::ClientSideAchievementAsync, [this](const std::optional<Auth>&,
+                                                              const std::vector<AchievementEnum>& achievements) {
+            ClientSideAchievementReturn earned;
+            earned.Toasts.emplace().Level = 3;
+            for (const AchievementEnum achievement : achievements) {
+                earned.Awarded[achievement] = true;
+                PointsAwarded award{.Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
+                                    .NumPoints = 25};
+                earned.Toasts->UnseenToasts.push_back(
+                    {.Data = ToastDataPointAward{.Award = std::move(award)}, .ID = ++_nextToast});
+            }
+            return std::optional(std::move(earned));
+        });
     }
 
     /// The notices that show on the tab in front.
@@ -177,7 +176,7 @@ TEST_F(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
             Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
             Click(info->DoneBtn);
         } else {
-            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)       ? "time away"
+            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
                               : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
                                                                                   : window.Owner().Name());
             Press(KeyCode::Escape);
@@ -211,7 +210,8 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
         for (const ToastDialog* toast :
              SceneControllers::LastOpt()->PersistantDialogs().GetAllInChildren<ToastDialog>()) {
             if (!toast->Owner().IsActiveInHierarchy() || !toast->IsOpenOrOpening() ||
-                (std::ranges::any_of(looked, [toast](const Handle<ToastDialog>& each) { return each.Get() == toast; }) &&
+                (std::ranges::any_of(looked,
+                                     [toast](const Handle<ToastDialog>& each) { return each.Get() == toast; }) &&
                  !all)) {
                 continue;
             }
