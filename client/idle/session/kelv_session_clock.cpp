@@ -418,8 +418,7 @@ void KelvSessionScene::CheckAutoPlay() {
 }
 
 bool KelvSessionScene::TellsOfTimeAway() const {
-    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && (_impl->IdleTimeDialogOpt->IsOpenOrOpening() ||
-                                                                     _impl->IdleTimeDialogOpt->IsWaitingItsTurn()));
+    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && _impl->IdleTimeDialogOpt->IsOpenOrOpening());
 }
 
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
@@ -427,7 +426,9 @@ void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, 
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }
-    IdleTimeDialog& dialog = ShowInTurn<IdleTimeDialog>(
+    // What the time away brought is told first, over a victory that it won: the windows that open by themselves
+    // after it wait their turn behind it.
+    IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(
         GenericContainer(), Stack(), elapsed, SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
     _impl->IdleTimeDialogOpt = dialog;
     if (PersistInIndex) {
