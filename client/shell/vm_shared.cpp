@@ -6,6 +6,7 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/application/app_state.hpp"
+#include "client/platform/application/community_news.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
@@ -166,8 +167,20 @@ void GenericDown(const std::string& payload) {
             SignIn::CurrentPlayer().CachedAvailableCoins = JsonValueUtility::GetIntOrThrow(notice, "Coins");
             App().CoinsChanged.Raise();
         }
+    } else if (command == "ClanWarTimeslotOpen") {
+        // A clan war timeslot opened or closed: the account's corner and its menu show it at once.
+        const auto timeslot = notice.find("Timeslot");
+        MessageExtrasVM& extras = MessageExtrasVM::Get();
+        extras.EligibleForClanWarTimeslot = timeslot != notice.end() && timeslot->is_number_integer()
+                                                ? std::optional(timeslot->get<int>())
+                                                : std::nullopt;
+        if (extras.UnreadMailFlagChangedOpt) {
+            extras.UnreadMailFlagChangedOpt();
+        }
     } else if (command == "ForumPosted") {
         App().ForumPosted.Raise();
+    } else if (command == "ClanForumPosted") {
+        CommunityNews::ClanForumPosted().Raise();
     } else if (command == "DiscussionUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
             refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));

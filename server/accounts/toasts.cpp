@@ -5,6 +5,7 @@
 #include "server/accounts/level_unlocks.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/maps/map_store.hpp"
+#include "server/store/kept_reads.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -18,6 +19,15 @@ struct StoredToast {
 
     void Fields(auto& io) { io("Data", Data); }
 };
+
+/// That no toast waits for the account, kept until any change of it (`KeptReads::Of::NoToasts`): a game's every read
+/// of its latest turn asks, and most players have none waiting.
+struct NoToastsKept {};
+
+/// Every writer of an account's toasts tells the processes that keep its reads, as a change of its mail.
+void ToastsChanged(Transaction& db, PlayerIDType player) {
+    db.DropKept(player, KeptReads::Mail);
+}
 
 UnlockedMapInfo UnlockedMap(const MapInfo& map) {
     return {.AverageRating = map.AverageRating,
@@ -51,6 +61,7 @@ void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> ga
     db.Execute("INSERT INTO toasts (account, game, data, at, version) VALUES (?, ?, ?, ?, ?)",
                {Id(player), game ? SqlValue(Id(*game)) : SqlValue(nullptr), stored.Record,
                 std::int64_t{TimeZk::UtcNow().Ticks()}, stored.Version});
+    ToastsChanged(db, player);
 }
 
 quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
@@ -86,15 +97,28 @@ quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, Play
 }
 
 std::optional<quorvel::Toasts> WaitingToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
-    if (!db.Integer("SELECT id FROM toasts WHERE account = ? LIMIT 1", {Id(player)})) {
+    KeptReads* const kept = db.Kept();
+    if (kept && kept->Find<NoToastsKept>(player, KeptReads::Of::NoToasts)) {
         return std::nullopt;
     }
-    return UnseenToasts(options, db, player);
+    if (db.Integer("SELECT id FROM toasts WHERE account = ? LIMIT 1", {Id(player)})) {
+        return UnseenToasts(options, db, player);
+    }
+    if (kept && db.Writes()) {
+        // Kept once the write is committed, and not if it is undone.
+        db.KeepAfterCommit(player, KeptReads::Of::NoToasts, NoToastsKept{}, db.KeptFrom(), {});
+    } else if (kept) {
+        kept->Keep(player, KeptReads::Of::NoToasts, NoToastsKept{}, db.KeptFrom());
+    }
+    return std::nullopt;
 }
 
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids) {
     for (const std::int64_t id : ids) {
         db.Execute("DELETE FROM toasts WHERE id = ? AND account = ?", {id, Id(player)});
+    }
+    if (!ids.empty()) {
+        ToastsChanged(db, player);
     }
 }
 

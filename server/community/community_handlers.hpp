@@ -12,6 +12,8 @@ struct Caller;
 inline constexpr const char* kMailArrivedCommand = "MailArrived";
 /// Once the write is committed, tells the discussion's other members' devices of the mail, if it is private.
 void TellOfMail(Caller& who, DiscussionIDType discussion);
+/// Once the write is committed, tells the members who have their clan's forum open that it has a new thread or post.
+void TellClanForumPosted(Caller& who, ClanIDType clan);
 
 /// The chat rooms' requests, their socket channels and the unread numbers in every reply's extras.
 void AddChatRoomHandlers(ServerCore& core);

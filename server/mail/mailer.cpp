@@ -100,7 +100,7 @@ bool Mailer::Send(MailMessage message) {
             }
             return false;
         }
-        const auto notBefore = std::chrono::steady_clock::now() + message.After;
+        const auto notBefore = Now() + message.After;
         _waiting.push_back({.Message = std::move(message), .NotBefore = notBefore});
         ++_added;
     }
@@ -182,10 +182,31 @@ std::string Mailer::Deliver(const MailMessage& message) {
     return error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(result));
 }
 
+void Mailer::UseClock(Clock clock) {
+    {
+        const std::scoped_lock lock(_mutex);
+        _clock = std::move(clock);
+        ++_added;
+    }
+    _changed.notify_all();
+}
+
+void Mailer::ClockMoved() {
+    {
+        const std::scoped_lock lock(_mutex);
+        ++_added;
+    }
+    _changed.notify_all();
+}
+
+std::chrono::steady_clock::time_point Mailer::Now() const {
+    return _clock ? _clock() : std::chrono::steady_clock::now();
+}
+
 void Mailer::Run(const std::stop_token& stop) {
     std::unique_lock lock(_mutex);
     while (!stop.stop_requested()) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Now();
         const auto due = std::ranges::find_if(_waiting, [&](const Waiter& w) { return w.NotBefore <= now; });
         if (due == _waiting.end()) {
             auto next = now + std::chrono::hours(1);
@@ -193,7 +214,8 @@ void Mailer::Run(const std::stop_token& stop) {
                 next = std::min(next, w.NotBefore);
             }
             const std::uint64_t seen = _added;
-            _changed.wait_until(lock, stop, next, [&] { return _added != seen; });
+            // The wait is measured on the device's clock for as long as the mail's clock says is left.
+            _changed.wait_for(lock, stop, next - now, [&] { return _added != seen; });
             continue;
         }
         Waiter waiter = std::move(*due);
@@ -237,7 +259,7 @@ void Mailer::Run(const std::stop_token& stop) {
                  fmt::format("A mail is tried again in {} s: {}",
                              std::chrono::duration_cast<std::chrono::seconds>(wait).count(), failure));
         }
-        waiter.NotBefore = std::chrono::steady_clock::now() + wait;
+        waiter.NotBefore = Now() + wait;
         _waiting.push_back(std::move(waiter));
     }
 }

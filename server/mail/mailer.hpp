@@ -46,6 +46,12 @@ public:
     /// The messages waiting or being sent.
     std::size_t Waiting() const;
 
+    /// What tells the time of the waits (the device's steady clock unless a test moves one of its own), and a word
+    /// that it moved, so that what has come due goes at once.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void UseClock(Clock clock);
+    void ClockMoved();
+
     /// The message as it goes to the relay: its header and its body in Base64, each line ended by CRLF.
     static std::string Compose(const MailMessage& message, const std::string& from, const std::string& messageID);
     /// Whether mail can be sent to the address: one "@", no blanks, no control characters and nothing that would end
@@ -62,7 +68,10 @@ private:
     /// One try; the relay's error when it failed.
     std::string Deliver(const MailMessage& message);
 
+    std::chrono::steady_clock::time_point Now() const;
+
     const MailRelayOptions _relay;
+    Clock _clock;
     const std::function<void(LogSeverity, const std::string&)> _log;
     mutable std::mutex _mutex;
     std::condition_variable_any _changed;

@@ -221,6 +221,10 @@ public:
     /// The games that this process decoded, which a load takes in place of decoding the same stored bytes again.
     /// Made by the games' handlers; unset, every load decodes.
     std::shared_ptr<GameCache> DecodedGames;
+    /// Forgets what this process knows of which clan war timeslot a player may sign up for, once a change of it is
+    /// kept: the player's own, or everyone's when the open timeslot itself changed. Set by the clan wars' handlers;
+    /// unset, nothing is known to forget.
+    std::function<void(std::optional<PlayerIDType>)> ForgetClanWarEligibility;
 
     /// Runs `step` on a thread of the core's own every `interval` until the core ends, while this server holds the
     /// lease on `job` among the servers that share the database; each write of the step checks that it still does

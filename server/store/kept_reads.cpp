@@ -128,6 +128,9 @@ void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as
     }
     Account& kept = _accounts[account];
     const Epoch now = ++_epoch;
+    // Whether a toast waits is read again after any change of the account, whatever it was.
+    kept.Values.erase(static_cast<std::uint8_t>(Of::NoToasts));
+    kept.Dropped[KindOf(Of::NoToasts)] = now;
     // A save that tells how the account is shown now changes nothing else of what its profile shows; any other
     // change of its sign-ins (its suspension among them) or of what shows it does.
     const bool profile = (change & Profile) != 0 || ((change & (SignIns | Shown)) != 0 && !as);

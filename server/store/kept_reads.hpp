@@ -23,8 +23,8 @@ namespace quorvel::server {
 class Transaction;
 
 /// What the process keeps of the reads that every request repeats while nothing they read has changed: a token's
-/// sign-in, and what is kept of each account (its unread mail and the like), so that the database is asked only when
-/// something changed.
+/// sign-in, and what is kept of each account (its unread mail, that no toast waits for it, and the like), so that the
+/// database is asked only when something changed.
 ///
 /// Exactly, or not at all. Every write that changes what a kept read shows drops the account's kept reads
 /// (`Transaction::DropKept`): at once, and again once its commit has ended, before anyone is told of it, so that its
@@ -55,8 +55,9 @@ public:
         std::int64_t LastUsed = 0;
     };
 
-    /// What else is kept of an account, each a value of its own type.
-    enum class Of : std::uint8_t { UnreadMail, FriendsList, FullProfile };
+    /// What else is kept of an account, each a value of its own type. `NoToasts` is kept only while none waits, and
+    /// goes with any change of the account: the writers of toasts drop its mail (`Mail`) as they write them.
+    enum class Of : std::uint8_t { UnreadMail, FriendsList, FullProfile, NoToasts };
     /// What a change of an account drops: its sign-ins, its unread mail, what shows the account (its own friends
     /// list and profile, and the lists of others that show it), or what its profile shows from elsewhere than its
     /// account. A drop of one holds back no keep of the others; a profile goes with any of them but the mail.
@@ -206,8 +207,9 @@ private:
         /// where they know.
         std::unordered_map<std::uint64_t, std::optional<ShownAs>> Dependents;
         /// When each kind of change last dropped it, 0 if never since the whole was: its sign-ins, its mail, what
-        /// shows it, its own list (what shows it, told without how it is shown) and its profile.
-        Epoch Dropped[5] = {0, 0, 0, 0, 0};
+        /// shows it, its own list (what shows it, told without how it is shown), its profile, and any change at all
+        /// (what tells that no toast waits).
+        Epoch Dropped[6] = {0, 0, 0, 0, 0, 0};
         /// How the drops of what shows it since `ShownOther` told that a profile shows it now, and the last that
         /// told otherwise or nothing; and the same of how a list shows it, since `ListedOther`.
         std::optional<ShownAs> ShownNow;
@@ -222,6 +224,7 @@ private:
             case Of::UnreadMail: return 1;
             case Of::FriendsList: return 3;
             case Of::FullProfile: return 4;
+            case Of::NoToasts: return 5;
         }
         return 0;
     }

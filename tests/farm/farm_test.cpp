@@ -833,11 +833,15 @@ TEST(Farm, UpgradedOneProcessAtATimeUnderLoadAnswersEveryDeviceAtItsVersionAndGo
             for (int n = 0; n < kPlayers / 2; ++n) {
                 newDevices.push_back(std::make_unique<Player>(*players[n], 20 + n, kNew));
                 newDevices.back()->Listen();
+                newDevices.back()->KeepAsking();
             }
         }
     }
     for (auto& player : players) {
         player->StopAsking();
+    }
+    for (auto& device : newDevices) {
+        device->StopAsking();
     }
 
     EXPECT_EQ(newest(), kNew) << "the farm went on writing the old version once every process was new";
@@ -867,6 +871,12 @@ TEST(Farm, UpgradedOneProcessAtATimeUnderLoadAnswersEveryDeviceAtItsVersionAndGo
         const auto [asked, unanswered] = players[n]->Asked();
         EXPECT_GT(asked, 0);
         EXPECT_THAT(unanswered, testing::IsEmpty()) << "player " << n << " asked " << asked << " times";
+    }
+    // And every request of the devices of the new version, once every process is new.
+    for (std::size_t n = 0; n < newDevices.size(); ++n) {
+        const auto [asked, unanswered] = newDevices[n]->Asked();
+        EXPECT_GT(asked, 0);
+        EXPECT_THAT(unanswered, testing::IsEmpty()) << "new device " << n << " asked " << asked << " times";
     }
     std::vector<std::uintmax_t> lengths(3, 0);
     EXPECT_THAT(LoggedSince(folder.Path(), lengths), testing::Not(testing::HasSubstr("Ticket "))) << "a request failed";

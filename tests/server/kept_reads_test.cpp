@@ -20,6 +20,7 @@
 #include "server/accounts/kept_friends.hpp"
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_hub.hpp"
@@ -31,9 +32,11 @@
 #include "shared/model/game/game_color.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/progress/toasts.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -567,6 +570,62 @@ TEST_F(KeptReadsOfAServer, MailAndNoticesShowAtTheNextRequestOnceSentReadOrAckno
                            std::vector<std::int64_t>{notices.Notifications[0].ID})
                      .Error);
     EXPECT_EQ(Unread(bob), std::pair(false, false));
+}
+
+// Whether a toast waits is asked with every game's latest turn, and kept while none does: a toast written, by the
+// server, by the operator's program beside it or through another process of the database, shows at the next request
+// there, and once it is seen, none shows again.
+TEST_F(KeptReadsOfAServer, AToastShowsAtTheNextRequestOnEveryProcessOnceWrittenAndNoneOnceItIsSeen) {
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const auto waiting = [&](PostClient& client) {
+        const std::optional<Toasts> toasts =
+            client.Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false)
+                .Require()
+                .Toasts;
+        return toasts ? toasts->UnseenToasts.size() : 0U;
+    };
+    const auto give = [&](server::Store& store, int level) {
+        store.Write([&](server::Transaction& db) {
+            server::AddToast(db, bob.ID, std::nullopt, ToastDataLevelUp{.NewLevel = level});
+        });
+    };
+    const auto seeAll = [&] {
+        std::vector<std::int64_t> seen;
+        const auto games =
+            Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false).Require();
+        for (const Toast& toast : games.Toasts.value().UnseenToasts) {
+            seen.push_back(toast.ID);
+        }
+        ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, bob.Login(), seen).Error);
+    };
+    ASSERT_EQ(waiting(*Client), 0U);
+    ASSERT_EQ(waiting(*Client), 0U);
+    give(Core().Db, 2);
+    EXPECT_EQ(waiting(*Client), 1U);
+    seeAll();
+    EXPECT_EQ(waiting(*Client), 0U);
+    EXPECT_EQ(waiting(*Client), 0U);
+
+    server::Store operatorStore = Beside();
+    give(operatorStore, 3);
+    if (OnPostgres()) {
+        EXPECT_TRUE(WaitUntil([&] { return waiting(*Client) == 1U; }));
+    } else {
+        EXPECT_EQ(waiting(*Client), 1U);
+    }
+    seeAll();
+    ASSERT_EQ(waiting(*Client), 0U);
+    if (!OnPostgres()) {
+        return;
+    }
+    ServerProcess other(Data.Path(), {"--no-rate-limits"});
+    PostClient toOther(other.Port());
+    ASSERT_EQ(waiting(toOther), 0U);
+    ASSERT_EQ(waiting(toOther), 0U);
+    give(Core().Db, 4);
+    EXPECT_TRUE(WaitUntil([&] { return waiting(toOther) == 1U; })) << "the other process kept that none waits";
+    seeAll();
+    EXPECT_TRUE(WaitUntil([&] { return waiting(toOther) == 0U; })) << "the other process kept the toast";
 }
 
 class KeptFriendsLists : public GamesTest {

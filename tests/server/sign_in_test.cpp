@@ -1,11 +1,16 @@
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <thread>
 
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/birthdays.hpp"
+#include "server/mail/mailer.hpp"
+#include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/players/notifications.hpp"
@@ -351,6 +356,49 @@ TEST_F(MailFromTheServer, ANoticeIsMailedOnlyToThoseWhoChoseMailForItsKind) {
     EXPECT_THAT(mailed[0].To, testing::ElementsAre("<bob@example.org>"));
     EXPECT_EQ(mailed[0].Subject, "Cat replied to the thread Openings");
     EXPECT_THAT(mailed[0].Body, HasSubstr("notification settings"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Relay.Messages().size(), 1u);
+}
+
+// A notice chosen by e-mail "after" some minutes waits that long, and goes only if it is still unread in the game
+// by then: the mail's clock is moved, not waited for.
+TEST_F(MailFromTheServer, ANoticeMailedAfterMinutesWaitsThemAndIsNotMailedOnceReadInTheGame) {
+    std::atomic<std::int64_t> movedMinutes = 0;
+    Core().Mail->UseClock([&movedMinutes, start = std::chrono::steady_clock::now()] {
+        return start + std::chrono::minutes(movedMinutes.load());
+    });
+    const auto moveClock = [&](int minutes) {
+        movedMinutes += minutes;
+        Core().Mail->ClockMoved();
+    };
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const auto thread =
+        Client->Ask(Message::CreateForumThreadAsync, cat.Login(), 11, std::string("Openings"), std::string("First"));
+    ASSERT_FALSE(thread.Error);
+    for (const auto& [who, after] : {std::pair{Ann, EmailSetting::After5}, std::pair{bob, EmailSetting::After15}}) {
+        ASSERT_FALSE(Client->Ask(Message::WatchForumThreadAsync, who.Login(), thread.Value, true).Error);
+        ASSERT_FALSE(Client
+                         ->Ask(Message::SetNotificationSettingsAsync, who.Login(), std::string("ForumWatch"), true,
+                               true, after, std::optional<std::string>())
+                         .Error);
+    }
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, cat.Login(), thread.Value, std::string("Second")).Error);
+    // Ann reads hers in the game at once.
+    const auto notices = Client->Ask(Message::GetInAppNotificationsAsync, Ann.Login(), 0, 10).Value.value();
+    ASSERT_THAT(notices.Notifications, testing::SizeIs(1));
+    ASSERT_FALSE(
+        Client->Ask(Message::AcknowledgeInAppNotificationsAsync, Ann.Login(), std::vector{notices.Notifications[0].ID})
+            .Error);
+
+    moveClock(14);
+    EXPECT_TRUE(Relay.WaitFor(1, std::chrono::milliseconds(500)).empty()) << "Ann's was read; Bob's is not yet due";
+    moveClock(1);
+    const auto mailed = Relay.WaitFor(1);
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_THAT(mailed[0].To, testing::ElementsAre("<bob@example.org>"));
+    EXPECT_EQ(mailed[0].Subject, "Cat replied to the thread Openings");
+    moveClock(60);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Relay.Messages().size(), 1u);
 }

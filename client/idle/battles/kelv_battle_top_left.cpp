@@ -322,7 +322,7 @@ void KelvBattleEndDialog::Build() {
 }
 
 KelvBattleEndDialog& KelvBattleEndDialog::Open(KelvSessionScene& root, int finalRank) {
-    return ShowSoleDialog<KelvBattleEndDialog>(root.GenericContainer(), root.Stack(), root, finalRank);
+    return ShowSoleInTurn<KelvBattleEndDialog>(root.GenericContainer(), root.Stack(), root, finalRank);
 }
 
 void KelvBattleEndDialog::DoAward(int finalRank) {
@@ -374,7 +374,7 @@ void ShowArtifactsInTurn(engine::Handle<KelvSessionScene> root, std::shared_ptr<
         return;
     }
     KelvSessionScene& scene = *root.Get();
-    auto& dialog = ShowDialog<KelvArtifactInfoDialog>(scene.GenericContainer(), scene.Stack(), (*artifacts)[next],
+    auto& dialog = ShowInTurn<KelvArtifactInfoDialog>(scene.GenericContainer(), scene.Stack(), (*artifacts)[next],
                                                       nullptr, true, KelvPlayerVM::Current());
     dialog.OnClose.Add(dialog, [root, artifacts, next] { ShowArtifactsInTurn(root, artifacts, next + 1); });
 }

@@ -426,6 +426,8 @@ void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, 
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }
+    // What the time away brought is told first, over a victory that it won: the windows that open by themselves
+    // after it wait their turn behind it.
     IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(
         GenericContainer(), Stack(), elapsed, SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
     _impl->IdleTimeDialogOpt = dialog;

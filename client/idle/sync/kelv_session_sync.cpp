@@ -88,16 +88,16 @@ struct ShownGift {
 };
 
 /// One window per gift, the next once the last is closed, so that none hides another.
-void ShowInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vector<ShownGift>> gifts,
-                std::size_t next) {
+void ShowGiftsInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vector<ShownGift>> gifts,
+                     std::size_t next) {
     if (next >= gifts->size() || !alive) {
         return;
     }
     KelvSessionScene& scene = *alive.Get();
     const ShownGift& gift = (*gifts)[next];
     KelvGiftAppliedDialog& dialog =
-        ShowDialog<KelvGiftAppliedDialog>(scene.GenericContainer(), scene.Stack(), gift.Message, gift.Lines);
-    dialog.OnClose.Add(dialog, [alive, gifts, next] { ShowInTurn(alive, gifts, next + 1); });
+        ShowInTurn<KelvGiftAppliedDialog>(scene.GenericContainer(), scene.Stack(), gift.Message, gift.Lines);
+    dialog.OnClose.Add(dialog, [alive, gifts, next] { ShowGiftsInTurn(alive, gifts, next + 1); });
 }
 
 /// How far a manual sync has come, for its notice.
@@ -479,7 +479,7 @@ void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts) {
                     // A gift that only carries a message still shows it.
                     shown->push_back({gift.Message, KelvGiftAppliedDialog::ApplyAndDescribe(scene, gift)});
                 }
-                ShowInTurn(alive, std::move(shown), 0);
+                ShowGiftsInTurn(alive, std::move(shown), 0);
                 KelvPersistence::MarkDirty("ApplyGifts");
             }));
 }

@@ -243,6 +243,7 @@ void SignOut(StackRef stack) {
     // The account's unread mail and notices go with it: the next account's replies tell its own, from the first,
     // rather than at the check that this account's last reply put off.
     MessageExtrasVM::Get().ResetUnreadMailFlag();
+    MessageExtrasVM::Get().EligibleForClanWarTimeslot.reset();
     MessageExtrasVM::CheckMailWithNextRequest();
     SignInPersistence::Delete();
     ForgetSavedCredentials();

@@ -60,6 +60,12 @@ std::string MenuCoinsText(const Player& player) {
     return SharedUtility::ToCommaString(player.CachedAvailableCoins);
 }
 
+/// The clan war timeslot that the server last said the player may join, while they are in a clan.
+std::optional<int> OpenClanWarTimeslot() {
+    const Player* player = SignIn::IsSignedIn() ? SignIn::CurrentPlayerOpt() : nullptr;
+    return player && player->ClanID ? MessageExtrasVM::Get().EligibleForClanWarTimeslot : std::nullopt;
+}
+
 bool SomethingUnread() {
     const MessageExtrasVM& extras = MessageExtrasVM::Get();
     return extras.UnreadMailFlag || extras.UnackedInAppNotifications;
@@ -163,7 +169,7 @@ void MailIcon::Update() {
     if (_isFlashing) {
         Owner().Stage().WakeWithin(static_cast<double>(500 - millisecond % 500) / 1000);
     }
-    icon->SetName(secondPicture ? "mark_email_unread" : "mail");
+    icon->SetName(secondPicture ? "mark_email_unread" : _isFlashing ? "mail" : _resting);
     Node(*icon).Tint(secondPicture ? Theme::kWarning : Theme::kStrongText);
 }
 
@@ -185,7 +191,7 @@ void TopRightControl::Build() {
                     .As(ChatContainer),
                 Row(Glyph("account_circle", Theme::kLeadIconSize).As(HeadImage),
                     Glyph("mail", Theme::kLeadIconSize).As(MailIconObject),
-                    Badge("Clan war", Tone::Warning).As(ClanWarHighlight))
+                    Badge("Clan war", Tone::Warning).As(ClanWarHighlight).Named("ClanWarBadge"))
                     .Gap(Theme::kTightGap)
                     .Clickable(TopRightBtn)
                     .Padding(Theme::kItemGap)
@@ -214,7 +220,7 @@ void TopRightControl::Refresh() {
     const bool unread = SomethingUnread();
     MailIconObject->SetActive(unread);
     HeadImage->SetActive(!unread);
-    ClanWarHighlight->SetActive(MessageExtrasVM::Get().EligibleForClanWarTimeslot.has_value());
+    ClanWarHighlight->SetActive(OpenClanWarTimeslot().has_value());
     RefreshChatNumber();
     const VantorAdmin& admin = VantorAdmin::Get();
     const auto text = AdminText(admin.Tier1, admin.Tier2);
@@ -310,26 +316,48 @@ void TopRightControl::ShowMenu() {
     if (player) {
         add(item("Profile", "person", [&stack, id = player->ID] { Open::FullProfile(stack, id); }));
         add(item("Achievements", "military_tech", [&stack] { Open::Achievements(stack); }));
-        // The entry's icon blinks while there is something in it to read, as the corner's icon does.
-        const auto blinking = [&](bool unread, Node entry) {
-            add(entry);
-            if (unread) {
-                entry.Get().Add<MailIcon>().SetFlashing(true);
-            }
-        };
-        const MessageExtrasVM& extras = MessageExtrasVM::Get();
-        const std::string mail = extras.UnreadMailFlag ? "Mail (unread)" : "Mail";
-        const std::string notifications = extras.UnackedInAppNotifications ? "Notifications (new)" : "Notifications";
-        blinking(extras.UnreadMailFlag, item(mail, "mail", [&stack] { Open::PrivateMail(stack); }).Named("MailBtn"));
-        blinking(extras.UnackedInAppNotifications, item(notifications, "notifications", [&stack] {
-                                                       Open::InAppNotifications(stack);
-                                                   }).Named("NotificationsBtn"));
+        // The entries say what waits in them as it changes while the menu is open: mail or a notice that arrives,
+        // the notifications read elsewhere, a clan war timeslot that opens or closes. An entry's icon blinks while
+        // there is something in it to read, as the corner's icon does.
+        ButtonRef mailEntry, noticesEntry, clanWarEntry;
+        add(MenuItem(mailEntry).WithIcon("mail").Named("MailBtn"));
+        mailEntry->Clicked.Add(*mailEntry, [&stack] { Open::PrivateMail(stack); });
+        add(MenuItem(noticesEntry).WithIcon("notifications").Named("NotificationsBtn"));
+        noticesEntry->Clicked.Add(*noticesEntry, [&stack] { Open::InAppNotifications(stack); });
         if (player->ClanID) {
             add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
         }
         // The season in progress, and over it the timeslot that the server says the player may still join.
-        add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars",
-                 "sports_kabaddi", [&stack] { SendrakSceneController::ClanWarBtnClicked(stack); }));
+        add(MenuItem(clanWarEntry).WithIcon("sports_kabaddi").Named("ClanWarsBtn"));
+        clanWarEntry->Clicked.Add(*clanWarEntry, [&stack] { SendrakSceneController::ClanWarBtnClicked(stack); });
+        const auto follow = [mailEntry, noticesEntry, clanWarEntry] {
+            const MessageExtrasVM& extras = MessageExtrasVM::Get();
+            const auto blink = [](const ButtonRef& entry, bool unread, const char* resting) {
+                if (!entry) {
+                    return;
+                }
+                MailIcon* icon = entry->Owner().Get<MailIcon>();
+                if (unread && !icon) {
+                    icon = &entry->Owner().Add<MailIcon>(resting);
+                }
+                if (icon) {
+                    icon->SetFlashing(unread);
+                }
+            };
+            if (mailEntry) {
+                mailEntry->SetText(extras.UnreadMailFlag ? "Mail (unread)" : "Mail");
+            }
+            blink(mailEntry, extras.UnreadMailFlag, "mail");
+            if (noticesEntry) {
+                noticesEntry->SetText(extras.UnackedInAppNotifications ? "Notifications (new)" : "Notifications");
+            }
+            blink(noticesEntry, extras.UnackedInAppNotifications, "notifications");
+            if (clanWarEntry) {
+                clanWarEntry->SetText(OpenClanWarTimeslot() ? "Clan wars (slot open)" : "Clan wars");
+            }
+        };
+        follow();
+        BlinkingStateEvent().Add(menu.Get(), follow);
     }
     // A member has their clan's entry instead: they would have to leave it to join another.
     if (!player || !player->ClanID) {

@@ -16,12 +16,16 @@ class SceneStack;
 /// Switches between the mail pictures every half second while there is something unread.
 class MailIcon final : public engine::Component {
 public:
+    /// `resting` is the icon shown while it does not flash.
+    explicit MailIcon(std::string resting = "mail") : _resting(std::move(resting)) {}
+
     void SetFlashing(bool flashing);
     bool IsFlashing() const { return _isFlashing; }
 
 private:
     void Update() override;
 
+    std::string _resting;
     bool _isFlashing = false;
     bool _redraw = true;
 };
@@ -65,7 +69,8 @@ private:
     SceneStack& _stack;
 };
 
-/// Raised whenever mail or notifications become read or unread, for every account control and mail icon.
+/// Raised whenever mail or notifications become read or unread, or the clan war timeslot open to the player changes,
+/// for every account control, its open menu and every mail icon.
 engine::Event<>& BlinkingStateEvent();
 
 }  // namespace quorvel

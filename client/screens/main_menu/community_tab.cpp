@@ -18,6 +18,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/lazy_section.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/news_reread.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -191,30 +192,12 @@ void CommunityTab::FollowForums() {
         return;
     }
     _forumsChannel = std::make_unique<SocketSubscription>("Forums");
-    App().ForumPosted.Add(*this, [this] { ForumPosted(); });
-}
-
-void CommunityTab::ForumPosted() {
-    if (std::exchange(_forumReadPending, true)) {
-        return;
-    }
-    const double sinceAsked =
-        _forumAsked ? (TimeZk::UtcNow() - *_forumAsked).TotalMilliseconds() : double{kForumRereadMilliseconds};
-    const int wait =
-        sinceAsked >= kForumRereadMilliseconds ? 0 : kForumRereadMilliseconds - static_cast<int>(sinceAsked);
-    TimerVM::Delay("CommunityTab-ForumPosted", wait, Bind([this] {
-                       _forumReadPending = false;
-                       if (Owner().IsActiveInHierarchy()) {
-                           ReadForum();
-                       } else {
-                           _forumBehind = true;
-                       }
-                   }));
+    _forumNews = std::make_unique<NewsReread>(*this, "CommunityTab-ForumPosted", kForumRereadMilliseconds,
+                                              [this] { ReadForum(); });
+    App().ForumPosted.Add(*this, [this] { _forumNews->Told(); });
 }
 
 void CommunityTab::ReadForum() {
-    _forumBehind = false;
-    _forumAsked = TimeZk::UtcNow();
     // Asked behind the player's back: no wait over the menu, and a failure leaves the row as it was.
     Message::GetForumThreadsAsync(SignIn::AuthOpt(), std::optional<int>(), 0, kForumThreadsShown,
                                   Bind([this](const Reply<std::optional<DiscussionInfos>>& reply) {
@@ -263,8 +246,8 @@ void CommunityTab::TabActivated() {
     LoggingVM::Log("CommunityTab", "Msg_TabActivated");
     if (!_retrieved || TimeZk::UtcNow() - *_retrieved > kStaleAfter) {
         Refresh();
-    } else if (_forumBehind) {
-        ReadForum();
+    } else if (_forumNews) {
+        _forumNews->Shown();
     }
 }
 
@@ -281,8 +264,9 @@ void CommunityTab::Refresh() {
         }
         return;
     }
-    _forumAsked = TimeZk::UtcNow();
-    _forumBehind = false;
+    if (_forumNews) {
+        _forumNews->Read();
+    }
     Message::GetCommunityTabAsync(SignIn::AuthOpt(),
                                   WaitDialogVM::During(_stack, "Loading community...", "GetCommunityTab",
                                                        Bind([this](Reply<std::optional<CommunityTabData>> reply) {

@@ -14,6 +14,7 @@
 namespace quorvel {
 
 class SceneStack;
+class NewsReread;
 class SocketSubscription;
 
 /// The community events, each with its link and whether the player may join.
@@ -75,7 +76,6 @@ private:
     void OnDestroy() override;
     void WireButtons();
     void FollowForums();
-    void ForumPosted();
     void ReadForum();
     void ShowMapOfTheWeek();
     void ShowBlog();
@@ -96,11 +96,7 @@ private:
     engine::ObjectRef _offlineNotice;
     engine::ObjectRef _laddersLoader;
     std::unique_ptr<SocketSubscription> _forumsChannel;
-    /// When the forum row was last asked for, by the tab's read or its own.
-    std::optional<DateTime> _forumAsked;
-    bool _forumReadPending = false;
-    /// A post was told while the tab was out of sight: its row is read when it is next shown.
-    bool _forumBehind = false;
+    std::unique_ptr<NewsReread> _forumNews;
     /// The forum row's lines as last shown, whose "… ago" is written again as time passes.
     std::vector<std::string> _forumLines;
 };

@@ -17,6 +17,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -101,8 +102,13 @@ void MapFamilyScene::Build() {
 void MapFamilyScene::ShowRejection() {
     RejectionContainer->SetActive(_fam.PendingRejection.has_value() && IsOwn(_fam));
     if (_fam.PendingRejection) {
+        // The server mails the note to the designer only where it sends mail at all.
         RejectionLabel->SetText("Please review the text below regarding your map: \n\n" +
-                                RichTextUtility::Literal(*_fam.PendingRejection));
+                                RichTextUtility::Literal(*_fam.PendingRejection) +
+                                (Deployment().ServerSendsMail
+                                     ? "\n\nThis information was also e-mailed to you in case you need to refer to "
+                                       "it later."
+                                     : ""));
     }
 }
 

@@ -98,7 +98,9 @@ void StartCreateGame(StackRef stack, bool singlePlayer, std::optional<MapIDType>
 }
 
 void ClanWarBtnClicked(StackRef stack) {
-    Open::ClanWar(stack, MessageExtrasVM::Get().EligibleForClanWarTimeslot);
+    // Only a member of a clan may join a timeslot; one who left has none open.
+    const Player* player = SignIn::IsSignedIn() ? SignIn::CurrentPlayerOpt() : nullptr;
+    Open::ClanWar(stack, player && player->ClanID ? MessageExtrasVM::Get().EligibleForClanWarTimeslot : std::nullopt);
 }
 
 void StartTemplate(StackRef stack, std::optional<bool> singlePlayer, TemplateIDType templateID, bool editTemplate) {

@@ -35,6 +35,8 @@ namespace {
 constexpr float kBuffer = 5;
 /// How often a notice that waits for a window to close looks again.
 constexpr int kRoomCheckMilliseconds = 500;
+/// How often a notice that shows looks for a window opened beneath it since, to make way for it.
+constexpr int kCoverCheckMilliseconds = 100;
 
 struct WaitingToast {
     engine::Handle<SceneController> Controller;
@@ -54,6 +56,7 @@ int ShowingOn(SceneController& controller) {
 }
 
 bool LaunchOn(SceneController& controller, const Toast& toast);
+void ToastClosed(SceneController& controller);
 
 /// Shows as many of the tab's waiting notices as it has room for, in the order they came.
 void LaunchWaiting(SceneController& controller) {
@@ -99,6 +102,27 @@ void WaitForRoom(SceneController& controller, const Toast& toast) {
     waiting.insert(waiting.begin(), {Handle(controller), toast});
     TimerVM::Delay("ToastManager.WaitForRoom-DontPauseTests", kRoomCheckMilliseconds,
                    controller.Bind([&controller] { LaunchWaiting(controller); }));
+}
+
+/// A notice that a window opens beneath while it shows makes way for it, as one that would cover a window waits, and
+/// shows again once there is room.
+void MakeWayForWindows(SceneController& controller, const Handle<ToastDialog>& shown, const Toast& toast) {
+    TimerVM::Delay("ToastManager.MakeWay-DontPauseTests", kCoverCheckMilliseconds,
+                   controller.Bind([&controller, shown, toast] {
+                       if (!shown || !shown->IsOpenOrOpening()) {
+                           return;
+                       }
+                       const Rect at = AtFullSize(shown->Owner());
+                       if (std::ranges::none_of(ModalWindowsOn(controller),
+                                                [&at](const Rect& window) { return window.Overlaps(at); })) {
+                           MakeWayForWindows(controller, shown, toast);
+                           return;
+                       }
+                       Log("Toasts", "Toast {} makes way for the window opened beneath it", toast.ID);
+                       shown->Owner().Destroy();
+                       WaitForRoom(controller, toast);
+                       ToastClosed(controller);
+                   }));
 }
 
 bool IsPointAward(const Toast& toast) {
@@ -152,6 +176,7 @@ bool LaunchOn(SceneController& controller, const Toast& toast) {
         return false;
     }
     controller.ToastOffset += height + kBuffer;
+    MakeWayForWindows(controller, Handle<ToastDialog>(dialog), toast);
     return true;
 }
 

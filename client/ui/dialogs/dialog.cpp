@@ -1,5 +1,6 @@
 #include "client/ui/dialogs/dialog.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/platform/logging/logging.hpp"
@@ -9,6 +10,7 @@
 #include "engine/layout/fitters.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {
 
@@ -19,6 +21,25 @@ namespace {
 constexpr Vector3 kShut{0.0001f, 0.0001f, 1};
 constexpr Vector3 kFullSize{1, 1, 1};
 constexpr Vector2 kMiddle{0.5f, 0.5f};
+
+/// Whether a window of the container other than this one is open and dims the rest.
+bool AnotherWindowIsOpen(const Object& container, const Dialog& except) {
+    return std::ranges::any_of(container.Children(), [&except](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog != &except && dialog->IsModal && dialog->IsOpenOrOpening() &&
+               child->IsActiveInHierarchy();
+    });
+}
+
+/// Opens the first of the container's windows that wait their turn, if no window is open by then.
+void OpenNextInTurn(const Object& container) {
+    for (const Object* child : container.Children()) {
+        if (Dialog* dialog = child->Get<Dialog>(); dialog && dialog->IsWaitingItsTurn()) {
+            dialog->StartDialog();
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -33,6 +54,15 @@ void Dialog::StartDialog() {
     if (IsDestroyed()) {
         return;
     }
+    if (WaitsItsTurn && Owner().Parent() && AnotherWindowIsOpen(*Owner().Parent(), *this)) {
+        if (!_waitingTurn) {
+            Logging::Log("Dialog", "{} waits for the window open before it", Owner().Name());
+        }
+        _waitingTurn = true;
+        SetActive(false);
+        return;
+    }
+    _waitingTurn = false;
     _started = true;
     if (IsModal) {
         ShowBackdrop();
@@ -55,6 +85,12 @@ void Dialog::StartDialog() {
 }
 
 void Dialog::CloseDialog(Action cont, std::optional<float> overrideClosingSpeed) {
+    if (_waitingTurn && !IsDestroyed()) {
+        // Dropped before it was seen: there is nothing to tell of its closing.
+        _waitingTurn = false;
+        Closed();
+        return;
+    }
     if (!_started || IsDestroyed()) {
         return;
     }
@@ -139,6 +175,16 @@ void Dialog::OnAttach() {
 
 void Dialog::OnDestroy() {
     RemoveBackdrop();
+    // A window taken away while open, with its screen or without closing, lets the next in turn open once the
+    // removal is over.
+    if (_started && IsModal && Owner().Parent()) {
+        const Handle<Object> container(*Owner().Parent());
+        TimerVM::Delay("Dialog.NextInTurn", 0, [container] {
+            if (container) {
+                OpenNextInTurn(*container.Get());
+            }
+        });
+    }
 }
 
 // After the layout has settled: halfway through a pass the size is one that the dialog will never have.
@@ -198,11 +244,16 @@ void Dialog::PlayScale(Vector3 from, Vector3 to, float seconds, EaseType ease, A
 
 void Dialog::Closed() {
     RemoveBackdrop();
+    const Handle<Object> container(Owner().Parent());
+    const bool wasModal = IsModal;
     if (DestroyOnClose) {
         Owner().Destroy();
     } else {
         Transform().SetLocalScale(kFullSize);
         SetActive(false);
+    }
+    if (wasModal && container) {
+        OpenNextInTurn(*container.Get());
     }
 }
 

@@ -31,6 +31,10 @@ public:
     bool StaysBeneath = false;
     /// Otherwise it may stand partly outside its container, as a window moved aside for the map does.
     bool KeepsInSight = true;
+    /// Opens by itself rather than at the player's asking, as a reward or the end of a battle does: while another
+    /// window of its container dims the rest, it waits unseen, and windows that wait open one at a time, in the order
+    /// they came, as each one before them closes. Set before `StartDialog`; `ShowInTurn` does.
+    bool WaitsItsTurn = false;
     EaseType EaseInType = EaseType::EaseOutBack;
     EaseType EaseOutType = EaseType::EaseOutQuad;
     float AnimationDuration = 0.15f;
@@ -54,6 +58,8 @@ public:
     virtual bool OnBackButton() { return IsModal; }
 
     bool IsOpenOrOpening() const { return _started; }
+    /// Made, and waiting for the windows before it to close.
+    bool IsWaitingItsTurn() const { return _waitingTurn; }
     bool IsAnimating() const { return _tween.IsRunning(); }
     bool IsOpening() const { return _started && IsAnimating(); }
     bool IsClosing() const { return !_started && IsAnimating(); }
@@ -94,6 +100,7 @@ private:
     engine::CanvasGroupRef _backdrop;
     TweenRunnerZk _tween;
     bool _started = false;
+    bool _waitingTurn = false;
     /// What each axis wanted and got when its shrinking was last logged, so that each fit is logged once.
     std::array<engine::Vector2, 2> _loggedShrink{};
 };
@@ -107,6 +114,15 @@ T& MakeDialog(engine::Object& container, StackRef stack, Args&&... args) {
 template <class T, class... Args>
 T& ShowDialog(engine::Object& container, StackRef stack, Args&&... args) {
     T& dialog = MakeDialog<T>(container, stack, std::forward<Args>(args)...);
+    dialog.StartDialog();
+    return dialog;
+}
+
+/// Like `ShowDialog`, for a window that opens by itself: it waits while another window of the container is open.
+template <class T, class... Args>
+T& ShowInTurn(engine::Object& container, StackRef stack, Args&&... args) {
+    T& dialog = MakeDialog<T>(container, stack, std::forward<Args>(args)...);
+    dialog.WaitsItsTurn = true;
     dialog.StartDialog();
     return dialog;
 }
@@ -126,6 +142,13 @@ template <class T, class... Args>
 T& ShowSoleDialog(engine::Object& container, StackRef stack, Args&&... args) {
     CloseDialogsOf<T>(container);
     return ShowDialog<T>(container, stack, std::forward<Args>(args)...);
+}
+
+/// Like `ShowInTurn`, but first closes, or drops while it waits, any dialog of the same class in that container.
+template <class T, class... Args>
+T& ShowSoleInTurn(engine::Object& container, StackRef stack, Args&&... args) {
+    CloseDialogsOf<T>(container);
+    return ShowInTurn<T>(container, stack, std::forward<Args>(args)...);
 }
 
 /// The root of the screen that the stack is showing, or its persistent layer if it shows none.

@@ -1,6 +1,4 @@
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "server/accounts/login_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
@@ -22,53 +20,14 @@ ClanWars Of(Visitor& who) {
     return ClanWars(who.Request.Server, who.Db, who.Request.AfterCommit);
 }
 
-/// Which timeslot each signed-in player may sign up for, as every reply to them says: read again once a minute at
-/// most, so that the menu's "slot open" follows the season without a read of the war's tables for every request.
-class EligibleTimeslots {
-public:
-    explicit EligibleTimeslots(ServerCore& core) : _core(core) {}
-
-    /// `readNow` is false where the reply is made at a commit, on the store's own thread, which must not wait for a
-    /// read: what is known then serves, or nothing is said until the next reply.
-    std::optional<int> Of(PlayerIDType player, bool readNow) {
-        const DateTime now = TimeZk::UtcNow();
-        {
-            std::scoped_lock lock(_mutex);
-            if (const auto known = _known.find(player);
-                known != _known.end() && (known->second.Until > now || !readNow)) {
-                return known->second.Timeslot;
-            }
+/// Once the write is kept, this process reads the player's timeslot again.
+void ForgetEligibilityOf(Caller& who, PlayerIDType player) {
+    who.Request.AfterCommit.push_back([&core = who.Request.Server, player] {
+        if (core.ForgetClanWarEligibility) {
+            core.ForgetClanWarEligibility(player);
         }
-        if (!readNow) {
-            return std::nullopt;
-        }
-        const std::optional<int> timeslot = _core.Db.ReadLatest([&](Transaction& db) {
-            AfterCommitActions none;
-            return ClanWars(_core, db, none).EligibleTimeslot(player);
-        });
-        std::scoped_lock lock(_mutex);
-        if (_known.size() >= kMostKnown) {
-            std::erase_if(_known, [&](const auto& entry) { return entry.second.Until <= now; });
-            if (_known.size() >= kMostKnown) {
-                _known.clear();
-            }
-        }
-        _known[player] = {.Timeslot = timeslot, .Until = now + kKeptFor};
-        return timeslot;
-    }
-
-private:
-    struct Known {
-        std::optional<int> Timeslot;
-        DateTime Until;
-    };
-    static constexpr std::size_t kMostKnown = 100'000;
-    static inline const TimeSpan kKeptFor = TimeSpan::FromMinutes(1);
-
-    ServerCore& _core;
-    std::mutex _mutex;
-    std::map<PlayerIDType, Known> _known;
-};
+    });
+}
 
 void ProcessNow(ServerCore& core) {
     core.WriteThenPush(
@@ -93,6 +52,7 @@ void AddClanWarHandlers(ServerCore& core) {
     table.On(Message::ClanWarTimeslotSignupAsync,
              [](Caller& who, int timeslot, const std::optional<TemplateIDType>& templateID) {
                  ClanWars(who.Request.Server, who.Db, who.Request.AfterCommit).Signup(who.ID, timeslot, templateID);
+                 ForgetEligibilityOf(who, who.ID);
              });
     table.On(Message::UpdateClanWarAsync, [](Guest& guest) {
         ClanWars(guest.Request.Server, guest.Db, guest.Request.AfterCommit).Process(TimeZk::UtcNow(), true);
@@ -116,7 +76,8 @@ void AddClanWarHandlers(ServerCore& core) {
                                       ? std::optional<ErrorTypes>()
                                       : std::optional(ErrorTypes::PermissionDenied);
                        });
-    auto eligible = std::make_shared<EligibleTimeslots>(core);
+    auto eligible = std::make_shared<ClanWarEligibility>(core);
+    core.ForgetClanWarEligibility = ClanWarEligibility::Hook{eligible};
     core.ExtrasDown.emplace_back([eligible](const HandleMessageContext&, std::optional<PlayerIDType> signedIn,
                                             MessageExtrasDown& extras, bool untilCommit) {
         if (signedIn) {

@@ -27,6 +27,7 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -111,6 +112,17 @@ std::vector<TemplateIDType> ClanWars::DefaultTemplates() {
 
 int ClanWars::StartSeason(const std::string& settings, const std::vector<TemplateIDType>& templates, DateTime start,
                           TimeSpan length) {
+    if (_processing) {
+        return OpenSeason(settings, templates, start, length);
+    }
+    const std::optional<ClanWarTimeslot> before = OpenSlotOfRunningSeason();
+    const int war = OpenSeason(settings, templates, start, length);
+    TellIfOpenSlotChanged(before ? std::optional(before->ID) : std::nullopt);
+    return war;
+}
+
+int ClanWars::OpenSeason(const std::string& settings, const std::vector<TemplateIDType>& templates, DateTime start,
+                         TimeSpan length) {
     ClanWar check{.Settings = settings};
     // Every member must read before the season is kept.
     Require(check.MinutesBetweenTimeslots() > 0 && !check.WinsPerTerritory().empty() && !templates.empty(),
@@ -208,24 +220,131 @@ std::optional<int> ClanWars::OpenTimeslot(int war) {
     return id ? std::optional(static_cast<int>(*id)) : std::nullopt;
 }
 
+std::optional<ClanWarTimeslot> ClanWars::OpenSlotOfRunningSeason() {
+    const auto war = _db.Integer("SELECT MAX(id) FROM clan_wars WHERE finished IS NULL");
+    const std::optional<int> open = war ? OpenTimeslot(static_cast<int>(*war)) : std::nullopt;
+    return open ? FindTimeslot(*open) : std::nullopt;
+}
+
 std::optional<int> ClanWars::EligibleTimeslot(PlayerIDType player) {
     const std::optional<ClanIDType> clan = ClanOf(player);
-    const auto war = _db.Integer("SELECT MAX(id) FROM clan_wars WHERE finished IS NULL");
-    if (!clan || !war) {
-        return std::nullopt;
-    }
-    const std::optional<int> open = OpenTimeslot(static_cast<int>(*war));
-    const std::optional<ClanWarTimeslot> slot = open ? FindTimeslot(*open) : std::nullopt;
+    const std::optional<ClanWarTimeslot> slot = clan ? OpenSlotOfRunningSeason() : std::nullopt;
     if (!slot) {
         return std::nullopt;
     }
-    Rows played =
-        _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?", {*war, Id(player)});
+    Rows played = _db.Query("SELECT clan, last_day FROM clan_war_plays WHERE war = ? AND account = ?",
+                            {std::int64_t{slot->ClanWarID}, Id(player)});
     if (played.executeStep() && (played.getColumn(0).getInt() != clan->GetValue() ||
                                  played.getColumn(1).getInt64() == DayOf(slot->StartTime))) {
         return std::nullopt;
     }
     return slot->ID;
+}
+
+// Every member of a clan hears which timeslot is open to them as soon as that changes, rather than with a later
+// reply, and each process forgets what it knew of it: the menu's "slot open" shows as the season or the slot opens.
+void ClanWars::TellIfOpenSlotChanged(std::optional<int> before) {
+    const std::optional<ClanWarTimeslot> slot = OpenSlotOfRunningSeason();
+    const std::optional<int> now = slot ? std::optional(slot->ID) : std::nullopt;
+    if (now == before) {
+        return;
+    }
+    std::vector<std::pair<PlayerIDType, Bytes>> told;
+    std::vector<std::pair<PlayerIDType, std::optional<int>>> known;
+    Rows members = _db.Query(
+        "SELECT m.account, m.clan, p.clan, p.last_day FROM clan_members m "
+        "LEFT JOIN clan_war_plays p ON p.war = ? AND p.account = m.account ORDER BY m.account",
+        {std::int64_t{slot ? slot->ClanWarID : 0}});
+    while (members.executeStep()) {
+        const bool playedElsewhere =
+            !members.getColumn(2).isNull() && (members.getColumn(2).getInt() != members.getColumn(1).getInt() ||
+                                               (slot && members.getColumn(3).getInt64() == DayOf(slot->StartTime)));
+        nlohmann::ordered_json notice = {{"command", "ClanWarTimeslotOpen"}, {"Timeslot", nullptr}};
+        if (slot && !playedElsewhere) {
+            notice["Timeslot"] = slot->ID;
+        }
+        const PlayerIDType member(members.getColumn(0).getInt());
+        known.emplace_back(member, slot && !playedElsewhere ? std::optional(slot->ID) : std::nullopt);
+        told.emplace_back(member, Message::HandleGenericDown.Frame(notice.dump()));
+    }
+    _after.push_back([&core = _core, told = std::move(told), known = std::move(known)] {
+        if (ClanWarEligibility* kept = ClanWarEligibility::KeptBy(core)) {
+            kept->Know(known);
+        }
+        for (const auto& [player, frame] : told) {
+            core.Sockets.PushToPlayer(player, frame);
+        }
+    });
+}
+
+// What each player may join.
+
+ClanWarEligibility* ClanWarEligibility::KeptBy(ServerCore& core) {
+    const auto* hook = core.ForgetClanWarEligibility.target<Hook>();
+    return hook ? hook->Kept.get() : nullptr;
+}
+
+ClanWarEligibility::Known ClanWarEligibility::Kept(std::optional<int> timeslot, DateTime now) const {
+    return {.Timeslot = timeslot,
+            .Until = _core.Db.OnPostgres() ? std::optional(now + TimeSpan::FromMinutes(1)) : std::nullopt};
+}
+
+std::optional<int> ClanWarEligibility::Of(PlayerIDType player, bool readNow) {
+    const DateTime now = TimeZk::UtcNow();
+    std::uint64_t generation = 0;
+    {
+        const std::scoped_lock lock(_mutex);
+        generation = _generation;
+        if (const auto known = _known.find(player);
+            known != _known.end() && (!known->second.Until || *known->second.Until > now || !readNow)) {
+            return known->second.Timeslot;
+        }
+    }
+    if (!readNow) {
+        return std::nullopt;
+    }
+    const std::optional<int> timeslot = _core.Db.ReadLatest([&](Transaction& db) {
+        AfterCommitActions none;
+        return ClanWars(_core, db, none).EligibleTimeslot(player);
+    });
+    const std::scoped_lock lock(_mutex);
+    // A change kept while it was read may have come after the read's view: what the change told serves, if it
+    // told this player's, and otherwise the next reply reads again.
+    if (generation != _generation) {
+        const auto known = _known.find(player);
+        return known != _known.end() ? known->second.Timeslot : timeslot;
+    }
+    if (_known.size() >= kMostKnown) {
+        std::erase_if(_known, [&](const auto& entry) { return entry.second.Until && *entry.second.Until <= now; });
+        if (_known.size() >= kMostKnown) {
+            _known.clear();
+        }
+    }
+    _known[player] = Kept(timeslot, now);
+    return timeslot;
+}
+
+void ClanWarEligibility::Forget(std::optional<PlayerIDType> player) {
+    const std::scoped_lock lock(_mutex);
+    ++_generation;
+    if (player) {
+        _known.erase(*player);
+    } else {
+        _known.clear();
+    }
+}
+
+void ClanWarEligibility::Know(const std::vector<std::pair<PlayerIDType, std::optional<int>>>& members) {
+    const DateTime now = TimeZk::UtcNow();
+    const std::scoped_lock lock(_mutex);
+    ++_generation;
+    _known.clear();
+    if (members.size() > kMostKnown) {
+        return;
+    }
+    for (const auto& [player, timeslot] : members) {
+        _known[player] = Kept(timeslot, now);
+    }
 }
 
 std::optional<ClanWarTimeslot> ClanWars::FindTimeslot(int timeslot) {
@@ -716,6 +835,14 @@ void ClanWars::Finish(const Season& season, DateTime now) {
 }
 
 void ClanWars::Process(DateTime now, bool startDefault) {
+    const std::optional<ClanWarTimeslot> before = OpenSlotOfRunningSeason();
+    _processing = true;
+    BringUpToDate(now, startDefault);
+    _processing = false;
+    TellIfOpenSlotChanged(before ? std::optional(before->ID) : std::nullopt);
+}
+
+void ClanWars::BringUpToDate(DateTime now, bool startDefault) {
     std::vector<int> running;
     {
         Rows rows = _db.Query("SELECT id FROM clan_wars WHERE finished IS NULL ORDER BY id");

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/store/store.hpp"
@@ -77,6 +83,12 @@ private:
         DateTime Ends;
     };
 
+    int OpenSeason(const std::string& settings, const std::vector<TemplateIDType>& templates, DateTime start,
+                   TimeSpan length);
+    void BringUpToDate(DateTime now, bool startDefault);
+    /// The timeslot of the running season that takes sign-ups now.
+    std::optional<ClanWarTimeslot> OpenSlotOfRunningSeason();
+    void TellIfOpenSlotChanged(std::optional<int> before);
     std::optional<Season> FindSeason(int war);
     std::optional<int> CurrentSeason();
     std::optional<ClanWarTimeslot> FindTimeslot(int timeslot);
@@ -112,6 +124,49 @@ private:
     ServerCore& _core;
     Transaction& _db;
     std::vector<std::function<void()>>& _after;
+    /// Inside `Process`, which tells of the open timeslot once for all that it changed.
+    bool _processing = false;
+};
+
+/// Which clan war timeslot each signed-in player may sign up for, as every reply to them says, kept so that the menu's
+/// "slot open" follows the season without a read of the war's tables for every request. What is kept holds until a
+/// change of it is kept here: the player's sign-up or clan, which forget it (`ServerCore::ForgetClanWarEligibility`),
+/// or the open timeslot, whose change tells every member's (`Know`). Processes that share a database hear none of each
+/// other's changes, so there it is read again a minute on at most.
+class ClanWarEligibility {
+public:
+    explicit ClanWarEligibility(ServerCore& core) : _core(core) {}
+
+    /// `readNow` is false where the reply is made at a commit, on the store's own thread, which must not wait for a
+    /// read: what is known then serves, or nothing is said until the next reply.
+    std::optional<int> Of(PlayerIDType player, bool readNow);
+    /// Forgets one player's, or everyone's.
+    void Forget(std::optional<PlayerIDType> player);
+    /// The open timeslot changed, and this is what it leaves open to each member of a clan; nobody else may join it.
+    void Know(const std::vector<std::pair<PlayerIDType, std::optional<int>>>& members);
+
+    /// What `ServerCore::ForgetClanWarEligibility` holds, by which the clan wars reach what their handlers keep.
+    struct Hook {
+        std::shared_ptr<ClanWarEligibility> Kept;
+        void operator()(std::optional<PlayerIDType> player) const { Kept->Forget(player); }
+    };
+    /// What the core's handlers keep, if they keep it.
+    static ClanWarEligibility* KeptBy(ServerCore& core);
+
+private:
+    struct Known {
+        std::optional<int> Timeslot;
+        /// Only where other processes may change it unheard.
+        std::optional<DateTime> Until;
+    };
+    static constexpr std::size_t kMostKnown = 100'000;
+
+    Known Kept(std::optional<int> timeslot, DateTime now) const;
+
+    ServerCore& _core;
+    std::mutex _mutex;
+    std::map<PlayerIDType, Known> _known;
+    std::uint64_t _generation = 0;
 };
 
 }  // namespace quorvel::server

@@ -57,6 +57,12 @@ void StopsHearingClan(Caller& who, PlayerIDType member, ClanIDType clan) {
             }
             sockets.EndSocketsOf(member, asking.get());
         });
+    // Which clan war timeslot they may join went with the clan.
+    who.Request.AfterCommit.push_back([&core = who.Request.Server, member] {
+        if (core.ForgetClanWarEligibility) {
+            core.ForgetClanWarEligibility(member);
+        }
+    });
 }
 
 /// The change that `change` makes to the caller's own clan, told to its page. The clan is read first, since a member
@@ -79,6 +85,12 @@ void IntoClan(Caller& who, Change change) {
     const std::optional<ClanPlayerInfo> after = Clans(who.Db).ClanOf(who.ID);
     if (after) {
         TellClanChanged(who, after->ClanID);
+        // A new member may sign up for the clan's open timeslot.
+        who.Request.AfterCommit.push_back([&core = who.Request.Server, player = who.ID] {
+            if (core.ForgetClanWarEligibility) {
+                core.ForgetClanWarEligibility(player);
+            }
+        });
     }
     if (before && (!after || before->ClanID != after->ClanID)) {
         TellClanChanged(who, before->ClanID);
@@ -213,6 +225,14 @@ void AddClanHandlers(ServerCore& core) {
                            }
                            return std::optional<ErrorTypes>();
                        });
+    // A clan's own forum is its members' alone, and so is the news of its posts.
+    core.Sockets.Allow(Discussions::kClanForumChannel, [](Transaction& db, std::optional<PlayerIDType> player,
+                                                          const std::string& channel) {
+        const std::optional<int> id = SocketHub::ChannelNumber(channel, Discussions::kClanForumChannel);
+        const std::optional<ClanPlayerInfo> clan = id && player ? Clans(db).ClanOf(*player) : std::nullopt;
+        return clan && clan->ClanID == ClanIDType(*id) ? std::optional<ErrorTypes>()
+                                                       : std::optional(ErrorTypes::PermissionDenied);
+    });
     table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
     table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
     // Anyone may read a clan's page; a signed-in member reads its pending invitations too.
@@ -282,7 +302,10 @@ void AddClanHandlers(ServerCore& core) {
     });
     table.On(Message::CreateClanForumThreadAsync, [](Caller& who, const std::string& subject, const std::string& post) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
-        return Discussions(who.Db, who.Request.From.Address).CreateClanForumThread(who.ID, clan, subject, post);
+        const DiscussionIDType made =
+            Discussions(who.Db, who.Request.From.Address).CreateClanForumThread(who.ID, clan, subject, post);
+        TellClanForumPosted(who, clan);
+        return made;
     });
 
     table.On(Message::KelvCreateClanRequestAsync, CreateClanRequest);

@@ -207,6 +207,8 @@ Discussions::PostNews Discussions::CreatePost(PlayerIDType authorID, DiscussionI
     std::erase_if(news.Watchers, [&](PlayerIDType watcher) { return !MayRead(watcher, *row); });
     if (row->Type == DiscussionType::PublicForum) {
         news.PublicForum = row->Forum;
+    } else if (row->Type == DiscussionType::ClanForum) {
+        news.ClanForum = row->Clan;
     }
     return news;
 }

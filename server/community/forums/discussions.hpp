@@ -50,6 +50,9 @@ public:
     /// The channel that hears of every new thread and post in the public forums, which anyone may read, and which an
     /// open community tab follows. Its notices name the forum and nothing of the thread.
     static constexpr const char* kForumsChannel = "Forums";
+    /// The channel of a clan's own forum, followed by the clan's number, which only its members may follow while its
+    /// list is open. Its notices name the clan alone.
+    static constexpr const char* kClanForumChannel = "ClanForum_";
     bool MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType discussion);
 
     /// Who is to hear of a new post: those who watch the thread and may still read it, besides its author.
@@ -58,6 +61,8 @@ public:
         std::vector<PlayerIDType> Watchers;
         /// The public forum that the thread is in; none for mail or a clan's forum.
         std::optional<int> PublicForum;
+        /// The clan whose own forum the thread is in.
+        std::optional<ClanIDType> ClanForum;
     };
     PostNews CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
     void EditPost(PlayerIDType editor, DiscussionIDType discussion, int post, const std::string& text);

@@ -23,6 +23,17 @@ void TellForumPosted(Caller& who, int forum) {
         });
 }
 
+}  // namespace
+
+void TellClanForumPosted(Caller& who, ClanIDType clan) {
+    const nlohmann::ordered_json posted = {{"command", "ClanForumPosted"}, {"ClanID", clan.GetValue()}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, channel = fmt::format("{}{}", Discussions::kClanForumChannel, clan.GetValue()),
+         frame = Message::HandleGenericDown.Frame(posted.dump())] { core.Sockets.Push(channel, frame); });
+}
+
+namespace {
+
 /// Whoever has the thread open reads it again: a new post, an edit or a vote. The notice names the thread alone, on a
 /// channel that only those who may read it follow.
 void TellDiscussionUpdated(Caller& who, DiscussionIDType discussion) {
@@ -68,6 +79,8 @@ void AddForumHandlers(ServerCore& core) {
         TellOfMail(who, discussion);
         if (news.PublicForum) {
             TellForumPosted(who, *news.PublicForum);
+        } else if (news.ClanForum) {
+            TellClanForumPosted(who, *news.ClanForum);
         }
         TellDiscussionUpdated(who, discussion);
     });

@@ -17,6 +17,10 @@ struct TurnAhead::GameLine {
     /// which message that was.
     std::optional<StoredRecord> Record;
     std::vector<GameTurnPtr> Turns;
+    /// The same game decoded as a load of it once committed will find it, where it is kept so
+    /// (`GameStore::DecodeAsSaved`): the next message of the game is worked out from a copy of it rather than from
+    /// decoding `Record` once more.
+    std::shared_ptr<const DecodedGame> Decoded;
     const TurnAhead* By = nullptr;
 };
 
@@ -31,6 +35,7 @@ TurnAhead::~TurnAhead() {
         if (_line->By == this) {
             _line->Record.reset();
             _line->Turns.clear();
+            _line->Decoded.reset();
             _line->By = nullptr;
         }
     }
@@ -55,6 +60,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     }
     std::optional<StoredRecord> record;
     std::vector<GameTurnPtr> turns;
+    std::shared_ptr<const DecodedGame> decoded;
     {
         const std::scoped_lock guard(line->Guard);
         if (line->Working) {
@@ -64,6 +70,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         line->Working = true;
         record = line->Record;
         turns = line->Turns;
+        decoded = line->Decoded;
     }
     _line = std::move(line);
     _working = true;
@@ -72,6 +79,10 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     HostedGame game;
     if (!record) {
         game = store.Load(gameID, GameHistory::Latest, &_before);
+    } else if (decoded && decoded->Record == *record) {
+        _before = std::move(*record);
+        game = decoded->Game;
+        store.LinkMods(game);
     } else {
         _before = std::move(*record);
         game = HostedGame::Deserialize(_before.Record, static_cast<std::uint16_t>(_before.Version),
@@ -98,6 +109,7 @@ void TurnAhead::Keep(GameStore& store, HostedGame after) {
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
     _line->Turns = after.Turns;
+    _line->Decoded = _decodedAfter;
     _line->By = this;
     _after = std::move(after);
 }

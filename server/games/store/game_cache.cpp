@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace quorvel::server {
@@ -43,6 +44,72 @@ void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded
             Drop(std::prev(_order.end()));
         }
     }
+}
+
+GameCache::Boarding GameCache::Board(GameIDType game, const StoredRecord& record,
+                                     std::optional<std::int64_t> turnNumber, const StoredRecord& turn) {
+    const std::scoped_lock lock(_mutex);
+    if (const auto found = _flying.find(game); found != _flying.end()) {
+        const Flight& flight = *found->second;
+        if (flight.TurnNumber == turnNumber && flight.Record == record && flight.Turn == turn) {
+            return Boarding(*this, game, found->second, false);
+        }
+        return Boarding(*this, game, nullptr, true);
+    }
+    auto flight = std::make_shared<Flight>();
+    flight->Record = record;
+    flight->TurnNumber = turnNumber;
+    flight->Turn = turn;
+    _flying.emplace(game, flight);
+    return Boarding(*this, game, std::move(flight), true);
+}
+
+GameCache::Boarding& GameCache::Boarding::operator=(Boarding&& other) noexcept {
+    if (this != &other) {
+        if (_leads && _flight) {
+            Land(nullptr);
+        }
+        _cache = std::exchange(other._cache, nullptr);
+        _game = other._game;
+        _flight = std::move(other._flight);
+        _leads = std::exchange(other._leads, false);
+    }
+    return *this;
+}
+
+GameCache::Boarding::~Boarding() {
+    if (_leads && _flight) {
+        Land(nullptr);
+    }
+}
+
+std::shared_ptr<const DecodedGame> GameCache::Boarding::Wait() {
+    if (!_flight || _leads) {
+        return nullptr;
+    }
+    std::unique_lock lock(_flight->Mutex);
+    _flight->Landed.wait(lock, [&] { return _flight->Ended; });
+    return _flight->Decoded;
+}
+
+void GameCache::Boarding::Land(std::shared_ptr<const DecodedGame> kept) {
+    if (!_leads || !_flight) {
+        return;
+    }
+    {
+        const std::scoped_lock lock(_cache->_mutex);
+        if (const auto found = _cache->_flying.find(_game);
+            found != _cache->_flying.end() && found->second == _flight) {
+            _cache->_flying.erase(found);
+        }
+    }
+    {
+        const std::scoped_lock lock(_flight->Mutex);
+        _flight->Ended = true;
+        _flight->Decoded = std::move(kept);
+    }
+    _flight->Landed.notify_all();
+    _flight.reset();
 }
 
 std::size_t GameCache::Count() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "server/store/stored_records.hpp"
@@ -37,6 +39,38 @@ public:
     void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
               std::size_t storedBytes);
 
+    /// A decode of a game's stored record and last turn that the loads which read the same bytes meanwhile share.
+    struct Flight;
+    /// A load's part in a shared decode: it leads it, or waits for the one that leads it. Every player of a game reads
+    /// it as the push of a change reaches them, and a change that was not worked out ahead (another process's, one
+    /// refused ahead) would otherwise be decoded by each of them at once.
+    class Boarding {
+    public:
+        Boarding() = default;
+        Boarding(GameCache& cache, GameIDType game, std::shared_ptr<Flight> flight, bool leads)
+            : _cache(&cache), _game(game), _flight(std::move(flight)), _leads(leads) {}
+        Boarding(Boarding&& other) noexcept { *this = std::move(other); }
+        Boarding& operator=(Boarding&& other) noexcept;
+        /// A decode led and not landed, as one that failed, ends for those who wait: they decode for themselves.
+        ~Boarding();
+
+        bool Leads() const { return _leads; }
+        /// For one that waits: the game that the lead decoded and kept, or nothing where it failed or kept none.
+        std::shared_ptr<const DecodedGame> Wait();
+        /// For the lead: hands those who wait the game decoded, or nothing where it is not kept.
+        void Land(std::shared_ptr<const DecodedGame> kept);
+
+    private:
+        GameCache* _cache = nullptr;
+        GameIDType _game;
+        std::shared_ptr<Flight> _flight;
+        bool _leads = false;
+    };
+    /// Boards the decode of these stored bytes of the game that another load leads now, or leads a new one. A load of
+    /// other bytes than one in flight leads a decode of its own that nobody else shares.
+    Boarding Board(GameIDType game, const StoredRecord& record, std::optional<std::int64_t> turnNumber,
+                   const StoredRecord& turn);
+
     std::size_t Count() const;
     std::size_t StoredBytes() const;
 
@@ -57,6 +91,19 @@ private:
     Order _order;
     std::unordered_map<GameIDType, Order::iterator> _byGame;
     std::size_t _storedBytes = 0;
+    /// The decodes led now, a game's one at a time.
+    std::unordered_map<GameIDType, std::shared_ptr<Flight>> _flying;
+};
+
+struct GameCache::Flight {
+    StoredRecord Record;
+    std::optional<std::int64_t> TurnNumber;
+    StoredRecord Turn;
+
+    std::mutex Mutex;
+    std::condition_variable Landed;
+    bool Ended = false;
+    std::shared_ptr<const DecodedGame> Decoded;
 };
 
 }  // namespace quorvel::server

@@ -75,6 +75,16 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
                           {Id(gameID)});
     std::optional<StoredTurn> lastTurn;
     std::vector<GameTurnPtr> turns;
+    const auto decodeTurn = [&turns](std::int64_t number, ByteSpan bytes, std::int64_t version) {
+        // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
+        const auto index = static_cast<std::size_t>(number);
+        if (turns.size() <= index) {
+            turns.resize(index + 1);
+        }
+        GameTurn turn;
+        BinaryIO::Reader(bytes, static_cast<std::uint16_t>(version)).Bare(turn);
+        turns[index] = std::make_shared<const GameTurn>(std::move(turn));
+    };
     while (rows.executeStep()) {
         const std::int64_t number = rows.getColumn(0).getInt64();
         const ByteSpan bytes = rows.getColumn(1).getSpan();
@@ -84,17 +94,12 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
             lastTurn = kept->LastTurn;
             continue;
         }
-        // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
-        const auto index = static_cast<std::size_t>(number);
-        if (turns.size() <= index) {
-            turns.resize(index + 1);
-        }
-        GameTurn turn;
-        BinaryIO::Reader(bytes, static_cast<std::uint16_t>(version)).Bare(turn);
-        turns[index] = std::make_shared<const GameTurn>(std::move(turn));
         if (cache) {
+            // Decoded below, unless another load decodes the same bytes meanwhile.
             lastTurn = StoredTurn{.Number = number, .Turn = {Bytes(bytes.begin(), bytes.end()), version}};
+            continue;
         }
+        decodeTurn(number, bytes, version);
     }
     if (kept && kept->LastTurn == lastTurn) {
         return kept;
@@ -104,6 +109,24 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
         record = kept->Record;
         kept.reset();
     }
+    GameCache::Boarding boarding;
+    if (cache) {
+        boarding = cache->Board(gameID, record, lastTurn ? std::optional(lastTurn->Number) : std::nullopt,
+                                lastTurn ? lastTurn->Turn : StoredRecord{});
+        if (!boarding.Leads()) {
+            if (std::shared_ptr<const DecodedGame> shared = boarding.Wait()) {
+                return shared;
+            }
+        } else if (std::shared_ptr<const DecodedGame> landed = cache->Find(gameID, record.Record, record.Version);
+                   landed && landed->LastTurn == lastTurn) {
+            // Another load decoded the same bytes between this one's look and its boarding.
+            boarding.Land(landed);
+            return landed;
+        }
+        if (lastTurn) {
+            decodeTurn(lastTurn->Number, lastTurn->Turn.Record, lastTurn->Turn.Version);
+        }
+    }
     std::shared_ptr<const MapDetails> map = MapOf(record);
     HostedGame game =
         HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(turns));
@@ -112,6 +135,7 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
     // Only a game on a packed map, which no write changes, is kept: a designed map is read with its game.
     if (cache && map == FindMap(_core.Options, decoded->Game.Settings().MapID)) {
         cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
+        boarding.Land(decoded);
     } else {
         own = true;
     }

@@ -1,6 +1,7 @@
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -57,7 +58,15 @@ void MessageExtrasVM::ExtrasReceived(const MessageExtrasDown& extras) {
     }
     ReceiveChat(extras.UnreadClanChatOpt, up.HighestKnownClanChatRoomMessageID, ClanChatRoomMessagesReceivedOpt);
     ReceiveChat(extras.UnreadGlobalChatOpt, up.HighestKnownGlobalChatRoomMessageID, GlobalChatRoomMessagesReceivedOpt);
-    EligibleForClanWarTimeslot = extras.EligibleForClanWarTimeslot;
+    // A reply names the timeslot open to the player. One that names none may be to a request without the sign-in, so
+    // it says that none is open only beside the player's unread mail, which only a signed-in player's replies tell;
+    // the server also says so as a slot closes. The account's corner shows the slot beside the unread mail, and
+    // follows it the same way.
+    if ((extras.EligibleForClanWarTimeslot || extras.UnreadMailOpt) &&
+        std::exchange(EligibleForClanWarTimeslot, extras.EligibleForClanWarTimeslot) != EligibleForClanWarTimeslot &&
+        UnreadMailFlagChangedOpt) {
+        UnreadMailFlagChangedOpt();
+    }
 }
 
 void MessageExtrasVM::RefusalReceived(const ServerException& refusal) {

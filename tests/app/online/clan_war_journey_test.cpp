@@ -194,6 +194,74 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
               1);
 }
 
+// The season's opening lights "Clan wars (slot open)" in the open account menu at once, which opens the timeslot. A
+// player who waits in it and whose socket is cut meanwhile, as the idle disconnect cuts it, still sees his game start
+// on the screen he waits on, and the notice that tells of it.
+TEST_P(AClanWar, TheOpenSlotShowsAtOnceAndAWaitingPlayerCutOffSeesHisGameStart) {
+    Start();
+    SignUp("Bob Slots", "bob@slots.example", kClanWarPassword);
+    const PlayerIDType bob = SignIn::CurrentPlayer().ID;
+    Start();
+    SignUp("Ada Slots", "ada@slots.example", kClanWarPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    ClanOf(ada, "Wolves");
+    ClanOf(bob, "Ravens");
+
+    // Ada, in her clan, has the menu open as the season opens: its entry and the corner's badge follow at once.
+    Start();
+    SignInAs("ada@slots.example");
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+    Click("AccountBtn");
+    ASSERT_TRUE(Game().Ui.Has("Clan wars"));
+    EXPECT_FALSE(Game().Ui.Has("Clan wars (slot open)"));
+    const ClanWarSeason started = StartClanWarSeason(ada);
+    Template = started.Template;
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("Clan wars (slot open)"); }, TimeSpan::FromSeconds(10));
+    ASSERT_TRUE(Game().Ui.Has("Clan wars (slot open)")) << "told by the opening, not a minute later";
+    EXPECT_TRUE(Game().Ui.Has("ClanWarBadge"));
+    Look("clan-war-slot-open", [this] {
+        if (!Game().Ui.Has("Clan wars (slot open)")) {
+            Click("AccountBtn");
+        }
+    });
+    if (!Game().Ui.Has("Clan wars (slot open)")) {
+        Click("AccountBtn");
+    }
+    Click("Clan wars (slot open)");
+    Await();
+    ClanWarTimeslotScene& adas = Game().Shown<ClanWarTimeslotScene>();
+    SlotStart = adas.Data().Timeslot.StartTime.ToUniversalTime();
+    Click(adas.Rows()[0]->SignupOrWithdrawBtn);
+    Await();
+    ASSERT_EQ(Game().Shown<ClanWarTimeslotScene>().Rows()[0]->SignupOrWithdrawBtn->Text(), "Withdraw");
+
+    // Bob signs up and waits on the timeslot's screen.
+    Start();
+    SignInAs("bob@slots.example");
+    OpenClanWarSeason();
+    Click(Game().Shown<ClanWarScene>().ActiveTimeslotBtn);
+    ClanWarTimeslotScene& bobs = Game().Shown<ClanWarTimeslotScene>();
+    Click(bobs.Rows()[0]->SignupOrWithdrawBtn);
+    Await();
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+
+    // His socket is cut just as the timeslot starts, so its push never reaches him; the screen he waits on still
+    // says that his game is ready, without being left.
+    Server->Core().Sockets.EndSocketsOf(bob);
+    ProcessClanWarsAt(SlotStart + TimeSpan::FromSeconds(1));
+    Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(60));
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    EXPECT_NE(Game().Showing<ClanWarTimeslotScene>(), nullptr);
+    Look("clan-war-game-ready");
+    Click("No");
+    Await();
+    // The notice of the start, whose push the cut socket missed too, waits among his notifications.
+    Click("AccountBtn");
+    Click("NotificationsBtn");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your clan war game has begun"));
+}
+
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AClanWar, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
                              return info.param.Size.x > info.param.Size.y ? std::string("Desktop")

@@ -32,6 +32,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/platform/events.hpp"
+#include "engine/services/files.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -53,6 +54,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_item_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
@@ -69,6 +71,7 @@
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/model/card_builders.hpp"
+#include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
@@ -486,8 +489,9 @@ TEST_F(TurnBuilding, KeptOrdersAreReadByTheirVersionAndSetAsideWhenTheyCannotBe)
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     Open(level);
+    const TerritoryIDType ours = OneOf(Us());
     Click("Deploy");
-    ClickOn(OneOf(Us()));
+    ClickOn(ours);
     Fill(Screen()->Entry().Slider()->ArmiesBox, "2");
     Click("Done");
     Advance(6000);
@@ -507,6 +511,14 @@ TEST_F(TurnBuilding, KeptOrdersAreReadByTheirVersionAndSetAsideWhenTheyCannotBe)
     };
     EXPECT_EQ(restored(before), 1u);
     EXPECT_EQ(bucket->Get<Bytes>(key), before) << "kept until the next save";
+    // The same orders as a build of the first release kept them, before they were marked.
+    const Bytes older =
+        engine::ReadWholeFile(test::SourceDir() / "tests/client/live/kept/release-208-2026-12-31/Persister.bytes");
+    ASSERT_EQ(restored(older), 1u);
+    const auto* deploy = OrdersOf(VM().BuildingTurn().Orders()).front()->TryAs<GameOrderDeploy>();
+    ASSERT_NE(deploy, nullptr);
+    EXPECT_EQ(deploy->DeployOn, ours);
+    EXPECT_EQ(deploy->NumArmies, 2);
     for (const Bytes& unreadable : {newer, test::Hex("18 FC FF FF D0 00 01")}) {
         EXPECT_EQ(restored(unreadable), 0u);
         // Asked of a bucket that has not seen the key, as each bucket remembers what it wrote.

@@ -17,6 +17,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
+#include "client/screens/account/top_right_control.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -410,6 +411,7 @@ TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimesl
         opened.push_back(slot ? fmt::format("season, timeslot {}", *slot) : "season");
     });
     Open::ClanWars.Fill([&](StackRef) { opened.emplace_back("seasons"); });
+    SignIn::CurrentPlayer().ClanID = ClanIDType(3);
 
     MessageExtrasVM::Get().EligibleForClanWarTimeslot = 42;
     Click("AccountBtn");
@@ -419,6 +421,60 @@ TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimesl
     Click("AccountBtn");
     Click("Clan wars");
     EXPECT_EQ(opened, (std::vector<std::string>{"season, timeslot 42", "season"}));
+}
+
+// The open account menu follows what the server tells meanwhile: mail that arrives, and a clan war timeslot that
+// opens and then closes, change its entries and the corner's badge without opening it again.
+TEST_P(TheMainMenuAtEachSize, AnOpenAccountMenuFollowsMailAndTheClanWarSlotAsTheyAreTold) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    SignIn::CurrentPlayer().ClanID = ClanIDType(3);
+    Settle();
+    Click("AccountBtn");
+    ASSERT_TRUE(Ui.Has("Mail"));
+    ASSERT_TRUE(Ui.Has("Clan wars"));
+    EXPECT_FALSE(Ui.Has("ClanWarBadge"));
+
+    // As a reply's extras tell them.
+    MessageExtrasVM::Get().MailArrived();
+    MessageExtrasDown told;
+    told.EligibleForClanWarTimeslot = 42;
+    MessageExtrasVM::Get().ExtrasReceived(told);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Mail (unread)"));
+    EXPECT_TRUE(Ui.Has("Clan wars (slot open)"));
+    EXPECT_TRUE(Ui.Find("MailBtn").GetInChildren<MailIcon>() &&
+                Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
+    EXPECT_TRUE(Ui.Has("ClanWarBadge"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("account-menu-told-{}.png", GetParam().Size.x));
+    }
+
+    // A reply that names no timeslot may be to a request without the sign-in: the slot stays until the server says
+    // it closed, or the player leaves the clan.
+    MessageExtrasDown serverInfoOnly;
+    serverInfoOnly.UnreadGlobalChatOpt = std::vector<std::int64_t>{};
+    MessageExtrasVM::Get().ExtrasReceived(serverInfoOnly);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Clan wars (slot open)"));
+    // One beside the player's mail, which only their own replies tell, says that none is open.
+    MessageExtrasDown withMail;
+    withMail.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = false};
+    MessageExtrasVM::Get().ExtrasReceived(withMail);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Clan wars"));
+    EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
+    EXPECT_FALSE(Ui.Find("MailBtn").GetInChildren<MailIcon>()->IsFlashing());
+    EXPECT_FALSE(Ui.Has("ClanWarBadge"));
+
+    // A player who left the clan has no slot open, whatever was said before.
+    MessageExtrasVM::Get().ExtrasReceived(told);
+    SignIn::CurrentPlayer().ClanID.reset();
+    MessageExtrasVM::Get().MailArrived();
+    Settle();
+    EXPECT_FALSE(Ui.Has("Clan wars (slot open)"));
 }
 
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either

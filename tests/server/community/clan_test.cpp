@@ -473,6 +473,38 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     EXPECT_TRUE(Client->Ask(Message::GetChatRoomAsync, ann.Login(), clan.GetValue()).Is(ErrorTypes::PermissionDenied));
 }
 
+// A clan's own forum tells only its members, on a channel of the clan's, of each new thread and post there; the
+// public forums' channel hears nothing of it.
+TEST_F(Clans, TheClanForumTellsOnlyItsMembersOfItsPosts) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+    const std::string channel = fmt::format("ClanForum_{}", clan.GetValue());
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    SocketClient evesDevice(Port(), eve.Cookie());
+    SocketClient guest(Port());
+    SocketClient forums(Port());
+    ASSERT_TRUE(bobsDevice.Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->empty());
+    EXPECT_TRUE(evesDevice.Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->contains(channel));
+    EXPECT_TRUE(guest.Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->contains(channel));
+    ASSERT_TRUE(forums.Ask(Message::SubscribeAsync, std::vector<std::string>{"Forums"}).Value->empty());
+    const auto told = [&] {
+        const std::optional<nlohmann::json> pushed = NextGenericDown(bobsDevice);
+        return pushed && pushed->at("command") == "ClanForumPosted" && pushed->at("ClanID") == clan.GetValue() &&
+               pushed->size() == 2;
+    };
+
+    const auto made = Client->Ask(Message::CreateClanForumThreadAsync, ann.Login(), std::string("Plans"),
+                                  std::string("Attack at dawn"));
+    ASSERT_FALSE(made.Error);
+    EXPECT_TRUE(told()) << "a new thread";
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), made.Value, std::string("Or at dusk")).Error);
+    EXPECT_TRUE(told()) << "a reply";
+    EXPECT_FALSE(NextGenericDown(forums, std::chrono::milliseconds(300))) << "the public forums hear nothing of it";
+}
+
 /// Whether a chat line of the room reaches the socket within a moment; a socket that closes hears none.
 bool HearsChat(SocketClient& socket) {
     while (const std::optional<Bytes> pushed = socket.NextPush(std::chrono::milliseconds(1500))) {

@@ -114,6 +114,18 @@ protected:
         return Client->Ask(Message::ClanWarTimeslotSignupAsync, who.Login(), timeslot, templateID);
     }
 
+    /// The timeslot that a reply to the player names in its extras.
+    std::optional<int> ToldTimeslot(const Account& who) {
+        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        writer.Write(who.Login(), std::optional<int>());
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
+    }
+
     server::HostedGame Stored(GameIDType game) {
         return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
     }
@@ -243,16 +255,7 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
 
 // Every reply to a clan's member names the timeslot open to them, which lights the menu's clan war entry.
 TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPlayToday) {
-    const auto told = [&](const Account& who) {
-        BinaryIO writer = FrameHeader{Message::GetClanWarAsync.Type, 99}.StartFrame();
-        MessageExtrasUp up;
-        writer.Bare(up);
-        writer.Write(who.Login(), std::optional<int>());
-        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
-        OpenedFrame reply(answer.Body);
-        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
-        return extras ? extras->EligibleForClanWarTimeslot : std::nullopt;
-    };
+    const auto told = [&](const Account& who) { return ToldTimeslot(who); };
     const int slot = OpenTimeslot();
     EXPECT_EQ(told(Ann), slot);
     EXPECT_EQ(told(MakeAccount("eve@example.org", "Eve")), std::nullopt);  // in no clan
@@ -268,6 +271,41 @@ TEST_F(ClanWarsTest, RepliesNameTheTimeslotOpenToTheMembersOfClansWhoMayStillPla
     ASSERT_NE(next, slot);
     EXPECT_EQ(eligible(Ann), std::nullopt);  // played today
     EXPECT_EQ(eligible(Dan), next);
+}
+
+// The opening of a timeslot, or of a season, is told at once: each member's socket hears the timeslot open to them,
+// and the next reply names it, though a reply a moment before named the last one.
+TEST_F(ClanWarsTest, ATimeslotThatOpensIsToldToEachMemberAtOnceAndByTheNextReply) {
+    const auto told = [&](const Account& who) { return ToldTimeslot(who); };
+    const auto heard = [&](SocketClient& socket) -> std::optional<nlohmann::json> {
+        while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, std::chrono::seconds(5))) {
+            if (pushed->at("command") == "ClanWarTimeslotOpen") {
+                return pushed->at("Timeslot");
+            }
+        }
+        return std::nullopt;
+    };
+    const int slot = OpenTimeslot();
+    EXPECT_EQ(told(Dan), slot);
+    EXPECT_EQ(told(Ann), slot);
+    ASSERT_FALSE(SignUp(Ann, slot, Template).Error);
+    ASSERT_FALSE(SignUp(Bob, slot, Template).Error);
+    SocketClient ann(Port(), Ann.Cookie());
+    SocketClient dan(Port(), Dan.Cookie());
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));
+    const int next = OpenTimeslot();
+    ASSERT_NE(next, slot);
+    EXPECT_EQ(heard(dan), nlohmann::json(next));
+    EXPECT_EQ(heard(ann), nlohmann::json(nullptr)) << "she played today";
+    EXPECT_EQ(told(Dan), next);
+    EXPECT_EQ(told(Ann), std::nullopt);
+
+    // The season's end closes the slot, and the next season's first one opens.
+    Process(Start + TimeSpan::FromDays(7));
+    const std::optional<nlohmann::json> opened = heard(dan);
+    ASSERT_TRUE(opened && opened->is_number());
+    EXPECT_NE(opened->get<int>(), next);
+    EXPECT_EQ(told(Dan), opened->get<int>());
 }
 
 TEST_F(ClanWarsTest, APlayerPlaysOnceADayAndForOneClanOnly) {

@@ -1,4 +1,7 @@
+#include <barrier>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -274,6 +277,39 @@ TEST_F(DecodedGames, ServeAWriteItsOwnChangeAndNobodyOneThatWasUndone) {
     }),
                  std::runtime_error);
     EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
+}
+
+// A change that nobody worked out ahead, as another process's write, is decoded once for the readers that meet it
+// together, as a push sends every player of the game to read it: each of them gets the one game.
+TEST_F(DecodedGames, AreDecodedOnceForTheReadersWhoMeetAChangeTogether) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    const server::StoredRecord invited = RecordOf(game);
+    Accept(Bob, game);
+    const server::StoredRecord accepted = RecordOf(game);
+    constexpr int kReaders = 8;
+    for (int round = 0; round < 6; ++round) {
+        const server::StoredRecord& next = round % 2 == 0 ? invited : accepted;
+        Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("UPDATE games SET record = ?, version = ? WHERE id = ?",
+                       {next.Record, next.Version, server::Id(game)});
+        });
+        std::barrier start(kReaders);
+        std::vector<std::shared_ptr<const server::HostedGame>> read(kReaders);
+        std::vector<std::thread> readers;
+        for (int each = 0; each < kReaders; ++each) {
+            readers.emplace_back([&, each] {
+                start.arrive_and_wait();
+                read[each] = Read(game);
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (const auto& one : read) {
+            EXPECT_EQ(one.get(), read.front().get()) << "round " << round << ": a reader decoded the change for itself";
+        }
+        EXPECT_EQ(SeatOf(*read.front(), Bob), round % 2 == 0 ? GamePlayerState::Invited : GamePlayerState::Playing);
+    }
 }
 
 // On PostgreSQL, another process of a farm writes the games that this one keeps: each of Bob's writes, made there,

@@ -340,10 +340,11 @@ ClanWarScene& OnlineFixture::OpenClanWarSeason() {
 
 OnlineFixture::ClanWarSeason OnlineFixture::StartClanWarSeason(PlayerIDType templateOwner) {
     ClanWarSeason season;
+    std::vector<std::function<void()>> after;
     Server->Core().Db.Write([&](server::Transaction& db) {
+        after.clear();
         const GameTemplate played = PlayersTemplate("Clan war 1v1", templateOwner);
         season.Template = server::Templates(db).Create(played);
-        std::vector<std::function<void()>> after;
         season.War =
             server::ClanWars(Server->Core(), db, after)
                 .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
@@ -351,6 +352,10 @@ OnlineFixture::ClanWarSeason OnlineFixture::StartClanWarSeason(PlayerIDType temp
                                          played.MapID.GetValue()),
                              {season.Template}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
     });
+    // What the opening tells, as the server's own would once it is kept.
+    for (const auto& tell : after) {
+        tell();
+    }
     return season;
 }
 

@@ -7,6 +7,7 @@
 
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
+#include "client/platform/application/community_news.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/platform/openers/games.hpp"
@@ -340,6 +341,7 @@ void FullProfileScene::BlacklistBtnClicked() {
         // The friends list leaves out blocked players, so either way the one kept is out of date.
         ManagePlayersVM::ClearInviteListCache();
         SignInPersistence::UpdateIfSaved();
+        CommunityNews::BlockListChanged().Raise();
     });
     const auto wait = WaitDialogVM::During(Stack(), adding ? "Adding to block list..." : "Removing from block list...",
                                            adding ? "AddToBlackList" : "RemoveFromBlackList", onReply);

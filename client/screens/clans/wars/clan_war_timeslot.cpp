@@ -164,6 +164,12 @@ void ClanWarTimeslotScene::SetUp() {
         _rows.push_back(&row);
     }
     NudgeStaleClanWar(_data.War, "ClanWarTimeslotScene");
+    // A socket that was cut, as one idle for long is, missed what the timeslot pushed meanwhile, such as its start.
+    Sockets::ChannelRegained().Add(*this, [this](const std::string& channel) {
+        if (channel == Channel(_timeslotID)) {
+            Read({}, {});
+        }
+    });
     PmqExtenz::StartInterval(*this, 0.2, [this] { return UpdateStatusLabel(); });
     UpdateStatusLabel();
     _pushed = true;

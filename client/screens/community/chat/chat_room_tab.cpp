@@ -6,6 +6,7 @@
 #include "client/chat/panel/chat_scroll.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
+#include "client/platform/application/community_news.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/community.hpp"
@@ -66,6 +67,34 @@ void ChatRoomTab::Build() {
     SendChatContainer->SetActive(!nameless);
     SignUpBtn->Clicked.Add(*this, [this] { SignUpClicked(); });
     App().AppPausedOrExited.Add(*this, [this](const AppPause& pause) { AppPausedOrExited(pause); });
+    CommunityNews::BlockListChanged().Add(*this, [this] { BlockListChanged(); });
+}
+
+void ChatRoomTab::BlockListChanged() {
+    const auto blocked = [](const ChatRoomMessage& message) {
+        return message.FromPlayerID && ConfigurationVM::Settings().IsPlayerBlacklisted(*message.FromPlayerID);
+    };
+    std::vector<ChatRoomMessage> unblocked;
+    std::erase_if(_heldBack, [&](const ChatRoomMessage& message) {
+        if (blocked(message)) {
+            return false;
+        }
+        unblocked.push_back(message);
+        return true;
+    });
+    for (ChatRoomMessageControl* bubble : Bubbles()) {
+        if (blocked(bubble->Shown())) {
+            _heldBack.push_back(bubble->Shown());
+            bubble->Owner().Destroy();
+        }
+    }
+    std::ranges::stable_sort(_heldBack, {}, &ChatRoomMessage::ID);
+    while (_heldBack.size() > static_cast<std::size_t>(Constants::MaxChatRoomMessages)) {
+        _heldBack.erase(_heldBack.begin());
+    }
+    for (const ChatRoomMessage& message : unblocked) {
+        AddChat(message);
+    }
 }
 
 // An iPhone holds no socket open for an application in the background, so what was said meanwhile never came: the
@@ -191,6 +220,13 @@ bool ChatRoomTab::AddChat(const ChatRoomMessage& message) {
         return false;
     }
     if (message.FromPlayerID && ConfigurationVM::Settings().IsPlayerBlacklisted(*message.FromPlayerID)) {
+        // Kept out of sight, for an unblock to bring back as a read of the room would.
+        if (std::ranges::none_of(_heldBack, [&](const ChatRoomMessage& held) { return held.ID == message.ID; })) {
+            _heldBack.push_back(message);
+            if (_heldBack.size() > static_cast<std::size_t>(Constants::MaxChatRoomMessages)) {
+                _heldBack.erase(_heldBack.begin());
+            }
+        }
         return false;
     }
     ChatRoomMessageControl& bubble =

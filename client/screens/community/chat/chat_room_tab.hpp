@@ -7,6 +7,7 @@
 
 #include "client/chat/panel/chat_scroll.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/protocol/community/chat_room.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
@@ -14,7 +15,6 @@ namespace quorvel {
 class ChatRoom;
 class ChatRoomMessageControl;
 struct AppPause;
-struct ChatRoomMessage;
 struct GetChatRoomReturn;
 
 /// One room of the chat window: its latest messages in order of their ids, at most a hundred, the line to write in,
@@ -65,6 +65,9 @@ private:
     void ImmediateScrollToBottomIfNearBottom();
     void ShowJoinAClan();
     void AppPausedOrExited(const AppPause& pause);
+    /// The lines of a player just blocked go, and those held back from one just unblocked come, as a read of the
+    /// room would show them.
+    void BlockListChanged();
     void SignUpClicked();
 
     StackRef _stack;
@@ -77,6 +80,8 @@ private:
     bool _loaded = false;
     bool _loading = false;
     ChatScrollFollow _follow;
+    /// The lines of blocked players, in the order they came, as many as the room shows at most.
+    std::vector<ChatRoomMessage> _heldBack;
 };
 
 }  // namespace quorvel

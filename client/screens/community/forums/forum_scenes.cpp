@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/application/community_news.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
+#include "client/ui/utility/news_reread.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -99,6 +104,30 @@ ForumScene::ForumScene(StackRef stack, std::optional<PublicForum> forumOpt, bool
       _forumOpt(std::move(forumOpt)),
       _isClanForum(isClanForum) {}
 
+ForumScene::~ForumScene() = default;
+
+void ForumScene::OnDestroy() {
+    _postsChannel.reset();
+    Screen::OnDestroy();
+}
+
+void ForumScene::FollowPosts() {
+    const Player* player = SignIn::CurrentPlayerOpt();
+    if (!ConfigurationVM::HasServer() || (_isClanForum && !(player && player->ClanID))) {
+        return;
+    }
+    _postsChannel = std::make_unique<SocketSubscription>(
+        _isClanForum ? fmt::format("ClanForum_{}", player->ClanID->GetValue()) : std::string("Forums"));
+    _postNews = std::make_unique<NewsReread>(*this, "ForumScene-Posted", kRereadMilliseconds,
+                                             [this] { Refresh(_offset, {}, true); });
+    // The public forums' news names no thread, so a forum's list reads again at a post in any of them.
+    if (_isClanForum) {
+        CommunityNews::ClanForumPosted().Add(*this, [this] { _postNews->Told(); });
+    } else {
+        App().ForumPosted.Add(*this, [this] { _postNews->Told(); });
+    }
+}
+
 void ForumScene::Open(StackRef stack, std::optional<PublicForum> forumOpt, bool isClanForum) {
     ForumScene& scene = MakeScreen<ForumScene>(stack, std::move(forumOpt), isClanForum);
     scene.Refresh(0, scene.Bind([&scene] {
@@ -114,6 +143,7 @@ void ForumScene::Open(StackRef stack, std::optional<PublicForum> forumOpt, bool 
             }
         }
         scene.Push();
+        scene.FollowPosts();
     }));
 }
 
@@ -129,40 +159,54 @@ void ForumScene::Build() {
 void ForumScene::SceneActivated(SceneAnimation anim) {
     if (anim == SceneAnimation::FromLeft) {
         Refresh(_offset, {});
+    } else if (_postNews) {
+        _postNews->Shown();
     }
 }
 
-void ForumScene::Refresh(int offset, std::function<void()> contOpt) {
+void ForumScene::Refresh(int offset, std::function<void()> contOpt, bool quietly) {
     _offset = offset;
-    auto handle =
-        Bind([this, offset, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
+    if (_postNews) {
+        _postNews->Read();
+    }
+    using Handler = std::function<void(const Reply<std::optional<DiscussionInfos>>&)>;
+    Handler handle =
+        Bind([this, offset, quietly, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
+            // A read behind the player's back that failed leaves the list as it was.
+            if (quietly && (reply.Error || !reply.Value || _offset != offset)) {
+                return;
+            }
             reply.ThrowIfError();
-            const DiscussionInfos infos = reply.Value.value_or(DiscussionInfos{});
-            _paging->Init(Stack(), "Threads", offset, infos.TotalDiscussions, NumPerPage,
-                          Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
-            ThreadsContainer->DestroyChildren();
-            int shown = 0;
-            for (const DiscussionInfo& info : infos.Discussions) {
-                if (info.Visibility != DiscussionVisibility::Hidden) {
-                    DiscussionRow(Stack(), info, _forumOpt, true).AddTo(*ThreadsContainer);
-                    ++shown;
-                }
-            }
-            if (shown == 0) {
-                EmptyState("forum", "No threads yet", "Start the first one.").AddTo(*ThreadsContainer);
-            }
+            ShowThreads(reply.Value.value_or(DiscussionInfos{}), offset);
             if (contOpt) {
                 contOpt();
             }
         });
+    if (!quietly) {
+        handle = WaitDialogVM::During(Stack(), "Getting threads...",
+                                      _isClanForum ? "GetClanForumThreads" : "GetForumThreads", std::move(handle));
+    }
     if (_isClanForum) {
-        Message::GetClanForumThreadsAsync(
-            SignIn::AuthOpt(), offset, NumPerPage,
-            WaitDialogVM::During(Stack(), "Getting threads...", "GetClanForumThreads", std::move(handle)));
+        Message::GetClanForumThreadsAsync(SignIn::AuthOpt(), offset, NumPerPage, std::move(handle));
     } else {
-        Message::GetForumThreadsAsync(
-            SignIn::AuthOpt(), _forumOpt ? std::optional(_forumOpt->ID) : std::nullopt, offset, NumPerPage,
-            WaitDialogVM::During(Stack(), "Getting threads...", "GetForumThreads", std::move(handle)));
+        Message::GetForumThreadsAsync(SignIn::AuthOpt(), _forumOpt ? std::optional(_forumOpt->ID) : std::nullopt,
+                                      offset, NumPerPage, std::move(handle));
+    }
+}
+
+void ForumScene::ShowThreads(const DiscussionInfos& infos, int offset) {
+    _paging->Init(Stack(), "Threads", offset, infos.TotalDiscussions, NumPerPage,
+                  Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
+    ThreadsContainer->DestroyChildren();
+    int shown = 0;
+    for (const DiscussionInfo& info : infos.Discussions) {
+        if (info.Visibility != DiscussionVisibility::Hidden) {
+            DiscussionRow(Stack(), info, _forumOpt, true).AddTo(*ThreadsContainer);
+            ++shown;
+        }
+    }
+    if (shown == 0) {
+        EmptyState("forum", "No threads yet", "Start the first one.").AddTo(*ThreadsContainer);
     }
 }
 

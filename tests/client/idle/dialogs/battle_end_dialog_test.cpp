@@ -6,8 +6,10 @@
 
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
+#include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/shell/notices/toast_manager.hpp"
 #include "client/ui/dialogs/dialog.hpp"
@@ -37,11 +39,7 @@ struct ABattleEnd : testing::Test, test::TestApp {
     /// Signed in, against a server that says that this device holds the latest Idle data, which the rewards need:
     /// the first level, with the end of a battle won in first place open over it once the server has answered.
     KelvSessionScene& EndABattleInFirstPlace() {
-        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
-        Server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
-            return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
-        });
-        KelvSessionScene& scene = test::OpenIdleLevelOne(*this, Server);
+        KelvSessionScene& scene = OpenLevelOneSignedIn();
         KelvSceneHost(scene).OpenBattleEndDialog(1);
         Settle();
         Server.AnswerAll();
@@ -49,7 +47,48 @@ struct ABattleEnd : testing::Test, test::TestApp {
         return scene;
     }
 
+    /// Signed in, against a server that says that this device holds the latest Idle data.
+    KelvSessionScene& OpenLevelOneSignedIn() {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token"));
+        Server.On(Message::KelvGetRevisionsAsync, [](const std::optional<Auth>&, bool) {
+            return std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()});
+        });
+        return test::OpenIdleLevelOne(*this, Server);
+    }
+
+    /// The server answers each achievement earned with a notice of its points.
+    void NoticeEachAchievement() {
+        Server.On(Message::ClientSideAchievementAsync, [this](const std::optional<Auth>&,
+                                                              const std::vector<AchievementEnum>& achievements) {
+            ClientSideAchievementReturn earned;
+            earned.Toasts.emplace().Level = 3;
+            for (const AchievementEnum achievement : achievements) {
+                earned.Awarded[achievement] = true;
+                PointsAwarded award{.Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
+                                    .NumPoints = 25};
+                earned.Toasts->UnseenToasts.push_back(
+                    {.Data = ToastDataPointAward{.Award = std::move(award)}, .ID = ++_nextToast});
+            }
+            return std::optional(std::move(earned));
+        });
+    }
+
+    /// The notices that show on the tab in front.
+    static std::vector<const ToastDialog*> NoticesShown() {
+        std::vector<const ToastDialog*> shown;
+        for (const ToastDialog* toast :
+             SceneControllers::LastOpt()->PersistantDialogs().GetAllInChildren<ToastDialog>()) {
+            if (toast->Owner().IsActiveInHierarchy() && toast->IsOpenOrOpening()) {
+                shown.push_back(toast);
+            }
+        }
+        return shown;
+    }
+
     test::FakeServer Server;
+
+private:
+    std::int64_t _nextToast = 100;
 };
 
 TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder) {
@@ -102,32 +141,65 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
     EXPECT_EQ(shown, (std::vector{KelvArtifactRarity::Epic, KelvArtifactRarity::Poor}));
 }
 
+// Back from hours away into a battle that ended in first place: the time away, the battle's end and its two
+// artifacts each open alone at either size, one after the other in the order they came, and none is lost.
+TEST_F(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
+    KelvSessionScene& scene = OpenLevelOneSignedIn();
+    scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+    KelvSceneHost(scene).OpenBattleEndDialog(1);
+    Settle();
+    Server.AnswerAll();
+    Settle();
+    const auto windowsInSight = [&scene] {
+        std::vector<const Dialog*> open;
+        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
+            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                open.push_back(dialog);
+            }
+        }
+        return open;
+    };
+    std::vector<std::string> seen;
+    while (seen.size() < 6) {
+        const std::vector<const Dialog*> open = windowsInSight();
+        if (open.empty()) {
+            break;
+        }
+        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
+        const Dialog& window = *open.front();
+        if (seen.empty()) {
+            test::LookAtEachSize(*this, test::kBothSizes, "The time away over the battle's end", "idle-windows-in-turn",
+                                 {.Rest = [this] { Settle(); }});
+        }
+        if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
+            seen.emplace_back("artifact");
+            Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+            Click(info->DoneBtn);
+        } else {
+            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
+                              : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                  : window.Owner().Name());
+            Press(KeyCode::Escape);
+        }
+        Settle();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+}
+
 // First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
 // it and of the artifacts' windows after it at either size, rather than over its rank and its rewards, and each is
 // shown in the end.
 TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
-    std::int64_t next = 100;
-    Server.On(Message::ClientSideAchievementAsync,
-              [&next](const std::optional<Auth>&, const std::vector<AchievementEnum>& achievements) {
-                  ClientSideAchievementReturn earned;
-                  earned.Toasts.emplace().Level = 3;
-                  for (const AchievementEnum achievement : achievements) {
-                      earned.Awarded[achievement] = true;
-                      PointsAwarded award{.Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
-                                          .NumPoints = 25};
-                      earned.Toasts->UnseenToasts.push_back(
-                          {.Data = ToastDataPointAward{.Award = std::move(award)}, .ID = ++next});
-                  }
-                  return std::optional(std::move(earned));
-              });
+    NoticeEachAchievement();
     KelvSessionScene& scene = EndABattleInFirstPlace();
     // The achievements that the rewards bring are sent once the battle's end has paid them.
     Server.AnswerAll();
     Settle();
     ASSERT_NE(Showing<KelvBattleEndDialog>(), nullptr);
-    // Each notice is looked at as it opens: one already showing may stay when a window opens after it.
+    // Each notice is looked at as it opens, and every one once a window has opened beneath them, which they make way
+    // for. A notice that waits is made again, so each is known by its handle, never by an address used again.
     std::set<std::string> seen;
-    std::set<const ToastDialog*> looked;
+    std::vector<Handle<ToastDialog>> looked;
     const auto noticesStandClear = [&](const std::string& when, bool all = false) {
         std::vector<Rect> windows;
         for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
@@ -138,9 +210,12 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
         for (const ToastDialog* toast :
              SceneControllers::LastOpt()->PersistantDialogs().GetAllInChildren<ToastDialog>()) {
             if (!toast->Owner().IsActiveInHierarchy() || !toast->IsOpenOrOpening() ||
-                (!looked.insert(toast).second && !all)) {
+                (std::ranges::any_of(looked,
+                                     [toast](const Handle<ToastDialog>& each) { return each.Get() == toast; }) &&
+                 !all)) {
                 continue;
             }
+            looked.emplace_back(const_cast<ToastDialog*>(toast));
             seen.insert(toast->ToastText->PlainText());
             for (const Rect& window : windows) {
                 EXPECT_FALSE(toast->RectTransform().ScreenRect().Overlaps(window))
@@ -148,10 +223,10 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
             }
         }
     };
-    const auto waitAndWatch = [&](int milliseconds, const std::string& when) {
+    const auto waitAndWatch = [&](int milliseconds, const std::string& when, bool all = false) {
         for (int waited = 0; waited < milliseconds; waited += 250) {
             Advance(250);
-            noticesStandClear(when);
+            noticesStandClear(when, all);
         }
     };
     waitAndWatch(2000, "the battle's end");
@@ -169,7 +244,7 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
     Press(KeyCode::Escape);
     Settle();
     while (const KelvArtifactInfoDialog* info = Showing<KelvArtifactInfoDialog>()) {
-        waitAndWatch(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500, "an artifact");
+        waitAndWatch(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500, "an artifact", true);
         Click(info->DoneBtn);
         Settle();
     }

@@ -82,6 +82,30 @@ struct KeptFiles : PlatformFixture {
         received->ThrowIfError();
         SPEManager::CheckTakeTurns(Stack, Game, false);
     }
+
+    /// The kept device of the release opens as it was left: its settings, its sign-in, and its level saved after two
+    /// turns, which plays on.
+    void ExpectTheKeptDeviceOpens(std::string_view release) {
+        OpenKept(release);
+
+        EXPECT_FALSE(ConfigurationVM::GroupDeployments.Get());
+        ASSERT_TRUE(SignInPersistence::TryLoad());
+        EXPECT_EQ(SignIn::PlayerIDOrNull(), PlayerIDType(kKeptPlayer));
+        EXPECT_TRUE(ConfigurationVM::CensorInappropriateWords.Get());
+
+        EXPECT_EQ(SavedSPE::CountUnreadableSaves(), 0);
+        const std::optional<SavedSPEGame> save = SavedSPE::TryGetSaveByTemplateID(kKeptLevel);
+        ASSERT_TRUE(save);
+        const LocalGamePtr game = SavedSPE::TryLoadGame(*save, std::make_shared<const MapDetails>(Map));
+        ASSERT_TRUE(game);
+        EXPECT_EQ(game->Game.NumberOfTurns, 2);
+        // Saved before a text could be null, the level's name and message are still texts.
+        EXPECT_FALSE(game->Settings().Name.IsNull());
+        EXPECT_FALSE(game->Settings().PersonalMessage.IsNull());
+        Game = game;
+        PlayTurn();
+        EXPECT_EQ(Game->Game.NumberOfTurns, 3);
+    }
 };
 
 TEST_F(KeptFiles, WriteTheDeviceOfThisBuild) {
@@ -110,25 +134,12 @@ TEST_F(KeptFiles, WriteTheDeviceOfThisBuild) {
 }
 
 TEST_F(KeptFiles, TheFirstReleasesDeviceOpensWithNothingLost) {
-    OpenKept("208");
+    ExpectTheKeptDeviceOpens("208");
+}
 
-    EXPECT_FALSE(ConfigurationVM::GroupDeployments.Get());
-    ASSERT_TRUE(SignInPersistence::TryLoad());
-    EXPECT_EQ(SignIn::PlayerIDOrNull(), PlayerIDType(kKeptPlayer));
-    EXPECT_TRUE(ConfigurationVM::CensorInappropriateWords.Get());
-
-    EXPECT_EQ(SavedSPE::CountUnreadableSaves(), 0);
-    const std::optional<SavedSPEGame> save = SavedSPE::TryGetSaveByTemplateID(kKeptLevel);
-    ASSERT_TRUE(save);
-    const LocalGamePtr game = SavedSPE::TryLoadGame(*save, std::make_shared<const MapDetails>(Map));
-    ASSERT_TRUE(game);
-    EXPECT_EQ(game->Game.NumberOfTurns, 2);
-    // Saved before a text could be null, the level's name and message are still texts.
-    EXPECT_FALSE(game->Settings().Name.IsNull());
-    EXPECT_FALSE(game->Settings().PersonalMessage.IsNull());
-    Game = game;
-    PlayTurn();
-    EXPECT_EQ(Game->Game.NumberOfTurns, 3);
+// The device that a build of the first release kept before its Idle numbers were written to read back the same.
+TEST_F(KeptFiles, AnEarlierBuildsDeviceOpensWithNothingLost) {
+    ExpectTheKeptDeviceOpens("208-2026-12-31");
 }
 
 #ifdef QUORVEL_RECORDS_NEXT

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/platform/application/app_state.hpp"
+#include "client/platform/application/community_news.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
@@ -369,6 +370,34 @@ TEST_F(ChatRoomScreen, ABlockedPlayersMessageIsNeverShownYetCountsAsSeen) {
     EXPECT_FALSE(Window().NewMessageReceived(Said(2, 5, "blocked")));
     EXPECT_THAT(Ids(tab), ElementsAre(1));
     EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(0), 2);
+}
+
+// The room shows what a read of it would at every moment: a player blocked while the window is open loses their
+// lines at once, and one unblocked gets back, in order, those held back meanwhile; a read two minutes after the
+// window closed shows the same.
+TEST_F(ChatRoomScreen, TheBlockListTakesLinesAwayAndBringsThemBackAtOnceAsAReadWould) {
+    ChatRoomTab& tab = Open({Said(1, 2, "hello"), Said(2, 5, "spam")});
+    ConfigurationVM::Settings().AddToBlackList(Pid(5));
+    CommunityNews::BlockListChanged().Raise();
+    EXPECT_THAT(Ids(tab), ElementsAre(1));
+    EXPECT_FALSE(Window().NewMessageReceived(Said(3, 5, "more spam")));
+    EXPECT_TRUE(Window().NewMessageReceived(Said(4, 2, "anyone?")));
+    Settle();
+    EXPECT_THAT(Ids(tab), ElementsAre(1, 4));
+
+    Window().Close();
+    Advance(ChatRoom::kDestroyAfterMs + 10);
+    Settle();
+    ASSERT_EQ(ChatRoom::Of(Stack()), nullptr);
+    ChatRoomTab& again =
+        Open({Said(1, 2, "hello"), Said(2, 5, "spam"), Said(3, 5, "more spam"), Said(4, 2, "anyone?")});
+    EXPECT_THAT(Ids(again), ElementsAre(1, 4)) << "still blocked, still out of sight";
+
+    ConfigurationVM::Settings().RemoveFromBlackList(Pid(5));
+    CommunityNews::BlockListChanged().Raise();
+    Settle();
+    EXPECT_THAT(Ids(again), ElementsAre(1, 2, 3, 4));
+    EXPECT_EQ(Reads(again, 3), "more spam");
 }
 
 TEST_F(ChatRoomScreen, AFailedFirstLoadIsTriedAgainAtTheNextOpening) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/profile/change_profile_scene.hpp"
@@ -11,12 +12,14 @@
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/clans/create_clan.hpp"
+#include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/messages/clan_message_types.hpp"
+#include "shared/foundation/messages/forum_message_types.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -424,6 +427,49 @@ TEST_F(ClanScreens, AMemberWhomAManagerRemovedLosesTheMembersControlsWhereverThe
     ClanScene& again = OpenPage(AClan(2));
     EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
     EXPECT_FALSE(Showing(again.LeaveClanBtn->Owner()));
+}
+
+// The clan's forum follows its members' posts while its list is open, on a channel of the clan's own: a burst of
+// them is one quiet read of the page shown, and news of the public forums reads nothing here.
+TEST_F(ClanScreens, TheClanForumListReadsAgainAsItsMembersPost) {
+    VMShared::Init();
+    SignInAs(3, "Cy").ClanID = kClan;
+    ForumScene::Open(Stack(), std::nullopt, true);
+    const auto thread = [](int id, const char* subject) {
+        return DiscussionInfo{
+            .CreatedBy = "P1", .DiscussionID = DiscussionIDType(id), .NumPosts = 1, .Subject = subject};
+    };
+    Server.Take(Message::GetClanForumThreadsAsync)
+        .Answer(std::optional(DiscussionInfos{.Discussions = {thread(1, "Tactics")}, .TotalDiscussions = 1}));
+    Settle();
+    auto& forum = Shown<ForumScene>();
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("ClanForum_7"));
+    EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("Forums"));
+    const auto asked = [&] { return std::ranges::count(Server.Pending(), MessageTypes::GetClanForumThreads); };
+
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ForumPosted","ForumID":11})"));
+    for (int i = 0; i < 3; ++i) {
+        Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanForumPosted","ClanID":7})"));
+    }
+    Settle();
+    Ui.Advance(TimeSpan::FromMilliseconds(ForumScene::kRereadMilliseconds));
+    ASSERT_EQ(asked(), 1) << "three posts, one read";
+    EXPECT_FALSE(Ui.Has("Getting threads...")) << "no wait for what the player did not ask";
+    Server.Take(Message::GetClanForumThreadsAsync)
+        .Answer(std::optional(
+            DiscussionInfos{.Discussions = {thread(2, "Tonight's war"), thread(1, "Tactics")}, .TotalDiscussions = 2}));
+    Settle();
+    EXPECT_TRUE(forum.ThreadsContainer->Find("Discussion_2"));
+
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanForumPosted","ClanID":7})"));
+    Settle();
+    Ui.Advance(TimeSpan::FromMilliseconds(ForumScene::kRereadMilliseconds));
+    Server.Take(Message::GetClanForumThreadsAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_TRUE(forum.ThreadsContainer->Find("Discussion_2")) << "a quiet read that failed leaves the list";
+    forum.Close();
+    Settle();
+    EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("ClanForum_7"));
 }
 
 TEST_F(ClanScreens, InvitesLeaveOutMembersAndSayWhatBecameOfThem) {

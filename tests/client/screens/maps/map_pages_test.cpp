@@ -32,6 +32,7 @@
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -460,6 +461,26 @@ TEST_P(MapScreensAtEachSize, AVersionTheOperatorRemovedSaysWhyAndOffersOnlyItsDe
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
         Ui.SaveScreenshot(std::filesystem::path(folder) /
                           fmt::format("map-family-removed-version-{}.png", GetParam().Size.x));
+    }
+}
+
+// The note of a version sent back says that it was also e-mailed only where the server sends mail.
+TEST_F(MapScreens, ASentBackNoteSaysItWasMailedOnlyWhereTheServerSendsMail) {
+    for (const bool mails : {false, true}) {
+        SCOPED_TRACE(mails);
+        Deployment().ServerSendsMail = mails;
+        const auto restore = std::shared_ptr<void>(nullptr, [](void*) { Deployment().ServerSendsMail = false; });
+        MapFamily family = Family(1, "Isles");
+        family.PendingRejection = "Name the bonuses";
+        Server.On(Message::GetMapFamilyAsync, [family](const auto&) { return std::optional(family); });
+        MapFamilyScene::Open(Stack(), family, {});
+        Server.Take(Message::GetMapsInFamilyAsync)
+            .Answer(std::optional(std::vector{Version(11, "b", MapState::Development)}));
+        Settle();
+        EXPECT_TRUE(Ui.HasTextContaining("Name the bonuses"));
+        EXPECT_EQ(Ui.HasTextContaining("This information was also e-mailed to you"), mails);
+        Stack().Pop();
+        Settle();
     }
 }
 

@@ -1,0 +1,1 @@
+<h DateSaved="1717243200030" AutoDist="1" RecordedWin="0" ID="111" State="3" Map="70306" MapDev="0" Name="Time to take a risk" NumTurns="2" Fog="1"><Players><r ID="1" Color="7" State="2" Committed="0" Team="-1" IsAI="0" Name="You"/><r ID="2" Color="14" State="2" Committed="0" Team="-1" IsAI="1" Name="AI"/></Players></h>
