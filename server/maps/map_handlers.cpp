@@ -27,6 +27,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_limits.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/maps/map_info.hpp"
@@ -106,12 +107,17 @@ void Touch(DesignedMap& map) {
 
 // Maps.
 
-/// What a designer saves of a map, read and checked outside the store's writer: a map that is whole, and a terrain
-/// texture that decodes within the designer's bounds, which is kept as the server encoded it again, in the format that
-/// it came in, so that devices are given only what the server wrote.
+/// What a designer saves of a map, read and checked outside the store's writer: a map that is whole, whose lists and
+/// texts keep within the bounds of a map in development, and a terrain texture that decodes within the designer's
+/// bounds, which is kept as the server encoded it again, in the format that it came in, so that devices are given
+/// only what the server wrote.
 std::optional<MapDesignMetadata> CheckMapSaved(const MapDetails& map, std::optional<MapDesignMetadata> metadata) {
     if (const std::optional<std::string> damage = map.FindDamage()) {
         throw ServerException(ErrorTypes::ArgumentError, *damage);
+    }
+    if (const std::optional<MapLimits::Overflow> overflow = MapLimits::FindOverflow(map)) {
+        throw ServerException(ErrorTypes::DenialOfService,
+                              ServerRefusals::ListIsFull(static_cast<int>(overflow->Most), overflow->What));
     }
     if (metadata && metadata->TerrainTextureImageOpt) {
         Bytes& texture = *metadata->TerrainTextureImageOpt;

@@ -13,13 +13,14 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/map/map_limits.hpp"
 
 namespace quorvel {
 namespace {
 
-constexpr int kMaxNameLength = 50;
-constexpr std::size_t kMaxDistributionModes = 30;
-constexpr std::size_t kMaxBonuses = 1500;
+using MapLimits::kLongestPlayableName;
+using MapLimits::kMostBonuses;
+using MapLimits::kMostDistributionModes;
 /// The one family whose maps may fall apart into pieces.
 constexpr MapFamilyIDType kDisconnectedFamily{155};
 
@@ -67,7 +68,7 @@ HashSet<TerritoryIDType> ReachableFrom(const MapDetails& map, TerritoryIDType st
 }
 
 bool IsTooLong(std::string_view name) {
-    return Utf16Length(name) > kMaxNameLength;
+    return Utf16Length(name) > kLongestPlayableName;
 }
 
 /// Collects, a line each, the problems that keep a map from being played.
@@ -103,14 +104,14 @@ private:
     }
 
     void CheckDistributionModes() {
-        if (_map.DistributionModes.size() > kMaxDistributionModes) {
+        if (_map.DistributionModes.size() > kMostDistributionModes) {
             Report("Maps cannot have more than {} distribution modes.  This map has {}.  Please remove some.",
-                   kMaxDistributionModes, _map.DistributionModes.size());
+                   kMostDistributionModes, _map.DistributionModes.size());
         }
         for (const DistributionMode& mode : Values(_map.DistributionModes)) {
             if (IsTooLong(mode.Name)) {
                 Report("Distribution mode \"{}\"'s name is too long.  Please limit the name to {} characters",
-                       mode.Name, kMaxNameLength);
+                       mode.Name, kLongestPlayableName);
             }
             if (const auto problem = mode.IsReadyForPlaying()) {
                 Report("{}", *problem);
@@ -119,8 +120,8 @@ private:
     }
 
     void CheckBonuses(bool findTwins) {
-        if (_map.Bonuses.size() > kMaxBonuses) {
-            Report("Maps cannot have more than {} bonuses.  This map has {}.  Please remove some.", kMaxBonuses,
+        if (_map.Bonuses.size() > kMostBonuses) {
+            Report("Maps cannot have more than {} bonuses.  This map has {}.  Please remove some.", kMostBonuses,
                    _map.Bonuses.size());
         }
         std::map<std::vector<TerritoryIDType>, std::string_view> namesByTerritories;
@@ -141,7 +142,7 @@ private:
     void CheckBonus(const BonusDetails& bonus) {
         if (IsTooLong(bonus.Name)) {
             Report("Bonus \"{}\"'s name is too long. Please limit bonus names to {} characters.", bonus.Name,
-                   kMaxNameLength);
+                   kLongestPlayableName);
         }
         if (bonus.Territories.empty()) {
             Report("Bonus \"{}\" has no territories assigned", bonus.Name);
@@ -185,7 +186,7 @@ private:
             }
             if (IsTooLong(territory.Name)) {
                 Report("The name for Territory_{} ({}) is too long.  Please limit territory names to {} characters",
-                       territory.ID, territory.Name, kMaxNameLength);
+                       territory.ID, territory.Name, kLongestPlayableName);
             }
         }
     }
@@ -306,6 +307,39 @@ MapDetails MapDetails::ReadChecked(ByteSpan bytes) {
         throw FormatError(fmt::format("The map {} is damaged: {}", map.ID, *damage));
     }
     return map;
+}
+
+std::optional<MapLimits::Overflow> MapLimits::FindOverflow(const MapDetails& map) {
+    std::optional<Overflow> found;
+    const auto count = [&](std::size_t size, std::size_t most, std::string_view what) {
+        if (!found && size > most) {
+            found = Overflow{most, std::string(what)};
+        }
+    };
+    const auto text = [&](std::string_view text, int longest, std::string_view what) {
+        count(static_cast<std::size_t>(Utf16Length(text)), static_cast<std::size_t>(longest), what);
+    };
+    count(map.Territories.size(), kMostTerritories, "territories in a map");
+    count(map.Bonuses.size(), kMostBonuses, "bonuses in a map");
+    count(map.DistributionModes.size(), kMostDistributionModes, "distribution modes in a map");
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        count(territory.ConnectedTo.size(), kMostBordersOfATerritory, "borders of a territory");
+        text(territory.Name, kLongestName, "characters in a territory's name");
+    }
+    for (const BonusDetails& bonus : Values(map.Bonuses)) {
+        text(bonus.Name, kLongestName, "characters in a bonus's name");
+    }
+    for (const DistributionMode& mode : Values(map.DistributionModes)) {
+        text(mode.Name, kLongestName, "characters in a distribution mode's name");
+        text(mode.Description.value_or(""), kLongestDescription, "characters in a distribution mode's description");
+        if (const ScenarioDistribution* scenarios = mode.Scenario()) {
+            count(scenarios->Names.size(), kMostScenariosOfADistribution, "scenarios in a distribution mode");
+            for (const std::string& name : Values(scenarios->Names)) {
+                text(name, kLongestName, "characters in a scenario's name");
+            }
+        }
+    }
+    return found;
 }
 
 std::optional<std::string> MapDetails::IsReadyForPlaying(bool testingMode, bool validating) const {

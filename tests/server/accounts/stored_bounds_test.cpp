@@ -6,9 +6,11 @@
 #include "server/accounts/daily_room.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/store/store.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -50,6 +52,12 @@ protected:
 
     Player Stored(const Account& who) {
         return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player; });
+    }
+
+    /// A new map family of `who`'s, whose one map draws nothing.
+    MapFamily CreateFamily(const Account& who, const std::string& name) {
+        return Client->Ask(Message::CreateMapFamilyAsync, who.Login(), name, std::string(""), std::string("<svg/>"))
+            .Require();
     }
 
     /// Gives the writes' budget of a player or an address five writes back.
@@ -298,10 +306,7 @@ TEST_F(StoredBounds, OneAccountStoresSixtyFourMebibytesOfMapDrawingsADay) {
 
 TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfTheAddress) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const MapFamily family = Client
-                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Small"),
-                                       std::string(""), std::string("<svg/>"))
-                                 .Require();
+    const MapFamily family = CreateFamily(ann, "Small");
     const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
     // A new family or copy takes 64 KiB of the room even when it draws nothing; a drawing its size.
     const std::vector<std::pair<std::string, std::function<Reply<>(PostClient&)>>> stores{
@@ -349,10 +354,7 @@ TEST_F(StoredBounds, NewMapsCopiesAndDrawingsTakeTheDaysRoomOfTheAccountAndOfThe
 
 TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const MapFamily family = Client
-                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("First"),
-                                       std::string(""), std::string("<svg/>"))
-                                 .Require();
+    const MapFamily family = CreateFamily(ann, "First");
     const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
     const std::int64_t id = ann.ID.GetValue();
     struct List {
@@ -388,6 +390,129 @@ TEST_F(StoredBounds, ADesignerKeepsAThousandMapFamiliesAndAFamilyTwoHundredMaps)
         Rest();
         EXPECT_THAT(Refusal(list.Add()),
                     Optional(fmt::format("The server keeps no more than {} {}", list.Most, list.What)));
+    }
+}
+
+TEST_F(StoredBounds, ADesignersSaveOfAMapKeepsEachOfItsListsAndTextsWithinItsBound) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const MapFamily family = CreateFamily(ann, "Lists");
+    const MapDetails first = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0);
+    /// The designer's map with territories 1 to `count` in a line.
+    const auto inLine = [&](int count) {
+        MapDetails map = first;
+        map.Territories.clear();
+        for (int id = 1; id <= count; ++id) {
+            map.Territories.insert(
+                {TerritoryIDType(id), {.ID = TerritoryIDType(id), .Name = fmt::format("Land {}", id)}});
+            if (id > 1) {
+                map.Connect(TerritoryIDType(id - 1), TerritoryIDType(id));
+            }
+        }
+        return map;
+    };
+    // "é" is one unit of UTF-16 and two bytes, so that a text's bound counts characters.
+    const auto named = [](int length) {
+        std::string name;
+        for (int i = 0; i < length; ++i) {
+            name += "é";
+        }
+        return name;
+    };
+    const auto scenarios = [](int count, const std::string& name) {
+        ScenarioDistribution kind{.Territories = {{TerritoryIDType(1), 0}, {TerritoryIDType(2), 0}}};
+        for (int i = 0; i < count; ++i) {
+            kind.Names.emplace(static_cast<std::uint16_t>(i), name);
+        }
+        return kind;
+    };
+    struct List {
+        int Most;
+        std::string What;
+        /// The designer's map with `count` of what the bound counts.
+        std::function<MapDetails(int count)> Make;
+    };
+    for (const List& list : std::vector<List>{
+             {20'000, "territories in a map", inLine},
+             {1500, "bonuses in a map",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  for (int i = 0; i < count; ++i) {
+                      map.AddToBonus(map.CreateBonus().ID, TerritoryIDType(1 + i % 2));
+                  }
+                  return map;
+              }},
+             {30, "distribution modes in a map",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  for (int i = 0; i < count; ++i) {
+                      map.CreateDistributionMode(NormalDistribution{{TerritoryIDType(1), TerritoryIDType(2)}});
+                  }
+                  return map;
+              }},
+             {1000, "borders of a territory",
+              [&](int count) {
+                  MapDetails map = inLine(count + 1);
+                  for (int i = 3; i <= count + 1; ++i) {
+                      map.Connect(TerritoryIDType(1), TerritoryIDType(i));
+                  }
+                  return map;
+              }},
+             {1000, "characters in a territory's name",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  map.Territories.at(TerritoryIDType(2)).Name = named(count);
+                  return map;
+              }},
+             {1000, "characters in a bonus's name",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  BonusDetails& bonus = map.CreateBonus();
+                  bonus.Name = named(count);
+                  map.AddToBonus(bonus.ID, TerritoryIDType(1));
+                  return map;
+              }},
+             {1000, "characters in a distribution mode's name",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  map.CreateDistributionMode(NormalDistribution{{TerritoryIDType(1)}}).Name = named(count);
+                  return map;
+              }},
+             {4000, "characters in a distribution mode's description",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  map.CreateDistributionMode(NormalDistribution{{TerritoryIDType(1)}}).Description = named(count);
+                  return map;
+              }},
+             {1000, "scenarios in a distribution mode",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  map.CreateDistributionMode(scenarios(count, "Team"));
+                  return map;
+              }},
+             {1000, "characters in a scenario's name",
+              [&](int count) {
+                  MapDetails map = inLine(2);
+                  map.CreateDistributionMode(scenarios(2, named(count)));
+                  return map;
+              }},
+         }) {
+        SCOPED_TRACE(list.What);
+        const auto save = [&](int count) {
+            Rest();
+            return Client->Ask(Message::UpdateMapDetailsAsync, ann.Login(), list.Make(count),
+                               std::optional<MapDesignMetadata>());
+        };
+        ASSERT_FALSE(save(list.Most).Error) << "a map at the bound is kept";
+        EXPECT_THAT(Refusal(save(list.Most + 1)),
+                    Optional(fmt::format("The server keeps no more than {} {}", list.Most, list.What)));
+        const MapDetails expected = list.Make(list.Most);
+        const MapDetails stored = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0);
+        MapDetails kept = expected;
+        kept.Territories = stored.Territories;
+        kept.Bonuses = stored.Bonuses;
+        kept.DistributionModes = stored.DistributionModes;
+        EXPECT_EQ(SerializeBinaryHelper(kept), SerializeBinaryHelper(expected))
+            << "the refused save leaves the map as it was";
     }
 }
 
