@@ -84,6 +84,9 @@ std::shared_ptr<const void> KeptReads::FindValue(PlayerIDType account, Of what) 
     if (found == _accounts.end()) {
         return nullptr;
     }
+    if (what == Of::FullProfile && found->second.ProfileReadFrom < _profilesFloor) {
+        return nullptr;
+    }
     const auto value = found->second.Values.find(static_cast<std::uint8_t>(what));
     return value == found->second.Values.end() ? nullptr : value->second;
 }
@@ -111,7 +114,11 @@ void KeptReads::KeepLocked(int id, Of what, std::shared_ptr<const void> value, E
         DropAllLocked();
         return;
     }
-    _accounts[account.GetValue()].Values[static_cast<std::uint8_t>(what)] = std::move(value);
+    Account& kept = _accounts[account.GetValue()];
+    kept.Values[static_cast<std::uint8_t>(what)] = std::move(value);
+    if (what == Of::FullProfile) {
+        kept.ProfileReadFrom = readFrom;
+    }
     for (const Showing& other : shows) {
         // A value may show its own account, as a profile does.
         _accounts[other.Account.GetValue()].Dependents.insert_or_assign(DependentKey(account.GetValue(), what),
@@ -184,9 +191,8 @@ void KeptReads::DropLocked(int account, Change change, std::optional<ShownAs> as
 }
 
 void KeptReads::DropEveryProfileLocked() {
-    for (auto& [id, account] : _accounts) {
-        account.Values.erase(static_cast<std::uint8_t>(Of::FullProfile));
-    }
+    // Told by every statement that writes what profiles show, on the writer: the floor turns every kept profile
+    // stale at once, where erasing each account's took the writer a fifth of its time among thousands kept.
     _profilesFloor = ++_epoch;
 }
 
@@ -478,6 +484,10 @@ std::size_t KeptReads::ValuesKept() const {
     std::size_t values = 0;
     for (const auto& [id, account] : _accounts) {
         values += account.Values.size();
+        const bool stale = account.ProfileReadFrom < _profilesFloor;
+        if (stale && account.Values.contains(static_cast<std::uint8_t>(Of::FullProfile))) {
+            --values;
+        }
     }
     return values;
 }

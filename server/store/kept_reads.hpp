@@ -217,6 +217,8 @@ private:
         Epoch ListedOther = 0;
         /// The latest sight told (`Seen`).
         std::int64_t Seen = 0;
+        /// The stamp of the read that kept its full profile: one read before `_profilesFloor` is no longer served.
+        Epoch ProfileReadFrom = 0;
     };
     static constexpr int kShownKind = 2;
     static int KindOf(Of what) {
