@@ -138,7 +138,9 @@ protected:
         PostClient own(Port());
         std::chrono::steady_clock::duration longest{};
         int sent = 0;
-        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        // A write every thirtieth of the hook's guard, which the sanitizers' builds lengthen: as many writes as a
+        // release build sends, within a player's budget of writes.
+        while (running.wait_for(mods::LuaScript::WallClockGuard / 30) != std::future_status::ready) {
             const auto began = std::chrono::steady_clock::now();
             EXPECT_FALSE(own.Ask(Message::ChangeTimezoneAsync, other.Login(), 60 + sent).Error);
             longest = std::max(longest, std::chrono::steady_clock::now() - began);
