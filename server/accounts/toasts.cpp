@@ -69,7 +69,8 @@ quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, Play
     quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
                            .Level = account.Player.Level,
                            .PointsThisLevel = account.Player.PointsThisLevel};
-    const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options);
+    // Only a notice of a new level names maps, so the list is looked up once one comes.
+    std::shared_ptr<const std::vector<MapInfo>> packed;
     Rows rows =
         db.Query("SELECT id, game, data, at, version FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
     while (rows.executeStep()) {
@@ -82,7 +83,11 @@ quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, Play
             toast.GameID = GameIDType(rows.getColumn(1).getInt());
         }
         // The server's own maps lead, read from its list in memory rather than kept with each notice.
-        if (auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr; levelUp && packed) {
+        auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr;
+        if (levelUp) {
+            if (!packed) {
+                packed = MapList(options);
+            }
             std::vector<UnlockedMapInfo> maps;
             for (const MapInfo& map : *packed) {
                 if (map.UnlockLevel == levelUp->NewLevel) {

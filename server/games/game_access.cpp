@@ -102,6 +102,11 @@ GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller) {
 }
 
 bool EndVacation(Caller& who) {
+    // A write's sign-in read the account in the write's own transaction, and nothing that a write does before it
+    // ends a vacation starts one: an account that was on none then is on none now, and is not read again.
+    if (who.SignedInAccount && !who.SignedInAccount->Player.IsOnVacation()) {
+        return false;
+    }
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     if (!account.Player.IsOnVacation()) {

@@ -208,7 +208,9 @@ private:
         } else if constexpr (kLeadsWithLogin<Values...>) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
-                    SignedIn login = CheckLogin(call, db, auth, writes);
+                    // Worked out ahead of its commit, a write signs in as a read does, from what the process
+                    // keeps: nothing there takes the account, and the commit signs in again.
+                    SignedIn login = CheckLogin(call, db, auth, writes && !call.WorkingAhead);
                     if (writes) {
                         AdmitWrite(call, login.ID);
                     }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,18 @@ constexpr std::uintmax_t kRoomToReadyTheLog = std::uintmax_t{1} << 30;
 /// The writer copies the last frames into the file itself after a checkpoint beside it only when that left at most
 /// so many, a few hundred microseconds of copying and syncing.
 constexpr int kCatchUpFrames = 128;
+/// The writer's priority among the process's threads, where the system lets a thread raise its own: every write and
+/// every turn waits for the one writer, while the threads beside it work side by side.
+constexpr int kWriterNice = -10;
+
+/// Lets the calling thread, the writer, run before the process's other threads on a core that they share, as when
+/// other programs take cores of the server's: at the same share of a core, a writer that waits behind them after
+/// each of its thousands of wake-ups a second falls behind the turns. It takes the system's leave (root,
+/// `CAP_SYS_NICE`, or a nice limit such as systemd's `LimitNICE=`); where the system refuses, the writer runs as the
+/// others do.
+void RunAheadOfTheOtherThreads() {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWriterNice);
+}
 
 std::uintmax_t RoomOnTheDisk(const std::filesystem::path& folder) {
     std::error_code error;
@@ -190,7 +203,7 @@ void Transaction::SeeStatements(std::function<void(std::string_view sql)> see) {
     gSeeStatement = std::move(see);
 }
 
-void Transaction::NoteStatement(std::string_view sql) {
+void Transaction::NoteStatement(std::string_view sql, std::optional<bool> showsInProfiles) {
     if (gStatementsSeen.load(std::memory_order_relaxed)) {
         const std::scoped_lock lock(gStatementsSeenMutex);
         if (gSeeStatement) {
@@ -198,7 +211,7 @@ void Transaction::NoteStatement(std::string_view sql) {
         }
     }
     // Every profile goes with a write of what any profile may show of another table than the account's.
-    if (_kept && _writing && KeptReads::WritesWhatProfilesShow(sql)) {
+    if (_kept && _writing && (showsInProfiles ? *showsInProfiles : KeptReads::WritesWhatProfilesShow(sql))) {
         DropKept(PlayerIDType(KeptReads::kEveryProfile), KeptReads::Profile);
     }
     if (_signInsAhead && _writing) {
@@ -217,15 +230,20 @@ bool Transaction::SignInMayHaveChanged(std::optional<PlayerIDType> account) cons
 
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
     NeedConnection();
-    NoteStatement(sql);
     if (_postgres) {
+        NoteStatement(sql);
         return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
     }
     auto found = _cache->Entries.find(sql);
     if (found == _cache->Entries.end()) {
-        found = _cache->Entries.emplace(std::string(sql), StatementCache::Entry()).first;
+        // What the text writes is looked for once, not at every statement of the store's one writer.
+        found = _cache->Entries
+                    .emplace(std::string(sql),
+                             StatementCache::Entry{.WritesWhatProfilesShow = KeptReads::WritesWhatProfilesShow(sql)})
+                    .first;
     }
     StatementCache::Entry& entry = found->second;
+    NoteStatement(sql, entry.WritesWhatProfilesShow);
     if (entry.InUse) {
         // The same text is being stepped through further up; this one is made for the occasion.
         auto own = std::make_unique<SQLite::Statement>(*_db, std::string(sql));
@@ -436,7 +454,10 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         }
         _outsideMark = ChangeMark::Beside(_file);
     }
-    _writer = std::thread([this] { WriteInTurn(); });
+    _writer = std::thread([this] {
+        RunAheadOfTheOtherThreads();
+        WriteInTurn();
+    });
     try {
         if (OnPostgres()) {
             MigrateAlone(migrations);

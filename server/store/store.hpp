@@ -97,6 +97,8 @@ public:
     struct Entry {
         std::unique_ptr<SQLite::Statement> Statement;
         bool InUse = false;
+        /// Whether the text writes what profiles show (`KeptReads::WritesWhatProfilesShow`), found once for it.
+        bool WritesWhatProfilesShow = false;
     };
     std::map<std::string, Entry, std::less<>> Entries;
 };
@@ -288,8 +290,9 @@ public:
 
 private:
     /// Drops what a write statement may change of what is kept beyond what its writer drops itself, and shows the
-    /// statement to whoever looks (`SeeStatements`).
-    void NoteStatement(std::string_view sql);
+    /// statement to whoever looks (`SeeStatements`). `showsInProfiles` is whether it writes what profiles show, where
+    /// that was found before.
+    void NoteStatement(std::string_view sql, std::optional<bool> showsInProfiles = std::nullopt);
     /// Throws `NotKept` in a read that has no connection.
     void NeedConnection() const {
         if (!_db && !_postgres) {

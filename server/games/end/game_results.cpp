@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -848,17 +849,22 @@ std::vector<GameTurnPtr> TurnsBeforeTheLast(Transaction& db, const HostedGame& g
 }
 
 /// The human players still in the game who attacked in none of its last five turns. Earlier turns are read only
-/// for those who did not attack in the last and have not earned it yet, and once for all of them.
+/// for those who did not attack in the last and have not earned it yet, and once for all of them. The accounts that
+/// it reads are left in `read`, for the awards that follow in the same write.
 HashSet<PlayerIDType> PeacefulNations(Transaction& db, const HostedGame& game,
-                                      const std::vector<const GamePlayer*>& humans) {
+                                      const std::vector<const GamePlayer*>& humans,
+                                      std::map<PlayerIDType, Account>& read) {
     HashSet<PlayerIDType> peaceful;
     if (std::ssize(game.Turns) < kPeacefulNationTurns || !game.Turns.back()) {
         return peaceful;
     }
     Accounts accounts(db);
     for (const GamePlayer* seat : humans) {
-        if (seat->State == GamePlayerState::Playing && !PlayerAttackedIn(*game.Turns.back(), *seat->PlayerID) &&
-            !accounts.Get(*seat->PlayerID).Player.Achievements.IsEnabled(AchievementEnum::PeacefulNation)) {
+        if (seat->State != GamePlayerState::Playing || PlayerAttackedIn(*game.Turns.back(), *seat->PlayerID)) {
+            continue;
+        }
+        const Account& account = read.try_emplace(*seat->PlayerID, accounts.Get(*seat->PlayerID)).first->second;
+        if (!account.Player.Achievements.IsEnabled(AchievementEnum::PeacefulNation)) {
             peaceful.insert(*seat->PlayerID);
         }
     }
@@ -886,7 +892,9 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
                                                              : Dictionary<PlayerIDType, TurnHolding>();
     const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsOrders(game);
     const std::vector<const GamePlayer*> humans = HumansWhoPlayed(game);
-    const HashSet<PlayerIDType> peaceful = PeacefulNations(db, game, humans);
+    // Each account is read once: each seat's is saved, if at all, once its own awards are made.
+    std::map<PlayerIDType, Account> read;
+    const HashSet<PlayerIDType> peaceful = PeacefulNations(db, game, humans, read);
     Accounts accounts(db);
     for (const GamePlayer* seat : humans) {
         HashSet<AchievementEnum> earned;
@@ -908,7 +916,8 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
         if (earned.empty()) {
             continue;
         }
-        Account account = accounts.Get(*seat->PlayerID);
+        const auto wasRead = read.find(*seat->PlayerID);
+        Account account = wasRead != read.end() ? std::move(wasRead->second) : accounts.Get(*seat->PlayerID);
         bool changed = false;
         for (const AchievementEnum achievement : earned) {
             changed |= EarnAchievement(db, account, achievement, game.Game.ID);

@@ -1,6 +1,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "server/games/end/game_results.hpp"
 #include "server/games/hosted/hooks_outside.hpp"
@@ -146,10 +147,19 @@ void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wa
     // later players stay apart too. With so many players that every colour is near one taken, the best is given.
     // The account's own colour is given when it is such a choice, and stays as it is for the next game either way.
     constexpr double kNearlyTheBest = 0.8;
-    const auto nearest = [&](GameColor color) { return NearestDifference(color, used); };
-    const double best = nearest(*std::ranges::max_element(free, {}, nearest));
+    // How far each free colour stands from the nearest one taken is worked out once: it is costly, and a seat is
+    // given in its write, on the store's one writer.
+    std::vector<double> apart;
+    apart.reserve(free.size());
+    for (const GameColor color : free) {
+        apart.push_back(NearestDifference(color, used));
+    }
+    const double best = std::ranges::max(apart);
     const double enough = std::min(best, std::max(kColorsLookAlike, kNearlyTheBest * best));
-    const auto standsApart = [&](GameColor color) { return nearest(color) >= enough; };
+    const auto standsApart = [&](GameColor color) {
+        const auto at = std::ranges::find(free, color);
+        return at != free.end() && apart[static_cast<std::size_t>(at - free.begin())] >= enough;
+    };
     if (accountDefault && SharedUtility::Contains(free, *accountDefault) && standsApart(*accountDefault)) {
         seat.Color = accountDefault;
         return;

@@ -6,6 +6,10 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -20,10 +24,22 @@
 namespace quorvel::server {
 namespace {
 
-/// Maps never change under a file's name, so each is read once by the process.
+/// Maps never change under a file's name, so each is read once by the process: by its number, then by the file root
+/// that it was found below, so that a look-up builds no path.
 struct MapCache {
     std::mutex Mutex;
-    std::map<std::filesystem::path, std::shared_ptr<const MapDetails>> Maps;
+    std::unordered_map<MapIDType, std::vector<std::pair<std::string, std::shared_ptr<const MapDetails>>>> Maps;
+
+    std::shared_ptr<const MapDetails> Find(MapIDType mapID, const std::filesystem::path& root) const {
+        if (const auto known = Maps.find(mapID); known != Maps.end()) {
+            for (const auto& [below, map] : known->second) {
+                if (below == root.native()) {
+                    return map;
+                }
+            }
+        }
+        return nullptr;
+    }
 };
 
 MapCache& Cache() {
@@ -110,15 +126,15 @@ std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string&
 }
 
 std::shared_ptr<const MapDetails> FindMap(const ServerOptions& options, MapIDType mapID) {
-    const std::string path = fmt::format("Maps/{}.map", mapID);
     for (const std::filesystem::path& root : options.FileRoots) {
-        const std::filesystem::path file = root / path;
         {
             const std::scoped_lock lock(Cache().Mutex);
-            if (const auto known = Cache().Maps.find(file); known != Cache().Maps.end()) {
-                return known->second;
+            if (std::shared_ptr<const MapDetails> known = Cache().Find(mapID, root)) {
+                return known;
             }
         }
+        const std::string path = fmt::format("Maps/{}.map", mapID);
+        const std::filesystem::path file = root / path;
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {
             continue;
@@ -130,7 +146,12 @@ std::shared_ptr<const MapDetails> FindMap(const ServerOptions& options, MapIDTyp
         auto map = std::make_shared<const MapDetails>(MapDetails::ReadChecked(*details));
         Require(map->ID == mapID, ErrorTypes::ServerMapKeyNotFound);
         const std::scoped_lock lock(Cache().Mutex);
-        return Cache().Maps.emplace(file, std::move(map)).first->second;
+        // Another reader may have read it meanwhile: the first kept stays, so that every game shares one.
+        if (std::shared_ptr<const MapDetails> known = Cache().Find(mapID, root)) {
+            return known;
+        }
+        Cache().Maps[mapID].emplace_back(root.native(), map);
+        return map;
     }
     return nullptr;
 }

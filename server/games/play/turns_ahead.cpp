@@ -103,7 +103,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
 void TurnAhead::Keep(GameStore& store, HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
     _afterRecord = StoredForm(store.Db(), after);
-    _decodedAfter = store.DecodeAsSaved(_afterRecord, after.Turns);
+    _decodedAfter = store.DecodeAsSaved(_afterRecord, after);
     _endsTurn =
         _fromStore && (after.Game.NumberOfLogicalTurns() != _found.LogicalTurns || after.Game.State != _found.State);
     const std::scoped_lock guard(_line->Guard);

@@ -142,26 +142,29 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
     return decoded;
 }
 
-std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record,
-                                                            const std::vector<GameTurnPtr>& turns) {
+std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record, const HostedGame& game) {
     if (!_core.DecodedGames) {
         return nullptr;
     }
+    // Only a game on a packed map is kept, and the game names its map already: the record's settings need not be
+    // read for it.
+    std::shared_ptr<const MapDetails> map = FindMap(_core.Options, game.Settings().MapID);
+    if (!map) {
+        return nullptr;
+    }
     // As a load of the latest turn decodes it: the turns before the last are left empty.
+    const std::vector<GameTurnPtr>& turns = game.Turns;
     std::vector<GameTurnPtr> latest(turns.size());
     std::optional<StoredTurn> lastTurn;
     if (!turns.empty()) {
         latest.back() = turns.back();
         lastTurn = StoredTurn{.Number = std::ssize(turns) - 1, .Turn = Stored(_db, *turns.back())};
     }
-    std::shared_ptr<const MapDetails> map = MapOf(record);
-    HostedGame game =
-        HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(latest));
-    if (map != FindMap(_core.Options, game.Settings().MapID)) {
-        return nullptr;
-    }
     return std::make_shared<const DecodedGame>(
-        DecodedGame{.Record = record, .LastTurn = std::move(lastTurn), .Game = std::move(game)});
+        DecodedGame{.Record = record,
+                    .LastTurn = std::move(lastTurn),
+                    .Game = HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version),
+                                                    std::move(map), std::move(latest))});
 }
 
 void KeepOnceCommitted(Call& call, GameIDType gameID, std::shared_ptr<const DecodedGame> decoded) {

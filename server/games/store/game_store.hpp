@@ -49,10 +49,11 @@ public:
     std::shared_ptr<const HostedGame> Read(GameIDType gameID);
     /// The map that a game's stored record names in its settings.
     std::shared_ptr<const MapDetails> MapOf(const StoredRecord& record);
-    /// The game as a load will find it once `record` and the last of `turns` are committed, decoded now, or nothing
-    /// where a load would not keep it (a designed map). Made while the turn is worked out ahead of its commit, so
-    /// that the players whom the commit's push sends to read the game find it kept rather than each decoding it.
-    std::shared_ptr<const DecodedGame> DecodeAsSaved(const StoredRecord& record, const std::vector<GameTurnPtr>& turns);
+    /// The game as a load will find it once `record`, the stored form of `game`, and the last of its turns are
+    /// committed, decoded now, or nothing where a load would not keep it (a designed map). Made while the turn is
+    /// worked out ahead of its commit, so that the players whom the commit's push sends to read the game find it
+    /// kept rather than each decoding it.
+    std::shared_ptr<const DecodedGame> DecodeAsSaved(const StoredRecord& record, const HostedGame& game);
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
     /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.

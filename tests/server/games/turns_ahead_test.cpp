@@ -23,6 +23,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/waiting.hpp"
 
 // Turns worked out ahead of their commits, on the workers, and taken by the commits only where they still hold.
@@ -313,6 +314,31 @@ TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithE
         }
         EXPECT_THAT(ordered, UnorderedElementsAre(Ann.ID, Bob.ID, Cat.ID));
     }
+}
+
+// Worked out ahead of its commit, a turn's message signs in from what the process keeps, as a read does: only the
+// commit reads the token, with the account, from the database.
+TEST_F(TurnsAhead, OnPostgreSQLAMessageWorkedOutAheadSignsInFromWhatTheProcessKeeps) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "SQLite's statements make no round trips";
+    }
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
+    const GameIDType game = ThreePlayers();
+    SocketClient socket(Port(), Ann.Cookie());
+    const OrderList orders = BotOrders(Ann, game);
+    const auto commit = [&] {
+        Core().Db.Drain();
+        const std::int64_t before = Core().Db.RoundTrips();
+        EXPECT_FALSE(socket.Ask(Message::SendOrdersAsync, Ann.Login(), game, orders, 1, false, false).Error);
+        Core().Db.Drain();
+        return Core().Db.RoundTrips() - before;
+    };
+    // The first time, each connection also prepares the statements, and the process keeps the sign-in.
+    commit();
+    const std::int64_t trips = commit();
+    // The commit's, and the work ahead's reads of the game, but no read of the sign-in ahead, which made 12.
+    EXPECT_LE(trips, 11) << "round trips of a commit of orders worked out ahead";
 }
 
 /// Every worker held, as by the reads of a crowd: the commit that ends a turn still reaches the game's sockets and is
