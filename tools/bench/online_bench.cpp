@@ -41,7 +41,10 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <regex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -94,13 +97,11 @@ constexpr double kTargetPushP99Ms = 50;
 constexpr double kTargetPlaybackP99Ms = 150;
 constexpr MapIDType kMap{4243};
 constexpr double kTargetP99Ms = 5;
-/// The floors that docs/performance.md holds ("Online games against the release before"): what the release before's
-/// server gave on four cores of its own, the crowd on cores of its own. Each run gives its figure over the floor, to
-/// be read beside the load of the machine it ran on.
-/// 1,000 games, the closed loop: turns a second.
-constexpr double kFloorClosedTurnsPerSecond = 992;
-/// 2,000 games, a turn every 5 s: commits answered a second.
-constexpr double kFloorRateCommitsPerSecond = 1'906;
+/// The page whose row "Online games against the release before" holds the floors: what the release before's server
+/// gave on four cores of its own, the crowd on cores of its own. Each run gives its figure over the floor, to be read
+/// beside the load of the machine it ran on.
+constexpr std::string_view kFloorsPage = "docs/performance.md";
+constexpr std::string_view kFloorsRow = "| Online games against the release before";
 /// The clients' own threads; each socket keeps to one at a time.
 constexpr int kClientThreads = 3;
 /// At an open rate, how long a timed game waits after each of its turns before its first seat commits again.
@@ -792,6 +793,38 @@ private:
     std::vector<double> _lag;
 };
 
+/// The floor that the page's row gives for a counter over it: the number written before the counter's name with no
+/// other number between, as in "992 turns a second (`turns_per_second_over_floor`)". Read from the page, so that a
+/// floor measured again is written in one place; a row that no longer gives it fails the run, rather than the run
+/// dividing by a stale one.
+double FloorOnThePage(const std::string& counter) {
+    std::ifstream page(test::SourceDir() / kFloorsPage);
+    std::string line;
+    while (std::getline(page, line)) {
+        if (!line.starts_with(kFloorsRow)) {
+            continue;
+        }
+        const std::regex floor("([0-9][0-9,]*) [^(|0-9]*\\(`" + counter + "`\\)");
+        if (std::smatch found; std::regex_search(line, found, floor)) {
+            std::string digits = found[1].str();
+            std::erase(digits, ',');
+            return std::stod(digits);
+        }
+    }
+    throw std::runtime_error(
+        fmt::format("{} gives no floor for {} in its row \"{}\"", kFloorsPage, counter, kFloorsRow.substr(2)));
+}
+
+/// The same before a run, or nothing once the benchmark is skipped for the page's fault.
+std::optional<double> FloorOf(benchmark::State& state, const std::string& counter) {
+    try {
+        return FloorOnThePage(counter);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return std::nullopt;
+    }
+}
+
 /// One server's figures, by the names of their counters.
 using Counters = std::map<std::string, double>;
 
@@ -909,6 +942,11 @@ void PlayEach(benchmark::State& state, const std::function<Played(const std::fil
 void OnlineGames(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
     const int turns = static_cast<int>(state.range(1));
+    const std::optional<double> floor =
+        games == 1'000 ? FloorOf(state, "turns_per_second_over_floor") : std::optional(0.0);
+    if (!floor) {
+        return;
+    }
     PlayEach(state, [&](const std::filesystem::path& program) {
         Tables tables(games, turns, program);
         const Tables::Figures figures = tables.Play();
@@ -916,8 +954,8 @@ void OnlineGames(benchmark::State& state) {
         played.Failure = Report(played.Figures, figures, games, turns);
         return played;
     });
-    if (games == 1'000) {
-        state.counters["turns_per_second_over_floor"] = state.counters["turns_per_second"] / kFloorClosedTurnsPerSecond;
+    if (*floor > 0) {
+        state.counters["turns_per_second_over_floor"] = state.counters["turns_per_second"] / *floor;
     }
     state.counters["other_p99_target_ms"] = kTargetP99Ms;
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
@@ -930,6 +968,11 @@ void OnlineGamesAtARate(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
     const std::chrono::milliseconds turn(state.range(1));
     const int turns = static_cast<int>(state.range(2));
+    const bool floored = games == 2'000 && turn == std::chrono::milliseconds(5'000);
+    const std::optional<double> floor = floored ? FloorOf(state, "commits_per_second_over_floor") : std::optional(0.0);
+    if (!floor) {
+        return;
+    }
     PlayEach(state, [&](const std::filesystem::path& program) {
         Tables tables(games, turns, program, turn);
         const Tables::Figures figures = tables.Play();
@@ -938,9 +981,8 @@ void OnlineGamesAtARate(benchmark::State& state) {
         return played;
     });
     state.counters["offered_commits_per_second"] = games * kPlayersPerGame * 1000.0 / static_cast<double>(turn.count());
-    if (games == 2'000 && turn == std::chrono::milliseconds(5'000)) {
-        state.counters["commits_per_second_over_floor"] =
-            state.counters["commits_per_second"] / kFloorRateCommitsPerSecond;
+    if (*floor > 0) {
+        state.counters["commits_per_second_over_floor"] = state.counters["commits_per_second"] / *floor;
     }
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
