@@ -27,6 +27,7 @@
 #include "client/platform/application/device.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
+#include "client/screens/clans/wars/clan_war_claims.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/debug/debug_menu.hpp"
@@ -40,6 +41,7 @@
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel::Wiring {
@@ -51,6 +53,17 @@ bool IsMenu(const SceneInfo& entry) {
 
 bool HoldsMenu(const StackRef& stack) {
     return std::ranges::any_of(StackOf(stack).Entries(), [](const auto& entry) { return IsMenu(*entry); });
+}
+
+/// Takes the clan war rewards that the server says were claimed but the device never saved, once the game is up and
+/// nothing waits on screen.
+void TakeUnsavedClanWarClaims() {
+    SceneController* shown = SceneControllers::LastOpt();
+    if (!App().Started() || !shown || WaitDialogVM::IsActive(shown->Stack())) {
+        TimerVM::Delay("ClanWarClaims-DontPauseTests", 1000, TakeUnsavedClanWarClaims);
+        return;
+    }
+    ClanWarClaims::TakeUnsaved(shown->Stack());
 }
 
 /// The stack that runs the Idle mode: the one that holds its main menu, else the first tab's.
@@ -265,6 +278,8 @@ void WireIdle() {
                                                    true, KelvPlayerVM::Current());
             },
     };
+    // At the start and at each sign-in.
+    SignInUtility::Installed().PlayerChanged.Add(TakeUnsavedClanWarClaims);
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });

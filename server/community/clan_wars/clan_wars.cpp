@@ -21,7 +21,6 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
@@ -62,19 +61,6 @@ std::string WriteTemplates(const std::vector<TemplateIDType>& templates) {
     std::string json = "[";
     for (const TemplateIDType id : templates) {
         json += fmt::format("{}{}", json.size() > 1 ? "," : "", id.GetValue());
-    }
-    return json + "]";
-}
-
-std::string RewardsJson(const std::vector<ClanWarReward>& rewards) {
-    std::string json = "[";
-    for (const ClanWarReward& reward : rewards) {
-        if (json.size() > 1) {
-            json += ",";
-        }
-        json += reward.EarnedFromRank() ? fmt::format(R"({{"RankMin":{},"RankMax":{},)", reward.RankMin, reward.RankMax)
-                                        : fmt::format(R"({{"NumTerritories":{},)", reward.NumTerritories);
-        json += fmt::format(R"("Type":"{}","Value":{}}})", EnumName(reward.Type), reward.Value);
     }
     return json + "]";
 }
@@ -461,11 +447,12 @@ GetClanWarTimeslotReturn ClanWars::Timeslot(int timeslot, std::optional<PlayerID
             named.push_back(player);
         }
         if (game.GameID) {
-            reply.GamesMade.push_back(
-                {.GameID = *game.GameID,
-                 .GameName = fmt::format("{} game {}", ClanWar::SeasonName(season->War.ID), game.GameID->GetValue()),
-                 .Players = players,
-                 .TemplateID = game.TemplateID});
+            // The game's own name, as its players' lists and its end notice show it.
+            Rows name = _db.Query("SELECT name FROM games WHERE id = ?", {Id(*game.GameID)});
+            reply.GamesMade.push_back({.GameID = *game.GameID,
+                                       .GameName = name.executeStep() ? name.getColumn(0).getString() : std::string(),
+                                       .Players = players,
+                                       .TemplateID = game.TemplateID});
         } else {
             for (const PlayerIDType player : Keys(players)) {
                 reply.FreeWins[player] = game.TemplateID;
@@ -1050,10 +1037,11 @@ std::optional<ClanWarFinalRankInfo> ClanWars::FinalRankInfo(int war, ClanIDType 
     const auto rank =
         _db.Integer("SELECT rank FROM clan_war_final_ranks WHERE war = ? AND clan = ?", {std::int64_t{war}, Id(clan)});
     Require(season && rank, ErrorTypes::KeyNotFound);
-    return ClanWarFinalRankInfo{.Claimed = ClaimedBy(viewer, war, kFinalRankClaim),
-                                .FinalRank = static_cast<int>(*rank),
-                                .Rewards = RewardsJson(RankRewards(season->War, static_cast<int>(*rank))),
-                                .War = season->War};
+    return ClanWarFinalRankInfo{
+        .Claimed = ClaimedBy(viewer, war, kFinalRankClaim),
+        .FinalRank = static_cast<int>(*rank),
+        .Rewards = ClanWarReward::SerializeList(RankRewards(season->War, static_cast<int>(*rank))),
+        .War = season->War};
 }
 
 std::optional<ClanWarTerritoryInfo> ClanWars::TerritoryInfo(int war, TerritoryIDType territoryID,
@@ -1066,13 +1054,14 @@ std::optional<ClanWarTerritoryInfo> ClanWars::TerritoryInfo(int war, TerritoryID
         {std::int64_t{war}, Id(territoryID)});
     Require(rows.executeStep(), ErrorTypes::KeyNotFound);
     ClanWarTerritory territory{.Contributors = rows.getColumn(3).getString()};
-    ClanWarTerritoryInfo info{.Claimed = ClaimedBy(viewer, war, territoryID.GetValue()),
-                              .ClanID = ClanIDType(rows.getColumn(0).getInt()),
-                              .DateEarned = Utc(rows.getColumn(1).getInt64()),
-                              .MapID = season->War.MapID(),
-                              .Metadata = rows.getColumn(4).getString(),
-                              .Rewards = RewardsJson(TerritoryRewards(season->War, rows.getColumn(2).getInt())),
-                              .TerritoryID = territoryID};
+    ClanWarTerritoryInfo info{
+        .Claimed = ClaimedBy(viewer, war, territoryID.GetValue()),
+        .ClanID = ClanIDType(rows.getColumn(0).getInt()),
+        .DateEarned = Utc(rows.getColumn(1).getInt64()),
+        .MapID = season->War.MapID(),
+        .Metadata = rows.getColumn(4).getString(),
+        .Rewards = ClanWarReward::SerializeList(TerritoryRewards(season->War, rows.getColumn(2).getInt())),
+        .TerritoryID = territoryID};
     info.Contributors = Infos(territory.ContributorsList());
     return info;
 }

@@ -74,6 +74,19 @@ std::vector<ClanWarReward> ClanWarReward::DeserializeList(const JsonValue& array
     return rewards;
 }
 
+std::string ClanWarReward::SerializeList(const std::vector<ClanWarReward>& rewards) {
+    std::string json = "[";
+    for (const ClanWarReward& reward : rewards) {
+        if (json.size() > 1) {
+            json += ",";
+        }
+        json += reward.EarnedFromRank() ? fmt::format(R"({{"RankMin":{},"RankMax":{},)", reward.RankMin, reward.RankMax)
+                                        : fmt::format(R"({{"NumTerritories":{},)", reward.NumTerritories);
+        json += fmt::format(R"("Type":"{}","Value":{}}})", EnumName(reward.Type), reward.Value);
+    }
+    return json + "]";
+}
+
 std::string ClanWarReward::RewardDescription() const {
     return fmt::format(fmt::runtime(DescriptionPattern(Type)),
                        fmt::arg("percent", ZkUtility::FormatFloat(Value * 100, 0) + "%"),

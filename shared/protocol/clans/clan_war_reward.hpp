@@ -48,6 +48,8 @@ struct ClanWarReward {
 
     static ClanWarReward Deserialize(const JsonValue& json);
     static std::vector<ClanWarReward> DeserializeList(const JsonValue& array);
+    /// The JSON array that `DeserializeList` reads, as the server sends it.
+    static std::string SerializeList(const std::vector<ClanWarReward>& rewards);
 
     bool EarnedFromRank() const { return !EarnedFromTerritories; }
     std::string RewardDescription() const;

@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,12 +8,14 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/clans/wars/clan_war_claims.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/platform/main_thread.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/game_server.hpp"
@@ -24,6 +28,8 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -139,9 +145,19 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     ProcessClanWarsAt(SlotStart + TimeSpan::FromMinutes(30));
 
     // Ada's season page shows the territory and its reward. Before she has played Idle on this device the claim
-    // asks her to; once she has, it goes into her Idle player, which is uploaded at once.
+    // asks her to.
     Start();
     SignInAs("ada@wars.example");
+    // Her notifications tell her that her clan war game began and that her win counted for her clan.
+    Click("AccountBtn");
+    Click("NotificationsBtn");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your clan war game has begun"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your clan war win counted for"));
+    // The note of the game's end quotes the game's name, never running it into a creator's.
+    EXPECT_TRUE(Game().Ui.HasTextContaining("The fog game \"Clan War Season 1\" has finished"));
+    Look("clan-war-win-counted");
+    BackToMenu();
     ClanWarScene& won = OpenClanWarSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
@@ -153,11 +169,33 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Please click the Idle link on the main menu"));
     Click("Okay");
+    // Once she has, she claims it again, and the app stops once the server has recorded the claim, before the device
+    // has saved what it gives: the network is served, but no frame runs that would take the answer.
     KelvPlayerVM::Create();
-    Click("ClaimBtn");
-    Await();
+    Game().Settle();
+    Game().Ui.Click("ClaimBtn");
+    Game().Ui.WaitUntil([] { return !ClanWarClaims::Unsaved().empty(); }, TimeSpan::FromSeconds(20));
+    const auto rewardedClaims = [&] {
+        return Server->Core().Db.Read([&](server::Transaction& db) {
+            return db.Integer("SELECT COUNT(*) FROM clan_war_claims WHERE account = ? AND rewarded = 1",
+                              {std::int64_t{ada.GetValue()}});
+        });
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rewardedClaims() != 1 && std::chrono::steady_clock::now() < giveUp) {
+        engine::MainThread::Wait(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(rewardedClaims(), 1);
+    ASSERT_FALSE(KelvPlayerVM::Current().Powers.contains(KelvPowerType::MultiLevel));
+    Game().Restart();
+
+    // The next start sends the claim again and takes what the server says was claimed, and tells her so.
+    Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(30));
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("2 multi-level powers")));
+    Look("clan-war-reward-taken-at-start");
+    Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().Powers.at(KelvPowerType::MultiLevel), 2);
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
+    EXPECT_TRUE(ClanWarClaims::Unsaved().empty());
     Game().Ui.WaitUntil(
         [&] {
             return Server->Core().Db.Read([&](server::Transaction& db) {
@@ -167,6 +205,14 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
             });
         },
         TimeSpan::FromSeconds(20));
+
+    // Started again, the device grants nothing twice.
+    Game().Restart();
+    Await();
+    Game().Advance(3000);
+    Await();
+    EXPECT_EQ(Game().AlertText(), std::nullopt);
+    EXPECT_EQ(KelvPlayerVM::Current().Powers.at(KelvPowerType::MultiLevel), 2);
 
     // The same claim from another of Ada's devices is refused, and the server still counts one.
     const GetClanWarReturn after = Server->Core().Db.Read([&](server::Transaction& db) {
@@ -187,11 +233,7 @@ TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     const auto again = phone.Ask(Message::ClanWarClaimAsync, login, std::vector<int>(), territory, true);
     ASSERT_TRUE(again.Error);
     EXPECT_EQ(again.Error->ErrorType, ErrorTypes::AlreadyClaimed);
-    EXPECT_EQ(Server->Core().Db.Read([&](server::Transaction& db) {
-        return db.Integer("SELECT COUNT(*) FROM clan_war_claims WHERE account = ? AND rewarded = 1",
-                          {std::int64_t{ada.GetValue()}});
-    }),
-              1);
+    EXPECT_EQ(rewardedClaims(), 1);
 }
 
 // The season's opening lights "Clan wars (slot open)" in the open account menu at once, which opens the timeslot. A
@@ -245,16 +287,25 @@ TEST_P(AClanWar, TheOpenSlotShowsAtOnceAndAWaitingPlayerCutOffSeesHisGameStart) 
     Await();
     Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
 
-    // His socket is cut just as the timeslot starts, so its push never reaches him; the screen he waits on still
-    // says that his game is ready, without being left.
+    // Signed up, he may still join it: his corner's badge says so while he waits. His device has just asked after his
+    // mail, so the next check is a minute off.
+    MessageExtrasVM::CheckMailWithNextRequest();
+    ASSERT_FALSE(Ask(Message::GetCoinsAvailableAsync, SignIn::AuthOpt()).Error);
+    ASSERT_TRUE(Game().Ui.Has("ClanWarBadge"));
+
+    // His socket is cut just as the timeslot starts, so its pushes never reach him; the screen he waits on still
+    // says that his game is ready, without being left, and the badge goes as the socket comes back, not with a mail
+    // check a minute on.
     Server->Core().Sockets.EndSocketsOf(bob);
     ProcessClanWarsAt(SlotStart + TimeSpan::FromSeconds(1));
     Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(60));
     ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
     EXPECT_NE(Game().Showing<ClanWarTimeslotScene>(), nullptr);
+    EXPECT_FALSE(Game().Ui.Has("ClanWarBadge")) << "the slot that started is no longer open to him";
     Look("clan-war-game-ready");
     Click("No");
     Await();
+    Look("clan-war-badge-gone-after-the-start");
     // The notice of the start, whose push the cut socket missed too, waits among his notifications.
     Click("AccountBtn");
     Click("NotificationsBtn");

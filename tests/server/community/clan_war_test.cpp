@@ -182,6 +182,9 @@ TEST_F(ClanWarsTest, ATimeslotMatchesClansIntoRealGamesAndEachWinEarnsATerritory
     const GetClanWarTimeslotGameInfo made = after.GamesMade.front();
     const server::HostedGame game = Stored(made.GameID);
     EXPECT_EQ(game.Game.State, GameState::Playing);
+    // The timeslot names the game as the game itself is named.
+    EXPECT_EQ(made.GameName, game.Settings().Name);
+    EXPECT_THAT(made.GameName, testing::StartsWith("Clan War Season "));
     EXPECT_THAT(game.Game.Players, SizeIs(2));
     for (const auto& [player, clan] : made.Players) {
         EXPECT_EQ(game.Game.Players.at(player).State, GamePlayerState::Playing);  // no invitation to accept

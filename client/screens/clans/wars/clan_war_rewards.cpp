@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "client/platform/logging/error_handler.hpp"
+#include "client/screens/clans/wars/clan_war_claims.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -23,6 +30,7 @@
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {
 
@@ -239,40 +247,14 @@ void ClanWarNewsDialog::Claim(Button& button, std::vector<ClanWarReward> rewards
                              "Please click the Idle link on the main menu, then try claiming this reward again.");
             return;
         }
+        const ClanWarClaim claim{.WarIDs = warIDs, .Territories = terrIDs, .Rewards = rewards};
+        ClanWarClaims::Note(claim);
         Message::ClanWarClaimAsync(
             SignIn::AuthOpt(), warIDs, terrIDs, true,
             WaitDialogVM::During(
-                Stack(), "Claiming reward...", "ClanWarClaim",
-                Bind([this, &button, rewards, marks = ClaimMarks(warIDs, terrIDs)](const Reply<>& reply) {
-                    ClanWarIdleHooks& hooks = ClanWarIdle();
-                    const bool applied = std::ranges::all_of(
-                        marks, [&](const std::string& mark) { return hooks.Current().HasReward(mark); });
-                    if (reply.Is(ErrorTypes::AlreadyClaimed) && applied) {
-                        // Collected before and saved with the Idle player, on this device or another: nothing is
-                        // given twice.
+                Stack(), "Claiming reward...", "ClanWarClaim", Bind([this, &button, claim](const Reply<>& reply) {
+                    if (ClanWarClaims::Take(Stack(), claim, reply) == ClanWarClaims::Taken::HeldAlready) {
                         AlertVM::DoPopup(Stack(), "You have already claimed this reward.");
-                    } else {
-                        // A claim that the server recorded but whose rewards never reached the saved player (the app
-                        // stopped before the save) is applied now, as the server says it was claimed.
-                        if (!reply.Is(ErrorTypes::AlreadyClaimed)) {
-                            reply.ThrowIfError();
-                        }
-                        KelvPlayer& player = hooks.Current();
-                        std::vector<std::shared_ptr<KelvArtifact>> granted;
-                        for (const ClanWarReward& reward : rewards) {
-                            std::ranges::move(AwardReward(reward, player), std::back_inserter(granted));
-                        }
-                        for (const std::string& mark : marks) {
-                            player.SetReward(mark, true);
-                        }
-                        if (hooks.Save) {
-                            hooks.Save("ClanWarReward");
-                        }
-                        if (hooks.ShowClaimedArtifact) {
-                            for (auto& artifact : granted) {
-                                hooks.ShowClaimedArtifact(Stack(), std::move(artifact));
-                            }
-                        }
                     }
                     button.SetText("Claimed!");
                     button.SetInteractable(false);
@@ -360,3 +342,177 @@ void ClanWarNewsDialog::InitInternal() {
 }
 
 }  // namespace quorvel
+
+// The claims that the device has not yet seen through.
+
+namespace quorvel::ClanWarClaims {
+namespace {
+
+constexpr const char* kArea = "ClanWarClaims";
+/// In the signed-in player's bucket, beside the Idle player whose rewards they are.
+constexpr const char* kStorageKey = "ClanWarClaimsUnsaved";
+
+JsonValue Write(const ClanWarClaim& claim) {
+    JsonValue territories = JsonValue::object();
+    for (const auto& [war, ids] : claim.Territories) {
+        JsonValue list = JsonValue::array();
+        for (const TerritoryIDType id : ids) {
+            list.push_back(id.GetValue());
+        }
+        territories[std::to_string(war)] = std::move(list);
+    }
+    return {{"WarIDs", claim.WarIDs},
+            {"Territories", std::move(territories)},
+            {"Rewards", JsonValueUtility::Parse(ClanWarReward::SerializeList(claim.Rewards))}};
+}
+
+ClanWarClaim Read(const JsonValue& json) {
+    ClanWarClaim claim;
+    for (const JsonValue& war : JsonValueUtility::AsArrayOrThrow(json.at("WarIDs"), "WarIDs")) {
+        claim.WarIDs.push_back(war.get<int>());
+    }
+    for (const auto& [war, ids] : json.at("Territories").items()) {
+        std::vector<TerritoryIDType>& list = claim.Territories[std::stoi(war)];
+        for (const JsonValue& id : JsonValueUtility::AsArrayOrThrow(ids, "Territories")) {
+            list.emplace_back(id.get<int>());
+        }
+    }
+    claim.Rewards = ClanWarReward::DeserializeList(json.at("Rewards"));
+    return claim;
+}
+
+void Store(const std::vector<ClanWarClaim>& claims) {
+    const LocalStorageVM::Bucket bucket = LocalStorageVM::PlayerSpecificBucket();
+    if (claims.empty()) {
+        bucket->DeleteValue(kStorageKey);
+        return;
+    }
+    JsonValue list = JsonValue::array();
+    for (const ClanWarClaim& claim : claims) {
+        list.push_back(Write(claim));
+    }
+    bucket->SetValue(kStorageKey, list.dump());
+}
+
+void Forget(const ClanWarClaim& claim) {
+    std::vector<ClanWarClaim> claims = Unsaved();
+    const auto kept = std::ranges::remove(claims, claim);
+    if (kept.begin() != kept.end()) {
+        claims.erase(kept.begin(), kept.end());
+        Store(claims);
+    }
+}
+
+std::string GrantedText(const ClanWarClaim& claim) {
+    std::vector<std::string> what;
+    std::ranges::transform(claim.Rewards, std::back_inserter(what),
+                           [](const ClanWarReward& reward) { return reward.RewardDescription(); });
+    return fmt::format("Quorvel closed before the clan war reward that you claimed was saved.  It is yours now:\n\n{}",
+                       SharedUtility::JoinToStrings(what, "\n"));
+}
+
+}  // namespace
+
+void Note(const ClanWarClaim& claim) {
+    std::vector<ClanWarClaim> claims = Unsaved();
+    if (std::ranges::find(claims, claim) == claims.end()) {
+        claims.push_back(claim);
+        Store(claims);
+    }
+}
+
+std::vector<ClanWarClaim> Unsaved() {
+    const LocalStorageVM::Bucket bucket = LocalStorageVM::PlayerSpecificBucket();
+    const std::optional<std::string> stored = bucket->Get<std::string>(kStorageKey);
+    std::vector<ClanWarClaim> claims;
+    if (!stored) {
+        return claims;
+    }
+    try {
+        const JsonValue list = JsonValueUtility::Parse(*stored);
+        for (const JsonValue& json : JsonValueUtility::AsArrayOrThrow(list, kStorageKey)) {
+            claims.push_back(Read(json));
+        }
+    } catch (const std::exception& error) {
+        // Nothing can be sent again from a record that cannot be read; its rows still show as the server keeps them.
+        LoggingVM::Log(kArea, "Dropping unreadable claims: {}", error.what());
+        bucket->DeleteValue(kStorageKey);
+        claims.clear();
+    }
+    return claims;
+}
+
+Taken Take(StackRef stack, const ClanWarClaim& claim, const Reply<>& reply) {
+    if (reply.Error && !reply.Is(ErrorTypes::AlreadyClaimed)) {
+        // A claim whose answer never came may still have been recorded: it is sent again later.
+        if (!reply.Is(ErrorTypes::CouldNotConnect)) {
+            Forget(claim);
+        }
+        reply.ThrowIfError();
+    }
+    ClanWarIdleHooks& hooks = ClanWarIdle();
+    KelvPlayer& player = hooks.Current();
+    const std::vector<std::string> marks = ClanWarNewsDialog::ClaimMarks(claim.WarIDs, claim.Territories);
+    const bool held = std::ranges::all_of(marks, [&](const std::string& mark) { return player.HasReward(mark); });
+    if (reply.Is(ErrorTypes::AlreadyClaimed) && held) {
+        // Collected before and saved with the Idle player, on this device or another: nothing is given twice.
+        Forget(claim);
+        return Taken::HeldAlready;
+    }
+    std::vector<std::shared_ptr<KelvArtifact>> granted;
+    for (const ClanWarReward& reward : claim.Rewards) {
+        std::ranges::move(ClanWarNewsDialog::AwardReward(reward, player), std::back_inserter(granted));
+    }
+    for (const std::string& mark : marks) {
+        player.SetReward(mark, true);
+    }
+    if (hooks.Save) {
+        hooks.Save("ClanWarReward");
+    }
+    Forget(claim);
+    if (hooks.ShowClaimedArtifact) {
+        for (auto& artifact : granted) {
+            hooks.ShowClaimedArtifact(stack, std::move(artifact));
+        }
+    }
+    return Taken::Granted;
+}
+
+void TakeUnsaved(StackRef stack) {
+    ClanWarIdleHooks& hooks = ClanWarIdle();
+    if (!SignIn::IsSignedIn() || !hooks.Exists || !hooks.Exists()) {
+        return;
+    }
+    std::vector<ClanWarClaim> claims = Unsaved();
+    if (claims.empty()) {
+        return;
+    }
+    LoggingVM::Log(kArea, "Sending {} claims again", claims.size());
+    const Action send = [stack, claims = std::move(claims)] {
+        for (const ClanWarClaim& claim : claims) {
+            Message::ClanWarClaimAsync(
+                SignIn::AuthOpt(), claim.WarIDs, claim.Territories, true, [stack, claim](const Reply<>& reply) {
+                    // Kept for a later start while the server cannot be reached or the Idle player is gone.
+                    const ClanWarIdleHooks& idle = ClanWarIdle();
+                    if (reply.Is(ErrorTypes::CouldNotConnect) || !idle.Exists || !idle.Exists()) {
+                        return;
+                    }
+                    try {
+                        if (Take(stack, claim, reply) == Taken::Granted) {
+                            AlertVM::DoPopup(stack, GrantedText(claim));
+                        }
+                    } catch (const ServerException& refused) {
+                        // Such as a clan left meanwhile: nothing was granted, and the player asked for nothing now.
+                        LoggingVM::Log(kArea, "The claim was refused: {}", ToString(refused.ErrorType));
+                    }
+                });
+        }
+    };
+    if (hooks.Refresh) {
+        hooks.Refresh(stack, "Claiming reward...", send, [] { LoggingVM::Log(kArea, "Kept for the next start"); });
+    } else {
+        send();
+    }
+}
+
+}  // namespace quorvel::ClanWarClaims

@@ -8,6 +8,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
+#include "client/screens/clans/wars/clan_war_claims.hpp"
 #include "client/screens/clans/wars/clan_war_lists.hpp"
 #include "client/screens/clans/wars/clan_war_map.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
@@ -247,7 +248,7 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     started.Timeslot.StartTime = TimeZk::UtcNow();
     started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
     started.GamesMade.push_back({.GameID = GameIDType(900),
-                                 .GameName = "Season 3 game 900",
+                                 .GameName = "Clan War Season 3",
                                  .Players = {{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}},
                                  .TemplateID = kSolo});
     Server.Push(Message::HandleClanWarTimeslotUpdate, 41, std::optional(started));  // another timeslot
@@ -297,7 +298,7 @@ TEST_F(ClanWarScreens, AnOverdueStartIsReadAgainUntilTheTimeslotHasStarted) {
     started.Timeslot.Started = true;
     started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
     started.GamesMade.push_back({.GameID = GameIDType(900),
-                                 .GameName = "Season 3 game 900",
+                                 .GameName = "Clan War Season 3",
                                  .Players = {{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}},
                                  .TemplateID = kSolo});
     Advance(5'000);
@@ -445,6 +446,49 @@ TEST_F(ClaimingNews, AlreadyClaimedGrantsOnlyWhatTheSavedPlayerLacks) {
         dialog.Close();
         Settle();
     }
+}
+
+// The app stops after the claim went out and before its rewards were saved, or its answer is lost: the next start
+// sends the claim again and takes what the server says was claimed, once; a claim that the server refuses outright
+// is forgotten.
+TEST_F(ClaimingNews, AClaimLeftUnsavedIsTakenAtTheNextStartOnce) {
+    OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
+    Click("ClaimBtn");
+    // The answer is lost, which the player is told of as the game tells of every lost connection.
+    EXPECT_THROW(Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::CouldNotConnect), ServerException);
+    Settle();
+    ASSERT_THAT(ClanWarClaims::Unsaved(), testing::SizeIs(1));
+    EXPECT_FALSE(Player->Powers.contains(KelvPowerType::MultiLevel));
+
+    for (const ErrorTypes answer : {ErrorTypes::CouldNotConnect, ErrorTypes::AlreadyClaimed}) {
+        ClanWarClaims::TakeUnsaved(Stack());
+        const auto again = Server.Take(Message::ClanWarClaimAsync);
+        EXPECT_THAT(std::get<2>(again.Arguments).at(3), ElementsAre(TerritoryIDType(5)));
+        EXPECT_TRUE(std::get<3>(again.Arguments));
+        again.Fail(answer);
+        Settle();
+    }
+    EXPECT_EQ(Player->Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_TRUE(Player->HasReward("ClanWarClaim_3_5"));
+    EXPECT_EQ(Saves, 1);
+    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("2 multi-level powers")));
+    Click("Okay");
+    EXPECT_THAT(ClanWarClaims::Unsaved(), IsEmpty());
+    ClanWarClaims::TakeUnsaved(Stack());
+    EXPECT_THAT(Server.Pending(), IsEmpty()) << "taken once";
+
+    // Refused outright, as for a clan left meanwhile: nothing granted, nothing left to send.
+    ClanWarClaims::Note({.Territories = {{3, {TerritoryIDType(8)}}},
+                         .Rewards = {{.EarnedFromTerritories = true,
+                                      .NumTerritories = 2,
+                                      .Type = ClanWarRewardType::MultiLevelPower,
+                                      .Value = 1}}});
+    ClanWarClaims::TakeUnsaved(Stack());
+    Server.Take(Message::ClanWarClaimAsync).Fail(ErrorTypes::ClanKeyNotFound);
+    Settle();
+    EXPECT_EQ(Player->Powers.at(KelvPowerType::MultiLevel), 2);
+    EXPECT_THAT(ClanWarClaims::Unsaved(), IsEmpty());
+    EXPECT_EQ(AlertText(), std::nullopt);
 }
 
 TEST_F(ClaimingNews, WithoutAnIdlePlayerNothingIsClaimed) {
