@@ -53,6 +53,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -505,6 +506,50 @@ TEST_P(IdleScreensAtEachSize, ACostOfThousandsStaysWithinNewZealand) {
         ExpectNoBadgeOverANumber(map, "Oceania");
         test::SaveAsShown(*this, fmt::format("idle-new-zealand-{}", static_cast<int>(across)));
     }
+}
+
+// A player's Idle file damaged while signed out is set aside, and the player is told that the level in progress goes
+// on, which it does as it was left, where the message promised a start from the beginning that never came.
+TEST_P(IdleScreensAtEachSize, ADamagedPlayerSignedOutIsToldThatTheLevelGoesOnAndFindsItAsLeft) {
+    Ui.Resize(GetParam());
+    Rest();
+    KelvSessionScene& level = test::OpenIdleLevelOne(*this);
+    level.Tutorial()->AbortIfRunning();
+    level.DismissAllBalloons();
+    KelvSessionPlayer& player = *level.SessionPlayer;
+    const auto& territories = Keys(level.Session->Map().Territories);
+    const auto border =
+        std::ranges::find_if(territories, [&](TerritoryIDType t) { return player.CanConquer(t, true); });
+    ASSERT_NE(border, territories.end());
+    const TerritoryIDType taken = *border;
+    player.Armies += level.Session->ActualTerritoryCost(taken);
+    level.TakeAction("ConquerTerritory", [&player, taken] { player.ConquerTerritory(taken, false, 0); });
+    const auto session = level.Session->ID;
+    for (int i = 0; i < 8 && !Showing<MainMenuScene>(); ++i) {
+        Press(KeyCode::Escape);
+        Rest();
+    }
+    ASSERT_NE(Showing<MainMenuScene>(), nullptr);
+
+    // The file is damaged while the game is closed.
+    LocalStorageVM::SignedOutPlayerBucket()->SetValue(std::string(KelvPlayerVM::PlayerKey), std::string("<h"));
+    Restart();
+    ASSERT_EQ(Stage::Current().Screen().Size, GetParam().Size) << "the device keeps its size";
+    if (MainMenuScene* menu = Showing<MainMenuScene>()) {
+        Click(menu->KelvBtn);
+    }
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    Rest();
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("Your levels in progress go on as you left them"));
+    EXPECT_THAT(*AlertText(), testing::Not(testing::HasSubstr("starts again from the beginning")));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-damaged-player-signed-out");
+    Click("Okay");
+    Rest();
+    const KelvSessionScene& resumed = Shown<KelvSessionScene>();
+    EXPECT_EQ(resumed.Session->ID, session);
+    EXPECT_TRUE(resumed.SessionPlayer->Owns(taken)) << "the level goes on as it was left";
+    EXPECT_EQ(AlertText(), std::nullopt) << "told once";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, IdleScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

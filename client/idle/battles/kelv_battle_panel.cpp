@@ -452,6 +452,12 @@ void KelvBattlePanel::Relayout() {
     SetX(_x);
 }
 
+void KelvBattlePanel::FollowCorner() {
+    if (Utility::IsPhonePortrait()) {
+        TimerVM::Delay("KelvBattlePanel.FollowCorner", 0, Bind([this] { Relayout(); }));
+    }
+}
+
 float KelvBattlePanel::BottomInset() const {
     const ScenePtr& scene = _root.GetScene();
     return (scene ? scene->ReservedSpace.Bottom / UIScale::CanvasScale() : 0) + Theme::kItemGap;

@@ -51,6 +51,9 @@ public:
     KelvBattlePanelPlayer* GetPanel(PlayerIDType player) const;
     /// The attacks that are on their way across the screen.
     int AttacksFlying() const;
+    /// The battle's corner changed its height, as its lines come and go: on a phone held upright the column below it
+    /// follows at the next frame.
+    void FollowCorner();
 
     /// The panel of the battle screen that is open, which the battle pushes reach.
     static KelvBattlePanel* Current();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -48,6 +50,17 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// Tells of each change of its object's size.
+class SizeWatch final : public Component {
+public:
+    explicit SizeWatch(std::function<void()> changed) : _changed(std::move(changed)) {}
+
+private:
+    void OnResized() override { _changed(); }
+
+    std::function<void()> _changed;
+};
 
 /// How long a refused action makes the notice rise and fall.
 constexpr float kFlashSeconds = 0.3f;
@@ -100,6 +113,8 @@ void KelvBattleTopLeft::Build() {
                 .As(NextActionBorder)
                 .Pinned({0, 1}, {Theme::kItemGap, -Top()}));
     AttackBtn->Clicked.Add(*this, [this] { AttackClicked(); });
+    // Its hint and its notices change its height, which the column beneath it on a phone must follow.
+    NextActionBorder->Add<SizeWatch>([this] { _panel.FollowCorner(); });
     Refresh();
 }
 

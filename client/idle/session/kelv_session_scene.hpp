@@ -188,7 +188,7 @@ public:
     bool CheckForVictory();
     void WinLevel();
     bool CheckForArenaWinOnTemplate(TemplateIDType templateID, const std::optional<std::string>& arenaIDOpt);
-    /// The balloon of an arena's reward, once no other dialog or balloon is up.
+    /// The balloon of an arena's reward: once no window holds the player, where nothing on screen stands.
     void PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID);
 
     // What the panels ask of the screen.

@@ -44,8 +44,6 @@ constexpr auto kVictoryPurchase = "KelvVictory30for50";
 constexpr double kPurchasedAPShare = 0.3;
 /// The arena's reward balloon shows the cache's picture as the balloons of the map's finds show theirs, and its
 /// resources' icons a little smaller than the text beside them.
-constexpr float kBalloonPictureSize = 35;
-constexpr float kBalloonResourceSize = 18;
 
 std::string AP(double ap) {
     return ZkUtility::FormatFloat(ap, 2);
@@ -183,67 +181,6 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
     TimerVM::Delay("ArenaReward-DontPauseTests", 500,
                    Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
     return true;
-}
-
-void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID) {
-    // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them; sparks,
-    // hints and the like that share their layer do not hold it back.
-    const bool dialogUp = std::ranges::any_of(GenericContainer().Children(), [](const Object* child) {
-        const Dialog* dialog = child->Get<Dialog>();
-        return dialog && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
-    });
-    if (dialogUp || !BalloonsUpOrWaiting().empty()) {
-        Logging::Log(kKelvVictoryArea, "Delaying arena reward balloon since we have popups already");
-        TimerVM::Delay("ArenaReward-DontPauseTests", 500,
-                       Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
-        return;
-    }
-    Audio::Play("Audio_KelvAcquireAsset");
-    const double m = SessionPlayer->ArenaMultiplier();
-    const auto amount = [](double value) { return LargeNumberFormatter::FormatNumber(value, false, 2, 0); };
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None,
-            [] {
-                return Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MoneyCache)))
-                    .Size(kBalloonPictureSize);
-            },
-            "Arena Completed", "Congratulations at winning at the arena!  Here is your reward:",
-            [this, reward, m, amount](Object& additional) {
-                const KelvSessionPlayer& player = *SessionPlayer;
-                Append(additional, {Line("￦" + amount(reward.ActualMoney(player) * m) + " Money")
-                                        .Tint(Theme::kOnBalloon)
-                                        .Named("ResourceLabel"),
-                                    Line("₳" + amount(reward.ActualArmies(player) * m) + " Armies")
-                                        .Tint(Theme::kOnBalloon)
-                                        .Named("ResourceLabel")});
-                for (const auto& [type, value] : reward.Resources) {
-                    Append(
-                        additional,
-                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
-                                 .Size(kBalloonResourceSize)
-                                 .Tint(IdlePictures::ResourceTint(type)),
-                             Line(amount(reward.ActualResources(type, player) * m) + " " + KelvResource::Get(type).Name)
-                                 .Tint(Theme::kOnBalloon))
-                             .Gap(Theme::kDenseGap)
-                             .Named("ResourceLabelContainer")});
-                }
-            },
-            [this] { PostCreateOrDismissBalloon(); }, true);
-    PostCreateOrDismissBalloon();
-    if (Session->ChallengeLevelID || IsBattle()) {
-        return;
-    }
-    static const std::pair<int, AchievementEnum> kArenaAchievements[] = {
-        {1070736, AchievementEnum::KelvWinArenaSEAuto}, {1070737, AchievementEnum::KelvWinArenaSE1W},
-        {1070738, AchievementEnum::KelvWinArenaS1v1},   {1070744, AchievementEnum::KelvWinArenaLD},
-        {1070742, AchievementEnum::KelvWinArena2v2},    {1070746, AchievementEnum::KelvWinArenaMultiAttack},
-        {1378828, AchievementEnum::KelvWinArenaBomb}};
-    for (const auto& [id, achievement] : kArenaAchievements) {
-        if (id == templateID.GetValue()) {
-            ClientSideAchievementVM::Award(achievement);
-        }
-    }
 }
 
 // The dialog.

@@ -2,7 +2,10 @@
 
 #include <chrono>
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/idle/autoplay/kelv_auto_play.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
 
 namespace quorvel::test {
 
@@ -34,6 +37,21 @@ IdleLevelRun PlayToTheEnd(const BuiltIdleLevel& level, KelvPlayer& player, std::
     run.SimulatedSeconds = session->Age;
     run.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return run;
+}
+
+void TakeAllBut(KelvSession& session, std::size_t untaken) {
+    KelvSessionPlayer& player = session.SP();
+    const std::size_t all = session.Map().Territories.size();
+    for (bool took = true; took && player.TerritoriesOwned().size() + untaken < all;) {
+        took = false;
+        for (const TerritoryIDType t : Keys(session.Map().Territories)) {
+            if (player.TerritoriesOwned().size() + untaken < all && player.CanConquer(t, true)) {
+                player.Armies += session.ActualTerritoryCost(t);
+                player.ConquerTerritory(t, false, 0);
+                took = true;
+            }
+        }
+    }
 }
 
 }  // namespace quorvel::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,5 +21,9 @@ struct IdleLevelRun {
 /// or `limitSeconds` of play have passed. The session is checked every simulated hour.
 IdleLevelRun PlayToTheEnd(const BuiltIdleLevel& level, KelvPlayer& player, std::uint64_t seed, double stepSeconds,
                           double limitSeconds);
+
+/// The session's player takes every territory it can, each paid for with the armies it costs, until `untaken` are
+/// left, as a player who went on with the level on another device did.
+void TakeAllBut(KelvSession& session, std::size_t untaken);
 
 }  // namespace quorvel::test

@@ -147,7 +147,8 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
         OpenWhenThereIsRoom();
     } else {
         StartDialog();
-        Opened();
+        StartFading();
+        Opened.Raise();
     }
     return *this;
 }
@@ -168,7 +169,8 @@ void KelvBalloon::OpenWhenThereIsRoom() {
             PlaceAt(Owner().Parent()->RectTransform().FlatToScreen().Apply(*place), RectTransform().Pivot());
         }
         StartDialog();
-        Opened();
+        StartFading();
+        Opened.Raise();
         return;
     }
     const Handle<KelvBalloon> self(*this);
@@ -236,7 +238,7 @@ std::optional<Vector2> KelvBalloon::FreePlace() const {
     return best->Min() + pivotOffset;
 }
 
-void KelvBalloon::Opened() {
+void KelvBalloon::StartFading() {
     if (_fadeOut) {
         const Handle<KelvBalloon> self(*this);
         TimerVM::Delay("KelvBalloon-DontPauseTests", kFadeDelayMs, [self] {
@@ -267,6 +269,11 @@ void KelvBalloon::PointAt(Vector2 point) {
         return;
     }
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    // A point moved out of sight, as the map is dragged or zoomed out on a phone, leaves the balloon at the edge
+    // nearest it with no arrow, which would point at whatever else stands there.
+    if (Object* shown = ArrowObject(_arrow)) {
+        shown->SetActive(screen.Contains(point));
+    }
     if (_arrow == Arrow::None) {
         PlaceAt(point);
     } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
+#include "engine/scene/event.hpp"
 #include "engine/ui/node.hpp"
 
 namespace quorvel {
@@ -27,7 +28,8 @@ public:
                       std::function<void(engine::Object& additional)> additionalOpt, std::function<void()> closeOpt,
                       bool allowClosing);
 
-    /// Moves the balloon so that the shown arrow's tip lands on the point, kept inside its parent.
+    /// Moves the balloon so that the shown arrow's tip lands on the point, kept inside its parent; while the point lies
+    /// outside the window the arrow is hidden.
     void PointAt(engine::Vector2 point);
     /// Closes with the closing animation, then runs the close action.
     void Close() override;
@@ -47,6 +49,8 @@ public:
     std::vector<engine::ObjectRef> KeepsClearOf;
     /// Made, and waiting for room to open.
     bool IsWaiting() const { return _waiting; }
+    /// Raised as it opens, which for one that gives way may be a while after `Init`.
+    engine::Event<> Opened;
 
 private:
     void Build() override;
@@ -54,7 +58,7 @@ private:
     void OpenWhenThereIsRoom();
     /// Where in its container it can open, its pivot in the container's units; none while it must wait.
     std::optional<engine::Vector2> FreePlace() const;
-    void Opened();
+    void StartFading();
 
     struct Placement {
         engine::Vector2 Point;

@@ -41,11 +41,13 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 
 namespace quorvel {
@@ -343,6 +345,48 @@ void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
         [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message, {},
         [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateIDType templateID) {
+    // It never opens over a window that holds the player, nor ahead of the time away that is about to be told; else it
+    // opens where nothing on screen stands, as a reward does, beside the balloons and panels that are up.
+    if (AWindowIsOpen() || TellsOfTimeAway()) {
+        Logging::Log(kKelvRewardBalloonsArea, "Delaying arena reward balloon since we have popups already");
+        TimerVM::Delay("ArenaReward-DontPauseTests", 500,
+                       Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
+        return;
+    }
+    const double m = SessionPlayer->ArenaMultiplier();
+    KelvBalloon& balloon = RewardBalloon(*this);
+    balloon.Opened.Add(balloon, [] { Audio::Play("Audio_KelvAcquireAsset"); });
+    balloon.Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MoneyCache), "Arena Completed",
+        "Congratulations at winning at the arena!  Here is your reward:",
+        [this, reward, m](Object& additional) {
+            const KelvSessionPlayer& player = *SessionPlayer;
+            const auto amount = [m](double value) { return Large::FormatNumber(value * m, false, 2, 0); };
+            AddRow(additional, std::nullopt, "￦" + amount(reward.ActualMoney(player)) + " Money");
+            AddRow(additional, std::nullopt, "₳" + amount(reward.ActualArmies(player)) + " Armies");
+            for (const auto& [type, value] : reward.Resources) {
+                AddRow(additional, type,
+                       amount(reward.ActualResources(type, player)) + " " + KelvResource::Get(type).Name, false);
+            }
+        },
+        [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+    if (Session->ChallengeLevelID || IsBattle()) {
+        return;
+    }
+    static const std::pair<int, AchievementEnum> kArenaAchievements[] = {
+        {1070736, AchievementEnum::KelvWinArenaSEAuto}, {1070737, AchievementEnum::KelvWinArenaSE1W},
+        {1070738, AchievementEnum::KelvWinArenaS1v1},   {1070744, AchievementEnum::KelvWinArenaLD},
+        {1070742, AchievementEnum::KelvWinArena2v2},    {1070746, AchievementEnum::KelvWinArenaMultiAttack},
+        {1378828, AchievementEnum::KelvWinArenaBomb}};
+    for (const auto& [id, achievement] : kArenaAchievements) {
+        if (id == templateID.GetValue()) {
+            ClientSideAchievementVM::Award(achievement);
+        }
+    }
 }
 
 void KelvSessionScene::PopMercenaryBalloon(double mercs) {

@@ -168,7 +168,30 @@ TEST_P(ThePowersTab, StillShortAfterReadingTheAccountSaysSo) {
     EXPECT_FALSE(Sent(Message::PurchaseWithCoinsAsync.Type));
 }
 
+/// A level won by a client that has a server to ask.
+struct AVictoryOnline : ThePowersTab {};
+
+// The bonus AP of a victory was refused from the balance of the last read, after coins granted since then.
+TEST_P(AVictoryOnline, BuysTheBonusWithCoinsGrantedSinceTheAccountWasLastRead) {
+    SignInWith(0);
+    KelvVictoryDialog& victory = Won();
+    const double ap = KelvPlayerVM::Current().AvailableAP;
+    Click(victory.PurchaseAPBtn);
+    EXPECT_FALSE(AlertText()) << "no refusal from the stale balance";
+    AnswerAccount(500);
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Spend 50 of your 500 coins for ")) << *AlertText();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Spend 50 coins");
+    Server.Take(Message::PurchaseWithCoinsAsync).Answer(450);
+    Settle();
+    EXPECT_GT(KelvPlayerVM::Current().AvailableAP, ap);
+    EXPECT_TRUE(victory.PurchaseAPCompletedLabel->Owner().IsActiveInHierarchy());
+}
+
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictoryOnline, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          test::ScreenSizeName());
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ThePowersTab, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          test::ScreenSizeName());

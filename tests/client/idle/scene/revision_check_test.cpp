@@ -9,6 +9,7 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/application/device.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -27,7 +28,9 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_run.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -159,6 +162,55 @@ TEST_F(ARevisionCheck, NamesThisDeviceOnceTheCopyThatTheCheckOnItsWayBringsHasCo
     warn(Shown<KelvSessionScene>());
     EXPECT_EQ(AlertText(), std::nullopt);
 }
+
+/// The same player at the desktop's size and the phone's.
+struct ARevisionCheckAtEachSize : ARevisionCheck, testing::WithParamInterface<engine::ScreenInfo> {
+    ARevisionCheckAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
+};
+
+// Warned of another device, the player closes the level there and says so here: the copy that the other device left,
+// which went on to take a mine, is brought, and the tab bar shows the tabs of what it owns at once, where it kept
+// the old copy's until the level was left.
+TEST_P(ARevisionCheckAtEachSize, ClosedElsewhereBringsTheOtherDevicesCopyWithTheTabsOfWhatItOwns) {
+    KelvSessionScene& scene = Open();
+    ASSERT_FALSE(scene.Tabs->MinesBar->IsActiveSelf());
+    KelvPlayerVM::Current().LastDeviceToken = "other-device";
+    KelvSessionScene::DialogHooks().MultiDeviceCheck(scene);
+    ASSERT_TRUE(AlertText());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("I've closed it elsewhere");
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("closed-elsewhere", std::nullopt));
+    Settle();
+
+    std::shared_ptr<KelvSession> theirs =
+        KelvSessionSerialization::Deserialize(KelvSessionSerialization::Serialize(*scene.Session), std::nullopt, false);
+    theirs->ID = scene.Session->ID;
+    theirs->PostDeserialize(scene.Session->LevelPtr(), scene.Session->MapPtr(), KelvPlayerVM::Current());
+    test::TakeAllBut(*theirs, 1);
+    KelvRetrieveReturn copy{.RevToken = "closed-elsewhere", .ServerTime = TimeZk::UtcNow()};
+    copy.KelvPlayerCompressed =
+        CompressionUtility::CompressString(KelvPlayerSerialization::Serialize(KelvPlayerVM::Current()));
+    copy.SessionsCompressed.emplace(theirs->ID,
+                                    CompressionUtility::CompressString(KelvSessionSerialization::Serialize(*theirs)));
+    Server.Take(Message::KelvRetrieveAsync).Answer(copy);
+    Settle();
+
+    KelvSessionScene& shown = Shown<KelvSessionScene>();
+    EXPECT_EQ(shown.SessionPlayer->TerritoriesOwned().size(), theirs->SP().TerritoriesOwned().size());
+    ASSERT_TRUE(shown.Tabs->MinesBar->IsActiveInHierarchy()) << "the tab of the mine that the copy owns";
+    EXPECT_TRUE(shown.Tabs->ResourcesOreBar->IsActiveInHierarchy());
+    Click(shown.Tabs->MinesBtn);
+    Advance(500);
+    EXPECT_TRUE(shown.Tabs->IsOpen());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-closed-elsewhere-mines");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ARevisionCheckAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
 // Until the server has taken a gift's acknowledgement every reply carries the gift, and the revision check and an
 // upload may both bring it at once: it is received once. An acknowledgement that does not get through leaves the gift

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
@@ -37,6 +38,7 @@
 #include "engine/text/text_layout.hpp"
 #include "engine/ui/inputs.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -48,19 +50,25 @@
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/client/sounds_heard.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle/level_run.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
 namespace {
@@ -327,20 +335,9 @@ TEST_F(AnIdleNewcomer, SeesTheTabsOfANewerCopyOfTheLevelAsItIsBrought) {
         KelvSessionSerialization::Deserialize(KelvSessionSerialization::Serialize(*scene.Session), std::nullopt, false);
     newer->ID = scene.Session->ID;
     newer->PostDeserialize(scene.Session->LevelPtr(), scene.Session->MapPtr(), KelvPlayerVM::Current());
-    KelvSessionPlayer& elsewhere = newer->SP();
     // The other device took all but a territory of the level.
-    for (bool took = true; took && elsewhere.TerritoriesOwned().size() + 1 < newer->Map().Territories.size();) {
-        took = false;
-        for (const TerritoryIDType t : Keys(newer->Map().Territories)) {
-            if (elsewhere.CanConquer(t, true) &&
-                elsewhere.TerritoriesOwned().size() + 1 < newer->Map().Territories.size()) {
-                elsewhere.Armies += newer->ActualTerritoryCost(t);
-                elsewhere.ConquerTerritory(t, false, 0);
-                took = true;
-            }
-        }
-    }
-    ASSERT_TRUE(std::ranges::any_of(Values(elsewhere.AssetsOwned), [](const auto& asset) {
+    test::TakeAllBut(*newer, 1);
+    ASSERT_TRUE(std::ranges::any_of(Values(newer->SP().AssetsOwned), [](const auto& asset) {
         return dynamic_cast<const KelvAssetMine*>(asset.get()) != nullptr;
     })) << "the copy owns a mine";
 
@@ -351,33 +348,59 @@ TEST_F(AnIdleNewcomer, SeesTheTabsOfANewerCopyOfTheLevelAsItIsBrought) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
-// The arena's reward balloon waited for anything under the balloons' layer, sparks included, as if a popup were up.
-TEST_F(AnIdleNewcomer, IsShownTheArenasRewardThroughSparksButAfterTheBalloonThatIsUp) {
+// The arena's reward opens as soon as nothing that the player sees stands where it opens, at either size: sparks, the
+// money counter's panel under the pointer and a balloon that points at a tab no longer hold it back, and it stands
+// clear of them; it waits only while a window holds the player, and then opens once that window has closed.
+TEST_F(AnIdleNewcomer, IsShownTheArenasRewardOnceNothingSeenStandsInItsWay) {
     KelvSessionScene& scene = OpenLevelOne();
     scene.Tutorial()->AbortIfRunning();
     Settle();
-    const auto rewardShown = [&] {
-        return std::ranges::any_of(
-            scene.Balloons(), [](const KelvBalloon* balloon) { return balloon->Header->Text() == "Arena Completed"; });
+    const auto reward = [&]() -> const KelvBalloon* {
+        for (const KelvBalloon* balloon : scene.Balloons()) {
+            if (balloon->Header->Text() == "Arena Completed" && balloon->Owner().IsActiveInHierarchy()) {
+                return balloon;
+            }
+        }
+        return nullptr;
     };
-    ParticleEffects::CreateBurst(scene.GenericContainer(), {}, 1, ParticleEffects::kGold, true, true, 30, 10);
     KelvCache money;
     money.Money = 40;
-    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
-    Advance(1000);
-    EXPECT_TRUE(rewardShown()) << "the sparks held the reward back";
-    scene.DismissAllBalloons();
-    Settle();
+    for (const ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        Settle();
+        ParticleEffects::CreateBurst(scene.GenericContainer(), {}, 1, ParticleEffects::kGold, true, true, 30, 10);
+        Ui.Hover(scene.MoneyContainer);
+        scene.CreatePowerBalloon("Time Warp", false, "");
+        Settle();
+        const MoneyHoverDialog* panel = Showing<MoneyHoverDialog>();
+        ASSERT_NE(panel, nullptr) << "the counter's panel is up under the pointer";
+        ASSERT_EQ(scene.Balloons().size(), 1u) << "the power's balloon is up";
+        scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+        Advance(1000);
+        const KelvBalloon* shown = reward();
+        ASSERT_NE(shown, nullptr) << "held back by what stands elsewhere";
+        const Rect at = shown->RectTransform().ScreenRect();
+        EXPECT_FALSE(at.Overlaps(panel->RectTransform().ScreenRect())) << "over the counter's panel";
+        EXPECT_FALSE(at.Overlaps(scene.Balloons().front()->RectTransform().ScreenRect())) << "over the power's";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        test::SaveAsShown(*this, "idle-arena-reward-beside");
+        scene.DismissAllBalloons();
+        Ui.Hover(scene.Tabs->IAPBtn);
+        Settle();
 
-    scene.CreatePowerBalloon("Time Warp", false, "");
-    Settle();
-    scene.PopArenaRewardBalloon(money, TemplateIDType(1));
-    Advance(1000);
-    EXPECT_FALSE(rewardShown()) << "the reward waits for the balloon that is up";
-    scene.DismissAllBalloons();
-    Advance(1500);
-    EXPECT_TRUE(rewardShown());
-    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        // A window that holds the player comes first; the reward follows it.
+        scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+        Settle();
+        scene.PopArenaRewardBalloon(money, TemplateIDType(1));
+        Advance(1500);
+        EXPECT_EQ(reward(), nullptr) << "over the time away";
+        Click(Shown<IdleTimeDialog>().CloseBtn);
+        Advance(1000);
+        EXPECT_NE(reward(), nullptr) << "once the time away has closed";
+        scene.DismissAllBalloons();
+        Settle();
+    }
 }
 
 TEST_F(AnIdleNewcomer, SeesTheMapFlyOverTheirTerritoriesOnceAsTheLevelOpens) {
@@ -541,25 +564,31 @@ TEST_F(AnIdleNewcomer, TheHintOfAHoveredTerritoryLeavesItsNumberInSight) {
 
 TEST_F(AnIdleNewcomer, SeesNoNumberOverAnotherOnTheWholeMap) {
     KelvSessionScene& scene = OpenLevelOne();
-    // Every territory shows its price; zoomed out, the small ones' lie close together.
+    // Every territory shows its price; zoomed out, the small ones' lie close together, on a phone closest.
     scene.SessionPlayer->Armies = 0;
     Advance(3000);
-    scene.MapRender->MapCamera().ZoomToFit();
-    Advance(3000);
-    const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
-    ASSERT_GT(numbers.size(), 10U);
-    int overlaps = 0;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
-            if (numbers[i].Overlaps(numbers[j])) {
-                ++overlaps;
-                ADD_FAILURE() << numbers[i].X << "," << numbers[i].Y << " " << numbers[i].Width << "x"
-                              << numbers[i].Height << " lies over " << numbers[j].X << "," << numbers[j].Y << " "
-                              << numbers[j].Width << "x" << numbers[j].Height;
+    for (const ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        Settle();
+        scene.MapRender->MapCamera().ZoomToFit();
+        Advance(3000);
+        const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
+        ASSERT_GT(numbers.size(), 10U);
+        int overlaps = 0;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+                if (numbers[i].Overlaps(numbers[j])) {
+                    ++overlaps;
+                    ADD_FAILURE() << numbers[i].X << "," << numbers[i].Y << " " << numbers[i].Width << "x"
+                                  << numbers[i].Height << " lies over " << numbers[j].X << "," << numbers[j].Y << " "
+                                  << numbers[j].Width << "x" << numbers[j].Height;
+                }
             }
         }
+        EXPECT_EQ(overlaps, 0);
+        test::SaveAsShown(*this, "idle-numbers-zoomed-out");
     }
-    EXPECT_EQ(overlaps, 0);
 }
 
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
@@ -911,6 +940,48 @@ TEST_F(AnIdleNewcomer, SeesTheHintOfAHoveredTerritoryClearOfTheBalloons) {
         Advance(1000);
     }
 }
+
+/// A signed-in player whose device holds the Idle progress of another account, at the desktop's size and the phone's.
+struct AnotherAccountsIdleSave : testing::TestWithParam<ScreenInfo>, test::TestApp {
+    AnotherAccountsIdleSave() : test::TestApp(GetParam()) {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
+    }
+
+    test::FakeServer Server;
+};
+
+// The other account's progress is kept apart untouched, where it was replaced by the player's own without a word:
+// the player is told so, and goes on with the progress that the account holds.
+TEST_P(AnotherAccountsIdleSave, IsKeptApartAndThePlayerToldAndGivenTheirOwn) {
+    auto stranger = KelvPlayer::Create(PlayerIDType(9));
+    stranger->AvailableAP = 77;
+    const std::string strangers = KelvPlayerSerialization::Serialize(*stranger);
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(KelvPlayerVM::PlayerKey), strangers);
+    KelvPlayerVM::Reset();
+
+    Click(Shown<MainMenuScene>().KelvBtn);
+    auto own = KelvPlayer::Create(PlayerIDType(5));
+    own->AvailableAP = 12;
+    KelvRetrieveReturn account{.RevToken = "accounts", .ServerTime = TimeZk::UtcNow()};
+    account.KelvPlayerCompressed = CompressionUtility::CompressString(KelvPlayerSerialization::Serialize(*own));
+    Server.Take(Message::KelvRetrieveAsync).Answer(account);
+    Settle();
+    ASSERT_TRUE(AlertText().has_value()) << "the player is told";
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("belonged to another account. It was set aside untouched"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-another-accounts-save");
+    Click("Okay");
+    Settle();
+    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::string>("OtherAccount_KelvPlayer"), strangers)
+        << "kept whole";
+    ASSERT_NE(KelvPlayerVM::CurrentOrNull(), nullptr);
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, PlayerIDType(5));
+    EXPECT_DOUBLE_EQ(KelvPlayerVM::Current().AvailableAP, 12) << "the account's own progress";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnotherAccountsIdleSave,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/dialogs/super_ascend/kelv_cannibalize_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
@@ -26,10 +27,12 @@
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -131,6 +134,14 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
             Conquer(scene, best);
         }
         Conquer(scene, territory);
+    }
+};
+
+/// The same newcomer at the desktop's size and the phone's.
+struct ALevelOneTutorialAtEachSize : ALevelOneTutorial, testing::WithParamInterface<engine::ScreenInfo> {
+    ALevelOneTutorialAtEachSize() {
+        Ui.Resize(GetParam());
+        Settle();
     }
 };
 
@@ -458,8 +469,8 @@ TEST_F(ALevelOneTutorial, GivesTheLessonsOfWhereTheSessionStandsEachTimeTheLevel
 }
 
 // A lesson's balloon belongs to its level: it goes with the level when the player leaves it by the back button, and
-// no lesson balloon is left showing over whatever comes next.
-TEST_F(ALevelOneTutorial, LeavesNoLessonBalloonBehindWhenTheLevelIsLeft) {
+// no lesson balloon is left showing over whatever comes next, at either size.
+TEST_P(ALevelOneTutorialAtEachSize, LeavesNoLessonBalloonBehindWhenTheLevelIsLeft) {
     KelvSessionScene& scene = OpenLevelOne();
     WaitForBalloon(scene, "Welcome to Quorvel Idle!");
     Click(scene.CloseBtn);
@@ -525,6 +536,77 @@ TEST_F(ALevelOneTutorial, LeavesNoLessonBalloonOverTheVictory) {
     }
     Ui.Resize(test::kDesktopScreen);
 }
+
+// A player who was taught the first level, went on to win the last one and ascends plays the first level again and
+// is taught it again from its first lesson, where each lesson once given was kept for good.
+TEST_P(ALevelOneTutorialAtEachSize, TeachesTheFirstLevelAgainAfterAnAscend) {
+    KelvSessionScene& first = OpenLevelOne();
+    WaitForBalloon(first, "Welcome to Quorvel Idle!");
+    first.DismissAllBalloons();
+    Click(first.CloseBtn);
+    Settle();
+    // Every level of the path won since, with the AP that the ascend costs.
+    KelvPlayer& player = KelvPlayerVM::Current();
+    for (const KelvLevelInfo& level : KelvLevelInfo::Path(false)) {
+        player.Levels[level.ID].TimesWon = 1;
+    }
+    player.HighestLevelWon = KelvLevelInfo::Path(false).back().ID;
+    player.AvailableAP = KelvPlayer::APToAscend + 10;
+    KelvPlayerVM::Save("Test", true);
+    KelvMainMenu& menu = Shown<KelvMainMenu>();
+    menu.Refresh();
+    Settle();
+    Click(Shown<KelvMainMenuLevels2>().AscendBtn);
+    Click("Ascend!");
+    Settle();
+    // The first level, still in progress, is given up for its part of the AP.
+    Click(Shown<KelvCannibalizeDialog>().ConfirmBtn);
+    Settle();
+    Advance(5000);
+    ASSERT_LT(KelvPlayerVM::Current().AvailableAP, KelvPlayer::APToAscend) << "ascended";
+
+    Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+    Settle();
+    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    KelvSessionScene& again = Shown<KelvSessionScene>();
+    KelvBalloon& welcome = WaitForBalloon(again, "Welcome to Quorvel Idle!");
+    EXPECT_EQ(again.Tutorial()->StepIndex(), 0);
+    EXPECT_TRUE(welcome.IsOpenOrOpening());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-tutorial-after-ascend");
+}
+
+// The lesson's balloon points at its territory only while the territory is on the screen: with the map zoomed out or
+// moved away from it, the balloon waits at the edge nearest it without an arrow, which pointed at whatever else stood
+// there, and points at it again once it is back in sight.
+TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheLessonsTerritoryOnlyWhileItIsInSight) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvBalloon& welcome = WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    Advance(1000);
+    ASSERT_TRUE(welcome.MidDownArrow->IsActiveSelf());
+    MapCamera& camera = scene.MapRender->MapCamera();
+    const auto frame = [&](const std::string& name) {
+        const PointVM spots[] = {scene.Session->Map().Territory(Named(scene, name)).MiddlePoint()};
+        camera.AnimateTo(RectangleVM::EncapsulatePoints(spots, 5), MapCamera::FlightOptions{.Seconds = 0.2f});
+        Advance(1500);
+    };
+    frame("Japan");
+    const PointVM argentina = scene.Session->Map().Territory(Named(scene, "Argentina")).MiddlePoint();
+    const engine::Rect screen = scene.GenericContainer().RectTransform().ScreenRect();
+    ASSERT_FALSE(screen.Contains(camera.MapToScreen({argentina.X / 100, -argentina.Y / 100, 0})))
+        << "Argentina is out of sight";
+    EXPECT_FALSE(welcome.MidDownArrow->IsActiveSelf()) << "the arrow points at what stands there instead";
+    EXPECT_TRUE(welcome.IsOpenOrOpening()) << "the lesson stays";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-lesson-out-of-sight");
+
+    frame("Argentina");
+    EXPECT_TRUE(welcome.MidDownArrow->IsActiveSelf()) << "back in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
 // Escape closes the balloons that the player may close, the newest first, and only then leaves the level.
 TEST_F(ALevelOneTutorial, EscapeClosesTheNewestBalloonBeforeLeavingTheLevel) {
