@@ -31,6 +31,7 @@
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -111,6 +112,22 @@ void ChannelRegained(const std::string& channel) {
     } else if (channel.starts_with("MyGames.")) {
         App().MyGamesChanged.Raise();
     }
+}
+
+/// What the server pushes to the player alone, such as the clan war timeslot open to them, their mail and notices and
+/// their coins, was lost while the socket was cut: it is asked for at once rather than with the next mail check.
+void ReadWhatTheCutSocketMissed() {
+    if (!SignIn::IsSignedIn()) {
+        return;
+    }
+    MessageExtrasVM::CheckMailWithNextRequest();
+    Message::GetCoinsAvailableAsync(SignIn::AuthOpt(), SignIn::WhileSamePlayer([](const Reply<int>& reply) {
+                                        if (reply.Error) {
+                                            return;
+                                        }
+                                        SignIn::CurrentPlayer().CachedAvailableCoins = reply.Value;
+                                        App().CoinsChanged.Raise();
+                                    }));
 }
 
 constexpr float kNoticeSeconds = 6;
@@ -229,6 +246,7 @@ void InitPushedMessages() {
     });
     Message::HandleGenericDown.Listen(listening, GenericDown);
     Sockets::ChannelRegained().Add(listening, ChannelRegained);
+    Sockets::Reconnected().Add(listening, ReadWhatTheCutSocketMissed);
 
     PushNotifications::Hooks& push = PushNotifications::Installed();
     push.RefreshOpenGame = [](GameIDType gameID) { return HandleGameUpdated({gameID, true, true}); };

@@ -1,5 +1,7 @@
 #include "client/platform/network/sockets.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "client/platform/application/app_state.hpp"
@@ -41,6 +43,9 @@ struct State {
     /// back means that what it pushed meanwhile was lost.
     HashSet<std::string> EverConnected;
     Event<const std::string&> Regained;
+    /// Whether the socket has been connected before, so that a connection now is one regained.
+    bool ConnectedBefore = false;
+    Event<> Reconnected;
     /// Wanted channels whose pushes are needed while the player is away.
     HashSet<std::string> NeededWhileAway;
     /// Ends with each connection: a request that was lost with one must not bring down the next when it times out.
@@ -127,6 +132,10 @@ void DoUnsub(const Channels& ids) {
 }
 
 void OnConnect() {
+    if (std::exchange(Subs().ConnectedBefore, true)) {
+        Logging::Log(kArea, "Connected again, whatever was pushed meanwhile may have been missed");
+        Subs().Reconnected.Raise();
+    }
     if (const Channels missing = WantedButNotConnected(); !missing.empty()) {
         Logging::Log(kArea, "OnConnect found subs={}", JoinToStrings(missing, ", "));
         DoSub(missing);
@@ -312,6 +321,10 @@ bool WantsToBeSubscribedTo(const std::string& subID) {
 
 Event<const std::string&>& ChannelRegained() {
     return Subs().Regained;
+}
+
+Event<>& Reconnected() {
+    return Subs().Reconnected;
 }
 
 bool WantsToBeConnected() {

@@ -25,6 +25,10 @@ bool WantsToBeConnected();
 /// The socket has a channel back after losing it with its connection: whatever was pushed on it meanwhile was lost,
 /// and those who show its news load them again. A first subscription is not told.
 Event<const std::string& /*channel*/>& ChannelRegained();
+/// The socket is connected again after its connection was lost: what the server pushed to the player alone while
+/// it was cut, beside every channel, was lost too, and those who show it read it again. A first connection is not
+/// told.
+Event<>& Reconnected();
 
 /// Marks a channel whose pushes are needed even while the player is not touching the device, such as a battle that
 /// is under way: while one is wanted, the socket is not dropped for being away and is connected again at once.

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
@@ -248,6 +251,32 @@ TEST_P(AnAccountAtEachSize, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
     EXPECT_EQ(Game().Ui.Find("CoinsLabel").Get<engine::Label>()->Text(), "1,000");
     EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 1000);
     Look("account-menu-refreshed", [&] { Click("AccountBtn"); });
+}
+
+// A picture chosen in the profile editor goes to the server while the tagline and bio being typed stay in their
+// boxes, and are saved with the next Save.
+TEST_P(AnAccountAtEachSize, ChoosesAProfilePictureWithoutLosingWhatIsBeingTyped) {
+    Start();
+    SignUp("Ada Pictured", "ada@pictured.example", "Pictured-Profile-8823");
+    OpenAccountMenu("Profile");
+    Click("Edit profile");
+    ChangeProfileScene& editor = Game().Shown<ChangeProfileScene>();
+    Game().Fill(editor.TaglineBox, "Typed before the picture");
+    Game().Fill(editor.BioBox, "A bio not saved yet");
+    std::ifstream picture(test::SourceDir() / "tests/assets/mods/signal_fires/SpecialUnitImages/beacon.png",
+                          std::ios::binary);
+    PickFile("me.png", std::string(std::istreambuf_iterator<char>(picture), {}));
+    Click(editor.ChangeImageBtn);
+    Click("Pick image");
+    Await();
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    ASSERT_EQ(Game().Showing<ChangeProfileScene>(), &editor);
+    EXPECT_EQ(editor.TaglineBox->Text(), "Typed before the picture");
+    EXPECT_EQ(editor.BioBox->Text(), "A bio not saved yet");
+    Look("profile-editor-after-a-picture");
+    Click("Save");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Typed before the picture"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("A bio not saved yet"));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnAccountAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

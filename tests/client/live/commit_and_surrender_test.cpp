@@ -40,6 +40,7 @@
 #include "tests/support/app/online_game.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 
 namespace quorvel {
 namespace {
@@ -140,7 +141,12 @@ TEST_F(EndingATurn, ATurnWithoutAttacksIsAskedAboutThenSentForTheTurnToComeAndSh
     EXPECT_TRUE(VM().IsIn(LiveStateKind::Static));
 }
 
-TEST_F(EndingATurn, TheDeployCountHasNoTooltipToSayAgainWhatTheBalloonSays) {
+/// The same, laid out on a desktop or on a phone.
+struct EndingATurnAtEachSize : EndingATurn, testing::WithParamInterface<engine::ScreenInfo> {
+    EndingATurnAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(EndingATurnAtEachSize, TheDeployCountHasNoTooltipToSayAgainWhatTheBalloonSays) {
     Open();
     PlayingCurrentStatus& status = *Game.Screen().BuildingTurnCurrentStatus->PlayingContainer;
     ASSERT_TRUE(status.DeploymentBalloon);
@@ -151,7 +157,7 @@ TEST_F(EndingATurn, TheDeployCountHasNoTooltipToSayAgainWhatTheBalloonSays) {
     EXPECT_FALSE(tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible()) << tooltip.Text->PlainText();
 }
 
-TEST_F(EndingATurn, AGameThatEndsWhileItAsksSomethingClosesTheQuestionAndTheVoteForTheWindowOfItsEnd) {
+TEST_P(EndingATurnAtEachSize, AGameThatEndsWhileItAsksSomethingClosesTheQuestionAndTheVoteForTheWindowOfItsEnd) {
     Open();
     DeployEverything();
     ClickCommit();
@@ -174,6 +180,8 @@ TEST_F(EndingATurn, AGameThatEndsWhileItAsksSomethingClosesTheQuestionAndTheVote
     EXPECT_FALSE(Ui.Has("VoteToEndDialog"));
     test::SaveAtBothSizes(*this, "game-over-after-a-question");
 }
+
+QUORVEL_AT_BOTH_SIZES(EndingATurnAtEachSize);
 
 TEST_F(EndingATurn, OrdersTheServerRefusesAreExplainedAndTheGameRefreshedWithTheOrdersKept) {
     Open();

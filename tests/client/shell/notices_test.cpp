@@ -38,6 +38,9 @@ Toast LevelUp(std::int64_t id, int level) {
     return {.Data = ToastDataLevelUp{.NewLevel = level}, .ID = id};
 }
 
+const LevelUnlockable kEmergency{
+    .Description = "Give up a territory", .Image = LevelUnlockableImage::AbandonCard, .Name = "Emergency Blockade"};
+
 struct Notices : testing::Test, test::TestClient {
     Notices() {
         SignInAs(7);
@@ -114,6 +117,37 @@ TEST_P(NoticesAtSize, AwardsThatArriveTogetherTakeTurnsAndLeaveTheDialogClear) {
                 ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
 }
 
+// A level earned while an award shows opens its window beneath the award, which makes way for it rather than stay
+// over the window's title, and shows again once the window has closed.
+TEST_P(NoticesAtSize, AnAwardShowingMakesWayForALevelUpOpenedBeneathIt) {
+    ToastManager::ShowToasts({Award(1)});
+    Settle();
+    ASSERT_EQ(Toasts().size(), 1u);
+    const engine::Rect awardAt = Toasts()[0]->RectTransform().ScreenRect();
+    ToastManager::ShowToasts({{.Data = ToastDataLevelUp{.MapsUnlocked = {{.CreatorName = "Ann", .Name = "Earth"},
+                                                                         {.CreatorName = "Bo", .Name = "Mars"}},
+                                                        .NewLevel = 21,
+                                                        .Unlocked = {kEmergency}},
+                               .ID = 2}});
+    Settle();
+    LevelUpDialog& levelUp = Shown<LevelUpDialog>();
+    const engine::Rect window = levelUp.RectTransform().ScreenRect();
+    ASSERT_TRUE(window.Overlaps(awardAt)) << "the window reaches the award's place";
+
+    Advance(300);
+    for (const ToastDialog* toast : Toasts()) {
+        if (toast->Owner().IsActiveInHierarchy() && toast->IsOpenOrOpening()) {
+            EXPECT_FALSE(toast->RectTransform().ScreenRect().Overlaps(window)) << "the award stays over the window";
+        }
+    }
+    Click(levelUp.FooterCloseBtn);
+    Settle();
+    Advance(1000);
+    const auto shown = Toasts();
+    ASSERT_EQ(shown.size(), 1u) << "the award shows again";
+    EXPECT_TRUE(shown[0]->Owner().IsActiveInHierarchy() && shown[0]->IsOpenOrOpening());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSizes, NoticesAtSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) {
                              return std::string(info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone");
@@ -154,8 +188,6 @@ TEST_F(Notices, ALevelUpClosesByItsButtonAsByItsX) {
 }
 
 TEST_F(Notices, ALevelUpListsWhatItUnlocked) {
-    const LevelUnlockable emergency{
-        .Description = "Give up a territory", .Image = LevelUnlockableImage::AbandonCard, .Name = "Emergency Blockade"};
     auto& none = Show<LevelUpDialog>(LevelUp(1, 20));
     EXPECT_FALSE(none.MapsSection->IsActiveSelf());
     EXPECT_EQ(Ui.Find("NoFeaturesLabel").Require<engine::Label>().Text(),
@@ -164,7 +196,7 @@ TEST_F(Notices, ALevelUpListsWhatItUnlocked) {
 
     auto& some = Show<LevelUpDialog>(
         Toast{.Data = ToastDataLevelUp{
-                  .MapsUnlocked = {{.Name = "Earth"}, {.Name = "Mars"}}, .NewLevel = 21, .Unlocked = {emergency}}});
+                  .MapsUnlocked = {{.Name = "Earth"}, {.Name = "Mars"}}, .NewLevel = 21, .Unlocked = {kEmergency}}});
     EXPECT_TRUE(some.MapsSection->IsActiveSelf());
     EXPECT_EQ(some.MapInstructionsLabel->Text(),
               "You may use these maps when creating multi-player or single-player games");

@@ -32,9 +32,12 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/player_invite.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 
@@ -88,6 +91,7 @@ DeploymentSettings OnlineFixture::Online() const {
     settings.StaticFiles = settings.Server;
     settings.DynamicFiles = settings.Server;
     settings.WebSite = "http://127.0.0.1/";
+    settings.ServerSendsMail = ServerSendsMail;
     return settings;
 }
 
@@ -189,6 +193,19 @@ engine::Button& OnlineFixture::ButtonBeside(engine::Object& list, std::string_vi
 void OnlineFixture::PickFile(const std::string& name, const std::string& contents) {
     std::ofstream(PickedFiles.Path() / name, std::ios::binary) << contents;
     FilePicker::SetPathForTests(PickedFiles.Path() / name);
+}
+
+GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited) {
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = name;
+    std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)}};
+    for (const PlayerIDType player : invited) {
+        invites.push_back({.InviteString = fmt::format("{}", player)});
+    }
+    auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
+    created.ThrowIfError();
+    return created.Value->GameID;
 }
 
 GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {

@@ -107,6 +107,10 @@ protected:
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);
 
+    /// A game of the built-in default rules that the signed-in player hosts and invites the players to, made on the
+    /// wire from the device as the create form would make it.
+    GameIDType HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited);
+
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
     static GameTemplate PlayersTemplate(const std::string& name, PlayerIDType owner);
@@ -141,6 +145,9 @@ protected:
     /// The moment at which devices started from now on find their clocks, and so the server in this process too,
     /// when it is not the clock's usual start.
     std::optional<DateTime> WallClock;
+    /// Whether devices started from now on are set up as for a server that sends mail, as its operator sets them
+    /// beside the relay that the server names.
+    bool ServerSendsMail = false;
 
     TempDir ServerData;
     /// Where `PickFile` writes.

@@ -46,6 +46,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -471,8 +472,15 @@ TEST_F(AccountEditors, ANotificationsChoicesSlideOpenAndShutUnderItsName) {
     EXPECT_FALSE(choices.IsActiveSelf());
 }
 
+/// The same, laid out on a desktop or on a phone.
+struct AccountEditorsAtEachSize : AccountEditors, testing::WithParamInterface<engine::ScreenInfo> {
+    AccountEditorsAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+QUORVEL_AT_BOTH_SIZES(AccountEditorsAtEachSize);
+
 // A server that sends no mail gets no e-mail choices, and the page says that it sends none.
-TEST_F(AccountEditors, NoEMailIsOfferedWhereTheServerSendsNone) {
+TEST_P(AccountEditorsAtEachSize, NoEMailIsOfferedWhereTheServerSendsNone) {
     ASSERT_FALSE(Deployment().ServerSendsMail);
     Open::NotificationSettings(Stack());
     Settle();

@@ -14,6 +14,7 @@
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/screens/account/profile/report_player_scene.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "engine/canvas/label.hpp"
@@ -35,12 +36,14 @@
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/players/manage_players_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/paths.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -152,8 +155,16 @@ TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("they have you on their block list"));
     Click("Okay");
     EXPECT_EQ(screen.FriendBtn->Text(), "+ Friend");
+}
 
-    // Below level 10 only the administrator can be written to.
+/// The same, on a desktop or on a phone.
+struct ProfilesAtEachSize : Profiles, testing::WithParamInterface<engine::ScreenInfo> {
+    ProfilesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// Below level 10 only the administrator can be written to, and the gate tells the way to the level that opens mail.
+TEST_P(ProfilesAtEachSize, TheMailGateCountsTheWayToTheLevelThatOpensMail) {
+    FullProfileScene& screen = OpenProfile(kBrannoc, Brannoc());
     std::optional<PlayerIDType> mailedTo;
     Open::SendMail.Fill([&](StackRef, PlayerIDType to, std::optional<std::string>) { mailedTo = to; });
     SignIn::CurrentPlayer().PointsThisLevel = PointValues::Get(9).Points - 1'500;
@@ -161,11 +172,32 @@ TEST_F(Profiles, AnotherPlayersProfileShowsTheirFiguresAndOffersTheSocialActions
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("at least level 10 to send mail.  Go play"));
     // The way there is told to the level that opens mail, not to the next level.
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("You are level 9: 1,500 more points take you to level 10."));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click("Okay");
     SignIn::CurrentPlayer().Level = 10;
     Click(screen.MailBtn);
     EXPECT_EQ(mailedTo, kBrannoc);
 }
+
+// The report screen says who reads reports: the operator and the players trusted to sort them.
+TEST_P(ProfilesAtEachSize, AReportFromAProfileSaysWhoReadsIt) {
+    FullProfileScene& screen = OpenProfile(kBrannoc, Brannoc());
+    Click(screen.ReportBtn);
+    ReportPlayerScene& report = Shown<ReportPlayerScene>();
+    EXPECT_TRUE(
+        Ui.HasTextContaining("Reports are read by the operator and the players they trust to sort them, and "
+                             "Brannoc is not told who sent one."));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Fill(report.ReasonBox, "Rude in the chat");
+    Click(report.SendBtn);
+    const auto sent = Server.Take(Message::ReportPlayerAsync);
+    EXPECT_EQ(std::get<1>(sent.Arguments), kBrannoc);
+    sent.Answer();
+    Settle();
+    EXPECT_THAT(AlertText(), testing::Optional(HasSubstr("will look at your report")));
+}
+
+QUORVEL_AT_BOTH_SIZES(ProfilesAtEachSize);
 
 TEST_F(Profiles, EveryChangeOfFriendsOrBlocksDropsTheKeptFriendsList) {
     // Players met in games come back into the friends list once unblocked, so unblocking counts too.

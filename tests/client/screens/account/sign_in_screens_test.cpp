@@ -28,6 +28,7 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -187,7 +188,14 @@ TEST_F(SigningIn, TheInvitationGoesOnOnceWhenDeclinedAndRefusesAFullAccount) {
     EXPECT_ANY_THROW(MakeScreen<SignUpNagScene>(Stack(), Action()));
 }
 
-TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
+/// The same, laid out on a desktop or on a phone.
+struct SigningInAtEachSize : SigningIn, testing::WithParamInterface<engine::ScreenInfo> {
+    SigningInAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+QUORVEL_AT_BOTH_SIZES(SigningInAtEachSize);
+
+TEST_P(SigningInAtEachSize, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
     OpenEmailSignIn();
     Fill(Shown<SignInEmailScene>().EmailBox, "ada@example.com");
     Click("Forgot your password?");

@@ -375,7 +375,8 @@ TEST_F(ChatRoomScreen, ABlockedPlayersMessageIsNeverShownYetCountsAsSeen) {
 // The room shows what a read of it would at every moment: a player blocked while the window is open loses their
 // lines at once, and one unblocked gets back, in order, those held back meanwhile; a read two minutes after the
 // window closed shows the same.
-TEST_F(ChatRoomScreen, TheBlockListTakesLinesAwayAndBringsThemBackAtOnceAsAReadWould) {
+TEST_P(ChatRoomScreenAtEachSize, TheBlockListTakesLinesAwayAndBringsThemBackAtOnceAsAReadWould) {
+    Ui.Resize(GetParam());
     ChatRoomTab& tab = Open({Said(1, 2, "hello"), Said(2, 5, "spam")});
     ConfigurationVM::Settings().AddToBlackList(Pid(5));
     CommunityNews::BlockListChanged().Raise();

@@ -29,6 +29,7 @@
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/paths.hpp"
 
@@ -429,9 +430,16 @@ TEST_F(ClanScreens, AMemberWhomAManagerRemovedLosesTheMembersControlsWhereverThe
     EXPECT_FALSE(Showing(again.LeaveClanBtn->Owner()));
 }
 
+/// The same, laid out on a desktop or on a phone.
+struct ClanScreensAtEachSize : ClanScreens, testing::WithParamInterface<engine::ScreenInfo> {
+    ClanScreensAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+QUORVEL_AT_BOTH_SIZES(ClanScreensAtEachSize);
+
 // The clan's forum follows its members' posts while its list is open, on a channel of the clan's own: a burst of
 // them is one quiet read of the page shown, and news of the public forums reads nothing here.
-TEST_F(ClanScreens, TheClanForumListReadsAgainAsItsMembersPost) {
+TEST_P(ClanScreensAtEachSize, TheClanForumListReadsAgainAsItsMembersPost) {
     VMShared::Init();
     SignInAs(3, "Cy").ClanID = kClan;
     ForumScene::Open(Stack(), std::nullopt, true);

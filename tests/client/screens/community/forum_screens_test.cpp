@@ -198,24 +198,30 @@ TEST_F(ForumScreens, APlayerEditsTheirOwnPostInPlaceAndATooLongEditKeepsItsText)
 }
 
 // The operator removes the post while its author edits it: the save says so, and the post shows as it stands.
-TEST_F(ForumScreens, AnEditOfAPostThatTheOperatorRemovedMeanwhileSaysSo) {
-    DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
-    data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "Something rude"});
-    DiscussionScene& scene = OpenThread(*this, data);
-    DiscussionPostView& mine = *Posts(scene).at(1);
-    Click(mine.EditBtn);
-    mine.EditInputField->SetText("Something kinder");
-    Click(mine.SubmitEditBtn);
-    Server.Take(Message::EditPostAsync)
-        .Fail(ErrorTypes::PermissionDenied, std::string(ForumRights::kPostRemovedRefusal));
-    Settle();
-    EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("removed this post while you were editing it")));
-    test::SaveAtBothSizes(*this, "forum-post-removed-while-edited");
-    Click("Okay");
-    EXPECT_FALSE(mine.EditContainer->IsActiveSelf());
-    EXPECT_FALSE(mine.EditBtn->Owner().IsActiveSelf()) << "nothing left to edit";
-    EXPECT_TRUE(Ui.HasTextContaining("This post was removed by the server's operator."));
-    EXPECT_FALSE(Ui.HasTextContaining("Something kinder"));
+TEST_F(ForumScreens, AnEditOfAPostThatTheOperatorRemovedMeanwhileSaysSoAtEitherSize) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(screen.Size.x);
+        Ui.Resize(screen);
+        DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
+        data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "Something rude"});
+        DiscussionScene& scene = OpenThread(*this, data);
+        DiscussionPostView& mine = *Posts(scene).at(1);
+        Click(mine.EditBtn);
+        mine.EditInputField->SetText("Something kinder");
+        Click(mine.SubmitEditBtn);
+        Server.Take(Message::EditPostAsync)
+            .Fail(ErrorTypes::PermissionDenied, std::string(ForumRights::kPostRemovedRefusal));
+        Settle();
+        EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("removed this post while you were editing it")));
+        test::SaveAtBothSizes(*this, "forum-post-removed-while-edited");
+        Click("Okay");
+        EXPECT_FALSE(mine.EditContainer->IsActiveSelf());
+        EXPECT_FALSE(mine.EditBtn->Owner().IsActiveSelf()) << "nothing left to edit";
+        EXPECT_TRUE(Ui.HasTextContaining("This post was removed by the server's operator."));
+        EXPECT_FALSE(Ui.HasTextContaining("Something kinder"));
+        Stack().Pop();
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, NoEditOnALockedOrOldThreadButAnEditorOfAnyPostMay) {

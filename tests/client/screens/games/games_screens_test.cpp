@@ -59,6 +59,7 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/protocol/fake_server.hpp"
@@ -423,9 +424,16 @@ TEST_F(Lobbies, TheHostSeesTheTeamsTheirSeatsAndTheDeclinedApart) {
         << "a refresh rebuilds the rows once";
 }
 
+/// The same, laid out on a desktop or on a phone.
+struct LobbiesAtEachSize : Lobbies, testing::WithParamInterface<engine::ScreenInfo> {
+    LobbiesAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+QUORVEL_AT_BOTH_SIZES(LobbiesAtEachSize);
+
 // A seat that waits for its address to sign up: where the server sends mail, its row offers to mail the invitation
 // again, which asks first and then sends.
-TEST_F(Lobbies, TheHostMailsTheInvitationAgainToAnAddressThatNobodySignedUpWith) {
+TEST_P(LobbiesAtEachSize, TheHostMailsTheInvitationAgainToAnAddressThatNobodySignedUpWith) {
     const PlayerIDType dan(InvitedAddress::UpperBound);
     GamePlayer& seat = Game.AddPlayer(GamePlayer::Create(0, dan, Game, TeamIDType(0), false, false, std::nullopt));
     seat.State = GamePlayerState::Invited;

@@ -352,36 +352,6 @@ TEST_F(MapScreens, PublishingNeedsAReadyMapAndEveryItemOfTheChecklistAndAsksForT
 }
 
 // A reviewer sends another designer's version back only with a note, and confirms it first.
-TEST_F(MapScreens, SendingAVersionBackAsksForANoteAndAConfirmation) {
-    SignInAs(8, "Rex").Flags.Enable(PlayerFlags::MapAdmin);
-    MapDetails waiting = Version(11, "1", MapState::RequestPublic);
-    int refreshed = 0;
-    ChangeStateScene::Open(Stack(), waiting, [&] { ++refreshed; });
-    Settle();
-    ChangeStateScene& scene = Shown<ChangeStateScene>();
-    ASSERT_TRUE(scene.Reviewing());
-    Click(scene.DevelopmentBtn);
-    SendMapBackScene& back = Shown<SendMapBackScene>();
-    Click(back.SendBackBtn);
-    EXPECT_THAT(AlertText().value_or(""), HasSubstr("write a note"));
-    Click("Okay");
-    Fill(back.NoteBox, "  Name the bonuses  ");
-    Click(back.SendBackBtn);
-    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Send this version back"));
-    Click("Cancel");
-    EXPECT_THAT(Server.Pending(), testing::IsEmpty());
-    Click(back.SendBackBtn);
-    Click("Send back");
-    auto sent = Server.Take(Message::SendMapBackAsync);
-    EXPECT_EQ(std::get<1>(sent.Arguments), MapIDType(11));
-    EXPECT_EQ(std::get<2>(sent.Arguments), "Name the bonuses");
-    sent.Answer();
-    Settle();
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(Showing<SendMapBackScene>(), nullptr);
-    EXPECT_EQ(Showing<ChangeStateScene>(), nullptr);
-}
-
 TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnlyAChange) {
     auto data = std::make_shared<MapFamilyExtended>();
     data->Map = std::make_shared<MapDetails>(Version(11, "1", MapState::Public));
@@ -433,6 +403,36 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
 struct MapScreensAtEachSize : MapScreens, testing::WithParamInterface<engine::ScreenInfo> {
     MapScreensAtEachSize() { Ui.Resize(GetParam()); }
 };
+
+TEST_P(MapScreensAtEachSize, SendingAVersionBackAsksForANoteAndAConfirmation) {
+    SignInAs(8, "Rex").Flags.Enable(PlayerFlags::MapAdmin);
+    MapDetails waiting = Version(11, "1", MapState::RequestPublic);
+    int refreshed = 0;
+    ChangeStateScene::Open(Stack(), waiting, [&] { ++refreshed; });
+    Settle();
+    ChangeStateScene& scene = Shown<ChangeStateScene>();
+    ASSERT_TRUE(scene.Reviewing());
+    Click(scene.DevelopmentBtn);
+    SendMapBackScene& back = Shown<SendMapBackScene>();
+    Click(back.SendBackBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("write a note"));
+    Click("Okay");
+    Fill(back.NoteBox, "  Name the bonuses  ");
+    Click(back.SendBackBtn);
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Send this version back"));
+    Click("Cancel");
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty());
+    Click(back.SendBackBtn);
+    Click("Send back");
+    auto sent = Server.Take(Message::SendMapBackAsync);
+    EXPECT_EQ(std::get<1>(sent.Arguments), MapIDType(11));
+    EXPECT_EQ(std::get<2>(sent.Arguments), "Name the bonuses");
+    sent.Answer();
+    Settle();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(Showing<SendMapBackScene>(), nullptr);
+    EXPECT_EQ(Showing<ChangeStateScene>(), nullptr);
+}
 
 // A version that the operator removed says so in its row and offers only its deletion; the note at the top of the
 // family's page says why and what is left to do, at either size.
