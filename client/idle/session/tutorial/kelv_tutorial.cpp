@@ -310,11 +310,11 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchUpgradeArmyCamp(St
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::ShowContinuePlayingBalloon(StepComplete stepComplete) {
     Audio::Play("Audio_Balloon");
-    KelvBalloon::Create(_root.GenericContainer(), _root.Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
-            "Continue conquering territories and see what you can discover!", {},
-            [done = std::move(stepComplete)] { done(0.8); }, true);
+    // It points at nothing, so it stands clear of the tabs, of whose page the last lesson may have left one open.
+    _root.ClearStandingBalloon().Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
+        "Continue conquering territories and see what you can discover!", {},
+        [done = std::move(stepComplete)] { done(0.8); }, true);
     return std::nullopt;
 }
 

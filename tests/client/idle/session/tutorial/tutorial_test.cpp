@@ -605,6 +605,28 @@ TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheLessonsTerritoryOnlyWhileItIsInSi
     EXPECT_TRUE(welcome.MidDownArrow->IsActiveSelf()) << "back in sight";
 }
 
+// The closing balloon, which points at nothing, opened in the middle of the screen over the tabs of the page that the
+// last lesson left open, and on a phone over every tab button: it opens clear of the tabs, whose buttons take taps.
+TEST_P(ALevelOneTutorialAtEachSize, OpensItsClosingBalloonClearOfTheTabsOfAnOpenPage) {
+    KelvSessionScene& scene = OpenLevelOne();
+    WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    scene.Tutorial()->AbortIfRunning();
+    Settle();
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(1000);
+    scene.Tutorial()->ShowContinuePlayingBalloon([](double) {});
+    Advance(1000);
+    ASSERT_EQ(scene.Balloons().size(), 1u);
+    const KelvBalloon& closing = *scene.Balloons().front();
+    EXPECT_EQ(closing.Header->Text(), "Continue on your own");
+    EXPECT_FALSE(closing.RectTransform().ScreenRect().Overlaps(scene.Tabs->Owner().RectTransform().ScreenRect()));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-tutorial-closing-balloon-over-a-page");
+    Click(scene.Tabs->APBtn);
+    Settle();
+    EXPECT_TRUE(scene.Tabs->APBtnSelected->IsActiveSelf()) << "the tab took the tap";
+}
+
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen), test::ScreenSizeName());
 
