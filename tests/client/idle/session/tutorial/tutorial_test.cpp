@@ -12,6 +12,7 @@
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -625,6 +626,71 @@ TEST_P(ALevelOneTutorialAtEachSize, OpensItsClosingBalloonClearOfTheTabsOfAnOpen
     Click(scene.Tabs->APBtn);
     Settle();
     EXPECT_TRUE(scene.Tabs->APBtnSelected->IsActiveSelf()) << "the tab took the tap";
+}
+
+// The lesson of the camp's upgrade, on the camps' page, stood pushed back inside the screen with its arrow beside the
+// button it points at, and on a phone over the tab buttons: its arrow reaches the button at either size, from below
+// on a phone, where the tabs stay in sight.
+TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheCampsUpgradeFromWhereItsArrowReachesItAndTheTabsShow) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    // The lessons before it done: South America and a mine taken, the mine upgraded.
+    const auto ownsAMine = [&] {
+        return std::ranges::any_of(player.AssetsOwned, [](const auto& owned) {
+            return dynamic_cast<const KelvAssetMine*>(owned.second.get()) != nullptr;
+        });
+    };
+    const TerritoryIDType needed[] = {Named(scene, "Argentina"), Named(scene, "Peru"), Named(scene, "Venezuela")};
+    for (int round = 0;
+         round < 10 && !(ownsAMine() && std::ranges::all_of(needed, [&](auto t) { return player.Owns(t); })); ++round) {
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (player.CanConquer(t, true)) {
+                player.Armies += scene.Session->ActualTerritoryCost(t);
+                player.ConquerTerritory(t, false, 0);
+            }
+        }
+    }
+    ASSERT_TRUE(ownsAMine());
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
+            mine->SetLevel(2);
+        }
+    }
+    player.Money = 1e6;
+    scene.MarkDirty("Test");
+    WaitForBalloon(scene, "Upgrade Army Camp");
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(1000);
+    KelvBalloon& lesson = *scene.Balloons().front();
+    ASSERT_EQ(lesson.Header->Text(), "Upgrade Army Camp");
+    const KelvTabBodyArmyCampRow* row = nullptr;
+    for (const KelvTabBodyArmyCampRow* each : scene.Owner().GetAllInChildren<KelvTabBodyArmyCampRow>()) {
+        if (each->Owner().IsActiveInHierarchy() && !row) {
+            row = each;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const Rect button = row->UpgradeBtn->Owner().RectTransform().ScreenRect();
+    const Object* arrow = nullptr;
+    for (const ObjectRef& each : {lesson.LeftDownArrow, lesson.MidDownArrow, lesson.RightDownArrow,
+                                  lesson.TopRightUpArrow, lesson.TopLeftUpArrow}) {
+        if (each->IsActiveSelf()) {
+            arrow = each.Get();
+        }
+    }
+    ASSERT_NE(arrow, nullptr) << "the lesson shows an arrow";
+    const Vector2 tip = arrow->RectTransform().ScreenRect().Center();
+    EXPECT_GE(tip.x, button.X) << "the arrow stands left of the button";
+    EXPECT_LE(tip.x, button.XMax()) << "the arrow stands right of the button";
+    // On a phone the page leaves room below the button; on a desktop neither below nor above it has room for the
+    // whole balloon, which then stands above it, reaching the tabs' lower edge.
+    if (GetParam().Size.x < GetParam().Size.y) {
+        EXPECT_FALSE(
+            lesson.RectTransform().ScreenRect().Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect()))
+            << "the lesson lies over the tab buttons";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    }
+    test::SaveAsShown(*this, "idle-tutorial-camp-lesson-on-its-page");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
