@@ -20,14 +20,11 @@
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
-#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
-#include "shared/idle/levels/kelv_level_info.hpp"
-#include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -136,6 +133,15 @@ struct AnIdleNewcomerOnTheMap : testing::Test, test::TestApp, testing::WithParam
             EXPECT_FALSE(ScreenRect(lesson->Owner()).Overlaps(ScreenRect(*scene.Tabs->TabButtonsRow)))
                 << where << ": the lesson over the tab buttons";
         }
+    }
+
+    /// Opens the first level from the Idle menu's levels, as the player does.
+    KelvSessionScene& PlayTheFirstLevel() {
+        Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+        Settle();
+        Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        return Shown<KelvSessionScene>();
     }
 
     /// Reads the balloons of what a conquest found and closes them, as a player does.
@@ -273,24 +279,11 @@ TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtA
     Advance(2000);
     Settle();
     ASSERT_EQ(Showing<KelvSessionScene>(), nullptr) << "the back button left the level";
-    std::vector<std::string> left;
-    for (const SceneController* controller : SceneControllers::All()) {
-        for (const Object* layer : {&controller->SceneContainer(), &controller->PersistantDialogs(),
-                                    &controller->ModalContainer(), &controller->Overlays()}) {
-            for (const KelvBalloon* balloon : AllShowing<KelvBalloon>(*layer)) {
-                left.push_back(balloon->Header->Text());
-            }
-        }
-    }
-    EXPECT_THAT(left, testing::IsEmpty()) << "balloons left over the menu";
+    EXPECT_THAT(test::IdleBalloonsShowing(), testing::IsEmpty()) << "balloons left over the menu";
     See("menu-after-leaving");
     Click(Shown<KelvMainMenu>().LevelsBtn);
     Settle();
-    Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
-    Settle();
-    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
-    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-    scene = &Shown<KelvSessionScene>();
+    scene = &PlayTheFirstLevel();
 
     // Back in the level, the lesson she left is given again where the session stands.
     WaitForLesson(*scene, "Capture a Mine");
@@ -379,13 +372,7 @@ TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtA
     // Hours of play later every level of the path is won, with the AP that an ascend takes.
     Click(scene->CloseBtn);
     Advance(2000);
-    KelvPlayer& player = KelvPlayerVM::Current();
-    for (const KelvLevelInfo& level : KelvLevelInfo::Path(false)) {
-        player.Levels[level.ID].TimesWon = 1;
-    }
-    player.HighestLevelWon = KelvLevelInfo::Path(false).back().ID;
-    player.AvailableAP = KelvPlayer::APToAscend + 10;
-    KelvPlayerVM::Save("Test", true);
+    test::WinThePathWithTheAPToAscend();
     Shown<KelvMainMenu>().Refresh();
     Settle();
 
@@ -396,11 +383,7 @@ TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtA
     Click(Shown<KelvCannibalizeDialog>().ConfirmBtn);
     Advance(5000);
     ASSERT_LT(KelvPlayerVM::Current().AvailableAP, KelvPlayer::APToAscend) << "ascended";
-    Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
-    Settle();
-    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
-    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-    scene = &Shown<KelvSessionScene>();
+    scene = &PlayTheFirstLevel();
     WaitForLesson(*scene, "Welcome to Quorvel Idle!");
     EXPECT_EQ(scene->Tutorial()->StepIndex(), 0);
     See("taught-again");

@@ -20,7 +20,6 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
-#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -33,7 +32,6 @@
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
-#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -479,18 +477,7 @@ TEST_P(ALevelOneTutorialAtEachSize, LeavesNoLessonBalloonBehindWhenTheLevelIsLef
     Advance(2000);
     Settle();
     ASSERT_EQ(Showing<KelvSessionScene>(), nullptr) << "the back button left the level";
-    std::vector<std::string> left;
-    for (const SceneController* controller : SceneControllers::All()) {
-        for (const Object* layer : {&controller->SceneContainer(), &controller->PersistantDialogs(),
-                                    &controller->ModalContainer(), &controller->Overlays()}) {
-            for (const KelvBalloon* balloon : layer->GetAllInChildren<KelvBalloon>()) {
-                if (balloon->Owner().IsActiveInHierarchy()) {
-                    left.push_back(balloon->Header->Text());
-                }
-            }
-        }
-    }
-    EXPECT_THAT(left, testing::IsEmpty());
+    EXPECT_THAT(test::IdleBalloonsShowing(), testing::IsEmpty());
 }
 
 // The level won stands alone over one darkening of the map: no lesson's balloon stays, or comes, above the victory's
@@ -547,13 +534,7 @@ TEST_P(ALevelOneTutorialAtEachSize, TeachesTheFirstLevelAgainAfterAnAscend) {
     Click(first.CloseBtn);
     Settle();
     // Every level of the path won since, with the AP that the ascend costs.
-    KelvPlayer& player = KelvPlayerVM::Current();
-    for (const KelvLevelInfo& level : KelvLevelInfo::Path(false)) {
-        player.Levels[level.ID].TimesWon = 1;
-    }
-    player.HighestLevelWon = KelvLevelInfo::Path(false).back().ID;
-    player.AvailableAP = KelvPlayer::APToAscend + 10;
-    KelvPlayerVM::Save("Test", true);
+    test::WinThePathWithTheAPToAscend();
     KelvMainMenu& menu = Shown<KelvMainMenu>();
     menu.Refresh();
     Settle();
