@@ -309,6 +309,7 @@ TEST_P(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     }
     Click(designer.ShowAllConnectionsBtn);
     EXPECT_EQ(designer.MapOverlay()->ConnectionLines().size(), static_cast<std::size_t>(kTerritories - 1));
+    Look("designer-connected");
 
     // A bonus: 1001 is refused, 5 is taken, and the drawing's link for it is found.
     Click(designer.BonusesBtn);
