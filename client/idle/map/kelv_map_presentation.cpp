@@ -11,7 +11,6 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -68,7 +67,7 @@ void Log(fmt::format_string<Args...> format, Args&&... args) {
 std::string MoneyCounterText(double money, double perSecond) {
     std::string text = "￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 1);
     if (perSecond != 0) {
-        text += " (" + KelvPanelKit::PerSecond(perSecond) + ")";
+        text += " (" + LargeNumberFormatter::FormatNumber(perSecond, false, 2, 0) + "/sec)";
     }
     return text;
 }
@@ -76,7 +75,7 @@ std::string MoneyCounterText(double money, double perSecond) {
 std::string ArmiesCounterText(double armies, double perSecond) {
     std::string text = "₳" + LargeNumberFormatter::FormatNumber(armies, true, 2, 1);
     if (perSecond != 0) {
-        text += " (" + KelvPanelKit::PerSecond(perSecond) + ")";
+        text += " (" + LargeNumberFormatter::FormatNumber(perSecond, false, 2, 0) + "/sec)";
     }
     return text;
 }

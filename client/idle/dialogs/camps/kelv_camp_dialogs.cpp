@@ -8,7 +8,6 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
@@ -110,9 +109,8 @@ void KelvMineOrCampUpgradeDialog::Build() {
             _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level) : camp->ArmiesPerSecond(sessionPlayer, 0);
         const double next =
             _isSuperCamp ? sessionPlayer.SuperCampArmiesPerSecond(level + 1) : camp->ArmiesPerSecond(sessionPlayer, 1);
-        Node(Line(Text::Armies(KelvPanelKit::RateFigure(now)) + KelvPanelKit::kPerSecond).Centered())
-            .AddTo(*Resources1);
-        Node(Line(Text::Armies(KelvPanelKit::RateFigure(next)) + KelvPanelKit::kPerSecond).Centered())
+        Node(Line(Text::Armies(Large::FormatNumber(now, false, 2, 1, false)) + " / sec").Centered()).AddTo(*Resources1);
+        Node(Line(Text::Armies(Large::FormatNumber(next, false, 2, 1, false)) + " / sec").Centered())
             .AddTo(*Resources2);
     }
 }

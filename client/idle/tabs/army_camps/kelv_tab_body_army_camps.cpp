@@ -9,7 +9,6 @@
 #include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
 #include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -318,8 +317,9 @@ void KelvTabBodyArmyCampRow::Refresh() {
         _camp->SuperchargedUntil ? "\nSupercharged for " + ForTheRest(*_camp->SuperchargedUntil, _root.Session().Age)
                                  : "";
     LevelLabel->SetText(fmt::format("L{}", _camp->CampLevel));
-    ArmiesPerSecondLabel->SetText(Text::Armies(KelvPanelKit::RateFigure(_camp->ArmiesPerSecond(player, 0))) +
-                                  KelvPanelKit::kPerSecond + supercharge);
+    ArmiesPerSecondLabel->SetText(
+        Text::Armies(Large::FormatNumber(_camp->ArmiesPerSecond(player, 0), false, 2, 1, false)) + " / sec" +
+        supercharge);
     const std::optional<double> cost = _camp->CostToUpgrade(player);
     ShowUpgrade(*UpgradeBtn, cost, _camp->CanAffordToUpgrade(player), _root);
     UpgradeInfo->Owner().SetActive(cost && StatisticsValue(_root) >= 1);
@@ -385,8 +385,8 @@ void KelvTabBodyArmyCampSuper::Refresh() {
         return;
     }
     LevelLabel->SetText(fmt::format("L{}", level));
-    ArmiesPerSecondLabel->SetText(Text::Armies(KelvPanelKit::RateFigure(player.SuperCampArmiesPerSecond(level))) +
-                                  KelvPanelKit::kPerSecond);
+    ArmiesPerSecondLabel->SetText(
+        Text::Armies(Large::FormatNumber(player.SuperCampArmiesPerSecond(level), false, 2, 0, false)) + " / sec");
     const std::optional<double> cost = player.CostToUpgradeSuperCamp();
     ShowUpgrade(*UpgradeBtn, cost, cost && player.Money >= *cost, _root);
     UpgradeInfo->Owner().SetActive(cost.has_value());

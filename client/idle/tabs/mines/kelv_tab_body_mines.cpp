@@ -229,7 +229,7 @@ std::function<void()> KelvTabBodyMineRow::CreateResourceLabel(KelvPanelHost& roo
                     }).MinWidth(kMineFigureWidth)});
     return [label, rate] {
         if (label) {
-            label->SetText(KelvPanelKit::PerSecond(rate()));
+            label->SetText(LargeNumberFormatter::FormatNumber(rate(), false, 2, 0, false) + "/s");
         }
     };
 }
@@ -270,7 +270,8 @@ void KelvMineStatsDialog::Refresh() {
     }
     for (const auto& [type, label] : _labels) {
         if (label) {
-            label->SetText(KelvPanelKit::PerSecond(total[type]) + " (" + std::to_string(count[type]) + ")");
+            label->SetText(LargeNumberFormatter::FormatNumber(total[type], false, 2, 0, false) + " / sec (" +
+                           std::to_string(count[type]) + ")");
         }
     }
 }

@@ -71,14 +71,6 @@ std::string UpgradeButtonText(std::optional<double> cost) {
     return cost ? "Upgrade\n" + MoneyRichText(*cost) : "(maxed)";
 }
 
-std::string RateFigure(double perSecond) {
-    return LargeNumberFormatter::FormatNumber(perSecond, false, 2, 1, false);
-}
-
-std::string PerSecond(double perSecond) {
-    return RateFigure(perSecond) + kPerSecond;
-}
-
 std::string AvailableLine(int count, const std::string& noun) {
     if (count == 0) {
         return {};

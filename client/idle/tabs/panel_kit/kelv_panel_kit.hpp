@@ -35,12 +35,6 @@ inline constexpr engine::ButtonKind SpendButton{engine::Theme::kRaised, engine::
 std::string MoneyRichText(double money);
 /// "₳" and the amount, in the armies tone, whole.
 std::string ArmiesRichText(double armies);
-/// The figure of a rate as every Idle screen writes it, "5.68", "11.2", "4.76K", so that a camp's row and the
-/// counter above it read one number alike; `kPerSecond` follows it.
-std::string RateFigure(double perSecond);
-inline constexpr char kPerSecond[] = "/sec";
-/// The rate whole, "11.2/sec".
-std::string PerSecond(double perSecond);
 /// The stock of a resource: what `Resources` holds of it, or 0.
 double Stock(const KelvSessionPlayer& player, KelvResourceType type);
 /// "Upgrade" over the cost in money, or "(maxed)" when there is no next level.

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,8 +14,6 @@
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
-#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -24,7 +21,6 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
-#include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/breakdowns/modifier_breakdown.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -190,47 +186,6 @@ TEST_F(ACounterReader, ReadsTheWonMapsRatesInTheStatisticsOfALevelWonAtOnce) {
     scene.WinLevel();
     Settle();
     ExpectTheStatisticsRatesOfTheCounters(*this, scene);
-}
-
-// The armies counter read "(11/sec)" above the camps' page, where its one camp read "₳11.2 / sec": a rate is written
-// one way wherever it shows, the counters' tenths too.
-TEST_F(ACounterReader, ReadsTheRateOfTheOneCampAsItsRowOnTheCampsPageWritesIt) {
-    KelvSessionScene& scene = OpenLevelOne();
-    if (scene.Tutorial()) {
-        scene.Tutorial()->AbortIfRunning();
-    }
-    std::vector<KelvAssetArmyCamp*> camps;
-    for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {
-        if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(asset.get())) {
-            camps.push_back(camp);
-        }
-    }
-    ASSERT_EQ(camps.size(), 1u) << "the first level starts with one camp";
-    // Upgraded to a rate of tens and tenths.
-    KelvAssetArmyCamp& camp = *camps.front();
-    const auto tenths = [&] {
-        const double rate = camp.ArmiesPerSecond(*scene.SessionPlayer, 0);
-        return rate >= 10 && rate < 100 && std::lround(rate * 10) % 10 != 0;
-    };
-    for (int level = 2; level < 40 && !tenths(); ++level) {
-        camp.CampLevel = level;
-    }
-    ASSERT_TRUE(tenths()) << camp.ArmiesPerSecond(*scene.SessionPlayer, 0);
-    Advance(2000);
-    Click(scene.Tabs->ArmyCampsBtn);
-    Advance(1000);
-    std::vector<const KelvTabBodyArmyCampRow*> rows;
-    for (const KelvTabBodyArmyCampRow* each : scene.Owner().GetAllInChildren<KelvTabBodyArmyCampRow>()) {
-        if (each->Owner().IsActiveInHierarchy()) {
-            rows.push_back(each);
-        }
-    }
-    ASSERT_EQ(rows.size(), 1u);
-    const std::string row = rows.front()->ArmiesPerSecondLabel->PlainText();
-    const std::string counter = scene.ArmiesLabel->PlainText();
-    ASSERT_TRUE(row.starts_with("₳")) << row;
-    EXPECT_THAT(counter, testing::EndsWith("(" + row.substr(std::string_view("₳").size()) + ")"))
-        << "the camp's row reads " << row;
 }
 
 TEST_F(ACounterReader, SeesTheArmiesDialogWhileThePointerRestsOnTheCounter) {

@@ -252,7 +252,7 @@ TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhe
     EXPECT_GT(rect(scene.GameNameLabel->Owner()).Width, 0) << "the name takes what the line leaves";
     // A figure in the thousands with its rate in the thousands too is read whole there.
     for (const LabelRef* label : {&scene.MoneyLabel, &scene.ArmiesLabel}) {
-        (*label)->SetText("₳340.6K (476.2K/sec)");
+        (*label)->SetText("₳340.6K (4.76K/sec)");
         EXPECT_FALSE((*label)->Shown().IsTruncated()) << (*label)->Owner().Name();
     }
 

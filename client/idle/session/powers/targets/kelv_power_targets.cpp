@@ -6,7 +6,6 @@
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
-#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
@@ -25,12 +24,17 @@ namespace quorvel::KelvUsePower {
 namespace {
 
 using namespace engine;
+namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
 /// The assets' names take one width, so that the details beside them line up from row to row.
 constexpr float kNameWidth = 100;
 /// Between the details under a name: apart enough to read as separate figures.
 constexpr float kDetailsGap = 12;
+
+std::string Figure(double value) {
+    return Large::FormatNumber(value, false, 2, 0, false);
+}
 
 Node ResourceIcon(KelvResourceType type) {
     return Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
@@ -123,12 +127,11 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
     const KelvSessionPlayer& sp = root.SessionPlayer();
     SelectOwned<KelvAssetArmyCamp>(
         root, msg, &KelvAssetArmyCamp::CampIndex, showCost, cont, includeOpt,
-        OneLineWhen<KelvAssetArmyCamp>(showArmiesSec,
-                                       [&sp](const KelvAssetArmyCamp& camp) {
-                                           return KelvPanelText::Armies(
-                                                      KelvPanelKit::RateFigure(camp.ArmiesPerSecond(sp, 0))) +
-                                                  KelvPanelKit::kPerSecond;
-                                       }),
+        OneLineWhen<KelvAssetArmyCamp>(
+            showArmiesSec,
+            [&sp](const KelvAssetArmyCamp& camp) {
+                return Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec";
+            }),
         NamedOption(root),
         "You have no army camp that this can be used on yet. Conquer territories with army camps first.");
 }
@@ -148,8 +151,8 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
                 std::sort(types.begin(), types.end());
                 std::vector<Node> strip;
                 for (KelvResourceType type : types) {
-                    strip.push_back(Row(ResourceIcon(type), Line(KelvPanelKit::PerSecond(
-                                                                mine.ResourcesPerSec(sp, type, std::nullopt, false))))
+                    strip.push_back(Row(ResourceIcon(type),
+                                        Line(Figure(mine.ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
                                         .Gap(Theme::kHairGap)
                                         .Padding(Theme::kDenseGap, 0)
                                         .Named("ResourceLabelContainer"));

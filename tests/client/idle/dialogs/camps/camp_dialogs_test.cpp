@@ -6,6 +6,7 @@
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
@@ -226,7 +227,9 @@ TEST_F(CampDialogs, TheUpgradeDialogShowsAMinesOutputInTheMinesTabsOwnResourceFi
     auto& dialog = Show<KelvMineOrCampUpgradeDialog>(*Root, &mine, false);
     EXPECT_TRUE(dialog.MineIcon->Owner().IsActiveSelf());
     const auto rateText = [&](int level) {
-        return KelvPanelKit::PerSecond(mine.ResourcesPerSec(Player(), KelvResourceType::Copper, level, false));
+        return LargeNumberFormatter::FormatNumber(
+                   mine.ResourcesPerSec(Player(), KelvResourceType::Copper, level, false), false, 2, 0, false) +
+               "/s";
     };
     Object* now = dialog.Resources1->Find("ResourceLabelContainer");
     ASSERT_NE(now, nullptr);
@@ -249,7 +252,7 @@ TEST_F(CampDialogs, TheUpgradeDialogShowsACampsOutputNowAndAtTheNextLevel) {
     EXPECT_FALSE(dialog.MineIcon->Owner().IsActiveSelf());
     const std::string now = dialog.Resources1->RequireInChildren<Label>().Text();
     const std::string next = dialog.Resources2->RequireInChildren<Label>().Text();
-    EXPECT_THAT(now, testing::EndsWith("/sec"));
+    EXPECT_THAT(now, HasSubstr(" / sec"));
     EXPECT_NE(now, next);
 }
 

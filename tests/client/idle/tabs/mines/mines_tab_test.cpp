@@ -7,6 +7,7 @@
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "tests/client/idle/tabs/tabs_fixture.hpp"
@@ -55,7 +56,7 @@ TEST_F(MinesTab, ResourceFiguresShowTheRateAndTheCountLineCountsUpgrades) {
     KelvAssetMine& mine = First<KelvAssetMine>();
     const KelvResourceType ore = mine.Resources.begin()->first;
     const double rate = mine.ResourcesPerSec(SP(), ore, std::nullopt, false);
-    EXPECT_TRUE(Client.Ui.HasTextContaining(KelvPanelKit::PerSecond(rate)));
+    EXPECT_TRUE(Client.Ui.HasTextContaining(LargeNumberFormatter::FormatNumber(rate, false, 2, 0, false) + "/s"));
 
     for (const auto& [count, text] :
          std::vector<std::pair<int, std::string>>{{0, ""}, {1, "1 upgrade available"}, {3, "3 upgrades available"}}) {
@@ -204,8 +205,8 @@ TEST_F(MinesTab, StatisticsDialogSumsEveryMineOfAnOre) {
     }
     ASSERT_EQ(dialog.Labels().size(), expected.size());
     for (const auto& [type, sum] : expected) {
-        EXPECT_EQ(dialog.Labels().at(type)->Text(),
-                  KelvPanelKit::PerSecond(sum.first) + " (" + std::to_string(sum.second) + ")");
+        EXPECT_EQ(dialog.Labels().at(type)->Text(), LargeNumberFormatter::FormatNumber(sum.first, false, 2, 0, false) +
+                                                        " / sec (" + std::to_string(sum.second) + ")");
     }
 }
 
