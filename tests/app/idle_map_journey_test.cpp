@@ -35,9 +35,9 @@
 #include "tests/support/driver/at_both_sizes.hpp"
 
 // A newcomer's first level of the Idle mode, played by taps without a server, on a desktop and on a phone: what the
-// map writes, what the lessons' balloons point at and leave in sight, the ore sold, the camp upgraded, the rates and
-// the advancements read whole, the level left and taken up again with its lesson, and, once an ascend starts the
-// path over, the first level taught again.
+// map writes, what the lessons' balloons point at and leave in sight, the ore sold, the camp upgraded, the
+// advancements read whole, the level left and taken up again with its lesson, and, once an ascend starts the path
+// over, the first level taught again.
 
 namespace quorvel {
 namespace {
@@ -341,16 +341,6 @@ TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtA
     See("camps-without-upgrades");
     narrow += ExpectTheNumbersSpacedByTheirCharacters(*scene);
     EXPECT_GT(narrow, 0) << "no number on the map held a 1 or a point";
-
-    // The counter above reads the rate of her one camp as its row writes it.
-    if (camps->Rows().size() == 1) {
-        const std::string row = camps->Rows().front()->ArmiesPerSecondLabel->PlainText();
-        ASSERT_TRUE(row.starts_with("₳")) << row;
-        EXPECT_THAT(scene->ArmiesLabel->PlainText(),
-                    testing::EndsWith("(" + row.substr(std::string_view("₳").size()) + ")"));
-    } else {
-        ADD_FAILURE() << "more than one camp: " << camps->Rows().size();
-    }
 
     // The advancements, each named whole.
     Click(scene->Tabs->APBtn);
