@@ -56,10 +56,11 @@ struct ForumRowJourney : test::OnlineFixture, testing::WithParamInterface<engine
     }
 };
 
-// One player posts while another has the Community tab open: the new thread, and the thread that a reply lifts to
-// the top, come into the forum row without a click.
+// One player posts while another has the Community tab open: the new thread, and the thread that a third player's
+// reply lifts to the top, come into the forum row without a click, which names who wrote last and how long ago.
 TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndRepliesWithoutAClick) {
     test::WirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    test::WirePlayer cat = SignUpOnTheWire("Cat Replies", "cat@forum-row.example");
     SignUpOnTheWire("Bob Browses", "bob@forum-row.example");
 
     Start();
@@ -80,8 +81,27 @@ TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndReplie
               std::string("Go north"))
         .Require();
     AwaitThreads(tab, {"Best opening on Isles?", "How do cards work?"}, "a second thread, newest first");
-    ASSERT_FALSE(ada.Posts->Ask(Message::CreatePostAsync, ada.Login, first, std::string("Found it")).Error);
+    ASSERT_FALSE(cat.Posts->Ask(Message::CreatePostAsync, cat.Login, first, std::string("Found it")).Error);
     AwaitThreads(tab, {"How do cards work?", "Best opening on Isles?"}, "a reply lifts its thread");
+    // The row names who wrote last, and says how long ago as the tab stays open, with nobody posting meanwhile.
+    const auto lastPost = [&] {
+        for (const engine::Object* row : tab.ForumItemsContainer->Children()) {
+            const auto labels = row->GetAllInChildren<engine::Label>();
+            if (row->Name() == "DiscussionRow" && labels.at(0)->PlainText() == "How do cards work?") {
+                return labels.at(1)->PlainText();
+            }
+        }
+        return std::string();
+    };
+    EXPECT_THAT(lastPost(),
+                testing::AllOf(testing::StartsWith("Last post by Cat Replies "), testing::HasSubstr(" second")));
+    for (int minute = 0; minute < 2; ++minute) {
+        Game().Advance(60 * 1000);
+        Await();
+    }
+    Game().Advance(CommunityTab::kForumAgeSeconds * 1000);
+    Game().Settle();
+    EXPECT_EQ(lastPost(), "Last post by Cat Replies 2 minutes ago");
     Look("community-forum-row-live");
 }
 
