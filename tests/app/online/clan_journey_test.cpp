@@ -19,15 +19,12 @@
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/text/strings.hpp"
-#include "shared/protocol/messaging/auth.hpp"
-#include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
-#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/game_server/wire_player.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
@@ -201,12 +198,10 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Click(Page().ClanForumBtn);
     ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
     EXPECT_FALSE(Game().Ui.HasTextContaining("Who is in for the war?"));
-    test::PostClient adas(Server->Port());
-    const SignInReturn adaIn = *adas.Ask(Message::SignInAsync, Auth(ClearText{"ada@clans.example", kPassword}), false,
-                                         false, false, Platform::Tests, std::optional<PlayerIDType>())
-                                    .Value;
-    adas.Ask(Message::CreateClanForumThreadAsync, Auth(EncodedAuth("ada@clans.example", adaIn.Token)),
-             std::string("Who is in for the war?"), std::string("Saturday at eight"))
+    test::WirePlayer adas = test::SignInOnTheWire(Server->Port(), "ada@clans.example", kPassword);
+    adas.Posts
+        ->Ask(Message::CreateClanForumThreadAsync, adas.Login, std::string("Who is in for the war?"),
+              std::string("Saturday at eight"))
         .Require();
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Who is in for the war?"); },
                         TimeSpan::FromSeconds(20));

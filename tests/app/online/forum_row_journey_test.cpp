@@ -18,7 +18,6 @@
 #include "shared/protocol/community/discussion_info.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/server_process.hpp"

@@ -17,7 +17,6 @@
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -61,6 +60,17 @@ struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engin
         Await();
         EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name;
         test::SaveAsShown(Game(), name);
+    }
+    /// Ada, on a device of her own, opens the page of her map from her maps in development.
+    MapFamilyScene& OpenAdasMap() {
+        Start();
+        SignInWithEmail("ada@review.example", kMapReviewPassword);
+        Click("AccountBtn");
+        Click("Map development");
+        Await();
+        Click("Open");
+        Await();
+        return Game().Shown<MapFamilyScene>();
     }
     void AwaitListed(const engine::ObjectRef& list, const std::vector<std::string>& names, const char* why) {
         Game().Ui.WaitUntil(
@@ -118,14 +128,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
     BackToMenu();
 
     // Ada has her map's page open as Cat, elsewhere, sends it back and later publishes it.
-    Start();
-    SignInWithEmail("ada@review.example", kMapReviewPassword);
-    Click("AccountBtn");
-    Click("Map development");
-    Await();
-    Click("Open");
-    Await();
-    MapFamilyScene& page = Game().Shown<MapFamilyScene>();
+    MapFamilyScene& page = OpenAdasMap();
     EXPECT_FALSE(page.RejectionContainer->IsActiveInHierarchy());
     Move(cat, uploaded.ID, MapState::Development);
     Game().Ui.WaitUntil(
@@ -167,14 +170,7 @@ TEST_P(MapReviewJourney, AMapTheOperatorRemovedSaysWhyToItsDesignerAndOffersOnly
         {"--remove-map", fmt::format("{}", uploaded.ID.GetValue()), "Its drawing spells an insult."});
     ASSERT_EQ(removed.Status, 0) << removed.Output;
 
-    Start();
-    SignInWithEmail("ada@review.example", kMapReviewPassword);
-    Click("AccountBtn");
-    Click("Map development");
-    Await();
-    Click("Open");
-    Await();
-    MapFamilyScene& page = Game().Shown<MapFamilyScene>();
+    MapFamilyScene& page = OpenAdasMap();
     ASSERT_TRUE(page.RejectionContainer->IsActiveInHierarchy()) << "the operator's note";
     EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("removed the version"));
     EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("Its drawing spells an insult."));

@@ -72,16 +72,7 @@ struct AnOnlineGameAtEachSize : test::OnlineFixture, testing::WithParamInterface
 
     /// From the multi-player tab, the game that she was invited to, joined from its lobby and entered.
     test::LevelPlayer& JoinAndEnter(const std::string& name) {
-        Click("Multi-player");
-        Game().Ui.WaitUntil(
-            [&] {
-                if (!Game().Ui.HasTextContaining(name)) {
-                    Game().Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
-                }
-                return Game().Ui.HasTextContaining(name);
-            },
-            TimeSpan::FromSeconds(20));
-        Click(name);
+        ClickMyGame(name);
         Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
         Await();
         Click(Game().Shown<Lobby>().JoinBtn);
