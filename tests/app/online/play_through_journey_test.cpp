@@ -104,16 +104,7 @@ struct APlayThrough : test::OnlineFixture {
 
     /// Opens the game from the player's list of games, on the device that they have just signed in on.
     test::LevelPlayer& OpenTheGame(const std::string& name) {
-        Click("Multi-player");
-        Game().Ui.WaitUntil(
-            [&] {
-                if (!Game().Ui.HasTextContaining(name)) {
-                    Game().Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
-                }
-                return Game().Ui.HasTextContaining(name);
-            },
-            TimeSpan::FromSeconds(20));
-        Click(name);
+        ClickMyGame(name);
         return EnterTheGame();
     }
 

@@ -418,6 +418,16 @@ TEST_P(PlayersPanelAtEachSize, TheWaitingNoteReadsWholeAndTheHistoryLeavesTheOrd
     shot("players-surrendered");
     noteReadsWhole("a row surrendered");
 
+    // Brannoc, whose income the fog hides and whose row was a name alone, gives up at once: his row grows a line
+    // where it stands, and the list makes room for it rather than pushing the note out of sight.
+    Game.Game.Players.at(PlayerIDType(8)).State = GamePlayerState::SurrenderAccepted;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    ASSERT_EQ(Ui.Find("Player 8").GetInParents<PlayersSummaryPlayer>()->StatusLabel->PlainText(), "Surrendered");
+    noteReadsWhole("a row without a line surrendered");
+
     Press(KeyCode::LeftArrow);
     Game.Answer();
     Ui.WaitUntil([this] { return Game.VM().IsIn(LiveStateKind::History) && !WaitText(); });

@@ -19,6 +19,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
@@ -284,6 +285,19 @@ void OnlineFixture::DeployAndCommit() {
         Click("Yes, I don't need to attack this turn");
     }
     Await();
+}
+
+void OnlineFixture::ClickMyGame(const std::string& name) {
+    Click("Multi-player");
+    Game().Ui.WaitUntil(
+        [&] {
+            if (!Game().Ui.HasTextContaining(name)) {
+                Game().Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+            }
+            return Game().Ui.HasTextContaining(name);
+        },
+        TimeSpan::FromSeconds(20));
+    Click(name);
 }
 
 void OnlineFixture::LeaveTheGame() {

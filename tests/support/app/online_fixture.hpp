@@ -82,6 +82,9 @@ protected:
     LevelPlayer& EnterTheGame();
     /// Deploys the whole income on one of the seat's territories and commits the turn without attacking.
     void DeployAndCommit();
+    /// From the multi-player tab, the game of that name among the player's own, clicked once the list shows it:
+    /// a game made elsewhere a moment ago is there after a refresh or two, as a player would press it.
+    void ClickMyGame(const std::string& name);
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
     /// Players join in a colour of chance: one whose colour another has already taken picks another.
