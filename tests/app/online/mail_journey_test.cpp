@@ -18,10 +18,10 @@
 #include "server/game_server.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/map_family.hpp"
-#include "shared/foundation/text/strings.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -78,13 +78,13 @@ struct WhatTheScreensPromiseOfMail : test::OnlineFixture, testing::WithParamInte
                                      ->Ask(Message::CreateMapFamilyAsync, ada.Login, std::string("Mail Isles"),
                                            std::string("Twelve islands"), test::DozenIslands())
                                      .Require();
-        const MapDetails uploaded =
-            ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
+        const MapDetails uploaded = ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
         EXPECT_FALSE(ada.Posts
                          ->Ask(Message::UpdateMapDetailsAsync, ada.Login, test::DesignedDozenIslands(uploaded),
                                std::optional<MapDesignMetadata>())
                          .Error);
-        EXPECT_FALSE(ada.Posts->Ask(Message::ChangeMapModeAsync, ada.Login, uploaded.ID, MapState::RequestPublic).Error);
+        EXPECT_FALSE(
+            ada.Posts->Ask(Message::ChangeMapModeAsync, ada.Login, uploaded.ID, MapState::RequestPublic).Error);
         return uploaded;
     }
     MapState StateOf(test::WirePlayer& ada, const MapDetails& version) {
