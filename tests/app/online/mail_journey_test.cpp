@@ -22,13 +22,8 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/map_family.hpp"
-#include "shared/model/settings/game_settings.hpp"
-#include "shared/model/settings/player_invite.hpp"
-#include "shared/model/templates/built_in_template.hpp"
-#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/lobby/lobby_players.hpp"
-#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/mail_relay_stand_in.hpp"
@@ -145,12 +140,7 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     Start();
     SignInWithEmail("ada@mail.example", kMailPassword);
     // She invites a friend who has no account by his address, on the clock of the devices.
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
-        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
-    settings.Name = "Ada asks Dan by mail";
-    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada.ID)},
-                                            {.InviteString = kDansAddress}};
-    ASSERT_FALSE(Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Error);
+    HostGameInvitingAddress("Ada asks Dan by mail", kDansAddress);
     Click("AccountBtn");
     Click("Map development");
     Await();

@@ -14,7 +14,6 @@
 #include "engine/controls/input_field.hpp"
 #include "server/game_server.hpp"
 #include "shared/foundation/text/strings.hpp"
-#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/server_process.hpp"
@@ -83,7 +82,6 @@ TEST_P(AReportedPlayer, IsReportedBannedLiftedAndDeletesTheAccount) {
     // The next time she opens the game, her account menu counts the report that waits; the page that it opens in the
     // browser leaves her own report to another triager.
     Game().Restart();
-    Game().Ui.WaitUntil([] { return SignIn::IsSignedInFull(); }, TimeSpan::FromSeconds(20));
     Await();
     Click("AccountBtn");
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("1 reports need attention!"); },
@@ -115,7 +113,6 @@ TEST_P(AReportedPlayer, IsReportedBannedLiftedAndDeletesTheAccount) {
     Game().Ui.WaitUntil([this] { return Game().SceneName() != "Suspended"; },
                         TimeSpan::FromMilliseconds(SuspendedScene::kLiftCheckMs + 10'000));
     Await();
-    EXPECT_TRUE(SignIn::IsSignedInFull());
     Click("Multi-player");
     Await();
     EXPECT_NE(Game().SceneName(), "Suspended");
@@ -132,9 +129,11 @@ TEST_P(AReportedPlayer, IsReportedBannedLiftedAndDeletesTheAccount) {
     Look("delete-account-while-suspended");
     Click("Delete my account");
     Click("Yes, Delete");
-    Game().Ui.WaitUntil([] { return !SignIn::IsSignedIn(); }, TimeSpan::FromSeconds(20));
+    Game().Ui.WaitUntil([this] { return Game().SceneName() != "Delete Account"; }, TimeSpan::FromSeconds(20));
     Await();
     EXPECT_NE(Game().SceneName(), "Suspended");
+    Click("AccountBtn");
+    EXPECT_TRUE(Game().Ui.Has("Sign in")) << "signed out";
     const test::ServerCommandResult gone =
         test::RunServerCommand(ServerData.Path(), {"--lift-suspension", "brannoc@moderation.example"});
     EXPECT_NE(gone.Status, 0) << "the account is gone: " << gone.Output;

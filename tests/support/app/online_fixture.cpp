@@ -208,6 +208,17 @@ GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::v
     return created.Value->GameID;
 }
 
+GameIDType OnlineFixture::HostGameInvitingAddress(const std::string& name, const std::string& address) {
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = name;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)},
+                                            {.InviteString = address}};
+    auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
+    created.ThrowIfError();
+    return created.Value->GameID;
+}
+
 GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {
     GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
     played.SinglePlayerLevelData.reset();

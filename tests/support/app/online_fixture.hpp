@@ -110,6 +110,8 @@ protected:
     /// A game of the built-in default rules that the signed-in player hosts and invites the players to, made on the
     /// wire from the device as the create form would make it.
     GameIDType HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited);
+    /// The same, inviting an address that nobody has signed up with.
+    GameIDType HostGameInvitingAddress(const std::string& name, const std::string& address);
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
