@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "client/screens/games/lobby/lobby.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
-#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
@@ -16,7 +14,6 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
-#include "server/net/server_options.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -24,11 +21,10 @@
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/lobby/lobby_players.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
-#include "tests/support/driver/at_both_sizes.hpp"
-#include "tests/support/game_server/mail_relay_stand_in.hpp"
+#include "tests/support/app/with_or_without_mail.hpp"
 #include "tests/support/game_server/server_process.hpp"
-#include "tests/support/game_server/wire_player.hpp"
 #include "tests/support/maps/designed_maps.hpp"
 
 namespace quorvel {
@@ -37,25 +33,9 @@ namespace {
 constexpr const char* kMailPassword = "Mail-Password-2264";
 constexpr const char* kDansAddress = "dan@mail.example";
 
-struct MailCase {
-    engine::ScreenInfo Screen;
-    bool Relay = false;
-};
-
 /// Ada designs maps and hosts games on this machine's server, which sends its mail through a relay of the test's own,
 /// or names none; Cat looks after the maps.
-struct WhatTheScreensPromiseOfMail : test::OnlineFixture, testing::WithParamInterface<MailCase> {
-    WhatTheScreensPromiseOfMail() : OnlineFixture(ServerElsewhere{}) {
-        Screen = GetParam().Screen;
-        if (GetParam().Relay) {
-            Relay.emplace(test::MailRelayStandIn::Tls::Implicit, "", "");
-            ServerSendsMail = true;
-            StartServer([this](server::ServerOptions& options) { options.Mail = Relay->Options(); });
-        } else {
-            StartServer();
-        }
-    }
-
+struct WhatTheScreensPromiseOfMail : test::WithOrWithoutMail {
     /// The subjects of what the relay was sent for the address, once it holds `count` messages in all.
     std::vector<std::string> MailedTo(const std::string& address, std::size_t count) {
         std::vector<std::string> subjects;
@@ -67,29 +47,22 @@ struct WhatTheScreensPromiseOfMail : test::OnlineFixture, testing::WithParamInte
         return subjects;
     }
 
-    /// Ada's version, drawn and ready, that asks to be made public.
-    MapDetails AVersionThatWaitsForReview(test::WirePlayer& ada) {
-        const MapFamily family = ada.Posts
-                                     ->Ask(Message::CreateMapFamilyAsync, ada.Login, std::string("Mail Isles"),
-                                           std::string("Twelve islands"), test::DozenIslands())
+    /// The signed-in designer's version, drawn and ready, that asks to be made public.
+    MapDetails AVersionThatWaitsForReview() {
+        const MapFamily family = Ask(Message::CreateMapFamilyAsync, SignIn::AuthOpt(), std::string("Mail Isles"),
+                                     std::string("Twelve islands"), test::DozenIslands())
                                      .Require();
-        const MapDetails uploaded = ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
-        EXPECT_FALSE(ada.Posts
-                         ->Ask(Message::UpdateMapDetailsAsync, ada.Login, test::DesignedDozenIslands(uploaded),
-                               std::optional<MapDesignMetadata>())
+        const MapDetails uploaded = Ask(Message::GetMapsInFamilyAsync, SignIn::AuthOpt(), family.ID).Require().at(0);
+        EXPECT_FALSE(Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), test::DesignedDozenIslands(uploaded),
+                         std::optional<MapDesignMetadata>())
                          .Error);
-        EXPECT_FALSE(
-            ada.Posts->Ask(Message::ChangeMapModeAsync, ada.Login, uploaded.ID, MapState::RequestPublic).Error);
+        EXPECT_FALSE(Ask(Message::ChangeMapModeAsync, SignIn::AuthOpt(), uploaded.ID, MapState::RequestPublic).Error);
         return uploaded;
     }
-    MapState StateOf(test::WirePlayer& ada, const MapDetails& version) {
-        return ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, version.FamilyID)
-            .Require()
-            .at(0)
-            .StateForClient;
+    /// The version's state, as the signed-in map admin reads it.
+    MapState StateOf(const MapDetails& version) {
+        return Ask(Message::GetMapsInFamilyAsync, SignIn::AuthOpt(), version.FamilyID).Require().at(0).StateForClient;
     }
-
-    std::optional<test::MailRelayStandIn> Relay;
 };
 
 // Each screen that speaks of mail says what this server does: where a relay is named, the note of a map sent back
@@ -98,12 +71,15 @@ struct WhatTheScreensPromiseOfMail : test::OnlineFixture, testing::WithParamInte
 // she has said yes.
 TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     const bool mails = GetParam().Relay;
-    test::WirePlayer ada = test::SignUpOnTheWire(Server->Port(), "Ada Maps", "ada@mail.example", kMailPassword);
-    test::SignUpOnTheWire(Server->Port(), "Cat Checks", "cat@mail.example", kMailPassword);
+    // Ada draws a map and asks for it to be made public; the operator trusts Cat with the maps.
+    Start();
+    SignUp("Ada Maps", "ada@mail.example", kMailPassword);
+    const MapDetails map = AVersionThatWaitsForReview();
+    Start();
+    SignUp("Cat Checks", "cat@mail.example", kMailPassword);
     const test::ServerCommandResult granted =
         test::RunServerCommand(ServerData.Path(), {"--grant-map-admin", "cat@mail.example"});
     ASSERT_EQ(granted.Status, 0) << granted.Output;
-    const MapDetails map = AVersionThatWaitsForReview(ada);
 
     // Cat sends the version back from its page, with a note, once she has said yes.
     Start();
@@ -127,13 +103,13 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Send this version back to its designer?")));
     Click("Cancel");
     Await();
-    EXPECT_EQ(StateOf(ada, map), MapState::RequestPublic) << "nothing is sent before she says yes";
+    EXPECT_EQ(StateOf(map), MapState::RequestPublic) << "nothing is sent before she says yes";
     ASSERT_NE(Game().Showing<SendMapBackScene>(), nullptr);
     Click(back.SendBackBtn);
     Click("Send back");
     Await();
     EXPECT_EQ(Game().SceneName(), "Map versions");
-    EXPECT_EQ(StateOf(ada, map), MapState::Development);
+    EXPECT_EQ(StateOf(map), MapState::Development);
     BackToMenu();
 
     // Ada, on her device, reads the note, and is told that it was mailed only where it was.
@@ -141,11 +117,7 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     SignInWithEmail("ada@mail.example", kMailPassword);
     // She invites a friend who has no account by his address, on the clock of the devices.
     HostGameInvitingAddress("Ada asks Dan by mail", kDansAddress);
-    Click("AccountBtn");
-    Click("Map development");
-    Await();
-    Click("Open");
-    Await();
+    OpenMyFirstMap();
     MapFamilyScene& page = Game().Shown<MapFamilyScene>();
     ASSERT_TRUE(page.RejectionContainer->IsActiveInHierarchy());
     EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("Name the bonuses after the islands."));
@@ -191,15 +163,7 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
 
     // A day later the lobby mails the invitation again where the server sends mail, and offers nothing otherwise.
     Game().Ui.SetWallClock(TimeZk::UtcNow() + TimeSpan::FromHours(Constants::HoursToNudge + 1));
-    Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Achievement unlocked"); },
-                        TimeSpan::FromSeconds(20));
-    Click("Multi-player");
-    Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada asks Dan by mail"); },
-                        TimeSpan::FromSeconds(20));
-    Click("Ada asks Dan by mail");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
+    OpenTheLobbyOf("Ada asks Dan by mail");
     const auto dansRow = [this]() -> PlayerRow& {
         for (PlayerRow* row : Game().Shown<Lobby>().Owner().GetAllInChildren<PlayerRow>()) {
             if (row->VM() && row->VM()->PlayerName == kDansAddress) {
@@ -220,14 +184,7 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, WhatTheScreensPromiseOfMail,
-                         testing::Values(MailCase{test::kDesktopScreen, true}, MailCase{test::kPhoneScreen, true},
-                                         MailCase{test::kDesktopScreen, false}, MailCase{test::kPhoneScreen, false}),
-                         [](const testing::TestParamInfo<MailCase>& info) {
-                             return std::string(info.param.Screen.Size.x > info.param.Screen.Size.y ? "Desktop"
-                                                                                                    : "Phone") +
-                                    (info.param.Relay ? "WithARelay" : "WithoutMail");
-                         });
+QUORVEL_WITH_AND_WITHOUT_MAIL(WhatTheScreensPromiseOfMail);
 
 }  // namespace
 }  // namespace quorvel

@@ -119,11 +119,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
     // Ada has her map's page open as Cat, elsewhere, sends it back and later publishes it.
     Start();
     SignInWithEmail("ada@review.example", kMapReviewPassword);
-    Click("AccountBtn");
-    Click("Map development");
-    Await();
-    Click("Open");
-    Await();
+    OpenMyFirstMap();
     MapFamilyScene& page = Game().Shown<MapFamilyScene>();
     EXPECT_FALSE(page.RejectionContainer->IsActiveInHierarchy());
     Move(cat, uploaded.ID, MapState::Development);

@@ -18,7 +18,6 @@
 #include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
-#include "tests/support/game_server/wire_player.hpp"
 
 namespace quorvel {
 namespace {
@@ -46,10 +45,13 @@ struct AReportedPlayer : test::OnlineFixture, testing::WithParamInterface<engine
 // level 10; her own report is left to another triager. Brannoc is banned for good, plays on once the ban is lifted
 // without signing out, and deletes his account from a suspension's notice.
 TEST_P(AReportedPlayer, IsReportedBannedLiftedAndDeletesTheAccount) {
-    test::SignUpOnTheWire(Server->Port(), "Brannoc Rude", "brannoc@moderation.example", kModerationPassword);
-    test::SignUpOnTheWire(Server->Port(), "Tia Sorts", "tia@moderation.example", kModerationPassword);
+    Start();
+    SignUp("Brannoc Rude", "brannoc@moderation.example", kModerationPassword);
+    Start();
+    SignUp("Tia Sorts", "tia@moderation.example", kModerationPassword);
     Operate({"--grant-report-triage", "tia@moderation.example"});
 
+    // Tia, signed in again once the operator has told her, reports Brannoc from his profile.
     Start();
     SignInWithEmail("tia@moderation.example", kModerationPassword);
     Click("Community");

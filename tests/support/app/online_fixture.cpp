@@ -16,6 +16,8 @@
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
@@ -217,6 +219,26 @@ GameIDType OnlineFixture::HostGameInvitingAddress(const std::string& name, const
     auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
     created.ThrowIfError();
     return created.Value->GameID;
+}
+
+void OnlineFixture::OpenTheLobbyOf(const std::string& game) {
+    Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Achievement unlocked"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Multi-player");
+    Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(game); }, TimeSpan::FromSeconds(20));
+    Click(game);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+}
+
+void OnlineFixture::OpenMyFirstMap() {
+    Click("AccountBtn");
+    Click("Map development");
+    Await();
+    Click("Open");
+    Await();
+    ASSERT_NE(Game().Showing<MapFamilyScene>(), nullptr) << Game().SceneName();
 }
 
 GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {
