@@ -151,12 +151,15 @@ TEST_P(WhatTheScreensPromiseOfMail, OnlyWhereTheServerSendsIt) {
     Look(mails ? "notification-settings-mailed" : "notification-settings-unmailed");
     BackToMenu();
 
-    // The privacy policy names no address that the operator did not set.
+    // The privacy policy names no address that the operator did not set, and sends notices to the player's address
+    // only where mail goes out.
     Click("AccountBtn");
     Click("Help");
     Click("Privacy policy");
-    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("send them with Contact in the help.")));
-    EXPECT_THAT(Game().AlertText(), testing::Optional(testing::Not(testing::HasSubstr("write to"))));
+    const std::string policy = Game().AlertText().value_or("");
+    EXPECT_THAT(policy, testing::HasSubstr("send them with Contact in the help."));
+    EXPECT_THAT(policy, testing::Not(testing::HasSubstr("write to")));
+    EXPECT_EQ(ContainsText(policy, "where the notifications that you ask for are sent"), mails);
     Look("privacy-policy-online");
     Click("Okay");
     BackToMenu();

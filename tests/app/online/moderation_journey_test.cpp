@@ -78,6 +78,7 @@ TEST_P(AReportedPlayer, IsReportedBannedLiftedAndDeletesTheAccount) {
     Game().Fill(Game().Shown<ReportPlayerScene>().ReasonBox, "Rude words in every game");
     Look("report-player-read-by-triagers");
     Click("Send report");
+    Look("report-player-thanks");
     Dismiss("Thank you. The operator, or a player they trust to sort reports, will look at your report.");
     BackToMenu();
 
