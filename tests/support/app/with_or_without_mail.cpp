@@ -1,15 +1,12 @@
 #include "tests/support/app/with_or_without_mail.hpp"
 
-#include "server/net/server_options.hpp"
-
 namespace quorvel::test {
 
 WithOrWithoutMail::WithOrWithoutMail() : OnlineFixture(ServerElsewhere{}) {
     Screen = GetParam().Screen;
     if (GetParam().Relay) {
         Relay.emplace(MailRelayStandIn::Tls::Implicit, "", "");
-        ServerSendsMail = true;
-        StartServer([this](server::ServerOptions& options) { options.Mail = Relay->Options(); });
+        StartServerMailingThrough(Relay->Options());
     } else {
         StartServer();
     }
