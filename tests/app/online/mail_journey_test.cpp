@@ -7,13 +7,11 @@
 
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
-#include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/scene/object.hpp"
-#include "server/game_server.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
