@@ -65,11 +65,7 @@ struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engin
     MapFamilyScene& OpenAdasMap() {
         Start();
         SignInWithEmail("ada@review.example", kMapReviewPassword);
-        Click("AccountBtn");
-        Click("Map development");
-        Await();
-        Click("Open");
-        Await();
+        OpenMyFirstMap();
         return Game().Shown<MapFamilyScene>();
     }
     void AwaitListed(const engine::ObjectRef& list, const std::vector<std::string>& names, const char* why) {

@@ -172,7 +172,7 @@ TEST_F(PlayersPanel, NudgesASlowPlayerWithTheChosenWords) {
                 testing::StartsWith("Player was nudged "));
 }
 
-// A player of the game is reported from the popup, with the game, to the server's operator.
+// A player of the game is reported from the popup, with the game, to those who sort reports.
 TEST_F(PlayersPanel, ReportsAnotherPlayerWithTheGame) {
     OpenPanel();
     PlayerPopup& popup = OpenPopupOf(9);
@@ -191,7 +191,8 @@ TEST_F(PlayersPanel, ReportsAnotherPlayerWithTheGame) {
     EXPECT_EQ(std::get<5>(sent.Arguments), "Threats in the chat");
     sent.Answer();
     Settle();
-    EXPECT_EQ(AlertText(), "Thank you. The server's operator will look at your report.");
+    EXPECT_EQ(AlertText(),
+              "Thank you. The operator, or a player they trust to sort reports, will look at your report.");
     Click("Okay");
     EXPECT_EQ(Showing<ReportPlayerScene>(), nullptr);
 }

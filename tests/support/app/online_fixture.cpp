@@ -19,6 +19,7 @@
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
@@ -238,6 +239,37 @@ GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::v
     auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
     created.ThrowIfError();
     return created.Value->GameID;
+}
+
+GameIDType OnlineFixture::HostGameInvitingAddress(const std::string& name, const std::string& address) {
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = name;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)},
+                                            {.InviteString = address}};
+    auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
+    created.ThrowIfError();
+    return created.Value->GameID;
+}
+
+void OnlineFixture::OpenTheLobbyOf(const std::string& game) {
+    Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Achievement unlocked"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Multi-player");
+    Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(game); }, TimeSpan::FromSeconds(20));
+    Click(game);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+}
+
+void OnlineFixture::OpenMyFirstMap() {
+    Click("AccountBtn");
+    Click("Map development");
+    Await();
+    Click("Open");
+    Await();
+    ASSERT_NE(Game().Showing<MapFamilyScene>(), nullptr) << Game().SceneName();
 }
 
 GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {

@@ -122,6 +122,13 @@ protected:
     /// A game of the built-in default rules that the signed-in player hosts and invites the players to, made on the
     /// wire from the device as the create form would make it.
     GameIDType HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited);
+    /// The same, inviting an address that nobody has signed up with.
+    GameIDType HostGameInvitingAddress(const std::string& name, const std::string& address);
+    /// From the main menu, the lobby of the game of that name, made elsewhere, which the multi-player tab learns of
+    /// when it is refreshed. The toast of an achievement that the game earned is let go by first.
+    void OpenTheLobbyOf(const std::string& game);
+    /// From the account menu, the page of the first of the signed-in designer's maps.
+    void OpenMyFirstMap();
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
