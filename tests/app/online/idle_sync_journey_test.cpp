@@ -10,6 +10,7 @@
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
@@ -27,6 +28,7 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -35,6 +37,7 @@
 #include "server/game_server.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
@@ -476,6 +479,20 @@ struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine
 
     const std::shared_ptr<std::atomic<bool>> HeldChecks = std::make_shared<std::atomic<bool>>(false);
 
+    /// Ida signs up on a device of her own and plays a while there, which uploads the level as she leaves it.
+    void PlaysOnAFirstDevice() {
+        Start();
+        SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+        OpenIdle();
+        Game().Advance(2000);
+        LeaveIdle();
+    }
+    /// A device of its own, to which she signs in.
+    void SignsInOnASecondDevice() {
+        Start();
+        SignInByEmail();
+        BackToMenu();
+    }
     /// Keeps a copy of the Idle save that the server holds, under the name, to put back later.
     void KeepTheServersSave(const std::string& name) {
         Server->Core().Db.Write([&](server::Transaction& db) {
@@ -518,16 +535,10 @@ struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine
 // A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
 // server's older copy nor the warning comes back. The warning reads whole and its answer is reached at either size.
 TEST_P(AnIdlePlayerAtEachSize, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
-    Start();
-    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
-    OpenIdle();
-    Game().Advance(2000);
-    LeaveIdle();
+    PlaysOnAFirstDevice();
 
     // The second device warns once, and the player goes on here.
-    Start();
-    SignInByEmail();
-    BackToMenu();
+    SignsInOnASecondDevice();
     OpenIdle();
     ASSERT_EQ(Game().AlertText(), kWarning);
     EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
@@ -617,11 +628,7 @@ TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromTheIdleMenuKeepsTheLevelPlayedSigne
 // that the other device left, which went on to take a mine. The copy shows its tabs at once, and this device is the
 // last to have played, so that the warning does not come back.
 TEST_P(AnIdlePlayerAtEachSize, ClosesTheLevelElsewhereAndFindsItHereWithItsTabsAndNoWarningAgain) {
-    Start();
-    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
-    OpenIdle();
-    Game().Advance(2000);
-    LeaveIdle();
+    PlaysOnAFirstDevice();
     KeepTheServersSave("played_first");
     // The first device plays on, as far as a mine, and puts away what the conquests found; what it uploads is kept
     // for the moment it closes.
@@ -647,9 +654,7 @@ TEST_P(AnIdlePlayerAtEachSize, ClosesTheLevelElsewhereAndFindsItHereWithItsTabsA
     PutTheServersSave("played_first");
 
     // The second device.
-    Start();
-    SignInByEmail();
-    BackToMenu();
+    SignsInOnASecondDevice();
     KelvSessionScene& first = OpenIdle();
     ASSERT_EQ(Game().AlertText(), kWarning);
     EXPECT_FALSE(first.Tabs->MinesBar->IsActiveInHierarchy());
@@ -767,6 +772,65 @@ TEST_P(AnIdlePlayerAtEachSize, SpendsOnAPowerTheCoinsThatTheOperatorGrantedWhile
     Game().Ui.WaitUntil([&] { return powers.NumCoinsLabel->Text() == KelvTabBodyIAP::CoinsText(1500 - price); },
                         TimeSpan::FromSeconds(20));
     Look("idle-powers-after-a-grant");
+}
+
+// Back at the level after hours away, with gifts that the server kept meanwhile: the time away and each gift open
+// alone, one after the other, where they all opened at once over each other; none is lost.
+TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheTimeAwayAndTheGiftsOneWindowAtATime) {
+    Start();
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
+    OpenIdle();
+    Game().Advance(2000);
+    LeaveIdle();
+    const PlayerIDType me = SignIn::PlayerIDOrNull().value();
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::GiveKelvGift(db, me, KelvGift{.AP = 5, .Message = "A present from the team"});
+        server::GiveKelvGift(db, me, KelvGift{.AP = 2, .Message = "And another"});
+    });
+    const double ap = KelvPlayerVM::Current().AvailableAP;
+
+    struct ClockBack {
+        ~ClockBack() { TimeZk::SetOffset(TimeSpan()); }
+    } clockBack;
+    TimeZk::SetOffset(TimeSpan::FromHours(2));
+    KelvSessionScene& level = OpenIdle();
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvGiftAppliedDialog>() || Game().Showing<IdleTimeDialog>(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    const auto windowsInSight = [&level] {
+        std::vector<Dialog*> open;
+        for (Dialog* dialog : level.GenericContainer().GetAllInChildren<Dialog>()) {
+            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                open.push_back(dialog);
+            }
+        }
+        return open;
+    };
+    std::vector<std::string> seen;
+    while (seen.size() < 5) {
+        Game().Advance(500);
+        Await();
+        const std::vector<Dialog*> open = windowsInSight();
+        if (open.empty()) {
+            break;
+        }
+        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
+        if (seen.empty()) {
+            EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+            test::SaveAsShown(Game(), "idle-windows-in-turn");
+        }
+        if (const auto* gift = dynamic_cast<const KelvGiftAppliedDialog*>(open.front())) {
+            seen.push_back(gift->TopMessage->PlainText());
+            Click(gift->OkayBtn);
+        } else if (const auto* away = dynamic_cast<const IdleTimeDialog*>(open.front())) {
+            seen.emplace_back("time away");
+            Click(away->CloseBtn);
+        } else {
+            FAIL() << "an unexpected window " << open.front()->Owner().Name();
+        }
+    }
+    EXPECT_THAT(seen, testing::UnorderedElementsAre("time away", "A present from the team", "And another"));
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap + 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
