@@ -774,29 +774,29 @@ TEST_P(AnIdlePlayerAtEachSize, SpendsOnAPowerTheCoinsThatTheOperatorGrantedWhile
     Look("idle-powers-after-a-grant");
 }
 
-// Back at the level after hours away, with gifts that the server kept meanwhile: the time away and each gift open
-// alone, one after the other, where they all opened at once over each other; none is lost.
-TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheTimeAwayAndTheGiftsOneWindowAtATime) {
+// Gifts from the team come in as the player syncs, and she puts the device down with the first one open; back hours
+// later, her touch wakes the level, whose time away waits behind the gifts, where it opened over them: the windows
+// open alone, one after the other in the order they came, and none is lost.
+TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheGiftsAndThenTheTimeAwayOneWindowAtATime) {
     Start();
     SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
-    OpenIdle();
-    Game().Advance(2000);
-    LeaveIdle();
+    KelvSessionScene& level = OpenIdle();
     const PlayerIDType me = SignIn::PlayerIDOrNull().value();
     Server->Core().Db.Write([&](server::Transaction& db) {
         server::GiveKelvGift(db, me, KelvGift{.AP = 5, .Message = "A present from the team"});
         server::GiveKelvGift(db, me, KelvGift{.AP = 2, .Message = "And another"});
     });
     const double ap = KelvPlayerVM::Current().AvailableAP;
-
-    struct ClockBack {
-        ~ClockBack() { TimeZk::SetOffset(TimeSpan()); }
-    } clockBack;
-    TimeZk::SetOffset(TimeSpan::FromHours(2));
-    KelvSessionScene& level = OpenIdle();
-    Game().Ui.WaitUntil([&] { return Game().Showing<KelvGiftAppliedDialog>() || Game().Showing<IdleTimeDialog>(); },
-                        TimeSpan::FromSeconds(20));
+    Click(Game().Shown<TopRightControl>().TopRightBtn);
+    Click("Sync");
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvGiftAppliedDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
+
+    // Two hours with the device put down; then she taps the window in front of her.
+    Game().Ui.PassTime(TimeSpan::FromHours(2));
+    Game().Ui.Step();
+    Game().Click(Game().Shown<KelvGiftAppliedDialog>().TopMessage);
+    Game().Advance(1500);
     const auto windowsInSight = [&level] {
         std::vector<Dialog*> open;
         for (Dialog* dialog : level.GenericContainer().GetAllInChildren<Dialog>()) {
@@ -808,16 +808,14 @@ TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheTimeAwayAndTheGiftsOneWin
     };
     std::vector<std::string> seen;
     while (seen.size() < 5) {
-        Game().Advance(500);
-        Await();
         const std::vector<Dialog*> open = windowsInSight();
         if (open.empty()) {
             break;
         }
         ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-        if (seen.empty()) {
+        if (seen.size() == 1) {
             EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
-            test::SaveAsShown(Game(), "idle-windows-in-turn");
+            test::SaveAsShown(Game(), "idle-gifts-and-time-away-in-turn");
         }
         if (const auto* gift = dynamic_cast<const KelvGiftAppliedDialog*>(open.front())) {
             seen.push_back(gift->TopMessage->PlainText());
@@ -828,8 +826,9 @@ TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheTimeAwayAndTheGiftsOneWin
         } else {
             FAIL() << "an unexpected window " << open.front()->Owner().Name();
         }
+        Game().Advance(500);
     }
-    EXPECT_THAT(seen, testing::UnorderedElementsAre("time away", "A present from the team", "And another"));
+    EXPECT_THAT(seen, testing::ElementsAre("A present from the team", "And another", "time away"));
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap + 7);
 }
 

@@ -85,6 +85,48 @@ struct ABattleEnd : testing::Test, test::TestApp {
         return shown;
     }
 
+    /// Closes each window of the level as it opens, the first looked at at both sizes as `shot`, and names them in the
+    /// order they opened; fails where two stand open at once.
+    std::vector<std::string> WindowsInTurn(KelvSessionScene& scene, const std::string& shot) {
+        const auto windowsInSight = [&scene] {
+            std::vector<const Dialog*> open;
+            for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
+                if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
+                    open.push_back(dialog);
+                }
+            }
+            return open;
+        };
+        std::vector<std::string> seen;
+        while (seen.size() < 6) {
+            const std::vector<const Dialog*> open = windowsInSight();
+            if (open.empty()) {
+                break;
+            }
+            EXPECT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
+            if (open.size() != 1U) {
+                break;
+            }
+            const Dialog& window = *open.front();
+            if (seen.empty()) {
+                test::LookAtEachSize(*this, test::kBothSizes, "The first of the windows", shot,
+                                     {.Rest = [this] { Settle(); }});
+            }
+            if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
+                seen.emplace_back("artifact");
+                Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+                Click(info->DoneBtn);
+            } else {
+                seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
+                                  : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                      : window.Owner().Name());
+                Press(KeyCode::Escape);
+            }
+            Settle();
+        }
+        return seen;
+    }
+
     test::FakeServer Server;
 
 private:
@@ -150,40 +192,18 @@ TEST_F(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
     Settle();
     Server.AnswerAll();
     Settle();
-    const auto windowsInSight = [&scene] {
-        std::vector<const Dialog*> open;
-        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
-            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                open.push_back(dialog);
-            }
-        }
-        return open;
-    };
-    std::vector<std::string> seen;
-    while (seen.size() < 6) {
-        const std::vector<const Dialog*> open = windowsInSight();
-        if (open.empty()) {
-            break;
-        }
-        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-        const Dialog& window = *open.front();
-        if (seen.empty()) {
-            test::LookAtEachSize(*this, test::kBothSizes, "The time away over the battle's end", "idle-windows-in-turn",
-                                 {.Rest = [this] { Settle(); }});
-        }
-        if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
-            seen.emplace_back("artifact");
-            Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
-            Click(info->DoneBtn);
-        } else {
-            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
-                              : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
-                                                                                  : window.Owner().Name());
-            Press(KeyCode::Escape);
-        }
-        Settle();
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+    EXPECT_EQ(WindowsInTurn(scene, "idle-windows-in-turn"),
+              (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+}
+
+// The time away that comes while the battle's end is open waits for it, rather than open over it, and opens before
+// the artifacts that the end brings after it.
+TEST_F(ABattleEnd, OpenKeepsTheTimeAwayThatCameAfterItWaitingItsTurn) {
+    KelvSessionScene& scene = EndABattleInFirstPlace();
+    scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+    Settle();
+    EXPECT_EQ(WindowsInTurn(scene, "idle-battle-end-before-the-time-away"),
+              (std::vector<std::string>{"battle end", "time away", "artifact", "artifact"}));
 }
 
 // First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
