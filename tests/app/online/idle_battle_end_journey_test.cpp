@@ -27,12 +27,11 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/model/game/game_color.hpp"
 #include "shared/protocol/messaging/auth.hpp"
-#include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
 #include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
@@ -41,9 +40,12 @@
 namespace quorvel {
 namespace {
 
-/// Ida on a device of hers at the fixture's size, in a battle of two against Bo, who only sends requests.
-struct AFirstPlace : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
-    AFirstPlace()
+const std::string kBoEmail = "bo@first-place.example";
+
+/// Ida on a device of hers at the fixture's size, in a battle of two against Bo, who signed up on a device of his and
+/// plays from the wire.
+struct AnIdleBattleWonFirst : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    AnIdleBattleWonFirst()
         : OnlineFixture([](server::ServerOptions& options) {
               options.IdleBattles.DesiredPlayers = 2;
               options.IdleBattles.Countdown = std::chrono::seconds(2);
@@ -52,38 +54,22 @@ struct AFirstPlace : test::OnlineFixture, testing::WithParamInterface<engine::Sc
         Screen = GetParam();
     }
 
-    /// Bo signs up on the wire and takes the second place of the battle, which starts it.
-    Auth BoJoins(int battle) {
-        const SignUpReturn bo =
-            Wire.Ask(Message::SignUpAsync, std::string("bo@first-place.example"), std::optional<std::string>(),
-                     std::string("Bo Second"), GameColor{5}, std::string("Second-Place-4471"),
-                     std::optional<std::string>(), Platform::VantorStandalone, std::optional<std::string>(),
-                     std::optional<std::string>(), std::optional<Bytes>())
-                .Require();
-        const Auth login = EncodedAuth("bo@first-place.example", bo.AuthToken);
-        // A battle is joined over the socket, which hears its pushes.
-        BoSocket = std::make_unique<test::SocketClient>(Server->Port(), "bo@first-place.example|" + bo.AuthToken);
-        const Reply<void> joined = BoSocket->Ask(Message::KelvBattleJoinAsync, login, battle,
-                                                 CompressionUtility::CompressString("<KelvPlayer />"));
-        EXPECT_FALSE(joined.Error) << joined.Error->what();
-        return login;
+    /// Bo takes the second place of the battle over a socket of his, which starts it.
+    void BoJoins(int battle) {
+        Bo = std::make_unique<test::SocketClient>(Server->Port(), kBoEmail + "|" + BoToken);
+        const Reply<void> joined = Bo->Ask(Message::KelvBattleJoinAsync, BoLogin(), battle,
+                                           CompressionUtility::CompressString("<KelvPlayer />"));
+        ASSERT_FALSE(joined.Error) << joined.Error->what();
     }
-
-    /// The windows of the level's layer that are open and hold the player.
-    std::vector<engine::Rect> WindowsInSight(const KelvSessionScene& scene) const {
-        std::vector<engine::Rect> open;
-        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
-            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                open.push_back(dialog->RectTransform().ScreenRect());
-            }
-        }
-        return open;
-    }
+    Auth BoLogin() const { return EncodedAuth(kBoEmail, BoToken); }
 
     /// The achievements' notices in sight, which must stand clear of every window open.
     std::set<std::string> NoticesClearOfTheWindows(const KelvSessionScene& scene, const std::string& when) const {
         std::set<std::string> shown;
-        const std::vector<engine::Rect> windows = WindowsInSight(scene);
+        std::vector<engine::Rect> windows;
+        for (const Dialog* window : test::WindowsInSight(scene.GenericContainer())) {
+            windows.push_back(window->RectTransform().ScreenRect());
+        }
         for (const ToastDialog* toast :
              SceneControllers::LastOpt()->PersistantDialogs().GetAllInChildren<ToastDialog>()) {
             if (!toast->Owner().IsActiveInHierarchy() || !toast->IsOpenOrOpening()) {
@@ -98,24 +84,29 @@ struct AFirstPlace : test::OnlineFixture, testing::WithParamInterface<engine::Sc
         return shown;
     }
 
-    test::PostClient Wire{Server->Port()};
-    std::unique_ptr<test::SocketClient> BoSocket;
+    std::string BoToken;
+    std::unique_ptr<test::SocketClient> Bo;
 };
 
 // Bo gives up, the time runs out and Ida is first: the end of the battle tells her rank and rewards, and the notices
 // of the two achievements that first place earns wait beside it rather than cover it, here and over the artifacts'
 // windows that follow it, one at a time.
-TEST_P(AFirstPlace, SeesTheBattlesEndAndItsArtifactsWithTheAchievementsClearOfThem) {
+TEST_P(AnIdleBattleWonFirst, SeesTheBattlesEndAndItsArtifactsWithTheAchievementsClearOfThem) {
+    // Bo signs up on a device of his, which he leaves; he plays on from the wire.
+    Start();
+    SignUp("Bo Second", kBoEmail, "Second-Place-4471");
+    BoToken = SignIn::AuthToken().value();
     Start();
     SignUp("Ida First", "ida@first-place.example", "First-Place-8830");
+    // The Idle mode opens on its first level, from which she goes back to its menu; battles are for players who
+    // bought automatic conquest.
     Click(Game().Shown<MainMenuScene>().KelvBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<KelvSessionScene>().CloseBtn);
-    Await();
-    // Battles are for players who bought automatic conquest.
+    Back();
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
     KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
 
+    // She joins the open battle from the menu's tab, and Bo after her.
     Click(Game().Shown<KelvMainMenu>().BattlesBtn);
     Await();
     KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
@@ -124,18 +115,20 @@ TEST_P(AFirstPlace, SeesTheBattlesEndAndItsArtifactsWithTheAchievementsClearOfTh
     Click(tab.JoinBtn);
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
                         TimeSpan::FromSeconds(20));
-    const Auth bo = BoJoins(battle);
+    BoJoins(battle);
+    KelvSessionScene* fight = nullptr;
     Game().Ui.WaitUntil(
         [&] {
-            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
-            return shown && shown->IsBattle() && KelvBattlePanel::Current() != nullptr;
+            fight = Game().Showing<KelvSessionScene>();
+            return fight && fight->IsBattle() && KelvBattlePanel::Current();
         },
         TimeSpan::FromSeconds(30));
+    KelvSessionScene& scene = *fight;
     Game().Advance(3000);
     Await();
-    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
 
-    ASSERT_FALSE(BoSocket->Ask(Message::KelvBattleLeaveAsync, bo, battle).Error);
+    // Bo gives up, and the battle's minute runs out.
+    ASSERT_FALSE(Bo->Ask(Message::KelvBattleLeaveAsync, BoLogin(), battle).Error);
     Game().Ui.PassTime(TimeSpan::FromMinutes(1));
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; }, TimeSpan::FromSeconds(30));
     KelvBattleEndDialog& end = Game().Shown<KelvBattleEndDialog>();
@@ -159,8 +152,8 @@ TEST_P(AFirstPlace, SeesTheBattlesEndAndItsArtifactsWithTheAchievementsClearOfTh
     // of them too.
     Click(end.ClaimBtn);
     int artifacts = 0;
-    for (int window = 0; window < 4 && !WindowsInSight(scene).empty(); ++window) {
-        ASSERT_EQ(WindowsInSight(scene).size(), 1U) << "windows at once";
+    for (int window = 0; window < 4 && !test::WindowsInSight(scene.GenericContainer()).empty(); ++window) {
+        ASSERT_EQ(test::WindowsInSight(scene.GenericContainer()).size(), 1U) << "windows at once";
         KelvArtifactInfoDialog* artifact = Game().Showing<KelvArtifactInfoDialog>();
         ASSERT_NE(artifact, nullptr) << "a window other than an artifact's";
         ++artifacts;
@@ -173,12 +166,12 @@ TEST_P(AFirstPlace, SeesTheBattlesEndAndItsArtifactsWithTheAchievementsClearOfTh
         Click(artifact->DoneBtn);
     }
     EXPECT_EQ(artifacts, 2) << "first place wins two artifacts";
-    EXPECT_TRUE(WindowsInSight(scene).empty());
+    EXPECT_TRUE(test::WindowsInSight(scene.GenericContainer()).empty());
     watch(6000, "the battle's map");
     EXPECT_GE(seen.size(), 2U) << "the notices of the achievements of first place: " << testing::PrintToString(seen);
 }
 
-QUORVEL_AT_BOTH_SIZES(AFirstPlace);
+QUORVEL_AT_BOTH_SIZES(AnIdleBattleWonFirst);
 
 }  // namespace
 }  // namespace quorvel

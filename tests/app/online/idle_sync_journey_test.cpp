@@ -52,6 +52,7 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
 #include "tests/support/game_server/server_process.hpp"
 
 namespace quorvel {
@@ -797,37 +798,25 @@ TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheGiftsAndThenTheTimeAwayOn
     Game().Ui.Step();
     Game().Click(Game().Shown<KelvGiftAppliedDialog>().TopMessage);
     Game().Advance(1500);
-    const auto windowsInSight = [&level] {
-        std::vector<Dialog*> open;
-        for (Dialog* dialog : level.GenericContainer().GetAllInChildren<Dialog>()) {
-            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                open.push_back(dialog);
+    const std::vector<std::string> seen =
+        test::CloseWindowsInTurn(level.GenericContainer(), [&, shown = 0](Dialog& window) mutable -> std::string {
+            if (++shown == 2) {
+                EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+                test::SaveAsShown(Game(), "idle-gifts-and-time-away-in-turn");
             }
-        }
-        return open;
-    };
-    std::vector<std::string> seen;
-    while (seen.size() < 5) {
-        const std::vector<Dialog*> open = windowsInSight();
-        if (open.empty()) {
-            break;
-        }
-        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-        if (seen.size() == 1) {
-            EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
-            test::SaveAsShown(Game(), "idle-gifts-and-time-away-in-turn");
-        }
-        if (const auto* gift = dynamic_cast<const KelvGiftAppliedDialog*>(open.front())) {
-            seen.push_back(gift->TopMessage->PlainText());
-            Click(gift->OkayBtn);
-        } else if (const auto* away = dynamic_cast<const IdleTimeDialog*>(open.front())) {
-            seen.emplace_back("time away");
-            Click(away->CloseBtn);
-        } else {
-            FAIL() << "an unexpected window " << open.front()->Owner().Name();
-        }
-        Game().Advance(500);
-    }
+            std::string name = window.Owner().Name();
+            if (const auto* gift = dynamic_cast<const KelvGiftAppliedDialog*>(&window)) {
+                name = gift->TopMessage->PlainText();
+                Click(gift->OkayBtn);
+            } else if (const auto* away = dynamic_cast<const IdleTimeDialog*>(&window)) {
+                name = "time away";
+                Click(away->CloseBtn);
+            } else {
+                Back();
+            }
+            Game().Advance(500);
+            return name;
+        });
     EXPECT_THAT(seen, testing::ElementsAre("A present from the team", "And another", "time away"));
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap + 7);
 }

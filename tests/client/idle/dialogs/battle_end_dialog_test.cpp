@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -88,43 +90,24 @@ struct ABattleEnd : testing::Test, test::TestApp {
     /// Closes each window of the level as it opens, the first looked at at both sizes as `shot`, and names them in the
     /// order they opened; fails where two stand open at once.
     std::vector<std::string> WindowsInTurn(KelvSessionScene& scene, const std::string& shot) {
-        const auto windowsInSight = [&scene] {
-            std::vector<const Dialog*> open;
-            for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
-                if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                    open.push_back(dialog);
-                }
-            }
-            return open;
-        };
-        std::vector<std::string> seen;
-        while (seen.size() < 6) {
-            const std::vector<const Dialog*> open = windowsInSight();
-            if (open.empty()) {
-                break;
-            }
-            EXPECT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-            if (open.size() != 1U) {
-                break;
-            }
-            const Dialog& window = *open.front();
-            if (seen.empty()) {
+        return test::CloseWindowsInTurn(scene.GenericContainer(), [&, first = true](Dialog& window) mutable {
+            if (std::exchange(first, false)) {
                 test::LookAtEachSize(*this, test::kBothSizes, "The first of the windows", shot,
                                      {.Rest = [this] { Settle(); }});
             }
+            std::string name = dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
+                               : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                   : window.Owner().Name();
             if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
-                seen.emplace_back("artifact");
+                name = "artifact";
                 Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
                 Click(info->DoneBtn);
             } else {
-                seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
-                                  : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
-                                                                                      : window.Owner().Name());
                 Press(KeyCode::Escape);
             }
             Settle();
-        }
-        return seen;
+            return name;
+        });
     }
 
     test::FakeServer Server;
