@@ -11,7 +11,6 @@
 #include "engine/controls/button.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
-#include "server/net/server_options.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -35,8 +34,7 @@ struct ANudge : test::OnlineFixture, testing::WithParamInterface<NudgeCase> {
         Screen = GetParam().Screen;
         if (GetParam().Relay) {
             Relay.emplace(test::MailRelayStandIn::Tls::Implicit, "", "");
-            ServerSendsMail = true;
-            StartServer([this](server::ServerOptions& options) { options.Mail = Relay->Options(); });
+            StartServerMailingThrough(Relay->Options());
         } else {
             StartServer();
         }

@@ -380,7 +380,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil(
         [this] {
             const bool listed = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining(" auto game");
-            if (!listed) {
+            // As a player, who waits for the list being got before asking for it again.
+            if (!listed && !Game().Ui.HasTextContaining("Getting open games")) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
             return listed;
@@ -546,7 +547,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil(
         [this] {
             const bool listed = Game().Ui.HasTextContaining(" auto game");
-            if (!listed) {
+            // As a player, who waits for the list being got before asking for it again.
+            if (!listed && !Game().Ui.HasTextContaining("Getting open games")) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
             return listed;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -14,6 +16,7 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
@@ -23,11 +26,13 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
 #include "engine/services/files.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "server/net/server_options.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -76,6 +81,18 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
     Server = std::make_unique<server::GameServer>(options);
     Server->Start();
     _port = Server->Port();
+}
+
+void OnlineFixture::StartServerMailingThrough(const server::MailRelayOptions& relay) {
+    ServerSendsMail = true;
+    StartServer([&relay](server::ServerOptions& options) {
+        // A port that was free a moment ago, which the server takes before anyone else is likely to.
+        boost::asio::io_context io;
+        const boost::asio::ip::tcp::acceptor free(io, {boost::asio::ip::make_address(options.Listen), 0});
+        options.Port = free.local_endpoint().port();
+        options.Mail = relay;
+        options.Mail.Site = fmt::format("http://{}:{}/", options.Listen, options.Port);
+    });
 }
 
 OnlineFixture::~OnlineFixture() {
@@ -193,6 +210,20 @@ engine::Button& OnlineFixture::ButtonBeside(engine::Object& list, std::string_vi
 void OnlineFixture::PickFile(const std::string& name, const std::string& contents) {
     std::ofstream(PickedFiles.Path() / name, std::ios::binary) << contents;
     FilePicker::SetPathForTests(PickedFiles.Path() / name);
+}
+
+void OnlineFixture::CreateAGameByCode(const std::optional<std::string>& name) {
+    Click("Create game");
+    CreateGame& create = Game().Shown<CreateGame>();
+    if (name) {
+        Game().Fill(create.GameNameBox, *name);
+    }
+    Click(create.PlayersModeCode);
+    Click(create.CreateGameBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(30));
+    Await();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
 }
 
 GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited) {

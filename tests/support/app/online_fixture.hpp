@@ -31,6 +31,7 @@ class Object;
 
 namespace quorvel::server {
 class GameServer;
+struct MailRelayOptions;
 struct ServerOptions;
 }  // namespace quorvel::server
 
@@ -51,6 +52,10 @@ protected:
 
     /// The server of its own, for a fixture made with `ServerElsewhere` that decides later whether it hosts one.
     void StartServer(const std::function<void(server::ServerOptions&)>& adjust = {});
+    /// The server of its own, which sends its mail through that relay and names as its site its own port, so that
+    /// the links of its mail lead back to it, as an operator names the address where players reach the server;
+    /// devices started from now on are set up as for a server that sends mail.
+    void StartServerMailingThrough(const server::MailRelayOptions& relay);
 
     /// Where the game finds this server.
     DeploymentSettings Online() const;
@@ -106,6 +111,10 @@ protected:
     /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);
+
+    /// From the multi-player tab, a game of players who join by its code, made with the create form as it stands
+    /// but for the name, when one is given: its lobby shows once this returns.
+    void CreateAGameByCode(const std::optional<std::string>& name = std::nullopt);
 
     /// A game of the built-in default rules that the signed-in player hosts and invites the players to, made on the
     /// wire from the device as the create form would make it.
