@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
 #include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -92,6 +94,29 @@ struct ABattleEnd : testing::TestWithParam<ScreenInfo>, test::TestApp {
             }
         }
         return shown;
+    }
+
+    /// Closes each window of the level as it opens, the first looked at at both sizes as `shot`, and names them in the
+    /// order they opened; fails where two stand open at once.
+    std::vector<std::string> WindowsInTurn(KelvSessionScene& scene, const std::string& shot) {
+        return test::CloseWindowsInTurn(scene.GenericContainer(), [&, first = true](Dialog& window) mutable {
+            if (std::exchange(first, false)) {
+                test::LookAtEachSize(*this, test::kBothSizes, "The first of the windows", Named(shot),
+                                     {.Rest = [this] { Settle(); }, .Then = GetParam()});
+            }
+            std::string name = dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
+                               : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                   : window.Owner().Name();
+            if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
+                name = "artifact";
+                Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+                Click(info->DoneBtn);
+            } else {
+                Press(KeyCode::Escape);
+            }
+            Settle();
+            return name;
+        });
     }
 
     test::FakeServer Server;
@@ -160,40 +185,18 @@ TEST_P(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
     Settle();
     Server.AnswerAll();
     Settle();
-    const auto windowsInSight = [&scene] {
-        std::vector<const Dialog*> open;
-        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
-            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                open.push_back(dialog);
-            }
-        }
-        return open;
-    };
-    std::vector<std::string> seen;
-    while (seen.size() < 6) {
-        const std::vector<const Dialog*> open = windowsInSight();
-        if (open.empty()) {
-            break;
-        }
-        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-        const Dialog& window = *open.front();
-        if (seen.empty()) {
-            test::LookAtEachSize(*this, test::kBothSizes, "The time away over the battle's end",
-                                 Named("idle-windows-in-turn"), {.Rest = [this] { Settle(); }, .Then = GetParam()});
-        }
-        if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
-            seen.emplace_back("artifact");
-            Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
-            Click(info->DoneBtn);
-        } else {
-            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
-                              : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
-                                                                                  : window.Owner().Name());
-            Press(KeyCode::Escape);
-        }
-        Settle();
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+    EXPECT_EQ(WindowsInTurn(scene, "idle-windows-in-turn"),
+              (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+}
+
+// The time away that comes while the battle's end is open waits for it, rather than open over it, and opens before
+// the artifacts that the end brings after it.
+TEST_P(ABattleEnd, OpenKeepsTheTimeAwayThatCameAfterItWaitingItsTurn) {
+    KelvSessionScene& scene = EndABattleInFirstPlace();
+    scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+    Settle();
+    EXPECT_EQ(WindowsInTurn(scene, "idle-battle-end-before-the-time-away"),
+              (std::vector<std::string>{"battle end", "time away", "artifact", "artifact"}));
 }
 
 // First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
