@@ -731,7 +731,8 @@ bool KelvSessionScene::FadeBalloons() const {
 std::vector<KelvBalloon*> KelvSessionScene::Balloons() const {
     std::vector<KelvBalloon*> found;
     for (Object* child : GenericContainer().Children()) {
-        if (KelvBalloon* balloon = child->Get<KelvBalloon>(); balloon && balloon->IsOpenOrOpening()) {
+        if (KelvBalloon* balloon = child->Get<KelvBalloon>();
+            balloon && balloon->IsOpenOrOpening() && !balloon->IsWaiting()) {
             found.push_back(balloon);
         }
     }

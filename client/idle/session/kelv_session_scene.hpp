@@ -234,9 +234,9 @@ public:
     /// A balloon that gives way to the windows and balloons already up and keeps clear of the top bar, the tabs and
     /// the battle's corner and column: that of something gained, and any other that points at nothing.
     KelvBalloon& ClearStandingBalloon();
-    /// The balloons open under the dialog container, oldest first.
+    /// The balloons open under the dialog container and in sight, oldest first.
     std::vector<KelvBalloon*> Balloons() const;
-    /// Those and the balloons of rewards still waiting for room to open.
+    /// Those and the balloons of rewards still waiting for room to open, or stepped out of sight for want of it.
     std::vector<KelvBalloon*> BalloonsUpOrWaiting() const;
     /// The balloon of what a reward brought: its asset, else its recipe, else its cache, else its attack. The
     /// prefix goes before the message, as "You captured Chile!  " does for the rewards of a bonus.

@@ -16,6 +16,9 @@ using namespace engine;
 
 namespace {
 constexpr float kBalloonWidth = 300;
+/// A pointing balloon that finds no room clear of what it keeps clear of at its usual width tries this one, on which
+/// its message takes fewer lines: on a desktop the camps' page leaves too little room below an upgrade for it.
+constexpr float kWideBalloonWidth = 420;
 constexpr float kArrowSize = 22;
 /// The picture at the head of a balloon: an asset's or a find's.
 constexpr float kPictureSize = 35;
@@ -99,6 +102,7 @@ void KelvBalloon::Build() {
         // At most this wide, and narrower where the screen is: the fitter below keeps the balloon inside its parent
         // at every layout, including those after a balloon made while the screen was still being given its size.
         .MaxWidth(kBalloonWidth)
+        .As(Body)
         .AddTo(Owner());
     FadeOut = ObjectRef(Owner());
     Owner().Add<VerticalLayoutGroup>(GroupSettings{});
@@ -197,6 +201,58 @@ void KelvBalloon::OpenWhenThereIsRoom() {
     });
 }
 
+void KelvBalloon::SetWidth(float width) {
+    const bool wide = width > kBalloonWidth;
+    if (wide != _wide) {
+        _wide = wide;
+        Node(*Body).MaxWidth(width);
+        ForceLayoutPass();
+    }
+}
+
+bool KelvBalloon::OverKeptControl() const {
+    const Rect own = RectTransform().ScreenRect();
+    return std::ranges::any_of(KeepsClearOf, [&own](const ObjectRef& control) {
+        return control && control->IsActiveInHierarchy() && control->RectTransform().ScreenRect().Overlaps(own);
+    });
+}
+
+void KelvBalloon::Update() {
+    // Put clear of the controls as they stood when it opened, one that points at nothing moves aside when a tab's
+    // page rises under it, or the battle's panel grows, as far as there is room beside them.
+    if (!GivesWay || _point || _waiting || _closing || !IsOpenOrOpening() || IsAnimating() || !OverKeptControl()) {
+        return;
+    }
+    if (const std::optional<Vector2> place = FreePlace()) {
+        PlaceAt(Owner().Parent()->RectTransform().FlatToScreen().Apply(*place), RectTransform().Pivot());
+    } else {
+        // Where nothing leaves it room, it steps out of sight until something does.
+        _waiting = true;
+        Owner().SetActive(false);
+        ReturnWhenThereIsRoom();
+    }
+}
+
+void KelvBalloon::ReturnWhenThereIsRoom() {
+    const Handle<KelvBalloon> self(*this);
+    TimerVM::Delay("KelvBalloon-DontPauseTests", kWaitMs, [self] {
+        if (!self || !self->_waiting || self->_closing) {
+            return;
+        }
+        self->Center();
+        self->Owner().SetActive(true);
+        ForceLayoutPass();
+        if (const std::optional<Vector2> place = self->FreePlace()) {
+            self->_waiting = false;
+            self->PlaceAt(self->Owner().Parent()->RectTransform().FlatToScreen().Apply(*place),
+                          self->RectTransform().Pivot());
+        } else {
+            self->Owner().SetActive(false);
+            self->ReturnWhenThereIsRoom();
+        }
+    });
+}
+
 std::optional<Vector2> KelvBalloon::FreePlace() const {
     const Object& parent = *Owner().Parent();
     std::vector<Rect> taken;
@@ -280,8 +336,7 @@ void KelvBalloon::PointAt(const Rect& target) {
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     // Aimed in every frame that runs: a balloon already placed for this target, in a parent and at a size that have
     // not changed, stays where it is, since placing it again lays it out and moves it back into sight for nothing.
-    const Placement placement{target, screen, RectTransform().Size()};
-    if (_placed == placement) {
+    if (_placed == Placement{target, screen, RectTransform().Size()}) {
         return;
     }
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
@@ -298,27 +353,37 @@ void KelvBalloon::PointAt(const Rect& target) {
         // A balloon pushed back inside the screen points beside its target, and one that points from above at a
         // button just below the tabs lies over them: another arrow reaches the target from where the balloon fits.
         // Where none leaves them in sight, the first whose tip reaches the target will do.
+        // Wider, its message takes fewer lines and the balloon less height: tried only where the usual width finds
+        // no room.
         std::optional<Arrow> reaches;
         bool placed = false;
-        for (const Arrow each : ArrowsToTry(_askedArrow)) {
-            ShowArrow(each, true);
-            const Tip tip = PlaceTip(target, each, scale);
-            if (tip == Tip::Clear) {
-                placed = true;
-                break;
+        for (const float width : {kBalloonWidth, kWideBalloonWidth}) {
+            SetWidth(width);
+            for (const Arrow each : ArrowsToTry(_askedArrow)) {
+                ShowArrow(each, true);
+                const Tip tip = PlaceTip(target, each, scale);
+                if (tip == Tip::Clear) {
+                    placed = true;
+                    break;
+                }
+                if (tip == Tip::OverKept && !reaches && width == kBalloonWidth) {
+                    reaches = each;
+                }
             }
-            if (tip == Tip::OverKept && !reaches) {
-                reaches = each;
+            if (placed) {
+                break;
             }
         }
         if (!placed) {
+            SetWidth(kBalloonWidth);
             ShowArrow(reaches.value_or(_askedArrow), true);
             PlaceTip(target, reaches.value_or(_askedArrow), scale);
         }
     }
-    // Before it opens it is not yet kept in sight, so that placement is not one to keep.
+    // Before it opens it is not yet kept in sight, so that placement is not one to keep. The size is the one it was
+    // placed at, which a wider layout changed.
     if (IsOpenOrOpening()) {
-        _placed = placement;
+        _placed = Placement{target, screen, RectTransform().Size()};
     }
 }
 

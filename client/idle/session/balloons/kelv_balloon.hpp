@@ -40,7 +40,7 @@ public:
     void Close() override;
 
     engine::LabelRef Header, Label;
-    engine::ObjectRef IconContainer, Additional, Footer, FadeOut;
+    engine::ObjectRef Body, IconContainer, Additional, Footer, FadeOut;
     engine::ButtonRef CloseBtn;
     engine::ObjectRef LeftDownArrow, MidDownArrow, RightDownArrow, TopRightUpArrow, TopLeftUpArrow;
 
@@ -48,7 +48,8 @@ public:
     bool AllowClosing() const { return _allowClosing; }
 
     /// A reward's balloon gives way: it opens only where it covers no window and no other balloon of its container,
-    /// beside the middle when it points at nothing, and otherwise waits until there is room. Set before `Init`.
+    /// beside the middle when it points at nothing, and otherwise waits until there is room; one that points at
+    /// nothing moves aside again when a control it keeps clear of grows under it. Set before `Init`.
     bool GivesWay = false;
     /// Controls of the screen that such a balloon, moved aside, keeps clear of, and that one that points points from
     /// beside or from below rather than cover.
@@ -60,6 +61,13 @@ public:
 
 private:
     void Build() override;
+    void Update() override;
+    /// Out of sight after giving way, it looks again for room and shows itself there.
+    void ReturnWhenThereIsRoom();
+    /// Whether, open, it lies over one of `KeepsClearOf`.
+    bool OverKeptControl() const;
+    /// Lays it out at most this wide.
+    void SetWidth(float width);
     engine::Object* ArrowObject(Arrow arrow) const;
     void OpenWhenThereIsRoom();
     /// Where in its container it can open, its pivot in the container's units; none while it must wait.
@@ -88,6 +96,7 @@ private:
     bool _closing = false;
     bool _fadeOut = false;
     bool _waiting = false;
+    bool _wide = false;
     TweenRunnerZk _fade;
 };
 

@@ -20,6 +20,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -663,15 +664,52 @@ TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheCampsUpgradeFromWhereItsArrowReac
     const Vector2 tip = arrow->RectTransform().ScreenRect().Center();
     EXPECT_GE(tip.x, button.X) << "the arrow stands left of the button";
     EXPECT_LE(tip.x, button.XMax()) << "the arrow stands right of the button";
-    // On a phone the page leaves room below the button; on a desktop neither below nor above it has room for the
-    // whole balloon, which then stands above it, reaching the tabs' lower edge.
-    if (GetParam().Size.x < GetParam().Size.y) {
-        EXPECT_FALSE(
-            lesson.RectTransform().ScreenRect().Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect()))
-            << "the lesson lies over the tab buttons";
-        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
-    }
+    // On a phone the page leaves room below the button; on a desktop, where its usual width has room neither below
+    // nor above it, the balloon widens to stand below it.
+    EXPECT_FALSE(lesson.RectTransform().ScreenRect().Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect()))
+        << "the lesson lies over the tab buttons";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     test::SaveAsShown(*this, "idle-tutorial-camp-lesson-on-its-page");
+}
+
+// The balloons of a captured bonus and of a cache, which point at nothing, opened clear of the tabs as they stood;
+// a page opened then rose under them, and they stayed over its tab buttons: they move aside as the page rises, or,
+// where it leaves them no room, step out of sight until it closes.
+TEST_P(ALevelOneTutorialAtEachSize, MovesTheBalloonsThatPointAtNothingAsideAsATabsPageRisesUnderThem) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.Tutorial()->AbortIfRunning();
+    Settle();
+    scene.CreateBonusBalloon("You captured South America!  You received ￦50");
+    KelvCache cache;
+    cache.Armies = 100;
+    scene.PopCacheBalloon(cache, "");
+    Advance(1000);
+    ASSERT_EQ(scene.Balloons().size(), 2u);
+    const auto expectTheTabsInSight = [&](const std::string& where) {
+        const Rect tabs = scene.Tabs->Owner().RectTransform().ScreenRect();
+        for (const KelvBalloon* balloon : scene.Balloons()) {
+            EXPECT_FALSE(balloon->RectTransform().ScreenRect().Overlaps(tabs))
+                << where << ": " << balloon->Header->Text() << " over the tabs";
+        }
+        for (const ButtonRef& tab : {scene.Tabs->ArmyCampsBtn, scene.Tabs->IAPBtn, scene.Tabs->APBtn}) {
+            const Object* hit = HitTest(tab->Owner().RectTransform().ScreenRect().Center());
+            while (hit && hit != &tab->Owner()) {
+                hit = hit->Parent();
+            }
+            EXPECT_NE(hit, nullptr) << where << ": " << tab->Owner().Name() << " is covered";
+        }
+    };
+    expectTheTabsInSight("the tabs shut");
+    Click(scene.Tabs->IAPBtn);
+    Advance(1000);
+    ASSERT_TRUE(scene.Tabs->IsOpen());
+    expectTheTabsInSight("the powers' page open");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-reward-balloons-over-an-opened-page");
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(1000);
+    EXPECT_EQ(scene.Balloons().size(), 2u) << "both in sight again once the page shut";
+    expectTheTabsInSight("the tabs shut again");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
