@@ -135,6 +135,20 @@ struct AnIdleNewcomerOnTheMap : testing::Test, test::TestApp, testing::WithParam
         }
     }
 
+    /// The lesson up on the map leaves the top bar and every price on the map in sight.
+    void ExpectTheLessonClearOfTheBarAndThePrices(const KelvSessionScene& scene, const std::string& where) {
+        const KelvBalloon* lesson = Lesson(scene);
+        ASSERT_NE(lesson, nullptr) << where;
+        const Rect own = ScreenRect(lesson->Owner());
+        if (const Object* topBar = scene.Owner().Find("TopBar")) {
+            EXPECT_FALSE(own.Overlaps(ScreenRect(*topBar))) << where << ": the lesson over the top bar";
+        }
+        for (const Rect& number : scene.MapRender->NumberScreenRects()) {
+            EXPECT_FALSE(own.Overlaps(number))
+                << where << ": the lesson over the price at " << number.X << "," << number.Y;
+        }
+    }
+
     /// Opens the first level from the Idle menu's levels, as the player does.
     KelvSessionScene& PlayTheFirstLevel() {
         Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
@@ -258,12 +272,14 @@ struct AnIdleNewcomerOnTheMap : testing::Test, test::TestApp, testing::WithParam
 TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtAgainAfterAnAscend) {
     KelvSessionScene* scene = &test::OpenIdleLevelOne(*this);
     WaitForLesson(*scene, "Welcome to Quorvel Idle!");
+    ExpectTheLessonClearOfTheBarAndThePrices(*scene, "Welcome");
     See("welcome");
     int narrow = ExpectTheNumbersSpacedByTheirCharacters(*scene);
 
     // Argentina, then Peru and Venezuela, each tapped where its lesson points.
     TapWhereTheLessonPoints(*scene, Pointed(*scene), "Welcome");
     WaitForLesson(*scene, "Capture South America");
+    ExpectTheLessonClearOfTheBarAndThePrices(*scene, "Capture South America");
     See("south-america");
     for (int tap = 0; tap < 2 && Lesson(*scene); ++tap) {
         TapWhereTheLessonPoints(*scene, Pointed(*scene), "Capture South America");
@@ -287,6 +303,7 @@ TEST_P(AnIdleNewcomerOnTheMap, LearnsTheFirstLevelByTapsReadsItWholeAndIsTaughtA
 
     // Back in the level, the lesson she left is given again where the session stands.
     WaitForLesson(*scene, "Capture a Mine");
+    ExpectTheLessonClearOfTheBarAndThePrices(*scene, "Capture a Mine");
     See("mine-again");
     TapWhereTheLessonPoints(*scene, Pointed(*scene), "Capture a Mine");
     Advance(1500);

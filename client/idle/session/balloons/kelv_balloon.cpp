@@ -53,8 +53,9 @@ std::array<KelvBalloon::Arrow, 5> ArrowsToTry(KelvBalloon::Arrow asked) {
     return {MidDown, LeftDown, RightDown, TopLeftUp, TopRightUp};
 }
 
-/// Where along the balloon's edge each pointer sits: x from the left, y 0 at the foot and 1 at the top.
-Vector2 ArrowAnchor(KelvBalloon::Arrow arrow) {
+}  // namespace
+
+Vector2 KelvBalloon::ArrowAnchor(Arrow arrow) {
     switch (arrow) {
         case KelvBalloon::Arrow::LeftDown: return {0.15f, 0};
         case KelvBalloon::Arrow::MidDown: return {0.5f, 0};
@@ -65,7 +66,6 @@ Vector2 ArrowAnchor(KelvBalloon::Arrow arrow) {
     }
     return {0.5f, 0.5f};
 }
-}  // namespace
 
 KelvBalloon::KelvBalloon(StackRef stack) : Dialog(std::move(stack)) {
     IsModal = false;
@@ -210,11 +210,28 @@ void KelvBalloon::SetWidth(float width) {
     }
 }
 
+std::vector<Rect> KelvBalloon::KeptRects() const {
+    std::vector<Rect> rects;
+    for (const ObjectRef& control : KeepsClearOf) {
+        if (control && control->IsActiveInHierarchy()) {
+            rects.push_back(control->RectTransform().ScreenRect());
+        }
+    }
+    return rects;
+}
+
 bool KelvBalloon::OverKeptControl() const {
     const Rect own = RectTransform().ScreenRect();
-    return std::ranges::any_of(KeepsClearOf, [&own](const ObjectRef& control) {
-        return control && control->IsActiveInHierarchy() && control->RectTransform().ScreenRect().Overlaps(own);
+    const auto over = [&own](const Object& other) { return other.RectTransform().ScreenRect().Overlaps(own); };
+    // A lesson that moved with its target onto it is given way to as well.
+    const bool overLesson = std::ranges::any_of(Owner().Parent()->Children(), [&](const Object* child) {
+        const KelvBalloon* other = child->Get<KelvBalloon>();
+        return other && other != this && !other->GivesWay && other->IsOpenOrOpening() && child->IsActiveInHierarchy() &&
+               over(*child);
     });
+    return overLesson || std::ranges::any_of(KeepsClearOf, [&over](const ObjectRef& control) {
+               return control && control->IsActiveInHierarchy() && over(*control);
+           });
 }
 
 void KelvBalloon::Update() {
@@ -336,14 +353,17 @@ void KelvBalloon::PointAt(const Rect& target) {
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     // Aimed in every frame that runs: a balloon already placed for this target, in a parent and at a size that have
     // not changed, stays where it is, since placing it again lays it out and moves it back into sight for nothing.
-    if (_placed == Placement{target, screen, RectTransform().Size()}) {
+    if (_placed == Placement{target, screen, RectTransform().Size(), KeptRects()}) {
         return;
     }
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
     const Vector2 top(target.Center().x, target.YMax());
     // A point moved out of sight, as the map is dragged or zoomed out on a phone, leaves the balloon at the edge
-    // nearest it with no arrow, which would point at whatever else stands there.
-    const bool inSight = screen.Contains(top);
+    // nearest it with no arrow, which would point at whatever else stands there. A target whose bottom edge shows is
+    // in sight for the arrows that point up at it.
+    const bool inSight = screen.Contains(top) || screen.Contains(Vector2(target.Center().x, target.Y));
+    _standsClear = true;
+    _overKept = false;
     if (_askedArrow == Arrow::None) {
         PlaceAt(top);
     } else if (!inSight) {
@@ -355,7 +375,9 @@ void KelvBalloon::PointAt(const Rect& target) {
         // Where none leaves them in sight, the first whose tip reaches the target will do.
         // Wider, its message takes fewer lines and the balloon less height: tried only where the usual width finds
         // no room.
-        std::optional<Arrow> reaches;
+        // What it spares it covers only where no arrow leaves it in sight, and then before what it keeps clear of.
+        _spared = SparesOpt ? SparesOpt() : std::vector<Rect>();
+        std::optional<Arrow> spares, reaches;
         bool placed = false;
         for (const float width : {kBalloonWidth, kWideBalloonWidth}) {
             SetWidth(width);
@@ -366,24 +388,31 @@ void KelvBalloon::PointAt(const Rect& target) {
                     placed = true;
                     break;
                 }
-                if (tip == Tip::OverKept && !reaches && width == kBalloonWidth) {
-                    reaches = each;
+                if (width == kBalloonWidth) {
+                    if (tip == Tip::OverSpared && !spares) {
+                        spares = each;
+                    } else if (tip == Tip::OverKept && !reaches) {
+                        reaches = each;
+                    }
                 }
             }
             if (placed) {
                 break;
             }
         }
+        _standsClear = placed;
         if (!placed) {
+            const Arrow fallback = spares.value_or(reaches.value_or(_askedArrow));
             SetWidth(kBalloonWidth);
-            ShowArrow(reaches.value_or(_askedArrow), true);
-            PlaceTip(target, reaches.value_or(_askedArrow), scale);
+            ShowArrow(fallback, true);
+            const Tip tip = PlaceTip(target, fallback, scale);
+            _overKept = tip == Tip::OverKept || tip == Tip::Misses;
         }
     }
     // Before it opens it is not yet kept in sight, so that placement is not one to keep. The size is the one it was
     // placed at, which a wider layout changed.
     if (IsOpenOrOpening()) {
-        _placed = Placement{target, screen, RectTransform().Size()};
+        _placed = Placement{target, screen, RectTransform().Size(), KeptRects()};
     }
 }
 
@@ -424,7 +453,11 @@ KelvBalloon::Tip KelvBalloon::PlaceTip(const Rect& target, Arrow arrow, float sc
     });
     const bool overKept =
         std::ranges::any_of(KeepsClearOf, [&](const ObjectRef& control) { return over(control.Get()); });
-    return overAnother || overKept ? Tip::OverKept : Tip::Clear;
+    if (overAnother || overKept) {
+        return Tip::OverKept;
+    }
+    const bool overSpared = std::ranges::any_of(_spared, [&own](const Rect& each) { return each.Overlaps(own); });
+    return overSpared ? Tip::OverSpared : Tip::Clear;
 }
 
 void KelvBalloon::Close() {

@@ -20,6 +20,9 @@ public:
 
     explicit KelvBalloon(StackRef stack);
 
+    /// Where along the balloon's edge each pointer sits: x from the left, y 0 at the foot and 1 at the top.
+    static engine::Vector2 ArrowAnchor(Arrow arrow);
+
     /// An empty balloon under the parent; `Init` fills and opens it.
     static KelvBalloon& Create(engine::Object& parent, StackRef stack);
 
@@ -54,6 +57,13 @@ public:
     /// Controls of the screen that such a balloon, moved aside, keeps clear of, and that one that points points from
     /// beside or from below rather than cover.
     std::vector<engine::ObjectRef> KeepsClearOf;
+    /// What one that points leaves in sight where one of its arrows lets it, in the window's pixels: the map's numbers
+    /// that the player reads next.
+    std::function<std::vector<engine::Rect>()> SparesOpt;
+    /// Whether, as it last pointed, it stands clear of `KeepsClearOf`, of the balloons beside it and of what it spares.
+    bool StandsClear() const { return _standsClear; }
+    /// Whether, as it last pointed, no arrow kept it off `KeepsClearOf`, the balloons beside it or its parent's edge.
+    bool OverWhatItKeepsClearOf() const { return _overKept; }
     /// Made, and waiting for room to open.
     bool IsWaiting() const { return _waiting; }
     /// Raised as it opens, which for one that gives way may be a while after `Init`.
@@ -64,19 +74,21 @@ private:
     void Update() override;
     /// Out of sight after giving way, it looks again for room and shows itself there.
     void ReturnWhenThereIsRoom();
-    /// Whether, open, it lies over one of `KeepsClearOf`.
+    /// Whether, open, it lies over one of `KeepsClearOf` or a balloon that does not give way.
     bool OverKeptControl() const;
     /// Lays it out at most this wide.
     void SetWidth(float width);
+    /// Where each of `KeepsClearOf` stands, in the window's pixels.
+    std::vector<engine::Rect> KeptRects() const;
     engine::Object* ArrowObject(Arrow arrow) const;
     void OpenWhenThereIsRoom();
     /// Where in its container it can open, its pivot in the container's units; none while it must wait.
     std::optional<engine::Vector2> FreePlace() const;
     void StartFading();
     void ShowArrow(Arrow arrow, bool pointInSight);
-    /// Whether a tip put on its target reaches it, and whether the balloon then keeps clear of `KeepsClearOf` and of
-    /// the other balloons and windows open beside it.
-    enum class Tip { Clear, OverKept, Misses };
+    /// Whether a tip put on its target reaches it, and whether the balloon then keeps clear of `KeepsClearOf`, of
+    /// the other balloons and windows open beside it, and of what it spares.
+    enum class Tip { Clear, OverSpared, OverKept, Misses };
     /// Puts the tip of the arrow on the target's edge, as near as the balloon stays inside its parent.
     Tip PlaceTip(const engine::Rect& target, Arrow arrow, float scale);
 
@@ -84,6 +96,8 @@ private:
         engine::Rect Target;
         engine::Rect Parent;
         engine::Vector2 Size;
+        /// Where what it keeps clear of stood, which a panel sliding open moves.
+        std::vector<engine::Rect> Kept;
         bool operator==(const Placement&) const = default;
     };
 
@@ -97,6 +111,9 @@ private:
     bool _fadeOut = false;
     bool _waiting = false;
     bool _wide = false;
+    bool _standsClear = true;
+    bool _overKept = false;
+    std::vector<engine::Rect> _spared;
     TweenRunnerZk _fade;
 };
 

@@ -12,6 +12,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -35,6 +36,10 @@ constexpr double kQuietStartAge = 3;
 constexpr float kRoomForBalloon = 170;
 constexpr float kFramingSeconds = 0.6f;
 constexpr float kFramingBuffer = 150;
+/// The gap between a lesson's balloon, with its arrow, and the edge of the map's free area, in points.
+constexpr float kRoomGap = 32;
+/// How far inside the screen a balloon keeps.
+constexpr float kBalloonMargin = 8;
 
 /// Aims the chain's balloons once in every frame that runs, so that they follow the map and the tabs as those move,
 /// without waking a screen at rest: the steps' completion is also checked after every step of the clock.
@@ -215,6 +220,64 @@ void KelvTutorial::Frame(TerritoryIDType terrID) {
         MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kFramingSeconds});
 }
 
+Rect KelvTutorial::FreeMapArea() const {
+    const Rect area = _root.GenericContainer().RectTransform().ScreenRect();
+    float top = area.YMax();
+    if (const Object* topBar = _root.Owner().Find("TopBar")) {
+        top = std::min(top, topBar->RectTransform().ScreenRect().Y);
+    }
+    const float bottom = _root.Tabs ? _root.Tabs->Owner().RectTransform().ScreenRect().YMax() : area.Y;
+    return Rect::FromMinMax({area.X, std::min(bottom, top)}, {area.XMax(), top});
+}
+
+Rect KelvTutorial::VisiblePart(const Rect& territory) const {
+    const Rect free = FreeMapArea();
+    return territory.Overlaps(free) ? territory.Intersection(free) : territory;
+}
+
+void KelvTutorial::MakeRoomBelow(const Rect& target, const KelvBalloon& balloon) {
+    if (!_root.MapRender) {
+        return;
+    }
+    MapCamera& camera = _root.MapRender->MapCamera();
+    // Once for each lesson, after the flight that framed it: never again under a player who has moved the map since,
+    // nor as the tabs open and close.
+    if (camera.IsMoving() || _roomMade) {
+        return;
+    }
+    _roomMade = true;
+    const Rect free = FreeMapArea();
+    const float room = balloon.RectTransform().ScreenRect().Height + kRoomGap * UIScale::CanvasScale();
+    // A free area lower than the balloon leaves it room on neither side of its target.
+    if (free.Height < room + kRoomGap * UIScale::CanvasScale()) {
+        return;
+    }
+    const Vector3 at = camera.Current();
+    const float perUnit = camera.MapToScreen({at.x, at.y + 1, 0}).y - camera.MapToScreen({at.x, at.y, 0}).y;
+    if (perUnit <= 0) {
+        return;
+    }
+    const float rise = free.Y + room - target.Y;
+    // From below the arrows stand near the balloon's corners: the territory moves across as far as one of them
+    // reaches it with the balloon inside the free area.
+    const Rect own = balloon.RectTransform().ScreenRect();
+    const float margin = kBalloonMargin * UIScale::CanvasScale();
+    std::optional<float> nearest;
+    for (const KelvBalloon::Arrow arrow : {KelvBalloon::Arrow::TopLeftUp, KelvBalloon::Arrow::TopRightUp}) {
+        const float share = KelvBalloon::ArrowAnchor(arrow).x * own.Width;
+        const float low = free.X + margin + share;
+        const float high = free.XMax() - margin - (own.Width - share);
+        if (low > high) {
+            continue;
+        }
+        const float shift = std::clamp(target.Center().x, low, high) - target.Center().x;
+        if (!nearest || std::abs(shift) < std::abs(*nearest)) {
+            nearest = shift;
+        }
+    }
+    camera.FlyBackTo({at.x - nearest.value_or(0) / perUnit, at.y - rise / perUnit, at.z});
+}
+
 bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
     // While the screen itself slides on or off, the point aimed at moves with it; the balloon is aimed once it rests.
     return !balloon.IsAnimating() && _root.Owner().Get<AnimateUI>() == nullptr;
@@ -224,9 +287,10 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
                                                                        int arrow, const std::string& header,
                                                                        const std::string& message,
                                                                        std::function<bool()> completed, double delay,
-                                                                       StepComplete stepComplete) {
+                                                                       StepComplete stepComplete, bool onTheMap) {
     Audio::Play("Audio_Balloon");
     KelvBalloon& made = KelvBalloon::Create(_root.GenericContainer(), _root.Stack());
+    _roomMade = false;
     // It points from beside or below what it points at rather than lie over the tab buttons or the top bar.
     if (_root.Tabs && _root.Tabs->TabButtonsRow) {
         made.KeepsClearOf.push_back(_root.Tabs->TabButtonsRow);
@@ -234,11 +298,20 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
     if (Object* topBar = _root.Owner().Find("TopBar")) {
         made.KeepsClearOf.emplace_back(*topBar);
     }
-    const std::optional<Rect> first = position();
+    // On the map it leaves the territories' prices in sight where it has room, which it may find below its target.
+    if (onTheMap && _root.MapRender) {
+        made.SparesOpt = [this] {
+            return _root.MapRender ? _root.MapRender->NumberScreenRects() : std::vector<Rect>();
+        };
+    }
+    std::optional<Rect> first = position();
+    if (first && onTheMap) {
+        first = VisiblePart(*first);
+    }
     made.Init(false, first ? std::optional(Vector2(first->Center().x, first->YMax())) : std::nullopt,
               static_cast<KelvBalloon::Arrow>(arrow), {}, header, message, {}, {}, false);
     Handle<KelvBalloon> balloon(made);
-    return UpdateAction([this, balloon, position, completed, delay, stepComplete] {
+    return UpdateAction([this, balloon, position, completed, delay, stepComplete, onTheMap] {
         if (!balloon) {
             return;
         }
@@ -251,7 +324,16 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
             stepComplete(delay);
         } else if (ShouldPositionBalloon(*balloon)) {
             if (const std::optional<Rect> at = position()) {
-                balloon->PointAt(*at);
+                // On the map it points at what the top bar and the tabs leave of the territory.
+                balloon->PointAt(onTheMap ? VisiblePart(*at) : *at);
+                if (onTheMap && !balloon->StandsClear()) {
+                    MakeRoomBelow(*at, *balloon);
+                }
+                // A page opened beneath the map may leave it room only over the top bar or the tab buttons: it
+                // waits out of sight until the page closes or the map is moved.
+                if (onTheMap) {
+                    balloon->FadeOut->GetOrAdd<CanvasGroup>().SetAlpha(balloon->OverWhatItKeepsClearOf() ? 0.f : 1.f);
+                }
             }
         }
     });
@@ -262,14 +344,14 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerInstruction
                           static_cast<int>(KelvBalloon::Arrow::MidDown), "Welcome to Quorvel Idle!",
                           "Use armies, represented by the symbol ₳, to conquer territories.  Select Argentina now to "
                           "conquer it.",
-                          [this] { return Owns(_argentina); }, 0.8, std::move(stepComplete));
+                          [this] { return Owns(_argentina); }, 0.8, std::move(stepComplete), true);
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerBonus(StepComplete stepComplete) {
     return LaunchPointing([this] { return TerritoryScreenRect(Owns(_peru) ? _venezuela : _peru); },
                           static_cast<int>(KelvBalloon::Arrow::MidDown), "Capture South America",
                           "Now capture the rest of South America", [this] { return Owns(_peru) && Owns(_venezuela); },
-                          6, std::move(stepComplete));
+                          6, std::move(stepComplete), true);
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerMine(StepComplete stepComplete) {
@@ -277,7 +359,7 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerMine(StepCo
     return LaunchPointing([this, mine] { return TerritoryScreenRect(mine); },
                           static_cast<int>(KelvBalloon::Arrow::RightDown), "Capture a Mine",
                           "Conquer this mine and it will generate resources for you",
-                          [this, mine] { return Owns(mine); }, 0.8, std::move(stepComplete));
+                          [this, mine] { return Owns(mine); }, 0.8, std::move(stepComplete), true);
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchSellResources(StepComplete stepComplete) {

@@ -65,10 +65,11 @@ private:
     void MoveOn();
     bool Owns(TerritoryIDType terrID) const;
     std::optional<TerritoryIDType> ConquerableMineTerritory() const;
+    /// `onTheMap`: the position is a territory's, and the balloon spares the map's numbers.
     std::optional<UpdateAction> LaunchPointing(std::function<std::optional<engine::Rect>()> position, int arrow,
                                                const std::string& header, const std::string& message,
-                                               std::function<bool()> completed, double delay,
-                                               StepComplete stepComplete);
+                                               std::function<bool()> completed, double delay, StepComplete stepComplete,
+                                               bool onTheMap = false);
     std::optional<UpdateAction> LaunchConquerInstruction(StepComplete stepComplete);
     std::optional<UpdateAction> LaunchConquerBonus(StepComplete stepComplete);
     std::optional<UpdateAction> LaunchConquerMine(StepComplete stepComplete);
@@ -80,12 +81,21 @@ private:
     bool InSight(TerritoryIDType terrID) const;
     /// Flies the camera to the territory.
     void Frame(TerritoryIDType terrID);
+    /// The part of the screen that the top bar and the tabs leave to the map, in the window's pixels, y up.
+    engine::Rect FreeMapArea() const;
+    /// The part of a territory's rectangle that the top bar and the tabs leave in sight, where any is.
+    engine::Rect VisiblePart(const engine::Rect& territory) const;
+    /// Where a lesson's balloon on the map covers what it should not, moves the map, once for the lesson, so that the
+    /// territory has room for the balloon below it.
+    void MakeRoomBelow(const engine::Rect& target, const KelvBalloon& balloon);
 
     KelvSessionScene& _root;
     bool _active = false;
     int _stepIndex = 0;
     std::vector<TutorialStep> _steps;
     TerritoryIDType _argentina, _peru, _venezuela;
+    /// The map was moved to make room for the lesson up.
+    bool _roomMade = false;
 };
 
 }  // namespace quorvel

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -567,7 +569,13 @@ TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheLessonsTerritoryOnlyWhileItIsInSi
     KelvSessionScene& scene = OpenLevelOne();
     KelvBalloon& welcome = WaitForBalloon(scene, "Welcome to Quorvel Idle!");
     Advance(1000);
-    ASSERT_TRUE(welcome.MidDownArrow->IsActiveSelf());
+    // Whichever of its arrows reaches Argentina clear of the prices on the map.
+    const auto pointing = [&] {
+        return std::ranges::any_of(std::array{welcome.LeftDownArrow, welcome.MidDownArrow, welcome.RightDownArrow,
+                                              welcome.TopRightUpArrow, welcome.TopLeftUpArrow},
+                                   [](const ObjectRef& arrow) { return arrow->IsActiveSelf(); });
+    };
+    ASSERT_TRUE(pointing());
     MapCamera& camera = scene.MapRender->MapCamera();
     const auto frame = [&](const std::string& name) {
         const PointVM spots[] = {scene.Session->Map().Territory(Named(scene, name)).MiddlePoint()};
@@ -579,13 +587,13 @@ TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheLessonsTerritoryOnlyWhileItIsInSi
     const engine::Rect screen = scene.GenericContainer().RectTransform().ScreenRect();
     ASSERT_FALSE(screen.Contains(camera.MapToScreen({argentina.X / 100, -argentina.Y / 100, 0})))
         << "Argentina is out of sight";
-    EXPECT_FALSE(welcome.MidDownArrow->IsActiveSelf()) << "the arrow points at what stands there instead";
+    EXPECT_FALSE(pointing()) << "the arrow points at what stands there instead";
     EXPECT_TRUE(welcome.IsOpenOrOpening()) << "the lesson stays";
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     test::SaveAsShown(*this, "idle-lesson-out-of-sight");
 
     frame("Argentina");
-    EXPECT_TRUE(welcome.MidDownArrow->IsActiveSelf()) << "back in sight";
+    EXPECT_TRUE(pointing()) << "back in sight";
 }
 
 // The closing balloon, which points at nothing, opened in the middle of the screen over the tabs of the page that the
@@ -710,6 +718,54 @@ TEST_P(ALevelOneTutorialAtEachSize, MovesTheBalloonsThatPointAtNothingAsideAsATa
     Advance(1000);
     EXPECT_EQ(scene.Balloons().size(), 2u) << "both in sight again once the page shut";
     expectTheTabsInSight("the tabs shut again");
+}
+
+// The first lesson, given while the powers' page filled the lower half of a phone, pointed from above at Argentina,
+// which the map had framed in the middle of what the page left, and lay over the top bar's back arrow and money: the
+// map makes room below Argentina, from where the balloon points at it clear of the top bar, the tabs and the prices.
+TEST_P(ALevelOneTutorialAtEachSize, GivesItsFirstLessonOverAnOpenPageClearOfTheTopBarTheTabsAndThePrices) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Click(scene.Tabs->IAPBtn);
+    Advance(400);
+    KelvBalloon& welcome = WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    Advance(2000);
+    const Rect own = welcome.RectTransform().ScreenRect();
+    const Object* topBar = scene.Owner().Find("TopBar");
+    ASSERT_NE(topBar, nullptr);
+    EXPECT_FALSE(own.Overlaps(topBar->RectTransform().ScreenRect())) << "the lesson lies over the top bar";
+    EXPECT_FALSE(own.Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect()))
+        << "the lesson lies over the tab buttons";
+    for (const Rect& number : scene.MapRender->NumberScreenRects()) {
+        EXPECT_FALSE(own.Overlaps(number)) << "the lesson lies over the price at " << number.X << "," << number.Y;
+    }
+    const Object* arrow = nullptr;
+    for (const ObjectRef& each : {welcome.LeftDownArrow, welcome.MidDownArrow, welcome.RightDownArrow,
+                                  welcome.TopRightUpArrow, welcome.TopLeftUpArrow}) {
+        arrow = each->IsActiveSelf() ? each.Get() : arrow;
+    }
+    ASSERT_NE(arrow, nullptr) << "the lesson shows an arrow";
+    const std::optional<Rect> argentina = scene.Tutorial()->TerritoryScreenRect(Named(scene, "Argentina"));
+    ASSERT_TRUE(argentina);
+    const float tip = arrow->RectTransform().ScreenRect().Center().x;
+    EXPECT_TRUE(tip >= argentina->X && tip <= argentina->XMax()) << "the arrow beside Argentina";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-first-lesson-over-an-open-page");
+
+    // The page shut and opened again, the map stays where the player left it: where the lesson then has room only
+    // over the top bar or the tabs, it waits out of sight, and comes back as the page shuts.
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(1000);
+    Click(scene.Tabs->IAPBtn);
+    Advance(1000);
+    const float shown = welcome.FadeOut->GetOrAdd<CanvasGroup>().Alpha();
+    const Rect again = welcome.RectTransform().ScreenRect();
+    EXPECT_TRUE(shown == 0 || !(again.Overlaps(topBar->RectTransform().ScreenRect()) ||
+                                again.Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect())))
+        << "the lesson shows over the top bar or the tabs";
+    test::SaveAsShown(*this, "idle-first-lesson-over-a-page-opened-again");
+    Click(scene.Tabs->CloseTabsBtn);
+    Advance(1000);
+    EXPECT_EQ(welcome.FadeOut->GetOrAdd<CanvasGroup>().Alpha(), 1.f) << "the lesson in sight with the page shut";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
