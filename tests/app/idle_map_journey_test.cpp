@@ -114,8 +114,7 @@ struct AnIdleNewcomerOnTheMap : testing::Test, test::TestApp, testing::WithParam
         }
     }
 
-    /// The lesson up points at the button with its arrow's tip, and, on a phone, where the page leaves room for it,
-    /// from beside or below rather than over the tab buttons.
+    /// The lesson up points at the button with its arrow's tip, from beside or below rather than over the tab buttons.
     void ExpectTheLessonToReach(const KelvSessionScene& scene, const Button& button, const std::string& where) {
         const KelvBalloon* lesson = Lesson(scene);
         ASSERT_NE(lesson, nullptr) << where;
@@ -129,10 +128,8 @@ struct AnIdleNewcomerOnTheMap : testing::Test, test::TestApp, testing::WithParam
         const Rect target = ScreenRect(button.Owner());
         EXPECT_TRUE(tip >= target.X && tip <= target.XMax())
             << where << ": the arrow at " << tip << " beside the button at " << target.X << " to " << target.XMax();
-        if (GetParam().Size.x < GetParam().Size.y) {
-            EXPECT_FALSE(ScreenRect(lesson->Owner()).Overlaps(ScreenRect(*scene.Tabs->TabButtonsRow)))
-                << where << ": the lesson over the tab buttons";
-        }
+        EXPECT_FALSE(ScreenRect(lesson->Owner()).Overlaps(ScreenRect(*scene.Tabs->TabButtonsRow)))
+            << where << ": the lesson over the tab buttons";
     }
 
     /// The lesson up on the map leaves the top bar and every price on the map in sight.
