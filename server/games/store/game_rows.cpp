@@ -184,12 +184,17 @@ void GameRows::Put(const GameRow& row) {
         if (std::ranges::any_of(before, [&](const GameMember& was) { return same(was, member); })) {
             continue;
         }
+        // A seat read above is written in place; one that was not there may have been written since by another.
+        const bool seated =
+            std::ranges::any_of(before, [&](const GameMember& was) { return was.Account == member.Account; });
         _db.Execute(
-            "INSERT INTO game_members (account, game, state, team, waiting, seen_end) VALUES (?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (account, game) DO UPDATE SET state = excluded.state, team = excluded.team, "
-            "waiting = excluded.waiting, seen_end = excluded.seen_end",
-            {Id(member.Account), Id(info.GameID), std::int64_t{static_cast<int>(member.State)}, Id(member.Team),
-             std::int64_t{member.Waiting}, std::int64_t{member.SeenEnd}});
+            seated ? "UPDATE game_members SET state = ?, team = ?, waiting = ?, seen_end = ? WHERE account = ? AND "
+                     "game = ?"
+                   : "INSERT INTO game_members (state, team, waiting, seen_end, account, game) VALUES (?, ?, ?, "
+                     "?, ?, ?) ON CONFLICT (account, game) DO UPDATE SET state = excluded.state, team = "
+                     "excluded.team, waiting = excluded.waiting, seen_end = excluded.seen_end",
+            {std::int64_t{static_cast<int>(member.State)}, Id(member.Team), std::int64_t{member.Waiting},
+             std::int64_t{member.SeenEnd}, Id(member.Account), Id(info.GameID)});
     }
 }
 
