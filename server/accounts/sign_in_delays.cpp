@@ -27,9 +27,10 @@ struct Count {
     std::int64_t Until = 0;
 };
 
-/// The count after one more failure at `now`, from the row's columns failures, last and until when there is one.
+/// The count after one more failure at `now`, from the row's columns failures, last and until when there is one. A
+/// failure that earns no delay holds nobody back, whatever the clock does later: its wait ends at no time at all.
 Count OneMore(Rows& row, const Backoff& rules, std::int64_t now) {
-    Count count{0, now};
+    Count count;
     if (row.executeStep() && now - row.getColumn(1).getInt64() < Ticks(rules.ForgetAfter)) {
         count = {row.getColumn(0).getInt(), row.getColumn(2).getInt64()};
     }

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
-#include <regex>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -12,6 +11,7 @@
 #include "server/mail/mailer.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -299,21 +299,19 @@ TEST_F(MailFromTheServer, AForgottenPasswordIsResetByTheLinkMailed) {
     ASSERT_EQ(mailed.size(), 1u);
     EXPECT_THAT(mailed[0].To, testing::ElementsAre("<ann@example.org>"));
     EXPECT_EQ(mailed[0].Subject, "Reset your Quorvel password");
-    std::smatch found;
-    ASSERT_TRUE(
-        std::regex_search(mailed[0].Body, found, std::regex("https://play.example.org/(ResetPassword\\?Link=\\S+)")))
-        << mailed[0].Body;
-    const std::string page = "/" + found[1].str();
+    const auto found = Regex(R"(https://play\.example\.org/(ResetPassword\?Link=\S+))").Match(mailed[0].Body);
+    ASSERT_TRUE(found) << mailed[0].Body;
+    const std::string page = "/" + std::string(found->Group(1));
 
     // Opening the link changes nothing until its owner confirms.
     EXPECT_THAT(Page(page), HasSubstr("Reset my password"));
     EXPECT_TRUE(Works(before));
     const std::string done = Page(page + "&Confirm=1");
-    std::smatch password;
-    ASSERT_TRUE(std::regex_search(done, password, std::regex("<p>([0-9a-f]{24})</p>"))) << done;
+    const auto password = Regex("<p>([0-9a-f]{24})</p>").Match(done);
+    ASSERT_TRUE(password) << done;
     EXPECT_FALSE(Works(before));
     EXPECT_FALSE(SignIn(EncodedAuth(Ann.Email, "old password")));
-    EXPECT_TRUE(SignIn(EncodedAuth(Ann.Email, password[1].str())));
+    EXPECT_TRUE(SignIn(EncodedAuth(Ann.Email, std::string(password->Group(1)))));
     // Good once.
     EXPECT_THAT(Page(page + "&Confirm=1"), HasSubstr("used already or is too old"));
     EXPECT_THAT(Page(page), HasSubstr("used already or is too old"));

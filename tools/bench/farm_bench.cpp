@@ -31,7 +31,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,6 +58,7 @@
 #include "server/store/store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -425,9 +425,9 @@ private:
         if (statement.starts_with("COMMIT")) {
             return "the commit";
         }
-        static const std::regex kNamed(R"((?:UPDATE|INSERT\s+INTO|DELETE\s+FROM|FROM)\s+(\w+))", std::regex::icase);
-        std::smatch named;
-        return std::regex_search(statement, named, kNamed) ? named[1].str() : "another statement";
+        static const Regex kNamed(R"((?:UPDATE|INSERT\s+INTO|DELETE\s+FROM|FROM)\s+(\w+))", {.IgnoreCase = true});
+        const auto named = kNamed.Match(statement);
+        return named ? std::string(named->Group(1)) : "another statement";
     }
 
     /// A line of the farm's settings, `NAME=value`.

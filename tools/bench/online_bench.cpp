@@ -41,7 +41,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +62,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -804,9 +804,9 @@ double FloorOnThePage(const std::string& counter) {
         if (!line.starts_with(kFloorsRow)) {
             continue;
         }
-        const std::regex floor("([0-9][0-9,]*) [^(|0-9]*\\(`" + counter + "`\\)");
-        if (std::smatch found; std::regex_search(line, found, floor)) {
-            std::string digits = found[1].str();
+        const Regex floor("([0-9][0-9,]*) [^(|0-9]*\\(`" + Regex::Escape(counter) + "`\\)");
+        if (const auto found = floor.Match(line)) {
+            std::string digits(found->Group(1));
             std::erase(digits, ',');
             return std::stod(digits);
         }

@@ -532,13 +532,15 @@ GameColor BattleRowColor(const KelvBattlePlayer& player, bool self) {
 
 void KelvBattlePanelPlayer::Build() {
     const bool self = _bp.PlayerID == SignIn::PlayerIDOrNegativeOne();
-    Content(Column(Overlay(Picture(BaseImage).Stretched(), Picture(ImageOverlay).Stretched().Hidden())
+    // The name and the mark head the row, so that a row that the column's fold cuts still says whose it is and how
+    // that player's battle ended.
+    Content(Column(Row(Row().Gap(Theme::kTightGap).Clipped().Grow().As(PlayerNameContainer),
+                       Badge("").Hidden().As(FinalRankLabel).As(FinalRankBadge))
+                       .Gap(Theme::kTightGap),
+                   Overlay(Picture(BaseImage).Stretched(), Picture(ImageOverlay).Stretched().Hidden())
                        .Size(kPictureWidth, kPictureWidth * 0.65f)
                        .Radius(Theme::kSmallRadius)
-                       .Clipped(),
-                   Row(Row().Gap(Theme::kTightGap).Clipped().Grow().As(PlayerNameContainer),
-                       Badge("").Hidden().As(FinalRankLabel).As(FinalRankBadge))
-                       .Gap(Theme::kTightGap))
+                       .Clipped())
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kTightGap)
                 .Radius(Theme::kControlRadius)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -18,6 +16,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas.hpp"
@@ -50,17 +49,6 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
-
-/// Tells of each change of its object's size.
-class SizeWatch final : public Component {
-public:
-    explicit SizeWatch(std::function<void()> changed) : _changed(std::move(changed)) {}
-
-private:
-    void OnResized() override { _changed(); }
-
-    std::function<void()> _changed;
-};
 
 /// How long a refused action makes the notice rise and fall.
 constexpr float kFlashSeconds = 0.3f;
@@ -114,7 +102,7 @@ void KelvBattleTopLeft::Build() {
                 .Pinned({0, 1}, {Theme::kItemGap, -Top()}));
     AttackBtn->Clicked.Add(*this, [this] { AttackClicked(); });
     // Its hint and its notices change its height, which the column beneath it on a phone must follow.
-    NextActionBorder->Add<SizeWatch>([this] { _panel.FollowCorner(); });
+    NextActionBorder->Add<SizeChangedTrigger>().SizeChanged = [this] { _panel.FollowCorner(); };
     Refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -418,7 +419,8 @@ void KelvSessionScene::CheckAutoPlay() {
 }
 
 bool KelvSessionScene::TellsOfTimeAway() const {
-    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && _impl->IdleTimeDialogOpt->IsOpenOrOpening());
+    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && (_impl->IdleTimeDialogOpt->IsOpenOrOpening() ||
+                                                                     _impl->IdleTimeDialogOpt->IsWaitingItsTurn()));
 }
 
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
@@ -426,10 +428,15 @@ void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, 
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }
-    // What the time away brought is told first, over a victory that it won: the windows that open by themselves
-    // after it wait their turn behind it.
-    IdleTimeDialog& dialog = ShowDialog<IdleTimeDialog>(
-        GenericContainer(), Stack(), elapsed, SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
+    // What the time away brought is told first, over a victory that it won, and the windows that open by themselves
+    // after it wait their turn behind it; one that opened by itself before it, such as a gift's or a battle's end,
+    // is not covered by it, and it waits its turn.
+    const bool overItsVictory = _impl->VictoryDialog && _impl->VictoryDialog->IsOpenOrOpening();
+    IdleTimeDialog& dialog =
+        overItsVictory ? ShowDialog<IdleTimeDialog>(GenericContainer(), Stack(), elapsed,
+                                                    SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained)
+                       : ShowInTurn<IdleTimeDialog>(GenericContainer(), Stack(), elapsed,
+                                                    SessionPlayer->Player().MaxIdleTime(), moneyGained, armiesGained);
     _impl->IdleTimeDialogOpt = dialog;
     if (PersistInIndex) {
         KelvPersistence::MarkDirty("IdleTimeDialog");

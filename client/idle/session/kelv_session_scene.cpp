@@ -711,13 +711,12 @@ const HashSet<std::string>& KelvSessionScene::UndugDigSites() {
 }
 
 void KelvSessionScene::LevelTwoIntroduction() {
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
-            "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
-            "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
-            "bursts throughout your day, not in one sitting.  Have fun!",
-            {}, [this] { PostCreateOrDismissBalloon(); }, true);
+    ClearStandingBalloon().Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, {}, "Let's go",
+        "Your armies and resources accumulate over time, even when you're offline.  So if you find things are "
+        "moving too slow, take a break and come back later.  Quorvel Idle is meant to be played in small "
+        "bursts throughout your day, not in one sitting.  Have fun!",
+        {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

@@ -231,6 +231,9 @@ public:
     void LevelTwoIntroduction();
     /// Whether balloons fade away by themselves: never in the first two levels, else as the player's settings say.
     bool FadeBalloons() const;
+    /// A balloon that gives way to the windows and balloons already up and keeps clear of the top bar, the tabs and
+    /// the battle's corner and column: that of something gained, and any other that points at nothing.
+    KelvBalloon& ClearStandingBalloon();
     /// The balloons open under the dialog container, oldest first.
     std::vector<KelvBalloon*> Balloons() const;
     /// Those and the balloons of rewards still waiting for room to open.

@@ -48,6 +48,10 @@ void PlayersListPanel::Init(LiveVM& root) {
     CountLabel->SetText(std::to_string(players));
     SetWaitText(vm->WaitText.CurrentValue());
     vm->WaitText.Subscribe(Bind([this](const std::string& text) { SetWaitText(text); }));
+    // A row's status and income come and go as the game moves, a line each, and the note grows a line as the time
+    // waited is written longer: the list asks for its new height rather than scrolling the note out of sight.
+    _toldHeight = WantedHeight();
+    vm->Changed.Add(*this, [this] { TellIfTheHeightChanged(); });
     const auto hide = [this](bool hidden) { TeamsContainer->GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
     hide(vm->Hidden.CurrentValue());
     vm->Hidden.Subscribe(Bind(hide));
@@ -62,6 +66,17 @@ void PlayersListPanel::SetWaitText(const std::string& text) {
     WaitTextContainer->SetActive(!text.empty());
     WaitText->SetText(text);
     if (changed) {
+        _toldHeight = WantedHeight();
+        WantedHeightChanged.Raise();
+    } else {
+        TellIfTheHeightChanged();
+    }
+}
+
+void PlayersListPanel::TellIfTheHeightChanged() {
+    const float wanted = WantedHeight();
+    if (wanted != _toldHeight) {
+        _toldHeight = wanted;
         WantedHeightChanged.Raise();
     }
 }

@@ -18,7 +18,7 @@ public:
     engine::ObjectRef WaitTextContainer;
     engine::LabelRef WaitText;
     engine::LabelRef CountLabel;
-    /// When the height that the panel would like changes, as its note comes and goes.
+    /// When the height that the panel would like changes, as its note comes and goes and its rows grow or shrink.
     Event<> WantedHeightChanged;
 
     /// Once the game's players are known. Nothing shows for a game without a players panel.
@@ -29,6 +29,10 @@ public:
 private:
     void Build() override;
     void SetWaitText(const std::string& text);
+    void TellIfTheHeightChanged();
+
+    /// The height last told by `WantedHeightChanged`.
+    float _toldHeight = 0;
 };
 
 }  // namespace quorvel

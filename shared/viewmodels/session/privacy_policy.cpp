@@ -4,7 +4,7 @@
 
 namespace quorvel::PrivacyPolicy {
 
-std::string Text(std::string_view contactAddress) {
+std::string Text(std::string_view contactAddress, bool serverSendsMail) {
     // Without an address the questions and the deletion go where the game itself offers them.
     const std::string questions = contactAddress.empty() ? std::string("send them with Contact in the help")
                                                          : fmt::format("write to {}", contactAddress);
@@ -31,12 +31,11 @@ std::string Text(std::string_view contactAddress) {
         "and says how to opt out.\r\n\r\n"
         "You can turn cookies off in your browser's settings. Signing in to the web site does not work without "
         "them.\r\n\r\n"
-        "Your e-mail address. It is what you sign in with, and where the notifications that you ask for are sent. It "
-        "is not shown to other players.\r\n\r\n"
+        "Your e-mail address. It is what you sign in with{2}. It is not shown to other players.\r\n\r\n"
         "Your country. It is estimated from your IP address and shown on your public profile, where you can change "
         "it.\r\n\r\n"
         "Deleting your data. {1}, and the account and the data that belongs to it will be deleted.",
-        questions, deletion);
+        questions, deletion, serverSendsMail ? ", and where the notifications that you ask for are sent" : "");
 }
 
 }  // namespace quorvel::PrivacyPolicy

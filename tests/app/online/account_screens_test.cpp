@@ -207,14 +207,15 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     ViewFullProfileOfTheFoundPlayer();
     ASSERT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
     Look("full-profile");
-    // A report of the player reaches the operator, whom the game names as its only reader.
+    // A report of the player reaches the operator and the players they trust to sort reports.
     Click("Report");
     ASSERT_THAT(Game().SceneTitle(),
                 testing::AllOf(testing::StartsWith("Report "), testing::HasSubstr("Brannoc Screens")));
     Game().Fill(Game().Shown<ReportPlayerScene>().ReasonBox, "Rude words in every game");
     Look("report-player");
     Click("Send report");
-    EXPECT_EQ(Game().AlertText(), "Thank you. The server's operator will look at your report.");
+    EXPECT_EQ(Game().AlertText(),
+              "Thank you. The operator, or a player they trust to sort reports, will look at your report.");
     Click("Okay");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens")) << "back on the profile";
     const std::optional<std::int64_t> reported = Server->Core().Db.Read([](server::Transaction& db) {

@@ -9,6 +9,7 @@
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/clans/create_clan.hpp"
+#include "client/screens/community/forums/forum_scenes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -18,10 +19,12 @@
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_player.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
@@ -190,6 +193,20 @@ TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     EXPECT_FALSE(Page().InvitedToClanSection->IsActiveInHierarchy());
     EXPECT_TRUE(Page().LeaveClanBtn->Owner().IsActiveInHierarchy());
     EXPECT_FALSE(Page().ManagerSection->IsActiveInHierarchy());
+
+    // He opens the clan's forum, empty yet, and Ada's first thread there comes into his list without a click.
+    Click(Page().ClanForumBtn);
+    ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Who is in for the war?"));
+    test::WirePlayer adas = test::SignInOnTheWire(Server->Port(), "ada@clans.example", kPassword);
+    adas.Posts
+        ->Ask(Message::CreateClanForumThreadAsync, adas.Login, std::string("Who is in for the war?"),
+              std::string("Saturday at eight"))
+        .Require();
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Who is in for the war?"); },
+                        TimeSpan::FromSeconds(20));
+    Game().Settle();
+    Look("clan-forum-followed");
     BackToMenu();
 
     // Ada, the only manager, may not leave Bob alone in the clan; she promotes him, removes him, and then leaves.

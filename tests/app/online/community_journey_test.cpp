@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/platform/network/sockets.hpp"
+#include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
@@ -27,6 +28,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -442,7 +444,7 @@ struct CommunityAtEachSize : Community, testing::WithParamInterface<engine::Scre
 };
 
 // New mail reaches the open screen at once: a banner says who wrote what, the account menu says unread, and the
-// letter is there to read.
+// letter is there to read. A menu that is open as the mail and a notice come follows both.
 TEST_P(CommunityAtEachSize, MailArrivingShowsABannerAndTheMenuSaysUnreadWithoutARefresh) {
     Wire ada = Join("Ada", "ada@community.example");
     Start();
@@ -450,8 +452,9 @@ TEST_P(CommunityAtEachSize, MailArrivingShowsABannerAndTheMenuSaysUnreadWithoutA
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
     Click("AccountBtn");
     EXPECT_FALSE(Game().Ui.HasTextContaining("Mail (unread)"));
-    Back();
+    EXPECT_FALSE(Game().Ui.Has("Notifications (new)"));
 
+    // He leaves the menu open while Ada writes to him, and then invites him to her clan.
     ASSERT_FALSE(ada.Posts
                      ->Ask(Message::CreatePrivateDiscussionAsync, ada.Login, std::string("Tonight?"),
                            std::vector<PlayerIDType>{bob}, std::string("A game at eight?"))
@@ -459,10 +462,16 @@ TEST_P(CommunityAtEachSize, MailArrivingShowsABannerAndTheMenuSaysUnreadWithoutA
     Game().Ui.WaitUntil([] { return MessageExtrasVM::Get().UnreadMailFlag; }, TimeSpan::FromSeconds(20));
     Game().Settle();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Mail from Ada: Tonight?"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Mail (unread)")) << "the open menu follows the mail";
+    ClanOf(ada.ID, "Ada's Own");
+    ASSERT_FALSE(ada.Posts->Ask(Message::InviteToClanAsync, ada.Login, bob).Error);
+    Game().Ui.WaitUntil([] { return MessageExtrasVM::Get().UnackedInAppNotifications; }, TimeSpan::FromSeconds(20));
+    Game().Settle();
+    EXPECT_TRUE(Game().Ui.Has("Notifications (new)")) << "the open menu follows the notices";
+    Look("mail-arrived-menu", [&] { Click("AccountBtn"); });
+    Back();
     Look("mail-arrived");
     Click("AccountBtn");
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Mail (unread)"));
-    Look("mail-arrived-menu", [&] { Click("AccountBtn"); });
     Click("Mail (unread)");
     ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
     ViewRowOf("Tonight?");
@@ -470,6 +479,55 @@ TEST_P(CommunityAtEachSize, MailArrivingShowsABannerAndTheMenuSaysUnreadWithoutA
     Back();
     Await();
     EXPECT_FALSE(MessageExtrasVM::Get().UnreadMailFlag) << "read once opened";
+}
+
+// A player blocked from her profile loses her lines in the chat at once, and what she says meanwhile is held back;
+// unblocked, every line of hers comes back in its place at once, not first when the closed window is let go of and
+// the room read again.
+TEST_P(CommunityAtEachSize, ABlockedPlayersLinesGoAtOnceAndComeBackAtOnceWhenSheIsUnblocked) {
+    Wire ada = Join("Ada", "ada@community.example");
+    Wire cat = Join("Cat", "cat@community.example");
+    Say(ada, 0, "Cheap coins, ask me how");
+    Say(cat, 0, "Good morning");
+    Start();
+    SignUp("Bob", "bob@community.example", kCommunityPassword);
+    const auto openTheRoom = [&]() -> ChatRoomTab& {
+        if (!ChatRoom::Of(Game().Stack()) || !Window().IsOpen()) {
+            Click("forum");
+        }
+        if (!Window().GlobalChat().Owner().IsActiveInHierarchy()) {
+            Click(Window().GlobalChatTab);
+        }
+        return Window().GlobalChat();
+    };
+    ChatRoomTab& global = openTheRoom();
+    AwaitBubbles(global, 2);
+    ASSERT_THAT(Bubbles(global), ElementsAre("Cheap coins, ask me how", "Good morning"));
+    for (engine::Object* child : global.ChatContainer->Children()) {
+        if (auto* bubble = child->Get<ChatRoomMessageControl>(); bubble && bubble->Shown().FromPlayerID == ada.ID) {
+            Click(*bubble->LeftCol);
+            break;
+        }
+    }
+    Game().Ui.WaitFor("View full profile");
+    Click("View full profile");
+    FullProfileScene& hers = Game().Shown<FullProfileScene>();
+    Click(hers.BlacklistBtn);
+    Game().Ui.WaitFor("Added to block list");
+    EXPECT_THAT(Bubbles(openTheRoom()), ElementsAre("Good morning")) << "her line goes at once";
+    Say(ada, 0, "Still cheap");
+    Say(cat, 0, "Anyone for a game?");
+    AwaitBubbles(Window().GlobalChat(), 2);
+    EXPECT_THAT(Bubbles(Window().GlobalChat()), ElementsAre("Good morning", "Anyone for a game?"));
+
+    // He closes the window and takes her off the block list on the profile behind it.
+    Click(Window().CloseBtn);
+    Click(hers.BlacklistBtn);
+    Game().Ui.WaitFor("Removed from block list");
+    EXPECT_THAT(Bubbles(openTheRoom()),
+                ElementsAre("Cheap coins, ask me how", "Good morning", "Still cheap", "Anyone for a game?"))
+        << "her lines come back at once, in their places";
+    Look("chat-unblocked");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, CommunityAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

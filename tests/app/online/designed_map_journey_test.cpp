@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/file_picker.hpp"
@@ -54,6 +56,7 @@
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/paths.hpp"
 
@@ -79,8 +82,23 @@ std::string DozenIslands() {
     return svg + R"(<rect id="BonusLink_Region1" x="20" y="255" width="200" height="24" fill="#8a5"/></svg>)";
 }
 
-struct DesignedMapJourney : test::OnlineFixture {
-    DesignedMapJourney() { Screen = {.Size = {2278, 1424}, .Scale = 1.78f}; }
+/// The journey runs on each device's screen: the desktop's size at a scale of 1.78, where taps must still select the
+/// territory under them, and the phone's, where the designer's panel stands below the map.
+constexpr engine::ScreenInfo kScaledDesktop{.Size = {2278, 1424}, .Scale = 1.78f};
+/// A phone's screens are looked at as its player sees them, never made a desktop's in between.
+constexpr test::LookSize kOnThePhone[] = {{"390x844", test::kPhoneScreen}};
+
+struct DesignedMapJourney : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    DesignedMapJourney() {
+        Screen = GetParam();
+        if (OnAPhone()) {
+            LookSizes = kOnThePhone;
+        }
+    }
+
+    bool OnAPhone() const { return Screen.Size.x < Screen.Size.y; }
+    /// A phone's player touches the map with fingers, a desktop's with the mouse.
+    int Finger(int which = 0) const { return OnAPhone() ? which : engine::kMousePointer; }
 
     MapDetails OnTheServer(MapFamilyIDType family) {
         return Server->Core().Db.Read(
@@ -92,24 +110,87 @@ struct DesignedMapJourney : test::OnlineFixture {
         return designer.MapRender()->MapCamera().MapToScreen(
             {territory.MiddlePointX / 100, -territory.MiddlePointY / 100, 0});
     }
+    /// Whether a tap on the territory's middle lands on the map, rather than on the panel or off the window.
+    static bool WithinReach(DesignerScene& designer, TerritoryIDType id) {
+        const engine::Object* hit = engine::HitTest(ScreenPointOf(designer, id));
+        return hit && hit->Name() == "MapArea";
+    }
     bool AllWithinReach(DesignerScene& designer) {
         Game().Settle();
         for (int id = 1; id <= kTerritories; ++id) {
-            const engine::Object* hit = engine::HitTest(ScreenPointOf(designer, Tid(id)));
-            if (!hit || hit->Name() != "MapArea") {
+            if (!WithinReach(designer, Tid(id))) {
                 return false;
             }
         }
         return true;
     }
+    /// What the panel leaves of the map in view.
+    static engine::Rect FreeArea(DesignerScene& designer) {
+        return designer.MapArea->RectTransform().ScreenRect().Inset(designer.GetScene()->ReservedSpace);
+    }
+    float Distance(DesignerScene& designer) {
+        Game().Settle();
+        return designer.MapRender()->MapCamera().Distance();
+    }
+    /// Drags the map from the middle of what the panel leaves in view, as a player's finger moves it.
+    void Pan(DesignerScene& designer, engine::Vector2 by) {
+        Game().Settle();
+        const engine::Vector2 middle = FreeArea(designer).Center();
+        Game().Ui.Drag(middle, middle + by, Finger());
+        Game().Settle();
+    }
+    /// Drags the map until the territory is within reach of a tap, a few steps at most, as a player brings it into
+    /// view: whether it is.
+    bool BringIntoReach(DesignerScene& designer, TerritoryIDType id) {
+        for (int drag = 0; drag < 8 && !WithinReach(designer, id); ++drag) {
+            const engine::Vector2 most = FreeArea(designer).Size() * 0.4f;
+            const engine::Vector2 toward = FreeArea(designer).Center() - ScreenPointOf(designer, id);
+            Pan(designer, glm::clamp(toward, -most, most));
+        }
+        return WithinReach(designer, id);
+    }
+    /// A step closer or farther: the zoom buttons on a desktop, two fingers spread or pinched on a phone.
+    void Zoom(DesignerScene& designer, bool closer) {
+        Game().Settle();
+        if (OnAPhone()) {
+            const engine::Vector2 middle = FreeArea(designer).Center();
+            const float from = closer ? 50 : 100;
+            const float to = closer ? 100 : 50;
+            for (int finger = 0; finger < 2; ++finger) {
+                Game().Ui.Pointer(engine::PointerPhase::Down, middle + engine::Vector2(finger ? from : -from, 0),
+                                  finger);
+            }
+            constexpr int kSteps = 10;
+            for (int step = 1; step <= kSteps; ++step) {
+                const float spread = std::lerp(from, to, static_cast<float>(step) / kSteps);
+                for (int finger = 0; finger < 2; ++finger) {
+                    Game().Ui.Pointer(engine::PointerPhase::Move,
+                                      middle + engine::Vector2(finger ? spread : -spread, 0), finger);
+                }
+            }
+            for (int finger = 0; finger < 2; ++finger) {
+                Game().Ui.Pointer(engine::PointerPhase::Up, middle + engine::Vector2(finger ? to : -to, 0), finger);
+            }
+        } else {
+            Click(closer ? "PlusButton" : "MinusButton");
+        }
+        Game().Ui.Advance(TimeSpan::FromSeconds(1));
+        Game().Settle();
+    }
     void Tap(DesignerScene& designer, TerritoryIDType id) {
         Game().Settle();
-        Game().Ui.ClickAt(ScreenPointOf(designer, id));
+        const engine::Vector2 point = ScreenPointOf(designer, id);
+        if (OnAPhone()) {
+            Game().Ui.Pointer(engine::PointerPhase::Down, point, Finger());
+            Game().Ui.Pointer(engine::PointerPhase::Up, point, Finger());
+        } else {
+            Game().Ui.ClickAt(point);
+        }
         Game().Settle();
     }
     void DragBetween(DesignerScene& designer, TerritoryIDType from, TerritoryIDType to) {
         Game().Settle();
-        Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to));
+        Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to), Finger());
         Game().Settle();
     }
     /// A quick-match pool of one duel on the map, its territories dealt out, as those who run the pools set it up.
@@ -151,7 +232,7 @@ struct DesignedMapJourney : test::OnlineFixture {
     }
 };
 
-TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublishedAndFoundByAnotherPlayer) {
+TEST_P(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublishedAndFoundByAnotherPlayer) {
     Start();
     SignUp("Ada Maps", "ada@maps.example", kDesignedMapPassword);
     Click("AccountBtn");
@@ -179,19 +260,42 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click(designer.ValidateBtn);
     Dismiss("Territory_1 (Unnamed) does not connect to any others");
 
-    // Zoomed out until every territory is within reach of a tap.
-    for (int i = 0; i < 4 && !AllWithinReach(designer); ++i) {
-        Click("MinusButton");
-        Game().Ui.Advance(TimeSpan::FromSeconds(1));
-    }
-    // Names, typed into the box after a tap.
+    // Names, typed into the box after a tap, from the top row down, the map dragged where it must be to reach each.
     for (int id = 1; id <= kTerritories; ++id) {
+        ASSERT_TRUE(BringIntoReach(designer, Tid(id))) << "Isle " << id << " is out of reach";
         Tap(designer, Tid(id));
         ASSERT_EQ(designer.SelectedTerritories.size(), 1u);
         ASSERT_TRUE(designer.SelectedTerritories.contains(Tid(id))) << id;
         Game().Fill(designer.NameBox, fmt::format("Isle {}", id));
+        if (id == 1) {
+            Look("designer-top-row-named");
+        }
     }
     EXPECT_EQ(designer.Map->Territories.at(Tid(3)).Name, "Isle 3");
+
+    // Closer, the map follows the finger that drags it; then zoomed out until every territory is within reach.
+    const float opened = Distance(designer);
+    Zoom(designer, true);
+    Zoom(designer, true);
+    const float closer = Distance(designer);
+    EXPECT_LT(closer, opened * 0.9f);
+    const engine::Vector2 before = ScreenPointOf(designer, Tid(4));
+    Pan(designer, {-60, 40});
+    EXPECT_NEAR(glm::distance(ScreenPointOf(designer, Tid(4)), before + engine::Vector2(-60, 40)), 0, 2);
+    // The map's far corners, the top row's first isle and the bottom row's last, are reached by dragging.
+    for (const int corner : {1, kTerritories}) {
+        ASSERT_TRUE(BringIntoReach(designer, Tid(corner))) << "Isle " << corner << " is out of reach";
+        Tap(designer, Tid(corner));
+        EXPECT_TRUE(designer.SelectedTerritories.contains(Tid(corner))) << corner;
+        if (corner == 1) {
+            Look("designer-zoomed-in");
+        }
+    }
+    for (int i = 0; i < 6 && !AllWithinReach(designer); ++i) {
+        Zoom(designer, false);
+    }
+    ASSERT_TRUE(AllWithinReach(designer)) << "the whole map in view";
+    EXPECT_GT(Distance(designer), closer * 1.1f);
 
     // A to B both ways, then a chain through all twelve.
     Click(designer.ConnectDirectBtn);
@@ -205,6 +309,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     }
     Click(designer.ShowAllConnectionsBtn);
     EXPECT_EQ(designer.MapOverlay()->ConnectionLines().size(), static_cast<std::size_t>(kTerritories - 1));
+    Look("designer-connected");
 
     // A bonus: 1001 is refused, 5 is taken, and the drawing's link for it is found.
     Click(designer.BonusesBtn);
@@ -421,6 +526,9 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 rating)"));
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, DesignedMapJourney, testing::Values(kScaledDesktop, test::kPhoneScreen),
+                         test::SizeName);
 
 }  // namespace
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,14 +11,16 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "shared/protocol/community/discussion_info.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/game_server/wire_player.hpp"
 
@@ -56,10 +59,11 @@ struct ForumRowJourney : test::OnlineFixture, testing::WithParamInterface<engine
     }
 };
 
-// One player posts while another has the Community tab open: the new thread, and the thread that a reply lifts to
-// the top, come into the forum row without a click.
+// One player posts while another has the Community tab open: the new thread, and the thread that a third player's
+// reply lifts to the top, come into the forum row without a click, which names who wrote last and how long ago.
 TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndRepliesWithoutAClick) {
     test::WirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    test::WirePlayer cat = SignUpOnTheWire("Cat Replies", "cat@forum-row.example");
     SignUpOnTheWire("Bob Browses", "bob@forum-row.example");
 
     Start();
@@ -80,8 +84,27 @@ TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndReplie
               std::string("Go north"))
         .Require();
     AwaitThreads(tab, {"Best opening on Isles?", "How do cards work?"}, "a second thread, newest first");
-    ASSERT_FALSE(ada.Posts->Ask(Message::CreatePostAsync, ada.Login, first, std::string("Found it")).Error);
+    ASSERT_FALSE(cat.Posts->Ask(Message::CreatePostAsync, cat.Login, first, std::string("Found it")).Error);
     AwaitThreads(tab, {"How do cards work?", "Best opening on Isles?"}, "a reply lifts its thread");
+    // The row names who wrote last, and says how long ago as the tab stays open, with nobody posting meanwhile.
+    const auto lastPost = [&] {
+        for (const engine::Object* row : tab.ForumItemsContainer->Children()) {
+            const auto labels = row->GetAllInChildren<engine::Label>();
+            if (row->Name() == "DiscussionRow" && labels.at(0)->PlainText() == "How do cards work?") {
+                return labels.at(1)->PlainText();
+            }
+        }
+        return std::string();
+    };
+    EXPECT_THAT(lastPost(),
+                testing::AllOf(testing::StartsWith("Last post by Cat Replies "), testing::HasSubstr(" second")));
+    for (int minute = 0; minute < 2; ++minute) {
+        Game().Advance(60 * 1000);
+        Await();
+    }
+    Game().Advance(CommunityTab::kForumAgeSeconds * 1000);
+    Game().Settle();
+    EXPECT_EQ(lastPost(), "Last post by Cat Replies 2 minutes ago");
     Look("community-forum-row-live");
 }
 
@@ -127,6 +150,43 @@ TEST_P(ForumRowJourney, AThreadOpenedFromTheRowShowsAnEditAndAVoteWithoutAClick)
         TimeSpan::FromSeconds(20));
     EXPECT_EQ(firstPost().VotesLabel->PlainText(), "1 up, 0 down") << "another player's vote";
     Look("discussion-edited-and-voted-live");
+}
+
+// The operator removes a post with the server's program while its author is editing it: her save says what became of
+// it, and the post shows as the operator left it, with nothing to edit.
+TEST_P(ForumRowJourney, AnEditOfAPostThatTheOperatorRemovedMeanwhileSaysSo) {
+    test::WirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    const DiscussionIDType thread = ada.Posts
+                                        ->Ask(Message::CreateForumThreadAsync, ada.Login, kForumRowHelpForum,
+                                              std::string("Trades"), std::string("Something rude"))
+                                        .Require();
+    Start();
+    SignInWithEmail("ada@forum-row.example", kForumRowPassword);
+    Click("Community");
+    Await();
+    AwaitThreads(Game().Shown<CommunityTab>(), {"Trades"}, "her thread");
+    Click("Trades");
+    Await();
+    DiscussionPostView& hers =
+        *Game().Shown<DiscussionScene>().PostsContainer->GetAllInChildren<DiscussionPostView>().at(0);
+    Click(hers.EditBtn);
+    Game().Fill(hers.EditInputField, "Something kinder");
+
+    const test::ServerCommandResult removed =
+        test::RunServerCommand(ServerData.Path(), {"--remove-post", fmt::format("{}", thread.GetValue()), "1"});
+    ASSERT_EQ(removed.Status, 0) << removed.Output;
+    Click(hers.SubmitEditBtn);
+    EXPECT_THAT(Game().AlertText(),
+                testing::Optional(testing::HasSubstr("removed this post while you were editing it")));
+    Look("forum-post-removed-while-edited");
+    Click("Okay");
+    Await();
+    DiscussionPostView& shown =
+        *Game().Shown<DiscussionScene>().PostsContainer->GetAllInChildren<DiscussionPostView>().at(0);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("This post was removed by the server's operator."));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Something kinder"));
+    EXPECT_FALSE(shown.EditContainer->IsActiveSelf());
+    EXPECT_FALSE(shown.EditBtn->Owner().IsActiveInHierarchy()) << "nothing left to edit";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ForumRowJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/menu/arenas/kelv_arena_banner.hpp"
 #include "client/idle/menu/arenas/kelv_arena_dialog.hpp"
 #include "client/idle/menu/arenas/kelv_arena_manager.hpp"
@@ -44,6 +46,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
 namespace quorvel {
@@ -236,7 +239,12 @@ struct AnIdleArena : test::OnlineFixture {
     std::optional<test::PostClient> Bob;
 };
 
-TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
+/// The same player on a desktop or on a phone.
+struct AnIdleArenaAtEachSize : AnIdleArena, testing::WithParamInterface<engine::ScreenInfo> {
+    AnIdleArenaAtEachSize() { Screen = GetParam(); }
+};
+
+TEST_P(AnIdleArenaAtEachSize, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
     KelvSessionScene& second = OpenTheSecondLevel();
@@ -265,7 +273,8 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Look("idle-arena-banner");
     // Over the level the bar keeps above the tabs and the page of them that is open, and under the offer, whose
     // buttons the pointer reaches, at every size.
-    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+    const engine::ScreenInfo other = Screen.Size == test::kPhoneScreen.Size ? test::kDesktopScreen : test::kPhoneScreen;
+    for (const engine::ScreenInfo& screen : {other, Screen}) {
         Game().Ui.Resize(screen);
         Game().Settle();
         const KelvArenaBanner& banner = Game().Shown<KelvArenaBanner>();
@@ -289,19 +298,29 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     const double before = second.SessionPlayer->Money;
     Game().Restart();
     KelvSessionScene& level = OpenTheSecondLevel();
+    // She rests the pointer on her money to watch it grow, which opens its panel.
+    Game().Ui.Hover(level.MoneyContainer);
+    Game().Settle();
+    ASSERT_NE(Game().Showing<MoneyHoverDialog>(), nullptr);
     Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains(Arena.ID); }, TimeSpan::FromSeconds(30));
-    // The reward's balloon tells of it as soon as nothing on screen is in its way.
-    const auto rewardShown = [&] {
-        return std::ranges::any_of(level.Balloons(), [](const KelvBalloon* balloon) {
-            return balloon->IsOpenOrOpening() && balloon->Header->Text() == "Arena Completed";
-        });
+    // The reward's balloon tells of it as soon as nothing on screen is in its way, beside the money's panel.
+    const auto rewardShown = [&]() -> const KelvBalloon* {
+        for (const KelvBalloon* balloon : level.Balloons()) {
+            if (balloon->IsOpenOrOpening() && balloon->Header->Text() == "Arena Completed") {
+                return balloon;
+            }
+        }
+        return nullptr;
     };
     Game().Ui.WaitUntil(
         [&] {
             Game().Advance(500);
-            return rewardShown();
+            return rewardShown() != nullptr;
         },
         TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(rewardShown()->RectTransform().ScreenRect().Overlaps(
+        Game().Shown<MoneyHoverDialog>().RectTransform().ScreenRect()))
+        << "over the money's panel";
     Look("idle-arena-reward");
     // The cache is in the level, once.
     EXPECT_GE(level.SessionPlayer->Money, before + Reward);
@@ -320,6 +339,8 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     EXPECT_LT(again.SessionPlayer->Money, paid + Reward);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
 }
+
+QUORVEL_AT_BOTH_SIZES(AnIdleArenaAtEachSize);
 
 TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
     AnnWaitsInTheArenasQueue();

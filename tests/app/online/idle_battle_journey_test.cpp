@@ -67,6 +67,7 @@
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/shown_faults.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
 namespace quorvel {
@@ -183,6 +184,20 @@ struct IdleBattler : test::OnlineFixture {
         return battleID;
     }
 
+    /// Brings the territory to the middle of the map and returns where the screen shows it.
+    engine::Vector2 BringIntoSight(KelvSessionScene& scene, TerritoryIDType id) {
+        const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
+        scene.MapRender->MapCamera().AnimateTo(RectangleVM{middle.X - 60, middle.Y - 60, middle.X + 60, middle.Y + 60},
+                                               {});
+        Game().Advance(1000);
+        return scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+    }
+    /// Whether a tap at the point reaches the map, rather than a control or a balloon over it.
+    static bool MapTakesATapAt(engine::Vector2 point) {
+        const engine::Object* hit = engine::HitTest(point);
+        return hit && hit->Name() == "MapArea";
+    }
+
     /// Opens the menu's Battles tab and returns it.
     KelvMainMenuBattles& OpenBattlesTab() {
         Click(Game().Shown<KelvMainMenu>().BattlesBtn);
@@ -191,7 +206,9 @@ struct IdleBattler : test::OnlineFixture {
     }
 };
 
-struct AnIdlePlayerInABattle : IdleBattler {
+/// A battle of two that starts two seconds after the second player joins and lasts a minute, played on the device at
+/// the suite's size: a desktop's or a phone's held upright.
+struct AnIdlePlayerInABattle : IdleBattler, testing::WithParamInterface<engine::ScreenInfo> {
     AnIdlePlayerInABattle()
         : IdleBattler([](server::ServerOptions& options) {
               options.IdleBattles.DesiredPlayers = 2;
@@ -199,7 +216,13 @@ struct AnIdlePlayerInABattle : IdleBattler {
               options.IdleBattles.GameLengthMinutes = 1;
               options.IdleBattles.ActionFrequencyMS = 1000;
               options.IdleBattles.SilentFor = std::chrono::seconds(600);
-          }) {}
+          }) {
+        Screen = GetParam();
+    }
+
+    bool OnAPhone() const { return GetParam().Size.x < GetParam().Size.y; }
+    /// The pictures of a state reached on a phone are named apart from those of the same state reached on a desktop.
+    void LookHere(const std::string& name) { Look(OnAPhone() ? name + "-on-a-phone" : name); }
 
     int AcknowledgedAttacks() {
         return Server->Core().Db.Read([&](server::Transaction& db) {
@@ -210,7 +233,7 @@ struct AnIdlePlayerInABattle : IdleBattler {
     }
 };
 
-TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
+TEST_P(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     const PlayerIDType ida = SignIn::PlayerIDOrNull().value();
 
@@ -226,7 +249,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
               "The battle starts as soon as 1 more player joins, or a few minutes after it opened with two players "
               "or more.")
         << "the lobby says when it starts";
-    Look("idle-battle-waiting");
+    LookHere("idle-battle-waiting");
 
     // The rival follows the channel and joins: the battle starts, and the waiting screen opens it.
     Rival bo(Server->Port());
@@ -245,13 +268,21 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Await();
     ASSERT_NE(KelvBattlePanel::Current(), nullptr);
     EXPECT_TRUE(Sockets::NeedsPushesWhileAway()) << "a player watching the battle untouched still hears of it";
+    // On a phone held upright the column starts put away, leaving the map the screen's width; she opens it to see
+    // her rival.
+    if (OnAPhone()) {
+        EXPECT_FALSE(KelvBattlePanel::Current()->Expanded());
+        Click(KelvBattlePanel::Current()->ExpandBtn);
+        Game().Advance(1000);
+    }
+    ASSERT_TRUE(KelvBattlePanel::Current()->Expanded());
     // Ida holds a few territories besides her start when the rival strikes.
     const std::vector<TerritoryIDType>& order = scene.Session->Level().TerritoryOrder;
     for (std::size_t i = 1; i <= 4; ++i) {
         scene.SessionPlayer->AddTerritory(order[i]);
     }
     Game().Advance(500);
-    Look("idle-battle");
+    LookHere("idle-battle");
 
     // Leaving the app in the middle of a battle still sends what changed of the lasting player.
     KelvPersistence::MarkDirty("BattleTest");
@@ -281,7 +312,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     // The corner's clock still ticks, but no longer is every frame drawn.
     EXPECT_LT(Game().Ui.Step(60), 30) << "the screen rests after the attack";
     EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before) << "the attack took territories back";
-    Look("idle-battle-attacked");
+    LookHere("idle-battle-attacked");
     bool toldOfTheHit = false;
     while (const std::optional<Bytes> frame = bo.Next(MessageTypes::KelvBattleUpdated)) {
         OpenedFrame opened(*frame);
@@ -307,47 +338,71 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     EXPECT_FALSE(corner.ActionNotAllowedHighlight->IsActiveSelf());
 
     // The column slides out, leaving the button that brings it back, and slides in again; the map's zoom buttons
-    // keep beside it all the way.
+    // keep beside it all the way. A phone held upright zooms by pinching and shows none.
     const float reservedOpen = scene.GetScene()->ReservedSpace.Right;
     EXPECT_GT(reservedOpen, 0);
+    const bool zooms = !OnAPhone();
+    EXPECT_EQ(scene.MagnifyingButtonsContainer->IsActiveInHierarchy(), zooms);
     const auto zoomRight = [&] { return scene.MagnifyingButtonsContainer->RectTransform().ScreenRect().XMax(); };
     const auto columnLeft = [&] { return panel.PlayersScroller->RectTransform().ScreenRect().X; };
     Game().Settle();
     const float zoomOpen = zoomRight();
-    EXPECT_LT(zoomOpen, scene.Owner().RectTransform().ScreenRect().XMax() - reservedOpen) << "clear of the column";
+    if (zooms) {
+        EXPECT_LT(zoomOpen, scene.Owner().RectTransform().ScreenRect().XMax() - reservedOpen) << "clear of the column";
+    }
     Click(panel.CollapseBtn);
     Game().Ui.Step(10);
     EXPECT_TRUE(panel.Sliding());
     EXPECT_TRUE(panel.Body->IsActiveSelf());
     EXPECT_LT(scene.GetScene()->ReservedSpace.Right, reservedOpen);
     EXPECT_GT(scene.GetScene()->ReservedSpace.Right, 0);
-    EXPECT_GT(zoomRight(), zoomOpen) << "the zoom buttons move with the column";
-    EXPECT_LT(zoomRight(), columnLeft()) << "and stay clear of it";
+    if (zooms) {
+        EXPECT_GT(zoomRight(), zoomOpen) << "the zoom buttons move with the column";
+        EXPECT_LT(zoomRight(), columnLeft()) << "and stay clear of it";
+    }
     Game().Advance(1000);
     EXPECT_FALSE(panel.Expanded());
     EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, 0);
-    EXPECT_GT(zoomRight(), zoomOpen + reservedOpen - 1) << "at the edge once the column is away";
+    if (zooms) {
+        EXPECT_GT(zoomRight(), zoomOpen + reservedOpen - 1) << "at the edge once the column is away";
+    }
     Click(panel.ExpandBtn);
     Game().Advance(1000);
     EXPECT_TRUE(panel.Expanded());
     EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, reservedOpen);
-    EXPECT_FLOAT_EQ(zoomRight(), zoomOpen);
+    if (zooms) {
+        EXPECT_FLOAT_EQ(zoomRight(), zoomOpen);
+    }
+
+    // What a phone held upright shows: on the desktop's run, the same battle turned to a phone and back.
+    const auto onAPhone = [&](const std::function<void()>& check) {
+        if (!OnAPhone()) {
+            Game().Ui.Resize(test::kPhoneScreen);
+            Game().Advance(1000);
+        }
+        check();
+        if (!OnAPhone()) {
+            Game().Ui.Resize(test::kDesktopScreen);
+            Game().Advance(1000);
+        }
+    };
 
     // On a phone the rival's row lies below the column's fold; choosing how to target brings it into view.
-    Game().Ui.Resize(test::kPhoneScreen);
-    Game().Settle();
     const auto rivalInView = [&] {
         const engine::Rect view = panel.PlayersScroller->RectTransform().ScreenRect();
         const engine::Rect row = panel.GetPanel(bo.ID)->RectTransform().ScreenRect();
         return row.Y >= view.Y - 0.5f && row.Y + row.Height <= view.Y + view.Height + 0.5f;
     };
-    ASSERT_FALSE(rivalInView());
-    // Whichever way is not chosen yet; the chosen one cannot be pressed.
-    Click(panel.TargetRandom->IsInteractable() ? panel.TargetRandom : panel.TargetMostArmiesSec);
-    Game().Advance(1000);
-    EXPECT_TRUE(rivalInView());
-    Game().Ui.Resize(test::kDesktopScreen);
-    Game().Settle();
+    if (!OnAPhone()) {
+        EXPECT_TRUE(rivalInView()) << "a desktop's column shows both rows";
+    }
+    onAPhone([&] {
+        ASSERT_FALSE(rivalInView());
+        // Whichever way is not chosen yet; the chosen one cannot be pressed.
+        Click(panel.TargetRandom->IsInteractable() ? panel.TargetRandom : panel.TargetMostArmiesSec);
+        Game().Advance(1000);
+        EXPECT_TRUE(rivalInView());
+    });
 
     // Ida strikes back with the attack button.
     scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
@@ -365,25 +420,28 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
         EXPECT_EQ(kind, KelvBattleAttack::RandomTerritories);
     }
     EXPECT_THAT(scene.NoticeText().value_or(""), testing::StartsWith("Attack sent to Bo"));
-    Look("idle-battle-attack-sent");
+    LookHere("idle-battle-attack-sent");
 
     // A page of the bottom tabs opens beneath the column, which ends above them, so that none of their buttons lies
     // under it. On a phone held upright the two do not fit together: the page puts the column away, and the column
     // the page.
     Click(scene.Tabs->ArmyCampsBtn);
     Game().Advance(1000);
-    ASSERT_TRUE(panel.Expanded());
-    EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
-    Game().Ui.Resize(test::kPhoneScreen);
-    Game().Advance(1000);
-    EXPECT_FALSE(panel.Expanded()) << "the open page put the column away";
-    EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
-    Click(panel.ExpandBtn);
-    Game().Advance(1000);
-    EXPECT_TRUE(panel.Expanded());
-    EXPECT_FALSE(scene.Tabs->IsOpen()) << "the column put the page away";
-    Game().Ui.Resize(test::kDesktopScreen);
-    Game().Advance(1000);
+    if (!OnAPhone()) {
+        ASSERT_TRUE(panel.Expanded());
+        EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
+    }
+    onAPhone([&] {
+        EXPECT_FALSE(panel.Expanded()) << "the open page put the column away";
+        EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
+        if (OnAPhone()) {
+            LookHere("idle-battle-page-over-the-column");
+        }
+        Click(panel.ExpandBtn);
+        Game().Advance(1000);
+        EXPECT_TRUE(panel.Expanded());
+        EXPECT_FALSE(scene.Tabs->IsOpen()) << "the column put the page away";
+    });
 
     // The rival conquers the map first; then the time runs out, the server ranks Ida second, and the end dialog
     // pays that rank's rewards.
@@ -404,11 +462,11 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
                         TimeSpan::FromSeconds(20));
     Await();
     EXPECT_GT(KelvPlayerVM::Current().TotalBP, pointsBefore);
-    Look("idle-battle-end");
+    LookHere("idle-battle-end");
 }
 
 // A rival who gives up is marked in his row for the players who go on.
-TEST_F(AnIdlePlayerInABattle, SeesARivalWhoSurrendersMarkedInHisRow) {
+TEST_P(AnIdlePlayerInABattle, SeesARivalWhoSurrendersMarkedInHisRow) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     Rival bo(Server->Port());
     const int battleID = StartABattleWith(bo);
@@ -437,13 +495,15 @@ TEST_F(AnIdlePlayerInABattle, SeesARivalWhoSurrendersMarkedInHisRow) {
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->FinalRankBadge->IsActiveInHierarchy()) << "the row says nothing of the surrender";
     EXPECT_EQ(row->FinalRankLabel->Text(), "-dc-");
+    // On a phone the rival's row lies partly below the column's fold; the head of the row, with the mark, is in sight.
     EXPECT_FALSE(engine::VisibleScreenRect(row->FinalRankLabel->Owner()).IsEmpty());
-    Look("idle-battle-rival-surrendered");
+    LookHere("idle-battle-rival-surrendered");
 }
 
 // A battle allows one move a cycle. The reminder that a draft waits, which comes back by itself, is no move: the
-// player's capture after it is taken.
-TEST_F(AnIdlePlayerInABattle, TakesACaptureAfterTheDraftsReminderAsTheCyclesMove) {
+// player's capture after it, tapped on the map, is taken, and a second capture in the same cycle is refused with a word
+// of why.
+TEST_P(AnIdlePlayerInABattle, TakesACaptureAfterTheDraftsReminderAsTheCyclesMove) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     Rival bo(Server->Port());
     StartABattleWith(bo);
@@ -466,20 +526,33 @@ TEST_F(AnIdlePlayerInABattle, TakesACaptureAfterTheDraftsReminderAsTheCyclesMove
     KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
     EXPECT_TRUE(corner.IsActionAllowed()) << "the reminder took the cycle's move";
 
-    std::optional<TerritoryIDType> target;
+    // She taps a territory that she can take, where the map shows it, and then another in the same cycle.
+    std::vector<TerritoryIDType> targets;
     for (const auto& [t, territory] : session.Map().Territories) {
-        if (!target && session.SP().CanConquer(t, false) && session.SP().DraftAvailableAt() != t) {
-            target = t;
+        if (targets.size() < 2 && session.SP().CanConquer(t, false) && session.SP().DraftAvailableAt() != t) {
+            targets.push_back(t);
         }
     }
-    ASSERT_TRUE(target.has_value());
-    scene.TerritoryClicked(*target);
+    ASSERT_EQ(targets.size(), 2U);
+    const engine::Vector2 first = BringIntoSight(scene, targets[0]);
+    LookHere("idle-battle-draft-reminder");
+    ASSERT_TRUE(MapTakesATapAt(first)) << "something lies over " << targets[0].ToString();
+    Game().Ui.ClickAt(first);
     Game().Advance(500);
-    EXPECT_TRUE(session.SP().Owns(*target)) << "the capture is the cycle's move";
+    EXPECT_TRUE(session.SP().Owns(targets[0])) << "the capture is the cycle's move";
     EXPECT_FALSE(corner.IsActionAllowed()) << "and the only one";
+    LookHere("idle-battle-captured");
+
+    const engine::Vector2 second = BringIntoSight(scene, targets[1]);
+    ASSERT_TRUE(MapTakesATapAt(second)) << "something lies over " << targets[1].ToString();
+    Game().Ui.ClickAt(second);
+    Game().Advance(200);
+    EXPECT_FALSE(session.SP().Owns(targets[1])) << "one move a cycle";
+    EXPECT_THAT(scene.NoticeText().value_or(""), testing::StartsWith("Not taken: ")) << "the refusal says why";
+    LookHere("idle-battle-capture-refused");
 }
 
-TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturnsToTheMenu) {
+TEST_P(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturnsToTheMenu) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     KelvMainMenuBattles& tab = OpenBattlesTab();
     ASSERT_TRUE(tab.BattleID().has_value());
@@ -509,10 +582,10 @@ TEST_F(AnIdlePlayerInABattle, WhoseBattleStartsWithoutItsLevelIsToldSoAndReturns
     EXPECT_FALSE(Game().Ui.HasTextContaining("lzma"));
     EXPECT_EQ(Game().Showing<KelvSessionScene>(), nullptr) << "no battle opens without its level";
     EXPECT_NE(Game().Showing<KelvMainMenu>(), nullptr) << "the player is back at the menu";
-    Look("idle-battle-without-its-level");
+    LookHere("idle-battle-without-its-level");
 }
 
-TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {
+TEST_P(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {
     Start();
     SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     Click(Game().Shown<MainMenuScene>().KelvBtn);
@@ -558,7 +631,7 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
     EXPECT_NE(Game().Showing<BattleIndicatorDialog>(), nullptr);
 }
 
-TEST_F(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
+TEST_P(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
     OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     KelvMainMenuBattles& tab = OpenBattlesTab();
     ASSERT_TRUE(tab.BattleID().has_value());
@@ -580,6 +653,8 @@ TEST_F(AnIdlePlayerInABattle, TheBattlesTabAsksAgainWhenTheAccountChanges) {
     EXPECT_NE(tab.BattleID(), first) << "the tab no longer offers the battle that started";
 }
 
+QUORVEL_AT_BOTH_SIZES(AnIdlePlayerInABattle);
+
 /// What a finished screen never shows: an error, a placeholder, a fault of the layout, or a name meant for the
 /// program ("mine1", "camp2") in place of the player's.
 void SeeNoFault(test::TestApp& game, const std::string& where) {
@@ -598,7 +673,7 @@ void SeeNoFault(test::TestApp& game, const std::string& where) {
 
 /// A new player's whole way at one size, desktop or phone: the Idle tutorial by taps on the map, then a battle
 /// against a rival with the targeting column open.
-struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterface<engine::ScreenInfo> {
+struct ANewIdlePlayersJourney : AnIdlePlayerInABattle {
     /// Closes the balloons that offer to be closed, as a player reads and puts them away.
     void CloseBalloons(KelvSessionScene& scene) {
         for (int round = 0; round < 8; ++round) {
@@ -732,16 +807,10 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
             if (!scene.SessionPlayer->CanConquer(id, true)) {
                 continue;
             }
-            const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
-            scene.MapRender->MapCamera().AnimateTo(
-                RectangleVM{middle.X - 60, middle.Y - 60, middle.X + 60, middle.Y + 60}, {});
-            Game().Advance(1000);
+            const engine::Vector2 point = BringIntoSight(scene, id);
             // A balloon of what the last tap found may have opened meanwhile: it is read and put away.
             CloseBalloons(scene);
-            const engine::Vector2 point =
-                scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
-            const engine::Object* hit = engine::HitTest(point);
-            if (!hit || hit->Name() != "MapArea") {
+            if (!MapTakesATapAt(point)) {
                 continue;
             }
             scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(id) + 1;
@@ -756,7 +825,6 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
 };
 
 TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTheOldFaults) {
-    Screen = GetParam();
     Start();
     SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     Click(Game().Shown<MainMenuScene>().KelvBtn);
@@ -959,10 +1027,7 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     See("battle-end");
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, ANewIdlePlayersJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
-                             return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
-                         });
+QUORVEL_AT_BOTH_SIZES(ANewIdlePlayersJourney);
 
 /// Two players, each on a device of their own: Ida's in the test's process, beside the server, and Bo's a copy of
 /// the test program. Both are driven by clicks and meet at steps through a shared folder.
@@ -1046,8 +1111,7 @@ struct AnIdleBattleOnTwoDevices : IdleBattler {
             const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
             const engine::Vector2 point =
                 scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
-            const engine::Object* hit = engine::HitTest(point);
-            if (!hit || hit->Name() != "MapArea" || !scene.SessionPlayer->CanConquer(id, true)) {
+            if (!MapTakesATapAt(point) || !scene.SessionPlayer->CanConquer(id, true)) {
                 continue;
             }
             scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(id) + 1;

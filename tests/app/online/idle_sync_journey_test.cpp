@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -7,9 +10,11 @@
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
@@ -17,11 +22,13 @@
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -30,14 +37,23 @@
 #include "server/game_server.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/protocol/idle/kelv_sync_records.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/messaging/message_handler.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
+#include "tests/support/game_server/server_process.hpp"
 
 namespace quorvel {
 namespace {
@@ -446,7 +462,61 @@ namespace {
 
 /// An Idle player on a desktop or on a phone, every device of theirs at that size.
 struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine::ScreenInfo> {
-    AnIdlePlayerAtEachSize() { Screen = GetParam(); }
+    AnIdlePlayerAtEachSize() {
+        Screen = GetParam();
+        // A network slower than the warning takes to open: the answer to a level's revision check waits, while
+        // `HeldChecks` is set, until the player has answered. Added before any device asks anything.
+        Server->Core().ExtrasDown.push_back([held = HeldChecks](const HandleMessageContext& context,
+                                                                std::optional<PlayerIDType>, MessageExtrasDown&, bool) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (context.Header.Type == Message::KelvGetRevisionsAsync.Type && *held &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+
+    ~AnIdlePlayerAtEachSize() override { *HeldChecks = false; }
+
+    const std::shared_ptr<std::atomic<bool>> HeldChecks = std::make_shared<std::atomic<bool>>(false);
+
+    /// Ida signs up on a device of her own and plays a while there, which uploads the level as she leaves it.
+    void PlaysOnAFirstDevice() {
+        Start();
+        SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+        OpenIdle();
+        Game().Advance(2000);
+        LeaveIdle();
+    }
+    /// A device of its own, to which she signs in.
+    void SignsInOnASecondDevice() {
+        Start();
+        SignInByEmail();
+        BackToMenu();
+    }
+    /// Keeps a copy of the Idle save that the server holds, under the name, to put back later.
+    void KeepTheServersSave(const std::string& name) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            for (const char* table : {"kelv_players", "kelv_sessions"}) {
+                db.Execute(fmt::format("CREATE TABLE {0}_{1} AS SELECT * FROM {1}", name, table));
+            }
+        });
+    }
+    /// Puts the copy kept under the name in place of the save that the server holds.
+    void PutTheServersSave(const std::string& name) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            for (const char* table : {"kelv_players", "kelv_sessions"}) {
+                db.Execute(fmt::format("DELETE FROM {}", table));
+                db.Execute(fmt::format("INSERT INTO {1} SELECT * FROM {0}_{1}", name, table));
+            }
+        });
+    }
+    /// The operator gives the signed-in player coins, with the server's own command.
+    void GrantCoins(int coins) {
+        const test::ServerCommandResult done =
+            test::RunServerCommand(ServerData.Path(), {"--grant-coins", kEmail, std::to_string(coins)});
+        ASSERT_EQ(done.Status, 0) << done.Output;
+    }
 
     /// A moment later the Idle menu shows with no level opened by itself, and the level played resumes from the main
     /// menu.
@@ -466,16 +536,10 @@ struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine
 // A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
 // server's older copy nor the warning comes back. The warning reads whole and its answer is reached at either size.
 TEST_P(AnIdlePlayerAtEachSize, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
-    Start();
-    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
-    OpenIdle();
-    Game().Advance(2000);
-    LeaveIdle();
+    PlaysOnAFirstDevice();
 
     // The second device warns once, and the player goes on here.
-    Start();
-    SignInByEmail();
-    BackToMenu();
+    SignsInOnASecondDevice();
     OpenIdle();
     ASSERT_EQ(Game().AlertText(), kWarning);
     EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
@@ -558,6 +622,203 @@ TEST_P(AnIdlePlayerAtEachSize, WhoSignsUpFromTheIdleMenuKeepsTheLevelPlayedSigne
     Await();
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
     ExpectTheMenuAndThenTheLevel(played, "idle-menu-signed-up-from-it");
+}
+
+// Warned as the level opens that it was played elsewhere, the player cancels, closes it on the other device, which
+// uploads as it closes, and opens it here again: the answer comes while the level's opening check brings the copy
+// that the other device left, which went on to take a mine. The copy shows its tabs at once, and this device is the
+// last to have played, so that the warning does not come back.
+TEST_P(AnIdlePlayerAtEachSize, ClosesTheLevelElsewhereAndFindsItHereWithItsTabsAndNoWarningAgain) {
+    PlaysOnAFirstDevice();
+    KeepTheServersSave("played_first");
+    // The first device plays on, as far as a mine, and puts away what the conquests found; what it uploads is kept
+    // for the moment it closes.
+    KelvSessionScene& further = OpenIdle();
+    ASSERT_FALSE(further.Tabs->MinesBar->IsActiveSelf());
+    further.TakeAction("ConquerTerritory", [&further] {
+        KelvSessionPlayer& player = *further.SessionPlayer;
+        // Three rings of land around the start, which hold a mine and leave most of the map to take.
+        for (int ring = 0; ring < 3; ++ring) {
+            for (const TerritoryIDType t : further.FrontierTerritories()) {
+                player.Armies += further.Session->ActualTerritoryCost(t);
+                player.ConquerTerritory(t, false, 0);
+            }
+        }
+    });
+    further.DismissAllBalloons();
+    ASSERT_TRUE(further.Tabs->MinesBar->IsActiveSelf()) << "the conquests took a mine";
+    const std::size_t owned = further.SessionPlayer->TerritoriesOwned().size();
+    const std::optional<std::string> uploaded = ServerToken();
+    LeaveIdle();
+    Game().Ui.WaitUntil([&] { return ServerToken() != uploaded; }, TimeSpan::FromSeconds(20));
+    KeepTheServersSave("played_on");
+    PutTheServersSave("played_first");
+
+    // The second device.
+    SignsInOnASecondDevice();
+    KelvSessionScene& first = OpenIdle();
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    EXPECT_FALSE(first.Tabs->MinesBar->IsActiveInHierarchy());
+    Click("Cancel");
+    ASSERT_EQ(Game().Showing<KelvSessionScene>(), nullptr);
+    BackToMenu();
+
+    // Closed on the first device, which uploads its save as it goes; the player opens the level here at once and
+    // answers the warning as it shows.
+    PutTheServersSave("played_on");
+    Server->Core().Db.Write(
+        [](server::Transaction& db) { db.Execute("UPDATE kelv_players SET rev_token = 'closed-elsewhere-2'"); });
+    *HeldChecks = true;
+    Game().Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().AlertText() == kWarning; }, TimeSpan::FromSeconds(20));
+    Game().Click("I've closed it elsewhere");
+    ASSERT_TRUE(Game().Shown<KelvSessionScene>().CheckingRevision()) << "the opening check is still on its way";
+    *HeldChecks = false;
+    Game().Ui.WaitUntil(
+        [] { return KelvRevisionTracker::KnownRevToken(std::optional<std::string>("closed-elsewhere-2")); },
+        TimeSpan::FromSeconds(20));
+    Await();
+    KelvSessionScene& brought = Game().Shown<KelvSessionScene>();
+    ASSERT_EQ(brought.SessionPlayer->TerritoriesOwned().size(), owned) << "the other device's copy";
+    ASSERT_TRUE(brought.Tabs->MinesBar->IsActiveInHierarchy()) << "the tab of the mine that the copy owns";
+    Click(brought.Tabs->MinesBtn);
+    Game().Advance(500);
+    EXPECT_TRUE(brought.Tabs->IsOpen());
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "idle-closed-elsewhere-mines");
+    Click(brought.Tabs->CloseTabsBtn);
+    EXPECT_EQ(KelvPlayerVM::Current().LastDeviceToken, Utility::DeviceToken()) << "this device played last";
+    LeaveIdle();
+
+    // The next opening of the level does not warn again.
+    OpenIdle();
+    Game().Advance(3000);
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "warned again";
+}
+
+// The Idle progress of another account, found where this account's belongs on the device, is set aside untouched and
+// the player told, and the account's own progress comes from the server.
+TEST_P(AnIdlePlayerAtEachSize, FindsAnotherAccountsProgressOnTheDeviceSetAsideAndPlaysTheirOwn) {
+    Start();
+    SignUp("Bea Other", "bea@idle.example", kIdleSyncPassword);
+    OpenIdle();
+    Game().Advance(2000);
+    LeaveIdle();
+    const std::optional<std::string> beas =
+        LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(std::string(KelvPlayerVM::PlayerKey));
+    ASSERT_TRUE(beas);
+    Click("AccountBtn");
+    Click("Sign out");
+    BackToMenu();
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    const KelvSessionIDTypeNew own = OpenIdle().Session->ID;
+    Game().Advance(2000);
+    LeaveIdle();
+
+    // Bea's progress lands in Ida's place while the game is closed, as a copy from another device would.
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(KelvPlayerVM::PlayerKey), *beas);
+    Game().Restart();
+    Await();
+    if (MainMenuScene* menu = Game().Showing<MainMenuScene>()) {
+        Click(menu->KelvBtn);
+    }
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_THAT(Game().AlertText(),
+                testing::Optional(testing::HasSubstr("belonged to another account. It was set aside untouched")));
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "idle-another-accounts-save");
+    Click("Okay");
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "told once";
+    EXPECT_EQ(Game().Shown<KelvSessionScene>().Session->ID, own) << "the account's own level";
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    EXPECT_EQ(LocalStorageVM::PlayerSpecificBucket()->Get<std::string>(
+                  KelvDamagedFiles::SetAsideKey(KelvPlayerVM::PlayerKey, KelvDamagedFiles::Kind::OtherAccount)),
+              beas)
+        << "kept whole";
+}
+
+// Coins that the operator grants while a level is open are the player's to spend at once: the powers tab reads the
+// account as it opens, and a purchase reads it again before it is refused.
+TEST_P(AnIdlePlayerAtEachSize, SpendsOnAPowerTheCoinsThatTheOperatorGrantedWhileTheLevelWasOpen) {
+    Start();
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    KelvSessionScene& level = OpenIdle();
+    Click(level.Tabs->IAPBtn);
+    Game().Advance(400);
+    Await();
+    KelvTabBodyIAP& powers = Game().Shown<KelvTabBodyIAP>();
+    ASSERT_EQ(powers.NumCoinsLabel->Text(), "You have 0 coins");
+
+    // Granted while she looks at the tab: Time Warp, at 100 coins, is asked about, not refused.
+    GrantCoins(500);
+    KelvTabBodyIAPRow& warp = *powers.Rows().at(KelvPowerType::AdvanceTimeHour);
+    ASSERT_EQ(warp.UseBtnLine1->Text(), "Purchase");
+    const int price = KelvPower::Cost(KelvPowerType::AdvanceTimeHour, false);
+    Click(warp.UseBtn);
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::StartsWith(
+                                        fmt::format("Are you sure you want to spend {} coins on this power?", price))));
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Yes");
+    Game().Settle();
+    Game().Ui.WaitUntil([&] { return powers.NumCoinsLabel->Text() == KelvTabBodyIAP::CoinsText(500 - price); },
+                        TimeSpan::FromSeconds(20));
+
+    // Granted while the tab is shut: it says so as it opens again.
+    Click(level.Tabs->CloseTabsBtn);
+    GrantCoins(1000);
+    Click(level.Tabs->IAPBtn);
+    Game().Ui.WaitUntil([&] { return powers.NumCoinsLabel->Text() == KelvTabBodyIAP::CoinsText(1500 - price); },
+                        TimeSpan::FromSeconds(20));
+    Look("idle-powers-after-a-grant");
+}
+
+// Gifts from the team come in as the player syncs, and she puts the device down with the first one open; back hours
+// later, her touch wakes the level, whose time away waits behind the gifts, where it opened over them: the windows
+// open alone, one after the other in the order they came, and none is lost.
+TEST_P(AnIdlePlayerAtEachSize, ComesBackHoursLaterToTheGiftsAndThenTheTimeAwayOneWindowAtATime) {
+    Start();
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
+    KelvSessionScene& level = OpenIdle();
+    const PlayerIDType me = SignIn::PlayerIDOrNull().value();
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::GiveKelvGift(db, me, KelvGift{.AP = 5, .Message = "A present from the team"});
+        server::GiveKelvGift(db, me, KelvGift{.AP = 2, .Message = "And another"});
+    });
+    const double ap = KelvPlayerVM::Current().AvailableAP;
+    Click(Game().Shown<TopRightControl>().TopRightBtn);
+    Click("Sync");
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvGiftAppliedDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+
+    // Two hours with the device put down; then she taps the window in front of her.
+    Game().Ui.PassTime(TimeSpan::FromHours(2));
+    Game().Ui.Step();
+    Game().Click(Game().Shown<KelvGiftAppliedDialog>().TopMessage);
+    Game().Advance(1500);
+    const std::vector<std::string> seen =
+        test::CloseWindowsInTurn(level.GenericContainer(), [&, shown = 0](Dialog& window) mutable -> std::string {
+            if (++shown == 2) {
+                EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+                test::SaveAsShown(Game(), "idle-gifts-and-time-away-in-turn");
+            }
+            std::string name = window.Owner().Name();
+            if (const auto* gift = dynamic_cast<const KelvGiftAppliedDialog*>(&window)) {
+                name = gift->TopMessage->PlainText();
+                Click(gift->OkayBtn);
+            } else if (const auto* away = dynamic_cast<const IdleTimeDialog*>(&window)) {
+                name = "time away";
+                Click(away->CloseBtn);
+            } else {
+                Back();
+            }
+            Game().Advance(500);
+            return name;
+        });
+    EXPECT_THAT(seen, testing::ElementsAre("A present from the team", "And another", "time away"));
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap + 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

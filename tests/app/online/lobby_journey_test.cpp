@@ -127,14 +127,7 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     Back();
 
     // A game of invited players by code: its lobby, whose host is Ada.
-    Click("Create game");
-    CreateGame& create = Game().Shown<CreateGame>();
-    Click(create.PlayersModeCode);
-    Click(create.CreateGameBtn);
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
-                        TimeSpan::FromSeconds(30));
-    Await();
-    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    ASSERT_NO_FATAL_FAILURE(CreateAGameByCode());
     Lobby& lobby = Game().Shown<Lobby>();
     EXPECT_EQ(Game().SceneName(), "Lobby");
     EXPECT_TRUE(lobby.HostTable->IsActiveSelf());

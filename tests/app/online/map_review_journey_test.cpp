@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
-#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -60,6 +60,13 @@ struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engin
         Await();
         EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name;
         test::SaveAsShown(Game(), name);
+    }
+    /// Ada, on a device of her own, opens the page of her map from her maps in development.
+    MapFamilyScene& OpenAdasMap() {
+        Start();
+        SignInWithEmail("ada@review.example", kMapReviewPassword);
+        OpenMyFirstMap();
+        return Game().Shown<MapFamilyScene>();
     }
     void AwaitListed(const engine::ObjectRef& list, const std::vector<std::string>& names, const char* why) {
         Game().Ui.WaitUntil(
@@ -117,14 +124,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
     BackToMenu();
 
     // Ada has her map's page open as Cat, elsewhere, sends it back and later publishes it.
-    Start();
-    SignInWithEmail("ada@review.example", kMapReviewPassword);
-    Click("AccountBtn");
-    Click("Map development");
-    Await();
-    Click("Open");
-    Await();
-    MapFamilyScene& page = Game().Shown<MapFamilyScene>();
+    MapFamilyScene& page = OpenAdasMap();
     EXPECT_FALSE(page.RejectionContainer->IsActiveInHierarchy());
     Move(cat, uploaded.ID, MapState::Development);
     Game().Ui.WaitUntil(
@@ -150,6 +150,39 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
         TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Public")) << "the version's state, without a refresh";
     EXPECT_FALSE(page.RejectionContainer->IsActiveInHierarchy());
+}
+
+// The operator removes a designer's map from use with the server's program: her page of it says why, and its version
+// offers nothing but its deletion, which she takes.
+TEST_P(MapReviewJourney, AMapTheOperatorRemovedSaysWhyToItsDesignerAndOffersOnlyItsDeletion) {
+    test::WirePlayer ada = SignUpOnTheWire("Ada Drafts", "ada@review.example");
+    const MapFamily family = ada.Posts
+                                 ->Ask(Message::CreateMapFamilyAsync, ada.Login, std::string("Rude Isles"),
+                                       std::string("Twelve islands"), test::DozenIslands())
+                                 .Require();
+    const MapDetails uploaded = ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
+    const test::ServerCommandResult removed = test::RunServerCommand(
+        ServerData.Path(),
+        {"--remove-map", fmt::format("{}", uploaded.ID.GetValue()), "Its drawing spells an insult."});
+    ASSERT_EQ(removed.Status, 0) << removed.Output;
+
+    MapFamilyScene& page = OpenAdasMap();
+    ASSERT_TRUE(page.RejectionContainer->IsActiveInHierarchy()) << "the operator's note";
+    EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("removed the version"));
+    EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("Its drawing spells an insult."));
+    const std::vector<MapFamilyRow*> rows = page.MapFamilyRows->GetAllInChildren<MapFamilyRow>();
+    ASSERT_EQ(rows.size(), 1U);
+    MapFamilyRow& version = *rows.at(0);
+    EXPECT_EQ(version.StateLabel->PlainText(), "Removed by the operator");
+    for (const engine::ButtonRef& change :
+         {version.EditBtn, version.ChangeModeBtn, version.ChangeVersionBtn, version.DuplicateBtn}) {
+        EXPECT_FALSE(change->IsInteractable()) << change->Text() << ": a change that the server refuses";
+    }
+    LookHere("map-family-removed-by-the-operator");
+    Click(version.DeleteBtn);
+    Click("Yes, Delete it");
+    Await();
+    EXPECT_TRUE(page.MapFamilyRows->GetAllInChildren<MapFamilyRow>().empty()) << "the version is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, MapReviewJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -6,42 +6,23 @@
 #include <gtest/gtest.h>
 
 #include "client/screens/games/lobby/lobby.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
-#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "engine/controls/button.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
-#include "server/net/server_options.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/viewmodels/lobby/lobby_players.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
-#include "tests/support/game_server/mail_relay_stand_in.hpp"
+#include "tests/support/app/with_or_without_mail.hpp"
 
 namespace quorvel {
 namespace {
 
-struct NudgeCase {
-    engine::ScreenInfo Screen;
-    bool Relay = false;
-};
-
 /// Ada hosts a game on this machine's server that waits for Brannoc, who has not answered. The server sends its mail
 /// through a relay of the test's own, or names none.
-struct ANudge : test::OnlineFixture, testing::WithParamInterface<NudgeCase> {
-    ANudge() : OnlineFixture(ServerElsewhere{}) {
-        Screen = GetParam().Screen;
-        if (GetParam().Relay) {
-            Relay.emplace(test::MailRelayStandIn::Tls::Implicit, "", "");
-            ServerSendsMail = true;
-            StartServer([this](server::ServerOptions& options) { options.Mail = Relay->Options(); });
-        } else {
-            StartServer();
-        }
-    }
-
+struct ANudge : test::WithOrWithoutMail {
     std::vector<std::string> NoticesOf(PlayerIDType player) {
         return Server->Core().Db.Read([&](server::Transaction& db) {
             std::vector<std::string> subjects;
@@ -53,8 +34,6 @@ struct ANudge : test::OnlineFixture, testing::WithParamInterface<NudgeCase> {
             return subjects;
         });
     }
-
-    std::optional<test::MailRelayStandIn> Relay;
 };
 
 // A nudge opens only once the game has waited a day for its player: the clock that the devices and the server in this
@@ -70,16 +49,7 @@ TEST_P(ANudge, SaysWhatItDoesAndDoesIt) {
 
     const auto openTheLobby = [this] {
         BackToMenu();
-        // The first game made earns an achievement, whose toast a player lets go by before reaching under it.
-        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Achievement unlocked"); },
-                            TimeSpan::FromSeconds(20));
-        Click("Multi-player");
-        Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
-        Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada waits for Brannoc"); },
-                            TimeSpan::FromSeconds(20));
-        Click("Ada waits for Brannoc");
-        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-        Await();
+        OpenTheLobbyOf("Ada waits for Brannoc");
     };
     const auto brannocsNudge = [this]() -> engine::Button* {
         for (PlayerRow* row : Game().Shown<Lobby>().Owner().GetAllInChildren<PlayerRow>()) {
@@ -127,14 +97,7 @@ TEST_P(ANudge, SaysWhatItDoesAndDoesIt) {
     EXPECT_EQ(brannocsNudge(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, ANudge,
-                         testing::Values(NudgeCase{test::kDesktopScreen, true}, NudgeCase{test::kPhoneScreen, true},
-                                         NudgeCase{test::kDesktopScreen, false}, NudgeCase{test::kPhoneScreen, false}),
-                         [](const testing::TestParamInfo<NudgeCase>& info) {
-                             return std::string(info.param.Screen.Size.x > info.param.Screen.Size.y ? "Desktop"
-                                                                                                    : "Phone") +
-                                    (info.param.Relay ? "WithARelay" : "WithoutMail");
-                         });
+QUORVEL_WITH_AND_WITHOUT_MAIL(ANudge);
 
 }  // namespace
 }  // namespace quorvel

@@ -104,16 +104,7 @@ struct APlayThrough : test::OnlineFixture {
 
     /// Opens the game from the player's list of games, on the device that they have just signed in on.
     test::LevelPlayer& OpenTheGame(const std::string& name) {
-        Click("Multi-player");
-        Game().Ui.WaitUntil(
-            [&] {
-                if (!Game().Ui.HasTextContaining(name)) {
-                    Game().Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
-                }
-                return Game().Ui.HasTextContaining(name);
-            },
-            TimeSpan::FromSeconds(20));
-        Click(name);
+        ClickMyGame(name);
         return EnterTheGame();
     }
 
@@ -380,7 +371,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil(
         [this] {
             const bool listed = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining(" auto game");
-            if (!listed) {
+            // As a player, who waits for the list being got before asking for it again.
+            if (!listed && !Game().Ui.HasTextContaining("Getting open games")) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
             return listed;
@@ -546,7 +538,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil(
         [this] {
             const bool listed = Game().Ui.HasTextContaining(" auto game");
-            if (!listed) {
+            // As a player, who waits for the list being got before asking for it again.
+            if (!listed && !Game().Ui.HasTextContaining("Getting open games")) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
             return listed;

@@ -19,6 +19,7 @@
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -186,6 +187,11 @@ void AQuickmatch::TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(const engine
     MakePool(SignIn::CurrentPlayer().ID);
     OpenQuickmatch();
     Game().Ui.WaitUntil([this] { return Game().Ui.Has("Got it"); }, TimeSpan::FromSeconds(5));
+    // The welcome spells the feature's name as the menu's button and the page do, in its title as in its words.
+    EXPECT_TRUE(Game().Ui.Has("Welcome to quick-match"));
+    for (const std::string& text : Game().Ui.Texts()) {
+        EXPECT_FALSE(ContainsText(text, "quickmatch")) << text;
+    }
     Click("Got it");
     // The page and its tab say the feature's name as the menu's button does.
     EXPECT_THAT(Game().Ui.Texts(), testing::Not(testing::Contains("Quickmatch")));

@@ -172,7 +172,7 @@ TEST_F(PlayersPanel, NudgesASlowPlayerWithTheChosenWords) {
                 testing::StartsWith("Player was nudged "));
 }
 
-// A player of the game is reported from the popup, with the game, to the server's operator.
+// A player of the game is reported from the popup, with the game, to those who sort reports.
 TEST_F(PlayersPanel, ReportsAnotherPlayerWithTheGame) {
     OpenPanel();
     PlayerPopup& popup = OpenPopupOf(9);
@@ -191,7 +191,8 @@ TEST_F(PlayersPanel, ReportsAnotherPlayerWithTheGame) {
     EXPECT_EQ(std::get<5>(sent.Arguments), "Threats in the chat");
     sent.Answer();
     Settle();
-    EXPECT_EQ(AlertText(), "Thank you. The server's operator will look at your report.");
+    EXPECT_EQ(AlertText(),
+              "Thank you. The operator, or a player they trust to sort reports, will look at your report.");
     Click("Okay");
     EXPECT_EQ(Showing<ReportPlayerScene>(), nullptr);
 }
@@ -417,6 +418,16 @@ TEST_P(PlayersPanelAtEachSize, TheWaitingNoteReadsWholeAndTheHistoryLeavesTheOrd
     EXPECT_EQ(status.PlainText(), "Surrendered") << "no blank line for an income that the fog hides";
     shot("players-surrendered");
     noteReadsWhole("a row surrendered");
+
+    // Brannoc, whose income the fog hides and whose row was a name alone, gives up at once: his row grows a line
+    // where it stands, and the list makes room for it rather than pushing the note out of sight.
+    Game.Game.Players.at(PlayerIDType(8)).State = GamePlayerState::SurrenderAccepted;
+    Game.VM().Refresh(RefreshSource::UserClick);
+    Game.Answer();
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    ASSERT_EQ(Ui.Find("Player 8").GetInParents<PlayersSummaryPlayer>()->StatusLabel->PlainText(), "Surrendered");
+    noteReadsWhole("a row without a line surrendered");
 
     Press(KeyCode::LeftArrow);
     Game.Answer();

@@ -93,6 +93,16 @@ TEST_F(Limits, AGuesserOfOnePasswordWaitsLongerEachTimeAndTheRightPasswordWaitsT
     EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
 }
 
+// A mistyped password earns no wait, so a server clock set back afterwards, as a time service may, holds nobody back.
+TEST_F(Limits, AMistypeBeforeTheServersClockIsSetBackHoldsTheOwnerBackNoLonger) {
+    const Account ann = MakeAccount("ann@example.org");
+    EXPECT_FALSE(SignIn(ann.Email, "one slip").Value);
+    Clock.SetWallClock(Clock.UtcNow() - TimeSpan::FromSeconds(30));
+    const auto right = SignIn(ann.Email, ann.Password);
+    EXPECT_EQ(TooMany(right), std::nullopt);
+    EXPECT_TRUE(right.Value);
+}
+
 // A guesser gains nothing from the server's restart: the account's delay is where it was, and goes on growing.
 TEST_F(Limits, AnAccountsDelayOutlivesARestartOfTheServer) {
     const Account ann = MakeAccount("ann@example.org");

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace quorvel {
 class KelvSessionScene;
 }
@@ -13,5 +16,9 @@ class TestApp;
 KelvSessionScene& OpenIdleLevelOne(TestApp& app);
 /// The same for a signed-in player, against a server that holds no Idle player yet, once the level has settled.
 KelvSessionScene& OpenIdleLevelOne(TestApp& app, FakeServer& server);
+/// Every level of the main path won by the current Idle player, who holds the AP that an ascend takes, and stored.
+void WinThePathWithTheAPToAscend();
+/// The headers of the Idle balloons that show anywhere on the application's tabs, whatever screen they belong to.
+std::vector<std::string> IdleBalloonsShowing();
 
 }  // namespace quorvel::test

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
@@ -14,8 +16,11 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
@@ -23,11 +28,13 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
 #include "engine/services/files.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "server/net/server_options.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -76,6 +83,18 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
     Server = std::make_unique<server::GameServer>(options);
     Server->Start();
     _port = Server->Port();
+}
+
+void OnlineFixture::StartServerMailingThrough(const server::MailRelayOptions& relay) {
+    ServerSendsMail = true;
+    StartServer([&relay](server::ServerOptions& options) {
+        // A port that was free a moment ago, which the server takes before anyone else is likely to.
+        boost::asio::io_context io;
+        const boost::asio::ip::tcp::acceptor free(io, {boost::asio::ip::make_address(options.Listen), 0});
+        options.Port = free.local_endpoint().port();
+        options.Mail = relay;
+        options.Mail.Site = fmt::format("http://{}:{}/", options.Listen, options.Port);
+    });
 }
 
 OnlineFixture::~OnlineFixture() {
@@ -195,6 +214,20 @@ void OnlineFixture::PickFile(const std::string& name, const std::string& content
     FilePicker::SetPathForTests(PickedFiles.Path() / name);
 }
 
+void OnlineFixture::CreateAGameByCode(const std::optional<std::string>& name) {
+    Click("Create game");
+    CreateGame& create = Game().Shown<CreateGame>();
+    if (name) {
+        Game().Fill(create.GameNameBox, *name);
+    }
+    Click(create.PlayersModeCode);
+    Click(create.CreateGameBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(30));
+    Await();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+}
+
 GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited) {
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(
         BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
@@ -206,6 +239,37 @@ GameIDType OnlineFixture::HostGameInviting(const std::string& name, const std::v
     auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
     created.ThrowIfError();
     return created.Value->GameID;
+}
+
+GameIDType OnlineFixture::HostGameInvitingAddress(const std::string& name, const std::string& address) {
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = name;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)},
+                                            {.InviteString = address}};
+    auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
+    created.ThrowIfError();
+    return created.Value->GameID;
+}
+
+void OnlineFixture::OpenTheLobbyOf(const std::string& game) {
+    Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Achievement unlocked"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Multi-player");
+    Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(game); }, TimeSpan::FromSeconds(20));
+    Click(game);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+}
+
+void OnlineFixture::OpenMyFirstMap() {
+    Click("AccountBtn");
+    Click("Map development");
+    Await();
+    Click("Open");
+    Await();
+    ASSERT_NE(Game().Showing<MapFamilyScene>(), nullptr) << Game().SceneName();
 }
 
 GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {
@@ -253,6 +317,19 @@ void OnlineFixture::DeployAndCommit() {
         Click("Yes, I don't need to attack this turn");
     }
     Await();
+}
+
+void OnlineFixture::ClickMyGame(const std::string& name) {
+    Click("Multi-player");
+    Game().Ui.WaitUntil(
+        [&] {
+            if (!Game().Ui.HasTextContaining(name)) {
+                Game().Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+            }
+            return Game().Ui.HasTextContaining(name);
+        },
+        TimeSpan::FromSeconds(20));
+    Click(name);
 }
 
 void OnlineFixture::LeaveTheGame() {

@@ -31,6 +31,7 @@ class Object;
 
 namespace quorvel::server {
 class GameServer;
+struct MailRelayOptions;
 struct ServerOptions;
 }  // namespace quorvel::server
 
@@ -51,6 +52,10 @@ protected:
 
     /// The server of its own, for a fixture made with `ServerElsewhere` that decides later whether it hosts one.
     void StartServer(const std::function<void(server::ServerOptions&)>& adjust = {});
+    /// The server of its own, which sends its mail through that relay and names as its site its own port, so that
+    /// the links of its mail lead back to it, as an operator names the address where players reach the server;
+    /// devices started from now on are set up as for a server that sends mail.
+    void StartServerMailingThrough(const server::MailRelayOptions& relay);
 
     /// Where the game finds this server.
     DeploymentSettings Online() const;
@@ -77,6 +82,9 @@ protected:
     LevelPlayer& EnterTheGame();
     /// Deploys the whole income on one of the seat's territories and commits the turn without attacking.
     void DeployAndCommit();
+    /// From the multi-player tab, the game of that name among the player's own, clicked once the list shows it:
+    /// a game made elsewhere a moment ago is there after a refresh or two, as a player would press it.
+    void ClickMyGame(const std::string& name);
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
     /// Players join in a colour of chance: one whose colour another has already taken picks another.
@@ -107,9 +115,20 @@ protected:
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);
 
+    /// From the multi-player tab, a game of players who join by its code, made with the create form as it stands
+    /// but for the name, when one is given: its lobby shows once this returns.
+    void CreateAGameByCode(const std::optional<std::string>& name = std::nullopt);
+
     /// A game of the built-in default rules that the signed-in player hosts and invites the players to, made on the
     /// wire from the device as the create form would make it.
     GameIDType HostGameInviting(const std::string& name, const std::vector<PlayerIDType>& invited);
+    /// The same, inviting an address that nobody has signed up with.
+    GameIDType HostGameInvitingAddress(const std::string& name, const std::string& address);
+    /// From the main menu, the lobby of the game of that name, made elsewhere, which the multi-player tab learns of
+    /// when it is refreshed. The toast of an achievement that the game earned is let go by first.
+    void OpenTheLobbyOf(const std::string& game);
+    /// From the account menu, the page of the first of the signed-in designer's maps.
+    void OpenMyFirstMap();
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.

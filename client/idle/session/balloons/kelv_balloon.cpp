@@ -1,6 +1,7 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "client/ui/screen_kit.hpp"
@@ -33,6 +34,20 @@ Rect FullRect(const Object& child) {
 
 bool Inside(const Rect& area, const Rect& rect) {
     return rect.X >= area.X && rect.Y >= area.Y && rect.XMax() <= area.XMax() && rect.YMax() <= area.YMax();
+}
+
+/// The arrows to point with, the one asked for first, then those pointing the same way, then the others.
+std::array<KelvBalloon::Arrow, 5> ArrowsToTry(KelvBalloon::Arrow asked) {
+    using enum KelvBalloon::Arrow;
+    switch (asked) {
+        case LeftDown: return {LeftDown, MidDown, RightDown, TopLeftUp, TopRightUp};
+        case RightDown: return {RightDown, MidDown, LeftDown, TopRightUp, TopLeftUp};
+        case TopLeftUp: return {TopLeftUp, TopRightUp, LeftDown, MidDown, RightDown};
+        case TopRightUp: return {TopRightUp, TopLeftUp, RightDown, MidDown, LeftDown};
+        case MidDown:
+        case None: break;
+    }
+    return {MidDown, LeftDown, RightDown, TopLeftUp, TopRightUp};
 }
 
 /// Where along the balloon's edge each pointer sits: x from the left, y 0 at the foot and 1 at the top.
@@ -111,6 +126,7 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
                                std::function<void(Object&)> additionalOpt, std::function<void()> closeOpt,
                                bool allowClosing) {
     _arrow = arrow;
+    _askedArrow = arrow;
     _allowClosing = allowClosing;
     _closeOpt = std::move(closeOpt);
     Header->SetText(header);
@@ -260,31 +276,90 @@ void KelvBalloon::StartFading() {
     }
 }
 
-void KelvBalloon::PointAt(Vector2 point) {
+void KelvBalloon::PointAt(const Rect& target) {
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
-    // Aimed in every frame that runs: a balloon already placed for this point, in a parent and at a size that have not
-    // changed, stays where it is, since placing it again lays it out and moves it back into sight for nothing.
-    const Placement placement{point, screen, RectTransform().Size()};
+    // Aimed in every frame that runs: a balloon already placed for this target, in a parent and at a size that have
+    // not changed, stays where it is, since placing it again lays it out and moves it back into sight for nothing.
+    const Placement placement{target, screen, RectTransform().Size()};
     if (_placed == placement) {
         return;
     }
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    const Vector2 top(target.Center().x, target.YMax());
     // A point moved out of sight, as the map is dragged or zoomed out on a phone, leaves the balloon at the edge
     // nearest it with no arrow, which would point at whatever else stands there.
-    if (Object* shown = ArrowObject(_arrow)) {
-        shown->SetActive(screen.Contains(point));
-    }
-    if (_arrow == Arrow::None) {
-        PlaceAt(point);
+    const bool inSight = screen.Contains(top);
+    if (_askedArrow == Arrow::None) {
+        PlaceAt(top);
+    } else if (!inSight) {
+        ShowArrow(_askedArrow, false);
+        PlaceTip(target, _askedArrow, scale);
     } else {
-        const Vector2 anchor = ArrowAnchor(_arrow);
-        const float out = anchor.y == 0 ? kTipOut : -kTipOut;
-        PlaceAt(point + Vector2(0, out * scale), anchor);
+        // A balloon pushed back inside the screen points beside its target, and one that points from above at a
+        // button just below the tabs lies over them: another arrow reaches the target from where the balloon fits.
+        // Where none leaves them in sight, the first whose tip reaches the target will do.
+        std::optional<Arrow> reaches;
+        bool placed = false;
+        for (const Arrow each : ArrowsToTry(_askedArrow)) {
+            ShowArrow(each, true);
+            const Tip tip = PlaceTip(target, each, scale);
+            if (tip == Tip::Clear) {
+                placed = true;
+                break;
+            }
+            if (tip == Tip::OverKept && !reaches) {
+                reaches = each;
+            }
+        }
+        if (!placed) {
+            ShowArrow(reaches.value_or(_askedArrow), true);
+            PlaceTip(target, reaches.value_or(_askedArrow), scale);
+        }
     }
     // Before it opens it is not yet kept in sight, so that placement is not one to keep.
     if (IsOpenOrOpening()) {
-        _placed = Placement{point, screen, RectTransform().Size()};
+        _placed = placement;
     }
+}
+
+void KelvBalloon::ShowArrow(Arrow arrow, bool pointInSight) {
+    if (Object* shown = ArrowObject(_arrow); shown && _arrow != arrow) {
+        shown->SetActive(false);
+    }
+    _arrow = arrow;
+    if (Object* shown = ArrowObject(_arrow)) {
+        shown->SetActive(pointInSight);
+    }
+}
+
+KelvBalloon::Tip KelvBalloon::PlaceTip(const Rect& target, Arrow arrow, float scale) {
+    const Vector2 anchor = ArrowAnchor(arrow);
+    // From above the tip stands on the target's top edge, from below on its bottom edge.
+    const bool fromAbove = anchor.y == 0;
+    const Vector2 at(target.Center().x, fromAbove ? target.YMax() + kTipOut * scale : target.Y - kTipOut * scale);
+    PlaceAt(at, anchor);
+    const Object& parent = *Owner().Parent();
+    // Kept in sight, an opened balloon no longer has its pivot where it was put: pushed by more than half the tip's
+    // length, the tip no longer reaches its target.
+    const Vector2 asked = parent.RectTransform().ScreenToLocal(at);
+    if (glm::length(Vector2(Transform().LocalPosition()) - asked) > kTipOut / 2) {
+        return Tip::Misses;
+    }
+    const Rect own = RectTransform().ScreenRect();
+    if (!Inside(parent.RectTransform().ScreenRect().Expanded(kTipOut / 2 * scale), own)) {
+        return Tip::Misses;
+    }
+    const auto over = [&own](const Object* control) {
+        return control && control->IsActiveInHierarchy() && control->RectTransform().ScreenRect().Overlaps(own);
+    };
+    // Nor over the other balloons and windows open beside it.
+    const bool overAnother = std::ranges::any_of(parent.Children(), [&](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return child != &Owner() && dialog && dialog->IsOpenOrOpening() && over(child);
+    });
+    const bool overKept =
+        std::ranges::any_of(KeepsClearOf, [&](const ObjectRef& control) { return over(control.Get()); });
+    return overAnother || overKept ? Tip::OverKept : Tip::Clear;
 }
 
 void KelvBalloon::Close() {

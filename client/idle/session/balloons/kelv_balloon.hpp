@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/scene/event.hpp"
 #include "engine/ui/node.hpp"
 
@@ -29,8 +30,12 @@ public:
                       bool allowClosing);
 
     /// Moves the balloon so that the shown arrow's tip lands on the point, kept inside its parent; while the point lies
-    /// outside the window the arrow is hidden.
-    void PointAt(engine::Vector2 point);
+    /// outside the window the arrow is hidden. Where the arrow asked for cannot reach the point from inside the parent
+    /// and clear of `KeepsClearOf`, another of its arrows that can is shown instead: one pointing the same way first.
+    void PointAt(engine::Vector2 point) { PointAt(engine::Rect{point.x, point.y, 0, 0}); }
+    /// The same for what fills the rectangle, in the window's pixels: the middle of its top edge is pointed at from
+    /// above, of its bottom edge from below, so that the balloon covers it from neither side.
+    void PointAt(const engine::Rect& target);
     /// Closes with the closing animation, then runs the close action.
     void Close() override;
 
@@ -45,7 +50,8 @@ public:
     /// A reward's balloon gives way: it opens only where it covers no window and no other balloon of its container,
     /// beside the middle when it points at nothing, and otherwise waits until there is room. Set before `Init`.
     bool GivesWay = false;
-    /// Controls of the screen that such a balloon, moved aside, keeps clear of.
+    /// Controls of the screen that such a balloon, moved aside, keeps clear of, and that one that points points from
+    /// beside or from below rather than cover.
     std::vector<engine::ObjectRef> KeepsClearOf;
     /// Made, and waiting for room to open.
     bool IsWaiting() const { return _waiting; }
@@ -59,9 +65,15 @@ private:
     /// Where in its container it can open, its pivot in the container's units; none while it must wait.
     std::optional<engine::Vector2> FreePlace() const;
     void StartFading();
+    void ShowArrow(Arrow arrow, bool pointInSight);
+    /// Whether a tip put on its target reaches it, and whether the balloon then keeps clear of `KeepsClearOf` and of
+    /// the other balloons and windows open beside it.
+    enum class Tip { Clear, OverKept, Misses };
+    /// Puts the tip of the arrow on the target's edge, as near as the balloon stays inside its parent.
+    Tip PlaceTip(const engine::Rect& target, Arrow arrow, float scale);
 
     struct Placement {
-        engine::Vector2 Point;
+        engine::Rect Target;
         engine::Rect Parent;
         engine::Vector2 Size;
         bool operator==(const Placement&) const = default;
@@ -71,6 +83,7 @@ private:
     std::optional<engine::Vector2> _point;
     std::optional<Placement> _placed;
     Arrow _arrow = Arrow::None;
+    Arrow _askedArrow = Arrow::None;
     bool _allowClosing = true;
     bool _closing = false;
     bool _fadeOut = false;

@@ -118,30 +118,28 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }
 
-/// The balloon of something gained, which gives way to the windows and balloons already up, and keeps clear of the
-/// top bar, the tabs and the battle's corner and column.
-KelvBalloon& RewardBalloon(KelvSessionScene& scene) {
-    KelvBalloon& balloon = KelvBalloon::Create(scene.GenericContainer(), scene.Stack());
+std::string ProductName(const KelvRecipe& recipe) {
+    return KelvResource::Get(recipe.Produces).Name;
+}
+
+}  // namespace
+
+KelvBalloon& KelvSessionScene::ClearStandingBalloon() {
+    KelvBalloon& balloon = KelvBalloon::Create(GenericContainer(), Stack());
     balloon.GivesWay = true;
-    if (Object* topBar = scene.Owner().Find("TopBar")) {
+    if (Object* topBar = Owner().Find("TopBar")) {
         balloon.KeepsClearOf.emplace_back(*topBar);
     }
-    if (scene.Tabs) {
-        balloon.KeepsClearOf.emplace_back(scene.Tabs->Owner());
+    if (Tabs) {
+        balloon.KeepsClearOf.emplace_back(Tabs->Owner());
     }
-    for (const ObjectRef& battle : {scene.BattlePanel, scene.BattleTopLeft}) {
+    for (const ObjectRef& battle : {BattlePanel, BattleTopLeft}) {
         if (battle) {
             balloon.KeepsClearOf.push_back(battle);
         }
     }
     return balloon;
 }
-
-std::string ProductName(const KelvRecipe& recipe) {
-    return KelvResource::Get(recipe.Produces).Name;
-}
-
-}  // namespace
 
 void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
                                      const std::shared_ptr<const KelvRecipe>& recipeOpt,
@@ -167,7 +165,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
         if (!flag.Get()) {
             return;
         }
-        KelvBalloon& balloon = RewardBalloon(*this).Init(
+        KelvBalloon& balloon = ClearStandingBalloon().Init(
             fade, target.Point, arrow, std::move(icon), header, prefix + message, std::move(rows),
             [this] { PostCreateOrDismissBalloon(); }, true);
         if (target.Point && target.Tab) {
@@ -307,7 +305,7 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
             }
         };
     }
-    RewardBalloon(*this).Init(
+    ClearStandingBalloon().Init(
         FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
         prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
@@ -329,7 +327,7 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
                                " power, but you're already at the max.  Use one and then claim it by tapping it."
                          : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
     // A power that waits to be claimed stays up until it is read.
-    RewardBalloon(*this).Init(
+    ClearStandingBalloon().Init(
         !needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
         AtlasIcon(StructureType::Power), "Power: " + powerName, message, {}, [this] { PostCreateOrDismissBalloon(); },
         true);
@@ -340,7 +338,7 @@ void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
     if (TellsOfTimeAway()) {
         return;
     }
-    RewardBalloon(*this).Init(
+    ClearStandingBalloon().Init(
         FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
         [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message, {},
         [this] { PostCreateOrDismissBalloon(); }, true);
@@ -357,7 +355,7 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
         return;
     }
     const double m = SessionPlayer->ArenaMultiplier();
-    KelvBalloon& balloon = RewardBalloon(*this);
+    KelvBalloon& balloon = ClearStandingBalloon();
     balloon.Opened.Add(balloon, [] { Audio::Play("Audio_KelvAcquireAsset"); });
     balloon.Init(
         false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MoneyCache), "Arena Completed",
@@ -390,7 +388,7 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
 }
 
 void KelvSessionScene::PopMercenaryBalloon(double mercs) {
-    RewardBalloon(*this).Init(
+    ClearStandingBalloon().Init(
         false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp), "Inspire Mercenaries",
         "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!", {},
         [this] { PostCreateOrDismissBalloon(); }, true);
@@ -408,7 +406,7 @@ void KelvSessionScene::PopMercenaryBalloon(double mercs) {
 }
 
 void KelvSessionScene::PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& resourcesRaided) {
-    RewardBalloon(*this).Init(
+    ClearStandingBalloon().Init(
         false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::Market), "Market Raid",
         "You acquired the following resources from the market:",
         [resourcesRaided](Object& additional) {

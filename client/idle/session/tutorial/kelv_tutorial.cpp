@@ -54,13 +54,12 @@ private:
     std::function<bool()> _update;
 };
 
-std::optional<Vector2> PositionOf(const ButtonRef& button) {
+std::optional<Rect> RectOf(const ButtonRef& button) {
     if (!button || !button->Owner().IsActiveInHierarchy()) {
         return std::nullopt;
     }
     const RectTransform& rect = button->Owner().RectTransform();
-    const Rect screen = rect.FlatToScreen().Bounds(rect.LocalRect());
-    return Vector2(screen.X + screen.Width / 2, screen.Y + screen.Height);
+    return rect.FlatToScreen().Bounds(rect.LocalRect());
 }
 
 TerritoryIDType FindTerritory(const MapDetails& map, const std::string& name) {
@@ -183,7 +182,7 @@ void KelvTutorial::BuildSteps() {
                       .Launch = [this](StepComplete done) { return ShowContinuePlayingBalloon(std::move(done)); }});
 }
 
-std::optional<Vector2> KelvTutorial::TerritoryScreenPosition(TerritoryIDType terrID) const {
+std::optional<Rect> KelvTutorial::TerritoryScreenRect(TerritoryIDType terrID) const {
     if (!_root.MapRender) {
         return std::nullopt;
     }
@@ -191,8 +190,12 @@ std::optional<Vector2> KelvTutorial::TerritoryScreenPosition(TerritoryIDType ter
     const Rect world = _root.MapRender->GetBoundsWorld(std::span<const TerritoryIDType>(ids));
     const Vector2 a = _root.MapRender->MapCamera().MapToScreen({world.Min(), 0});
     const Vector2 b = _root.MapRender->MapCamera().MapToScreen({world.Max(), 0});
-    const Rect screen = Rect::FromMinMax(glm::min(a, b), glm::max(a, b));
-    return Vector2(screen.X + screen.Width / 2, screen.YMax());
+    return Rect::FromMinMax(glm::min(a, b), glm::max(a, b));
+}
+
+std::optional<Vector2> KelvTutorial::TerritoryScreenPosition(TerritoryIDType terrID) const {
+    const std::optional<Rect> screen = TerritoryScreenRect(terrID);
+    return screen ? std::optional(Vector2(screen->X + screen->Width / 2, screen->YMax())) : std::nullopt;
 }
 
 bool KelvTutorial::InSight(TerritoryIDType terrID) const {
@@ -217,14 +220,23 @@ bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
     return !balloon.IsAnimating() && _root.Owner().Get<AnimateUI>() == nullptr;
 }
 
-std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::function<std::optional<Vector2>()> position,
+std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::function<std::optional<Rect>()> position,
                                                                        int arrow, const std::string& header,
                                                                        const std::string& message,
                                                                        std::function<bool()> completed, double delay,
                                                                        StepComplete stepComplete) {
     Audio::Play("Audio_Balloon");
     KelvBalloon& made = KelvBalloon::Create(_root.GenericContainer(), _root.Stack());
-    made.Init(false, position(), static_cast<KelvBalloon::Arrow>(arrow), {}, header, message, {}, {}, false);
+    // It points from beside or below what it points at rather than lie over the tab buttons or the top bar.
+    if (_root.Tabs && _root.Tabs->TabButtonsRow) {
+        made.KeepsClearOf.push_back(_root.Tabs->TabButtonsRow);
+    }
+    if (Object* topBar = _root.Owner().Find("TopBar")) {
+        made.KeepsClearOf.emplace_back(*topBar);
+    }
+    const std::optional<Rect> first = position();
+    made.Init(false, first ? std::optional(Vector2(first->Center().x, first->YMax())) : std::nullopt,
+              static_cast<KelvBalloon::Arrow>(arrow), {}, header, message, {}, {}, false);
     Handle<KelvBalloon> balloon(made);
     return UpdateAction([this, balloon, position, completed, delay, stepComplete] {
         if (!balloon) {
@@ -238,7 +250,7 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
             balloon->Close();
             stepComplete(delay);
         } else if (ShouldPositionBalloon(*balloon)) {
-            if (const std::optional<Vector2> at = position()) {
+            if (const std::optional<Rect> at = position()) {
                 balloon->PointAt(*at);
             }
         }
@@ -246,7 +258,7 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::func
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerInstruction(StepComplete stepComplete) {
-    return LaunchPointing([this] { return TerritoryScreenPosition(_argentina); },
+    return LaunchPointing([this] { return TerritoryScreenRect(_argentina); },
                           static_cast<int>(KelvBalloon::Arrow::MidDown), "Welcome to Quorvel Idle!",
                           "Use armies, represented by the symbol ₳, to conquer territories.  Select Argentina now to "
                           "conquer it.",
@@ -254,7 +266,7 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerInstruction
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerBonus(StepComplete stepComplete) {
-    return LaunchPointing([this] { return TerritoryScreenPosition(Owns(_peru) ? _venezuela : _peru); },
+    return LaunchPointing([this] { return TerritoryScreenRect(Owns(_peru) ? _venezuela : _peru); },
                           static_cast<int>(KelvBalloon::Arrow::MidDown), "Capture South America",
                           "Now capture the rest of South America", [this] { return Owns(_peru) && Owns(_venezuela); },
                           6, std::move(stepComplete));
@@ -262,7 +274,7 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerBonus(StepC
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerMine(StepComplete stepComplete) {
     const TerritoryIDType mine = *ConquerableMineTerritory();
-    return LaunchPointing([this, mine] { return TerritoryScreenPosition(mine); },
+    return LaunchPointing([this, mine] { return TerritoryScreenRect(mine); },
                           static_cast<int>(KelvBalloon::Arrow::RightDown), "Capture a Mine",
                           "Conquer this mine and it will generate resources for you",
                           [this, mine] { return Owns(mine); }, 0.8, std::move(stepComplete));
@@ -270,17 +282,17 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchConquerMine(StepCo
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchSellResources(StepComplete stepComplete) {
     return LaunchPointing(
-        [this]() -> std::optional<Vector2> {
+        [this]() -> std::optional<Rect> {
             if (_root.Tabs->OreTabIsOpenAndVisible() && _root.OreTabBody) {
                 if (_root.OreTabBody->HasSelection()) {
-                    return PositionOf(_root.OreTabBody->SellButton());
+                    return RectOf(_root.OreTabBody->SellButton());
                 }
                 const auto rows = _root.OreTabBody->RowSelectButtons();
                 if (!rows.empty()) {
-                    return PositionOf(rows.front());
+                    return RectOf(rows.front());
                 }
             }
-            return PositionOf(_root.Tabs->ResourcesOreBtn);
+            return RectOf(_root.Tabs->ResourcesOreBtn);
         },
         static_cast<int>(KelvBalloon::Arrow::MidDown), "Sell Resources",
         "Sell the ore your mine generates for extra money (￦)", [this] { return HasSoldResources(); }, 0.8,
@@ -289,19 +301,19 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchSellResources(Step
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchUpgradeArmyCamp(StepComplete stepComplete) {
     return LaunchPointing(
-        [this]() -> std::optional<Vector2> {
+        [this]() -> std::optional<Rect> {
             if (_root.Tabs->ArmyCampTabIsOpenAndVisible() && _root.ArmyCampsBody) {
                 const auto rows = _root.ArmyCampsBody->RowUpgradeButtons();
                 for (const ButtonRef& button : rows) {
                     if (button && button->IsInteractable()) {
-                        return PositionOf(button);
+                        return RectOf(button);
                     }
                 }
                 if (!rows.empty()) {
-                    return PositionOf(rows.front());
+                    return RectOf(rows.front());
                 }
             }
-            return PositionOf(_root.Tabs->ArmyCampsBtn);
+            return RectOf(_root.Tabs->ArmyCampsBtn);
         },
         static_cast<int>(KelvBalloon::Arrow::LeftDown), "Upgrade Army Camp",
         "Use your money (￦) to upgrade your army camp to generate more armies (₳)", [this] { return AnyCampAbove1(); },
@@ -310,11 +322,11 @@ std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchUpgradeArmyCamp(St
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::ShowContinuePlayingBalloon(StepComplete stepComplete) {
     Audio::Play("Audio_Balloon");
-    KelvBalloon::Create(_root.GenericContainer(), _root.Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
-            "Continue conquering territories and see what you can discover!", {},
-            [done = std::move(stepComplete)] { done(0.8); }, true);
+    // It points at nothing, so it stands clear of the tabs, of whose page the last lesson may have left one open.
+    _root.ClearStandingBalloon().Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, {}, "Continue on your own",
+        "Continue conquering territories and see what you can discover!", {},
+        [done = std::move(stepComplete)] { done(0.8); }, true);
     return std::nullopt;
 }
 

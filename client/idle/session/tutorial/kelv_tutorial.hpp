@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/refs.hpp"
@@ -49,6 +50,8 @@ public:
     bool ShouldPositionBalloon(const KelvBalloon& balloon) const;
     /// Where a balloon aims for a territory: the middle of its top edge, in the window's pixels.
     std::optional<engine::Vector2> TerritoryScreenPosition(TerritoryIDType terrID) const;
+    /// The territory's bounds on the screen, in the window's pixels, y up.
+    std::optional<engine::Rect> TerritoryScreenRect(TerritoryIDType terrID) const;
 
     bool Active() const { return _active; }
     int StepIndex() const { return _stepIndex; }
@@ -62,7 +65,7 @@ private:
     void MoveOn();
     bool Owns(TerritoryIDType terrID) const;
     std::optional<TerritoryIDType> ConquerableMineTerritory() const;
-    std::optional<UpdateAction> LaunchPointing(std::function<std::optional<engine::Vector2>()> position, int arrow,
+    std::optional<UpdateAction> LaunchPointing(std::function<std::optional<engine::Rect>()> position, int arrow,
                                                const std::string& header, const std::string& message,
                                                std::function<bool()> completed, double delay,
                                                StepComplete stepComplete);

@@ -131,8 +131,9 @@ void HelpScene::Build() {
                                    "more Quorvel Classic, this explains how to install the Quorvel Classic app and "
                                    "synchronize your account between the two apps.");
     });
-    PrivacyPolicyBtn->Clicked.Add(
-        *this, [this] { AlertVM::DoPopup(Stack(), PrivacyPolicy::Text(Deployment().SupportEmail)); });
+    PrivacyPolicyBtn->Clicked.Add(*this, [this] {
+        AlertVM::DoPopup(Stack(), PrivacyPolicy::Text(Deployment().SupportEmail, Deployment().ServerSendsMail));
+    });
     LinkTo(*TermsOfServiceBtn, "/TermsOfService");
     LinkTo(*KelvFAQBtn, ZkUtility::WikiURL("Quorvel Idle FAQ"));
     LinkTo(*WikiBtn1, ZkUtility::WikiURL(std::nullopt));

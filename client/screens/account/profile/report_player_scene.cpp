@@ -79,7 +79,8 @@ void ReportPlayerScene::SendClicked() {
                                  // tells the player.
                                  reply.ThrowIfError();
                                  AlertVM::DoPopup(Stack(),
-                                                  "Thank you. The server's operator will look at your report.");
+                                                  "Thank you. The operator, or a player they trust to sort "
+                                                  "reports, will look at your report.");
                                  Close();
                              })));
 }

@@ -1,5 +1,6 @@
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@
 #include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/app/windows_in_sight.hpp"
+#include "tests/support/driver/at_both_sizes.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -35,7 +38,15 @@ namespace {
 
 using namespace engine;
 
-struct ABattleEnd : testing::Test, test::TestApp {
+/// The end of a battle on a device at the suite's size: a desktop's or a phone's held upright.
+struct ABattleEnd : testing::TestWithParam<ScreenInfo>, test::TestApp {
+    ABattleEnd() : TestApp(GetParam()) {}
+
+    /// The pictures of a phone's run are named apart from those of the desktop's.
+    static std::string Named(const std::string& name) {
+        return GetParam().Size.x < GetParam().Size.y ? name + "-on-a-phone" : name;
+    }
+
     /// Signed in, against a server that says that this device holds the latest Idle data, which the rewards need:
     /// the first level, with the end of a battle won in first place open over it once the server has answered.
     KelvSessionScene& EndABattleInFirstPlace() {
@@ -85,13 +96,36 @@ struct ABattleEnd : testing::Test, test::TestApp {
         return shown;
     }
 
+    /// Closes each window of the level as it opens, the first looked at at both sizes as `shot`, and names them in the
+    /// order they opened; fails where two stand open at once.
+    std::vector<std::string> WindowsInTurn(KelvSessionScene& scene, const std::string& shot) {
+        return test::CloseWindowsInTurn(scene.GenericContainer(), [&, first = true](Dialog& window) mutable {
+            if (std::exchange(first, false)) {
+                test::LookAtEachSize(*this, test::kBothSizes, "The first of the windows", Named(shot),
+                                     {.Rest = [this] { Settle(); }, .Then = GetParam()});
+            }
+            std::string name = dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
+                               : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
+                                                                                   : window.Owner().Name();
+            if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
+                name = "artifact";
+                Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+                Click(info->DoneBtn);
+            } else {
+                Press(KeyCode::Escape);
+            }
+            Settle();
+            return name;
+        });
+    }
+
     test::FakeServer Server;
 
 private:
     std::int64_t _nextToast = 100;
 };
 
-TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder) {
+TEST_P(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder) {
     Click(Shown<MainMenuScene>().KelvBtn);
     Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
     Settle();
@@ -110,7 +144,7 @@ TEST_F(ABattleEnd, OpensFromTheTabsWithTheRankTheyGiveTheNewerInPlaceOfTheOlder)
 
 // First place pays an epic artifact, and its battle points a first artifact of theirs: each is shown as a prize, not
 // behind a lock, and the artifacts are shown however the dialog is closed.
-TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClosedByEscape) {
+TEST_P(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClosedByEscape) {
     KelvSessionScene& scene = EndABattleInFirstPlace();
     const KelvBattleEndDialog& end = Shown<KelvBattleEndDialog>();
     ASSERT_TRUE(end.BattlePointsLabel->Text().starts_with("You earned")) << end.BattlePointsLabel->Text();
@@ -121,8 +155,8 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
     EXPECT_EQ(icons.size(), 2U) << "first place's artifact, and the first battle points' artifact";
     EXPECT_THAT(icons, testing::Not(testing::Contains("lock")));
     EXPECT_EQ(end.ClaimBtn->Text(), "Claim Artifact");
-    test::LookAtEachSize(*this, test::kBothSizes, "The battle's end", "idle-battle-end",
-                         {.Rest = [this] { Settle(); }});
+    test::LookAtEachSize(*this, test::kBothSizes, "The battle's end", Named("idle-battle-end"),
+                         {.Rest = [this] { Settle(); }, .Then = GetParam()});
 
     Press(KeyCode::Escape);
     Settle();
@@ -134,6 +168,7 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
         shown.push_back(info->Artifact().Rarity);
         // The sand over a new artifact goes by itself after a while; then it is claimed.
         Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
+        test::SaveAsShown(*this, "idle-battle-end-artifact-" + std::to_string(shown.size()));
         Click(info->DoneBtn);
         Settle();
         ASSERT_LE(shown.size(), 2U);
@@ -143,53 +178,31 @@ TEST_F(ABattleEnd, ShowsTheRewardsOfFirstPlaceAsPrizesAndTheArtifactEvenWhenClos
 
 // Back from hours away into a battle that ended in first place: the time away, the battle's end and its two
 // artifacts each open alone at either size, one after the other in the order they came, and none is lost.
-TEST_F(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
+TEST_P(ABattleEnd, AndTheTimeAwayOpenOneAtATimeInTheOrderTheyCame) {
     KelvSessionScene& scene = OpenLevelOneSignedIn();
     scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
     KelvSceneHost(scene).OpenBattleEndDialog(1);
     Settle();
     Server.AnswerAll();
     Settle();
-    const auto windowsInSight = [&scene] {
-        std::vector<const Dialog*> open;
-        for (const Dialog* dialog : scene.GenericContainer().GetAllInChildren<Dialog>()) {
-            if (dialog->IsModal && dialog->IsOpenOrOpening() && dialog->Owner().IsActiveInHierarchy()) {
-                open.push_back(dialog);
-            }
-        }
-        return open;
-    };
-    std::vector<std::string> seen;
-    while (seen.size() < 6) {
-        const std::vector<const Dialog*> open = windowsInSight();
-        if (open.empty()) {
-            break;
-        }
-        ASSERT_EQ(open.size(), 1U) << "windows at once after " << testing::PrintToString(seen);
-        const Dialog& window = *open.front();
-        if (seen.empty()) {
-            test::LookAtEachSize(*this, test::kBothSizes, "The time away over the battle's end", "idle-windows-in-turn",
-                                 {.Rest = [this] { Settle(); }});
-        }
-        if (const auto* info = dynamic_cast<const KelvArtifactInfoDialog*>(&window)) {
-            seen.emplace_back("artifact");
-            Advance(static_cast<int>(KelvArtifactInfoDialog::kFailsafeSeconds * 1000) + 500);
-            Click(info->DoneBtn);
-        } else {
-            seen.emplace_back(dynamic_cast<const IdleTimeDialog*>(&window)        ? "time away"
-                              : dynamic_cast<const KelvBattleEndDialog*>(&window) ? "battle end"
-                                                                                  : window.Owner().Name());
-            Press(KeyCode::Escape);
-        }
-        Settle();
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+    EXPECT_EQ(WindowsInTurn(scene, "idle-windows-in-turn"),
+              (std::vector<std::string>{"time away", "battle end", "artifact", "artifact"}));
+}
+
+// The time away that comes while the battle's end is open waits for it, rather than open over it, and opens before
+// the artifacts that the end brings after it.
+TEST_P(ABattleEnd, OpenKeepsTheTimeAwayThatCameAfterItWaitingItsTurn) {
+    KelvSessionScene& scene = EndABattleInFirstPlace();
+    scene.OpenIdleTimeDialog(TimeSpan::FromHours(2), 1200, 40);
+    Settle();
+    EXPECT_EQ(WindowsInTurn(scene, "idle-battle-end-before-the-time-away"),
+              (std::vector<std::string>{"battle end", "time away", "artifact", "artifact"}));
 }
 
 // First place earns two achievements at once, whose notices come while the battle's end is open: they stand clear of
 // it and of the artifacts' windows after it at either size, rather than over its rank and its rewards, and each is
 // shown in the end.
-TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
+TEST_P(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
     NoticeEachAchievement();
     KelvSessionScene& scene = EndABattleInFirstPlace();
     // The achievements that the rewards bring are sent once the battle's end has paid them.
@@ -236,9 +249,9 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
         Ui.Resize(size.Screen);
         Settle();
         noticesStandClear(size.Name, true);
-        test::SaveAsShown(*this, "idle-battle-end-achievements");
+        test::SaveAsShown(*this, Named("idle-battle-end-achievements"));
     }
-    Ui.Resize(test::kDesktopScreen);
+    Ui.Resize(GetParam());
     Settle();
 
     Press(KeyCode::Escape);
@@ -252,6 +265,8 @@ TEST_F(ABattleEnd, LeavesTheNoticesOfTheAchievementsOfFirstPlaceClearOfIt) {
     EXPECT_THAT(seen, testing::UnorderedElementsAre(testing::HasSubstr("Finish an Idle Battle"),
                                                     testing::HasSubstr("Rank 1st in an Idle Battle")));
 }
+
+QUORVEL_AT_BOTH_SIZES(ABattleEnd);
 
 }  // namespace
 }  // namespace quorvel

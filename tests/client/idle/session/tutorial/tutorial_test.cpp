@@ -12,6 +12,7 @@
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -19,7 +20,6 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/animate_ui.hpp"
-#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -32,7 +32,6 @@
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
-#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -478,18 +477,7 @@ TEST_P(ALevelOneTutorialAtEachSize, LeavesNoLessonBalloonBehindWhenTheLevelIsLef
     Advance(2000);
     Settle();
     ASSERT_EQ(Showing<KelvSessionScene>(), nullptr) << "the back button left the level";
-    std::vector<std::string> left;
-    for (const SceneController* controller : SceneControllers::All()) {
-        for (const Object* layer : {&controller->SceneContainer(), &controller->PersistantDialogs(),
-                                    &controller->ModalContainer(), &controller->Overlays()}) {
-            for (const KelvBalloon* balloon : layer->GetAllInChildren<KelvBalloon>()) {
-                if (balloon->Owner().IsActiveInHierarchy()) {
-                    left.push_back(balloon->Header->Text());
-                }
-            }
-        }
-    }
-    EXPECT_THAT(left, testing::IsEmpty());
+    EXPECT_THAT(test::IdleBalloonsShowing(), testing::IsEmpty());
 }
 
 // The level won stands alone over one darkening of the map: no lesson's balloon stays, or comes, above the victory's
@@ -546,13 +534,7 @@ TEST_P(ALevelOneTutorialAtEachSize, TeachesTheFirstLevelAgainAfterAnAscend) {
     Click(first.CloseBtn);
     Settle();
     // Every level of the path won since, with the AP that the ascend costs.
-    KelvPlayer& player = KelvPlayerVM::Current();
-    for (const KelvLevelInfo& level : KelvLevelInfo::Path(false)) {
-        player.Levels[level.ID].TimesWon = 1;
-    }
-    player.HighestLevelWon = KelvLevelInfo::Path(false).back().ID;
-    player.AvailableAP = KelvPlayer::APToAscend + 10;
-    KelvPlayerVM::Save("Test", true);
+    test::WinThePathWithTheAPToAscend();
     KelvMainMenu& menu = Shown<KelvMainMenu>();
     menu.Refresh();
     Settle();
@@ -603,6 +585,93 @@ TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheLessonsTerritoryOnlyWhileItIsInSi
 
     frame("Argentina");
     EXPECT_TRUE(welcome.MidDownArrow->IsActiveSelf()) << "back in sight";
+}
+
+// The closing balloon, which points at nothing, opened in the middle of the screen over the tabs of the page that the
+// last lesson left open, and on a phone over every tab button: it opens clear of the tabs, whose buttons take taps.
+TEST_P(ALevelOneTutorialAtEachSize, OpensItsClosingBalloonClearOfTheTabsOfAnOpenPage) {
+    KelvSessionScene& scene = OpenLevelOne();
+    WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    scene.Tutorial()->AbortIfRunning();
+    Settle();
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(1000);
+    scene.Tutorial()->ShowContinuePlayingBalloon([](double) {});
+    Advance(1000);
+    ASSERT_EQ(scene.Balloons().size(), 1u);
+    const KelvBalloon& closing = *scene.Balloons().front();
+    EXPECT_EQ(closing.Header->Text(), "Continue on your own");
+    EXPECT_FALSE(closing.RectTransform().ScreenRect().Overlaps(scene.Tabs->Owner().RectTransform().ScreenRect()));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(*this, "idle-tutorial-closing-balloon-over-a-page");
+    Click(scene.Tabs->APBtn);
+    Settle();
+    EXPECT_TRUE(scene.Tabs->APBtnSelected->IsActiveSelf()) << "the tab took the tap";
+}
+
+// The lesson of the camp's upgrade, on the camps' page, stood pushed back inside the screen with its arrow beside the
+// button it points at, and on a phone over the tab buttons: its arrow reaches the button at either size, from below
+// on a phone, where the tabs stay in sight.
+TEST_P(ALevelOneTutorialAtEachSize, PointsAtTheCampsUpgradeFromWhereItsArrowReachesItAndTheTabsShow) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    // The lessons before it done: South America and a mine taken, the mine upgraded.
+    const auto ownsAMine = [&] {
+        return std::ranges::any_of(player.AssetsOwned, [](const auto& owned) {
+            return dynamic_cast<const KelvAssetMine*>(owned.second.get()) != nullptr;
+        });
+    };
+    const TerritoryIDType needed[] = {Named(scene, "Argentina"), Named(scene, "Peru"), Named(scene, "Venezuela")};
+    for (int round = 0;
+         round < 10 && !(ownsAMine() && std::ranges::all_of(needed, [&](auto t) { return player.Owns(t); })); ++round) {
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (player.CanConquer(t, true)) {
+                player.Armies += scene.Session->ActualTerritoryCost(t);
+                player.ConquerTerritory(t, false, 0);
+            }
+        }
+    }
+    ASSERT_TRUE(ownsAMine());
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
+            mine->SetLevel(2);
+        }
+    }
+    player.Money = 1e6;
+    scene.MarkDirty("Test");
+    WaitForBalloon(scene, "Upgrade Army Camp");
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(1000);
+    KelvBalloon& lesson = *scene.Balloons().front();
+    ASSERT_EQ(lesson.Header->Text(), "Upgrade Army Camp");
+    const KelvTabBodyArmyCampRow* row = nullptr;
+    for (const KelvTabBodyArmyCampRow* each : scene.Owner().GetAllInChildren<KelvTabBodyArmyCampRow>()) {
+        if (each->Owner().IsActiveInHierarchy() && !row) {
+            row = each;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const Rect button = row->UpgradeBtn->Owner().RectTransform().ScreenRect();
+    const Object* arrow = nullptr;
+    for (const ObjectRef& each : {lesson.LeftDownArrow, lesson.MidDownArrow, lesson.RightDownArrow,
+                                  lesson.TopRightUpArrow, lesson.TopLeftUpArrow}) {
+        if (each->IsActiveSelf()) {
+            arrow = each.Get();
+        }
+    }
+    ASSERT_NE(arrow, nullptr) << "the lesson shows an arrow";
+    const Vector2 tip = arrow->RectTransform().ScreenRect().Center();
+    EXPECT_GE(tip.x, button.X) << "the arrow stands left of the button";
+    EXPECT_LE(tip.x, button.XMax()) << "the arrow stands right of the button";
+    // On a phone the page leaves room below the button; on a desktop neither below nor above it has room for the
+    // whole balloon, which then stands above it, reaching the tabs' lower edge.
+    if (GetParam().Size.x < GetParam().Size.y) {
+        EXPECT_FALSE(
+            lesson.RectTransform().ScreenRect().Overlaps(scene.Tabs->TabButtonsRow->RectTransform().ScreenRect()))
+            << "the lesson lies over the tab buttons";
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    }
+    test::SaveAsShown(*this, "idle-tutorial-camp-lesson-on-its-page");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ALevelOneTutorialAtEachSize,
