@@ -80,6 +80,8 @@ struct Call {
     bool KeptOnly = false;
     /// What the message worked out ahead, while it is worked out and at its commit; null when nothing was.
     WorkedAhead* Ahead = nullptr;
+    /// Set once a message worked out ahead ended where it stood (`EndOfWorkAhead`).
+    bool EndedAhead = false;
     /// What the message has paid, kept across the tries of its commit.
     Spent* Paid = nullptr;
     /// Run at the end of each read that the message makes, inside it, once its work is done: the reply's extras are
@@ -101,6 +103,13 @@ struct Call {
 struct EncodedAnswer {
     Bytes Encoded;
 };
+
+/// Thrown by a message worked out ahead of its commit to end where it stands: once it has kept what it did for the
+/// commit, whose to run the rest of the handler is, or where it is to be worked out again later. It ends the message's
+/// read as one that went well, unanswered, and is no `std::exception`, so that nothing on its way takes it for a
+/// failure: every message that plays a turn ends so ahead of its commit, and a failure's way out, each catch along it
+/// throwing again and the last making an error reply, took several times what the unwinding alone takes.
+struct EndOfWorkAhead {};
 
 /// Thrown by `Call::BeforeHashing` when the message is to be answered again where passwords are hashed.
 struct HashingDeferred : std::exception {

@@ -105,7 +105,15 @@ void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
         });
     } else {
         const auto read = [&](Transaction& db) {
-            work(db);
+            try {
+                work(db);
+            } catch (const EndOfWorkAhead&) {
+                if (!call.WorkingAhead) {
+                    throw;
+                }
+                call.EndedAhead = true;
+                return;
+            }
             if (call.AtReadsEnd) {
                 call.AtReadsEnd();
             }

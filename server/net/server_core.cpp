@@ -156,6 +156,10 @@ public:
         BinaryIO answer = BinaryIO::Writer(context.Header.Version);
         try {
             _core.Handlers.Handle(call, arguments, answer);
+            if (call.EndedAhead) {
+                // Nobody reads what a message worked out ahead answers: its commit answers it.
+                return std::nullopt;
+            }
         } catch (const HashingDeferred&) {
             _extras.reset();
             Deferred = true;
@@ -580,6 +584,8 @@ void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
                            {.MayHash = false, .WorkingAhead = true, .Ahead = message->Ahead.get()});
     } catch (const std::exception&) {
         // The commit works it out again, and answers it.
+    } catch (const EndOfWorkAhead&) {
+        // Ended outside a transaction's handler, which takes it: as above.
     }
     if (message->Ahead->Later(
             [this, message] { boost::asio::post(Turns, [this, message] { WorkOutAhead(message); }); })) {

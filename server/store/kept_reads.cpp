@@ -60,6 +60,15 @@ std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest
 }
 
 void KeptReads::KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom) {
+    {
+        // Every write signs in again inside its own transaction, and almost always reads what is kept already: that
+        // is told under the readers' lock, which the store's one writer then need not wait for the readers to give.
+        const std::shared_lock lock(_mutex);
+        const auto kept = _signIns.find(digest);
+        if (kept != _signIns.end() && kept->second == signIn) {
+            return;
+        }
+    }
     const std::unique_lock lock(_mutex);
     const auto account = _accounts.find(signIn.ID.GetValue());
     if (!MayKeep(account == _accounts.end() ? nullptr : &account->second, 0, readFrom)) {

@@ -53,6 +53,8 @@ public:
         /// When the token was given and last noted as used, in ticks.
         std::int64_t Created = 0;
         std::int64_t LastUsed = 0;
+
+        bool operator==(const SignIn&) const = default;
     };
 
     /// What else is kept of an account, each a value of its own type. `NoToasts` is kept only while none waits, and

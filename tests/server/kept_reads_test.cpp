@@ -874,11 +874,17 @@ TEST_F(KeptProfiles, EveryKindOfWriterOfWhatAProfileShowsShowsAtTheNextRead) {
     const GameIDType game = Create(bob, {InviteOf(bob), InviteOf(ann)});
     ASSERT_EQ(ProfileOf(ann, ann).NumberOfGamesInMD, idle.NumberOfGamesInMD) << "an invitation is no game in progress";
     ASSERT_TRUE(Kept(ann));
+    // The creator's seat is the same before and after the game begins: only the game's own state tells him.
+    const FullProfileData waiting = ProfileOf(bob, bob);
+    ASSERT_TRUE(Kept(bob));
     Accept(ann, game);
     ASSERT_EQ(StateOf(ann, game), GameState::Playing);
     const FullProfileData playing = ProfileOf(ann, ann);
     EXPECT_EQ(playing.NumberOfGamesInMD + playing.NumberOfGamesInRT,
               idle.NumberOfGamesInMD + idle.NumberOfGamesInRT + 1);
+    const FullProfileData begun = ProfileOf(bob, bob);
+    EXPECT_EQ(begun.NumberOfGamesInMD + begun.NumberOfGamesInRT,
+              waiting.NumberOfGamesInMD + waiting.NumberOfGamesInRT + 1);
     // A row of any other table that profiles show, written by a statement of its own.
     ASSERT_TRUE(Kept(ann));
     Core().Db.Write([&](server::Transaction& db) {

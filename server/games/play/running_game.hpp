@@ -54,7 +54,7 @@ struct GameChange {
         if (_call.WorkingAhead) {
             Require(_ahead != nullptr, ErrorTypes::ServerError);
             _ahead->Keep(Store, std::move(Game));
-            throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
+            throw EndOfWorkAhead();
         }
         // What was worked out ahead was encoded there too, so that the writer only writes it.
         const DecodedGame* const ahead = WorkedOut ? _ahead->DecodedAfter().get() : nullptr;

@@ -64,8 +64,9 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     {
         const std::scoped_lock guard(line->Guard);
         if (line->Working) {
+            // Worked out again once that one is queued (`Later`).
             _waitingFor = std::move(line);
-            throw ServerException(ErrorTypes::ServerError, "Another message of the game is being worked out");
+            throw EndOfWorkAhead();
         }
         line->Working = true;
         record = line->Record;

@@ -8,18 +8,31 @@
 namespace quorvel::server {
 
 std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan record, std::int64_t version) {
-    const std::scoped_lock lock(_mutex);
-    const auto found = _byGame.find(game);
-    if (found == _byGame.end()) {
-        return nullptr;
+    // The stored forms are compared outside the lock: they are some kilobytes each, and every read of every game
+    // compares one. The game held keeps its record while it is compared, even if another takes its place meanwhile.
+    std::shared_ptr<const DecodedGame> decoded;
+    const StoredRecord* kept = nullptr;
+    {
+        const std::scoped_lock lock(_mutex);
+        const auto found = _byGame.find(game);
+        if (found == _byGame.end()) {
+            return nullptr;
+        }
+        decoded = found->second->Decoded;
+        kept = found->second->Record;
     }
-    const StoredRecord& kept = *found->second->Record;
-    if (kept.Version != version || !std::ranges::equal(kept.Record, record)) {
+    if (kept->Version != version || !std::ranges::equal(kept->Record, record)) {
         // Written since, here or by another process: the decode that follows takes its place.
         return nullptr;
     }
-    _order.splice(_order.begin(), _order, found->second);
-    return found->second->Decoded;
+    {
+        const std::scoped_lock lock(_mutex);
+        // Most lately read first, unless it was let go or replaced meanwhile.
+        if (const auto found = _byGame.find(game); found != _byGame.end() && found->second->Decoded == decoded) {
+            _order.splice(_order.begin(), _order, found->second);
+        }
+    }
+    return decoded;
 }
 
 void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,

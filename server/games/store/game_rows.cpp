@@ -84,34 +84,30 @@ GameIDType GameRows::NextID() {
 
 void GameRows::Put(const GameRow& row) {
     const GameInfo& info = row.Listing;
-    const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
-    _db.Execute(
-        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record, "
-        "version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
-        "name = excluded.name, last_turn = excluded.last_turn, ended = excluded.ended, "
-        "open_seats = excluded.open_seats, listing = excluded.listing, record = excluded.record, "
-        "version = excluded.version",
-        {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
-         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats,
-         SerializeBinaryHelper(info, static_cast<std::uint16_t>(row.Record.Version)), row.Record.Record,
-         row.Record.Version});
-    // Written without reading it first: a write that read it would meet, on PostgreSQL, every other commit that
-    // moved the timers of a game whose row lies on the same page of its index.
-    _db.Execute(
-        "INSERT INTO game_wakes (game, wake) VALUES (?, ?) ON CONFLICT (game) DO UPDATE SET wake = excluded.wake",
-        {Id(info.GameID), Ticks(row.Wake)});
+    const bool onPostgres = _db.OnPostgres();
     // Most changes of a game change one seat or none, so only the members that changed are written: a turn's
-    // commits are written one after another by the store's one writer. The game's state and name as they were come
-    // with its members, for the profiles that show them.
+    // commits are written one after another by the store's one writer. The game's state and name as they were, read
+    // before the row is written, come with its members, for the profiles that show them.
     std::vector<GameMember> readBefore;
     std::optional<std::pair<int, std::string>> was;
+    // On SQLite the timers' row comes too, so that a change that leaves when they are due, as most commits of orders
+    // do, does not write it again. PostgreSQL's writes never read it (below).
+    bool wakeKept = false;
     {
         Rows rows = _db.Query(
-            "SELECT m.account, m.state, m.team, m.waiting, m.seen_end, g.state, g.name FROM games g "
-            "LEFT JOIN game_members m ON m.game = g.id WHERE g.id = ? ORDER BY m.account",
+            onPostgres ? "SELECT m.account, m.state, m.team, m.waiting, m.seen_end, g.state, g.name FROM games g "
+                         "LEFT JOIN game_members m ON m.game = g.id WHERE g.id = ? ORDER BY m.account"
+                       : "SELECT m.account, m.state, m.team, m.waiting, m.seen_end, g.state, g.name, w.game, w.wake "
+                         "FROM games g LEFT JOIN game_members m ON m.game = g.id LEFT JOIN game_wakes w ON "
+                         "w.game = g.id WHERE g.id = ? ORDER BY m.account",
             {Id(info.GameID)});
         while (rows.executeStep()) {
             was.emplace(rows.getColumn(5).getInt(), rows.getColumn(6).getString());
+            if (!onPostgres) {
+                const Column wake = rows.getColumn(8);
+                wakeKept = !rows.getColumn(7).isNull() &&
+                           (wake.isNull() ? !row.Wake : row.Wake && wake.getInt64() == row.Wake->Ticks());
+            }
             if (!rows.getColumn(0).isNull()) {
                 readBefore.push_back({.Account = PlayerIDType(rows.getColumn(0).getInt()),
                                       .State = static_cast<GamePlayerState>(rows.getColumn(1).getInt()),
@@ -120,6 +116,29 @@ void GameRows::Put(const GameRow& row) {
                                       .SeenEnd = rows.getColumn(4).getInt() != 0});
             }
         }
+    }
+    const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
+    const Bytes listing = SerializeBinaryHelper(info, static_cast<std::uint16_t>(row.Record.Version));
+    if (was) {
+        _db.Execute(
+            "UPDATE games SET state = ?, name = ?, last_turn = ?, ended = ?, open_seats = ?, listing = ?, record = ?, "
+            "version = ? WHERE id = ?",
+            {std::int64_t{static_cast<int>(info.State)}, info.Name, info.LastTurnTime.Ticks(), Ticks(row.Ended),
+             openSeats, listing, row.Record.Record, row.Record.Version, Id(info.GameID)});
+    } else {
+        _db.Execute(
+            "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record, "
+            "version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator),
+             row.Created.Ticks(), info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, listing, row.Record.Record,
+             row.Record.Version});
+    }
+    // Written without reading it first on PostgreSQL: a write that read it would meet there every other commit
+    // that moved the timers of a game whose row lies on the same page of its index.
+    if (!wakeKept) {
+        _db.Execute(
+            "INSERT INTO game_wakes (game, wake) VALUES (?, ?) ON CONFLICT (game) DO UPDATE SET wake = excluded.wake",
+            {Id(info.GameID), Ticks(row.Wake)});
     }
     const std::vector<GameMember> before = std::move(readBefore);
     // A profile counts its player's games in progress, by their pace, which a game keeps from its creation, and
@@ -165,12 +184,17 @@ void GameRows::Put(const GameRow& row) {
         if (std::ranges::any_of(before, [&](const GameMember& was) { return same(was, member); })) {
             continue;
         }
+        // A seat read above is written in place; one that was not there may have been written since by another.
+        const bool seated =
+            std::ranges::any_of(before, [&](const GameMember& was) { return was.Account == member.Account; });
         _db.Execute(
-            "INSERT INTO game_members (account, game, state, team, waiting, seen_end) VALUES (?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (account, game) DO UPDATE SET state = excluded.state, team = excluded.team, "
-            "waiting = excluded.waiting, seen_end = excluded.seen_end",
-            {Id(member.Account), Id(info.GameID), std::int64_t{static_cast<int>(member.State)}, Id(member.Team),
-             std::int64_t{member.Waiting}, std::int64_t{member.SeenEnd}});
+            seated ? "UPDATE game_members SET state = ?, team = ?, waiting = ?, seen_end = ? WHERE account = ? AND "
+                     "game = ?"
+                   : "INSERT INTO game_members (state, team, waiting, seen_end, account, game) VALUES (?, ?, ?, "
+                     "?, ?, ?) ON CONFLICT (account, game) DO UPDATE SET state = excluded.state, team = "
+                     "excluded.team, waiting = excluded.waiting, seen_end = excluded.seen_end",
+            {std::int64_t{static_cast<int>(member.State)}, Id(member.Team), std::int64_t{member.Waiting},
+             std::int64_t{member.SeenEnd}, Id(member.Account), Id(info.GameID)});
     }
 }
 

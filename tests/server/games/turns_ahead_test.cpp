@@ -135,7 +135,7 @@ TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread)
     auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
     begin(*ann);
     auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
-    EXPECT_THROW(begin(*bob), ServerException);
+    EXPECT_THROW(begin(*bob), server::EndOfWorkAhead);
     int again = 0;
     EXPECT_TRUE(bob->Later([&] { ++again; }));
     EXPECT_EQ(again, 0);
@@ -159,8 +159,8 @@ TEST_F(TurnsAhead, MessagesWaitingForTheirGameAreEachWorkedOutThoughTheOneTheyWa
     begin(*ann);
     auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
     auto cat = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
-    EXPECT_THROW(begin(*bob), ServerException);
-    EXPECT_THROW(begin(*cat), ServerException);
+    EXPECT_THROW(begin(*bob), server::EndOfWorkAhead);
+    EXPECT_THROW(begin(*cat), server::EndOfWorkAhead);
     int bobAgain = 0;
     int catAgain = 0;
     EXPECT_TRUE(bob->Later([&] { ++bobAgain; }));
