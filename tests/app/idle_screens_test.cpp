@@ -23,6 +23,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
@@ -38,6 +39,7 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -414,6 +416,52 @@ TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
     };
     check();
     Look("small-territories");
+    // Tapped along each shrunk number, the map takes the tap as one on the number's territory: it is inspected, or
+    // taken where the player can take it. The panel that the tap opens is closed by its button before the next.
+    {
+        KelvSessionScene& scene = Scene();
+        MapRenderRoot& map = *scene.MapRender;
+        const float charWidth = map.ArmyNumbers()->CurrentCharWidth();
+        const float z = map.Objects()->MapAverageZ();
+        std::vector<std::pair<TerritoryIDType, engine::Vector2>> places;
+        for (const auto& mesh : map.ArmyNumbers()->TerritoryNumbers().Meshes()) {
+            for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+                if (number.CurrentlyDisplaying.TotalItems() == 0 ||
+                    number.FittedCharWidth(number.CurrentlyDisplaying, charWidth) >= charWidth) {
+                    continue;
+                }
+                const TerritorySvgObjectVM* own = map.TerritoryAtScreenPoint(
+                    map.MapCamera().MapToScreen({number.MiddlePoint.x, number.MiddlePoint.y, number.MiddlePoint.z}));
+                const engine::Rect box = number.Box(charWidth);
+                const engine::Vector2 drawn = number.DrawnAt();
+                for (const float along : {0.1f, 0.5f, 0.9f}) {
+                    if (own) {
+                        places.emplace_back(own->TerritoryID,
+                                            map.MapCamera().MapToScreen(
+                                                {drawn.x + box.X + box.Width * along, drawn.y + box.Center().y, z}));
+                    }
+                }
+            }
+        }
+        int tapped = 0;
+        for (const auto& [territory, point] : places) {
+            const engine::Object* hit = engine::HitTest(point);
+            if (!hit || hit->Name() != "MapArea") {
+                continue;
+            }
+            Ui.ClickAt(point);
+            Rest();
+            const auto* inspect = FirstShowing<KelvTabBodyInspect>(scene);
+            EXPECT_TRUE((inspect && inspect->Territory() == territory) || scene.SessionPlayer->Owns(territory))
+                << territory.ToString() << ": the tap on its number went elsewhere";
+            ++tapped;
+            if (Shows(Tabs().CloseTabsBtn)) {
+                Ui.Click(Tabs().CloseTabsBtn);
+                Rest();
+            }
+        }
+        EXPECT_GT(tapped, 0) << "no shrunk number lay open to a tap";
+    }
     for (const test::LookSize& size : test::kBothSizes) {
         Ui.Resize(size.Screen);
         check();
