@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,46 @@ inline double ResidentMegabytes(pid_t pid) {
         }
     }
     return 0;
+}
+
+/// What the threads of a process have used so far: the processor, and how often they left their core, by their own
+/// wait or the scheduler's, and moved to another. Threads that have ended count no more.
+struct ProcessTime {
+    double CpuSeconds = 0;
+    double Switches = 0;
+    double Migrations = 0;
+
+    ProcessTime operator-(const ProcessTime& before) const {
+        return {CpuSeconds - before.CpuSeconds, Switches - before.Switches, Migrations - before.Migrations};
+    }
+};
+
+/// The sum of every thread's counts as the system keeps them (`/proc/PID/task`): its time on a core from its
+/// `schedstat`, its switches from its `status`, its moves from its `sched`, where the system keeps that file.
+inline ProcessTime TimeOf(pid_t pid) {
+    ProcessTime time;
+    std::error_code failed;
+    for (const auto& task : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid), failed)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (schedstat >> nanoseconds) {
+            time.CpuSeconds += nanoseconds / 1e9;
+        }
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            // Both kinds, `voluntary_ctxt_switches` and `nonvoluntary_ctxt_switches`.
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                time.Switches += std::stod(line.substr(line.find(':') + 1));
+            }
+        }
+        std::ifstream sched(task.path() / "sched");
+        for (std::string line; std::getline(sched, line);) {
+            if (line.starts_with("se.nr_migrations")) {
+                time.Migrations += std::stod(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return time;
 }
 
 /// Writes the first of the socket's `Outbox`, then the next. A reply can come before the write that asked for it

@@ -256,6 +256,8 @@ public:
         std::string FirstError;
         bool Finished = false;
         double StartMB = 0, PeakMB = 0, SecondQuarterMB = 0, LastQuarterMB = 0;
+        /// What the server's threads used over the play, from its first commit to its last answer.
+        bench::ProcessTime Server;
     };
 
     /// Plays every game to its end, sampling the server's memory as it goes.
@@ -264,6 +266,7 @@ public:
         figures.StartMB = bench::ResidentMegabytes(_server->Pid());
         std::vector<std::pair<double, double>> samples;
         std::atomic<bool> playing = true;
+        const bench::ProcessTime serverBefore = bench::TimeOf(_server->Pid());
         const auto started = Clock::now();
         _started = started;
         std::thread sampler([&] {
@@ -294,6 +297,7 @@ public:
                 _finished.wait_for(lock, std::chrono::minutes(15), [&] { return _done == std::ssize(_clients); });
         }
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.Server = bench::TimeOf(_server->Pid()) - serverBefore;
         playing = false;
         sampler.join();
         _lagging = false;
@@ -828,10 +832,20 @@ std::optional<double> FloorOf(benchmark::State& state, const std::string& counte
 /// One server's figures, by the names of their counters.
 using Counters = std::map<std::string, double>;
 
+/// What a turn costs the server as a whole, its reads and pushes with it, and how often its threads handed the core on
+/// and moved between cores for it: the figures that grow with the cores where the work is handed between them.
+void CountServerPerTurn(Counters& counters, const Tables::Figures& figures, double played) {
+    counters["server_cpu_ms_per_turn"] = 1000 * figures.Server.CpuSeconds / played;
+    counters["server_switches_per_turn"] = figures.Server.Switches / played;
+    counters["server_migrations_per_turn"] = figures.Server.Migrations / played;
+}
+
 /// The figures of one server's run, and why it failed, or nothing.
 std::string Report(Counters& counters, const Tables::Figures& figures, int games, int turns) {
     const auto counter = [&](const std::string& name, double value) { counters[name] = value; };
-    counter("turns_per_second", (games + kTimedGames) * turns / figures.Seconds);
+    const double played = (games + kTimedGames) * turns;
+    counter("turns_per_second", played / figures.Seconds);
+    CountServerPerTurn(counters, figures, played);
     counter("turn_p50_ms", Percentile(figures.Turn, 0.5));
     counter("turn_p99_ms", Percentile(figures.Turn, 0.99));
     std::vector<double> other = figures.Read;
@@ -874,7 +888,9 @@ std::string Report(Counters& counters, const Tables::Figures& figures, int games
 std::string ReportRate(Counters& counters, const Tables::Figures& figures, int games, int turns) {
     std::string failure = Report(counters, figures, games, turns);
     const auto counter = [&](const std::string& name, double value) { counters[name] = value; };
-    counter("turns_per_second", (games * turns + figures.TimedTurns) / figures.Seconds);
+    const double played = games * turns + figures.TimedTurns;
+    counter("turns_per_second", played / figures.Seconds);
+    CountServerPerTurn(counters, figures, played);
     counter("due_commits_per_second", figures.CrowdDueSeconds > 0 ? figures.CrowdCommits / figures.CrowdDueSeconds : 0);
     counter("commits_per_second", figures.CrowdSeconds > 0 ? figures.CrowdCommits / figures.CrowdSeconds : 0);
     counter("behind_p50_ms", Percentile(figures.Behind, 0.5));
