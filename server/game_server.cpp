@@ -48,6 +48,10 @@ struct GameServer::Network {
         std::vector<std::unique_ptr<net::io_context>> made;
         for (int i = 0; i < contexts; ++i) {
             made.push_back(std::make_unique<net::io_context>(ThreadCount / contexts));
+            // A context makes its reactor, and the descriptors that it waits with, with its first timer or socket:
+            // now, rather than at the first connection that it is given, where a process out of descriptors would
+            // throw out of the network thread instead of waiting to accept again.
+            const net::steady_timer first(*made.back());
         }
         return made;
     }();

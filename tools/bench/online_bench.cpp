@@ -1022,7 +1022,8 @@ BENCHMARK(OnlineGames)
     ->ArgNames({"games", "turns"})
     // The timed two-player games alone, on a server that nothing else keeps busy.
     ->Args({0, 30})
-    ->Args({200, 30})
+    // The cores' case: turns enough for a play of some ten seconds on four cores, so that runs agree.
+    ->Args({200, 90})
     ->Args({1'000, 12})
     ->Args({2'000, 6})
     ->Iterations(1)
