@@ -77,6 +77,75 @@ void UnmarkedReaders(Transaction& db) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count()});
 }
 
+/// Every game's mark (`GameMark`), which changes with every change to the game's row or to any of its turns. The
+/// server's writes set it in the statements that they make: a trigger that wrote the row again after each of them
+/// would write a game's whole record twice. The triggers keep it for every other writer, where the statement left it
+/// as it was. A turn's row is written by the server with its game's mark, after the game's row; one written with any
+/// other mark, or none, is a change of its own and marks its game anew. Marks are drawn so that an undone write
+/// never gives one back: SQLite's `random()`, 64 bits from a generator that a rollback does not turn back, and on
+/// PostgreSQL a sequence, which moves on whether or not the transaction that moved it is kept. Every game stored
+/// already takes a mark of its own.
+void MarkEveryChangeOfAGame(Transaction& db) {
+    if (!db.OnPostgres()) {
+        db.Script(R"(
+            ALTER TABLE games ADD COLUMN mark INTEGER;
+            ALTER TABLE game_turns ADD COLUMN mark INTEGER;
+            UPDATE games SET mark = random();
+            CREATE TRIGGER games_marked_as_added AFTER INSERT ON games WHEN NEW.mark IS NULL BEGIN
+                UPDATE games SET mark = random() WHERE id = NEW.id;
+            END;
+            CREATE TRIGGER games_marked_as_changed AFTER UPDATE ON games
+                WHEN NEW.mark IS OLD.mark OR NEW.mark IS NULL BEGIN
+                UPDATE games SET mark = random() WHERE id = NEW.id;
+            END;
+            CREATE TRIGGER game_turns_marked_as_added AFTER INSERT ON game_turns
+                WHEN NEW.mark IS NULL OR NEW.mark IS NOT (SELECT mark FROM games WHERE id = NEW.game) BEGIN
+                UPDATE games SET mark = random() WHERE id = NEW.game;
+            END;
+            CREATE TRIGGER game_turns_marked_as_changed AFTER UPDATE ON game_turns
+                WHEN NEW.mark IS OLD.mark OR NEW.mark IS NULL OR NEW.game IS NOT OLD.game
+                    OR NEW.mark IS NOT (SELECT mark FROM games WHERE id = NEW.game) BEGIN
+                UPDATE games SET mark = random() WHERE id IN (OLD.game, NEW.game);
+            END;
+            CREATE TRIGGER game_turns_marked_as_removed AFTER DELETE ON game_turns BEGIN
+                UPDATE games SET mark = random() WHERE id = OLD.game;
+            END;
+        )");
+        return;
+    }
+    // A trigger before the write sets the row's own mark in place.
+    db.Script(R"(
+        ALTER TABLE games ADD COLUMN mark BIGINT;
+        ALTER TABLE game_turns ADD COLUMN mark BIGINT;
+        CREATE SEQUENCE game_marks;
+        UPDATE games SET mark = nextval('game_marks');
+        CREATE FUNCTION game_marked() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN
+            NEW.mark := nextval('game_marks');
+            RETURN NEW;
+        END $$;
+        CREATE TRIGGER games_marked_as_added BEFORE INSERT ON games FOR EACH ROW
+            WHEN (NEW.mark IS NULL) EXECUTE FUNCTION game_marked();
+        CREATE TRIGGER games_marked_as_changed BEFORE UPDATE ON games FOR EACH ROW
+            WHEN (NEW.mark IS NOT DISTINCT FROM OLD.mark OR NEW.mark IS NULL) EXECUTE FUNCTION game_marked();
+        CREATE FUNCTION game_turn_marked() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN
+            IF TG_OP = 'DELETE' THEN
+                UPDATE games SET mark = nextval('game_marks') WHERE id = OLD.game;
+                RETURN OLD;
+            END IF;
+            IF TG_OP = 'UPDATE' AND (NEW.mark IS NOT DISTINCT FROM OLD.mark OR NEW.game <> OLD.game) THEN
+                UPDATE games SET mark = nextval('game_marks') WHERE id IN (OLD.game, NEW.game);
+            ELSIF NEW.mark IS NULL OR NEW.mark IS DISTINCT FROM (SELECT mark FROM games WHERE id = NEW.game) THEN
+                UPDATE games SET mark = nextval('game_marks') WHERE id = NEW.game;
+            END IF;
+            RETURN NEW;
+        END $$;
+        CREATE TRIGGER game_turns_marked AFTER INSERT OR UPDATE OR DELETE ON game_turns FOR EACH ROW
+            EXECUTE FUNCTION game_turn_marked();
+    )");
+}
+
 }  // namespace
 
 std::string NameKey(std::string_view name) {
@@ -1157,6 +1226,9 @@ const std::vector<Migration>& SchemaMigrations() {
         {280, R"(
             ALTER TABLE game_email_invites ADD COLUMN last_mailed INTEGER;
         )"},
+        // A mark on each game that every change to it sets anew, so that a process tells by the mark alone whether a
+        // game that it keeps decoded is still the stored one (`MarkEveryChangeOfAGame`).
+        {290, "", MarkEveryChangeOfAGame},
     };
     return kSteps;
 }

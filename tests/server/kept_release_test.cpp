@@ -5,6 +5,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/games/store/game_store.hpp"
 #include "server/operating/operator_actions.hpp"
 #include "server/store/record_versions.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -129,6 +130,23 @@ TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
     EXPECT_FALSE(kept.PersonalMessage.IsNull());
     EXPECT_EQ(kept.PersonalMessage, std::string());
     EXPECT_EQ(Latest(ann, game).TurnNumber, 1);
+    // Stored before games had marks, it was given one, and its turn's row changed by hand alone is seen at the next
+    // read, as on a store that has had them from the start.
+    EXPECT_EQ(only("SELECT count(*) FROM games WHERE mark IS NULL"), 0);
+    const auto turnsRead = [&] {
+        return Core().Db.Read(
+            [&](server::Transaction& db) { return server::GameStore(Core(), db).Read(game)->Turns.size(); });
+    };
+    ASSERT_EQ(turnsRead(), 1U);
+    const auto byHand = [&](const char* sql) {
+        Core().Db.Write([&](server::Transaction& db) { db.Execute(sql, {server::Id(game)}); });
+    };
+    byHand(
+        "INSERT INTO game_turns (game, number, turn, version) SELECT game, 1, turn, version FROM game_turns WHERE "
+        "game = ? AND number = 0");
+    EXPECT_EQ(turnsRead(), 2U) << "the game kept before the turn was added by hand";
+    byHand("DELETE FROM game_turns WHERE game = ? AND number = 1");
+    EXPECT_EQ(turnsRead(), 1U);
     // The game goes on from where it was kept.
     for (const Account* who : {&ann, &bob}) {
         EXPECT_FALSE(

@@ -57,10 +57,15 @@ struct GameChange {
             throw EndOfWorkAhead();
         }
         // What was worked out ahead was encoded there too, so that the writer only writes it.
-        const DecodedGame* const ahead = WorkedOut ? _ahead->DecodedAfter().get() : nullptr;
-        Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr,
-                   ahead && ahead->LastTurn ? &*ahead->LastTurn : nullptr);
+        std::optional<MadeAhead> made;
         if (WorkedOut) {
+            const DecodedGame* const decoded = _ahead->DecodedAfter().get();
+            made = MadeAhead{.Record = &_ahead->KeptRecord(),
+                             .LastTurn = decoded && decoded->LastTurn ? &*decoded->LastTurn : nullptr,
+                             .Mark = _ahead->KeptMark()};
+        }
+        const GameMark written = Store.Save(Game, made ? &*made : nullptr);
+        if (made && written == made->Mark) {
             // Before the push, which sends the players to read the game.
             KeepOnceCommitted(_call, Game.Game.ID, _ahead->DecodedAfter());
         }

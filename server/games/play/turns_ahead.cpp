@@ -13,9 +13,10 @@ struct TurnAhead::GameLine {
     /// each holding the line until it is taken.
     bool Working = false;
     std::deque<std::function<void()>> Waiting;
-    /// Under `Guard`: the game as the last message worked out left it, until that message's commit is over, and
-    /// which message that was.
+    /// Under `Guard`: the game as the last message worked out left it, with the mark that its commit is to set, until
+    /// that message's commit is over, and which message that was.
     std::optional<StoredRecord> Record;
+    GameMark Mark = 0;
     std::vector<GameTurnPtr> Turns;
     /// The same game decoded as a load of it once committed will find it, where it is kept so
     /// (`GameStore::DecodeAsSaved`): the next message of the game is worked out from a copy of it rather than from
@@ -59,6 +60,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         }
     }
     std::optional<StoredRecord> record;
+    GameMark mark = 0;
     std::vector<GameTurnPtr> turns;
     std::shared_ptr<const DecodedGame> decoded;
     {
@@ -70,6 +72,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         }
         line->Working = true;
         record = line->Record;
+        mark = line->Mark;
         turns = line->Turns;
         decoded = line->Decoded;
     }
@@ -80,14 +83,14 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     HostedGame game;
     if (!record) {
         game = store.Load(gameID, GameHistory::Latest, &_before);
-    } else if (decoded && decoded->Record == *record) {
-        _before = std::move(*record);
+    } else if (decoded) {
+        _before = mark;
         game = decoded->Game;
         store.LinkMods(game);
     } else {
-        _before = std::move(*record);
-        game = HostedGame::Deserialize(_before.Record, static_cast<std::uint16_t>(_before.Version),
-                                       store.MapOf(_before), std::move(turns));
+        _before = mark;
+        game = HostedGame::Deserialize(record->Record, static_cast<std::uint16_t>(record->Version),
+                                       store.MapOf(*record), std::move(turns));
         store.LinkMods(game);
     }
     _found = {.LogicalTurns = game.Game.NumberOfLogicalTurns(), .State = game.Game.State};
@@ -104,11 +107,13 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
 void TurnAhead::Keep(GameStore& store, HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
     _afterRecord = StoredForm(store.Db(), after);
-    _decodedAfter = store.DecodeAsSaved(_afterRecord, after);
+    _afterMark = NewGameMark();
+    _decodedAfter = store.DecodeAsSaved(_afterRecord, after, _afterMark);
     _endsTurn =
         _fromStore && (after.Game.NumberOfLogicalTurns() != _found.LogicalTurns || after.Game.State != _found.State);
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
+    _line->Mark = _afterMark;
     _line->Turns = after.Turns;
     _line->Decoded = _decodedAfter;
     _line->By = this;
@@ -120,7 +125,7 @@ std::optional<HostedGame> TurnAhead::TakeIfStill(GameStore& store, GameIDType ga
         return std::nullopt;
     }
     std::optional<HostedGame> after = std::exchange(_after, std::nullopt);
-    if (GameRows(store.Db()).Record(gameID) != _before) {
+    if (!Still(store, gameID)) {
         // Something else changed the game meanwhile: the commit works the message out again.
         return std::nullopt;
     }
@@ -133,10 +138,15 @@ std::optional<std::string> TurnAhead::ModFailureIfStill(GameStore& store, GameID
         return std::nullopt;
     }
     std::optional<std::string> failure = std::exchange(_modFailure, std::nullopt);
-    if (GameRows(store.Db()).Record(gameID) != _before) {
+    if (!Still(store, gameID)) {
         return std::nullopt;
     }
     return failure;
+}
+
+bool TurnAhead::Still(GameStore& store, GameIDType gameID) const {
+    const std::optional<GameMark> stored = GameRows(store.Db()).Mark(gameID);
+    return stored && _before && *stored == *_before;
 }
 
 bool TurnAhead::Later(std::function<void()> again) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/games/hosted/hosted_game.hpp"
+#include "server/games/store/game_rows.hpp"
 #include "server/net/call.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/core/bytes.hpp"
@@ -16,9 +17,10 @@
 
 // Turns worked out ahead of their commits. A message that plays a turn (orders, picks) is first answered on a worker,
 // in a read of its own: the game is loaded, the message checked, the turn resolved if it is the last to come, and the
-// bots played, and the game as it then stands is kept for the commit. The commit, on the store's one writer, takes
-// that game in place of working it out again when the stored game is still the one that it was worked out from, and
-// works it out itself otherwise. So the writer only writes, and the turns of different games are worked out at once.
+// bots played, and the game as it then stands is kept for the commit, with its stored forms and the mark to store
+// them with. The commit, on the store's one writer, takes that game in place of working it out again when the stored
+// game's mark is still the one of the game that it was worked out from, and works it out itself otherwise. So the
+// writer only writes, and the turns of different games are worked out at once.
 //
 // One game's messages are worked out one at a time, in the order that they are queued for the writer, each from the
 // game as the one before it left it: players who commit together do not all work from the same stored game, of which
@@ -54,8 +56,9 @@ public:
     /// rather than on the store's writer. A commit tried again works the message out afresh.
     void GiveBack(HostedGame game) { _letGo.push_back(std::move(game)); }
 
-    /// The stored form of the game that `Keep` was given.
+    /// The stored form of the game that `Keep` was given, and the mark that a commit of it sets.
     const StoredRecord& KeptRecord() const { return _afterRecord; }
+    GameMark KeptMark() const { return _afterMark; }
     /// That game as a load will decode it once it is committed (`GameStore::DecodeAsSaved`), or nothing.
     const std::shared_ptr<const DecodedGame>& DecodedAfter() const { return _decodedAfter; }
 
@@ -76,6 +79,9 @@ public:
     struct GameLine;
 
 private:
+    /// Whether the stored game is still the one that the message was worked out from.
+    bool Still(GameStore& store, GameIDType gameID) const;
+
     std::shared_ptr<TurnsAhead> _book;
     /// The line of the message's game, once the message was worked out from it.
     std::shared_ptr<GameLine> _line;
@@ -84,14 +90,16 @@ private:
     /// The game's line when another of its messages was being worked out.
     std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
-    /// The stored form of the game that the message was worked out from, how that game stood, and whether it was
-    /// the stored game itself, with no message of the game queued before this one.
-    StoredRecord _before;
+    /// The mark of the game that the message was worked out from, how that game stood, and whether it was the
+    /// stored game itself, with no message of the game queued before this one. A game worked out by the message
+    /// before, not yet committed, has the mark that its commit is to set.
+    std::optional<GameMark> _before;
     Found _found;
     bool _fromStore = false;
     bool _endsTurn = false;
     std::optional<HostedGame> _after;
     StoredRecord _afterRecord;
+    GameMark _afterMark = 0;
     /// What a mod's failure said, when one ended the message ahead of its commit.
     std::optional<std::string> _modFailure;
     std::shared_ptr<const DecodedGame> _decodedAfter;

@@ -1,44 +1,30 @@
 #include "server/games/store/game_cache.hpp"
 
-#include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
 
+#include "server/games/store/game_store.hpp"
+
 namespace quorvel::server {
 
-std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan record, std::int64_t version) {
-    // The stored forms are compared outside the lock: they are some kilobytes each, and every read of every game
-    // compares one. The game held keeps its record while it is compared, even if another takes its place meanwhile.
-    std::shared_ptr<const DecodedGame> decoded;
-    const StoredRecord* kept = nullptr;
-    {
-        const std::scoped_lock lock(_mutex);
-        const auto found = _byGame.find(game);
-        if (found == _byGame.end()) {
-            return nullptr;
-        }
-        decoded = found->second->Decoded;
-        kept = found->second->Record;
-    }
-    if (kept->Version != version || !std::ranges::equal(kept->Record, record)) {
+std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, GameMark mark) {
+    const std::scoped_lock lock(_mutex);
+    const auto found = _byGame.find(game);
+    if (found == _byGame.end() || found->second->Mark != mark) {
         // Written since, here or by another process: the decode that follows takes its place.
         return nullptr;
     }
-    {
-        const std::scoped_lock lock(_mutex);
-        // Most lately read first, unless it was let go or replaced meanwhile.
-        if (const auto found = _byGame.find(game); found != _byGame.end() && found->second->Decoded == decoded) {
-            _order.splice(_order.begin(), _order, found->second);
-        }
-    }
-    return decoded;
+    // Most lately read first.
+    _order.splice(_order.begin(), _order, found->second);
+    return found->second->Decoded;
 }
 
-void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
-                     std::size_t storedBytes) {
+void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded) {
+    const std::size_t storedBytes = decoded->StoredBytes();
+    const std::optional<GameMark> mark = decoded->Mark;
     // One game this large would push out many others.
-    const bool tooLarge = storedBytes > kMostStoredBytes / 8;
+    const bool keeps = mark && storedBytes <= kMostStoredBytes / 8;
     std::vector<std::shared_ptr<const DecodedGame>> letGo;
     {
         const std::scoped_lock lock(_mutex);
@@ -46,10 +32,10 @@ void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded
             letGo.push_back(found->second->Decoded);
             Drop(found->second);
         }
-        if (tooLarge) {
+        if (!keeps) {
             return;
         }
-        _order.push_front({.Game = game, .Decoded = std::move(decoded), .Record = &record, .Bytes = storedBytes});
+        _order.push_front({.Game = game, .Decoded = std::move(decoded), .Mark = *mark, .Bytes = storedBytes});
         _byGame.emplace(game, _order.begin());
         _storedBytes += storedBytes;
         while (_order.size() > kMostGames || _storedBytes > kMostStoredBytes) {
@@ -59,20 +45,16 @@ void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded
     }
 }
 
-GameCache::Boarding GameCache::Board(GameIDType game, const StoredRecord& record,
-                                     std::optional<std::int64_t> turnNumber, const StoredRecord& turn) {
+GameCache::Boarding GameCache::Board(GameIDType game, GameMark mark) {
     const std::scoped_lock lock(_mutex);
     if (const auto found = _flying.find(game); found != _flying.end()) {
-        const Flight& flight = *found->second;
-        if (flight.TurnNumber == turnNumber && flight.Record == record && flight.Turn == turn) {
+        if (found->second->Mark == mark) {
             return Boarding(*this, game, found->second, false);
         }
         return Boarding(*this, game, nullptr, true);
     }
     auto flight = std::make_shared<Flight>();
-    flight->Record = record;
-    flight->TurnNumber = turnNumber;
-    flight->Turn = turn;
+    flight->Mark = mark;
     _flying.emplace(game, flight);
     return Boarding(*this, game, std::move(flight), true);
 }

@@ -9,16 +9,16 @@
 #include <optional>
 #include <unordered_map>
 
-#include "server/store/stored_records.hpp"
-#include "shared/foundation/core/bytes.hpp"
+#include "server/games/store/game_rows.hpp"
 #include "shared/foundation/core/ids.hpp"
 
 // Games decoded once, kept by the process that read them. A game is read far more often than it changes (every
 // player reads it after every commit, and each commit loads it before it writes), and decoding its record and its
-// last turn is most of what a read of it costs. A kept game serves a load only when the record and the last turn that
-// the load's own transaction reads are, byte for byte, those that it was decoded from (`GameStore::Load`): the store
-// stays the only truth, so a write of any process, or one undone, or a row changed by hand, is never hidden behind a
-// kept copy.
+// last turn is most of what a read of it costs. A kept game serves a load only when the mark that the load's own
+// transaction reads of the game is the one that the kept game was decoded at, or set by the write that kept it
+// (`GameMark`, `GameStore::Load`): every change to the game's row or its turns, whoever makes it, sets a new one, and
+// none is given twice. So the store stays the only truth: a write of any process, or one undone, or a row changed by
+// hand, is never hidden behind a kept copy.
 
 namespace quorvel::server {
 
@@ -32,14 +32,12 @@ public:
     static constexpr std::size_t kMostGames = 4096;
     static constexpr std::size_t kMostStoredBytes = std::size_t{48} << 20;
 
-    /// The game kept for that stored record, or nothing. The caller compares the last turn, which it reads after.
-    std::shared_ptr<const DecodedGame> Find(GameIDType game, ByteSpan record, std::int64_t version);
-    /// Keeps the game in place of any kept before for it. `record` is the one it was decoded from, held by `decoded`;
-    /// `storedBytes` counts its stored forms.
-    void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
-              std::size_t storedBytes);
+    /// The game kept at that stored mark, or nothing.
+    std::shared_ptr<const DecodedGame> Find(GameIDType game, GameMark mark);
+    /// Keeps the game at its mark in place of any kept before for it; one without a mark is not kept.
+    void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded);
 
-    /// A decode of a game's stored record and last turn that the loads which read the same bytes meanwhile share.
+    /// A decode of a game's stored record and last turn that the loads which read the same mark meanwhile share.
     struct Flight;
     /// A load's part in a shared decode: it leads it, or waits for the one that leads it. Every player of a game reads
     /// it as the push of a change reaches them, and a change that was not worked out ahead (another process's, one
@@ -66,10 +64,9 @@ public:
         std::shared_ptr<Flight> _flight;
         bool _leads = false;
     };
-    /// Boards the decode of these stored bytes of the game that another load leads now, or leads a new one. A load of
-    /// other bytes than one in flight leads a decode of its own that nobody else shares.
-    Boarding Board(GameIDType game, const StoredRecord& record, std::optional<std::int64_t> turnNumber,
-                   const StoredRecord& turn);
+    /// Boards the decode of the game at this mark that another load leads now, or leads a new one. A load of another
+    /// mark than the one in flight leads a decode of its own that nobody else shares.
+    Boarding Board(GameIDType game, GameMark mark);
 
     std::size_t Count() const;
     std::size_t StoredBytes() const;
@@ -78,7 +75,7 @@ private:
     struct Entry {
         GameIDType Game;
         std::shared_ptr<const DecodedGame> Decoded;
-        const StoredRecord* Record = nullptr;
+        GameMark Mark = 0;
         std::size_t Bytes = 0;
     };
     using Order = std::list<Entry>;
@@ -96,9 +93,7 @@ private:
 };
 
 struct GameCache::Flight {
-    StoredRecord Record;
-    std::optional<std::int64_t> TurnNumber;
-    StoredRecord Turn;
+    GameMark Mark = 0;
 
     std::mutex Mutex;
     std::condition_variable Landed;

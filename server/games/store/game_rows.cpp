@@ -1,6 +1,9 @@
 #include "server/games/store/game_rows.hpp"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <random>
 
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -78,6 +81,18 @@ std::string Order(MyGamesSort sort) {
 
 }  // namespace
 
+GameMark NewGameMark() {
+    // Each thread draws from its own generator, seeded from the system's randomness.
+    thread_local std::mt19937_64 draw = [] {
+        std::random_device device;
+        std::array<std::uint32_t, 8> seed{};
+        std::ranges::generate(seed, std::ref(device));
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
+    }();
+    return static_cast<GameMark>(draw());
+}
+
 GameIDType GameRows::NextID() {
     return GameIDType(static_cast<int>(NewRowId(_db, "games", kFirstGameID)));
 }
@@ -118,20 +133,21 @@ void GameRows::Put(const GameRow& row) {
         }
     }
     const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
+    const GameMark mark = row.Mark ? *row.Mark : NewGameMark();
     const Bytes listing = SerializeBinaryHelper(info, static_cast<std::uint16_t>(row.Record.Version));
     if (was) {
         _db.Execute(
             "UPDATE games SET state = ?, name = ?, last_turn = ?, ended = ?, open_seats = ?, listing = ?, record = ?, "
-            "version = ? WHERE id = ?",
+            "version = ?, mark = ? WHERE id = ?",
             {std::int64_t{static_cast<int>(info.State)}, info.Name, info.LastTurnTime.Ticks(), Ticks(row.Ended),
-             openSeats, listing, row.Record.Record, row.Record.Version, Id(info.GameID)});
+             openSeats, listing, row.Record.Record, row.Record.Version, mark, Id(info.GameID)});
     } else {
         _db.Execute(
             "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record, "
-            "version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "version, mark) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator),
              row.Created.Ticks(), info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, listing, row.Record.Record,
-             row.Record.Version});
+             row.Record.Version, mark});
     }
     // Written without reading it first on PostgreSQL: a write that read it would meet there every other commit
     // that moved the timers of a game whose row lies on the same page of its index.
@@ -218,6 +234,10 @@ std::optional<StoredRecord> GameRows::Record(GameIDType game) {
         return std::nullopt;
     }
     return StoredRecord{BlobOf(rows.getColumn(0)), _db.Records().Readable(rows.getColumn(1).getInt64())};
+}
+
+std::optional<GameMark> GameRows::Mark(GameIDType game) {
+    return _db.Integer("SELECT mark FROM games WHERE id = ?", {Id(game)});
 }
 
 std::vector<GameMember> GameRows::Members(GameIDType game) {

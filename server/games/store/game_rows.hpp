@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,18 @@
 // The rows of a game that are read without the game: what lists show of it, and who is in it.
 
 namespace quorvel::server {
+
+/// What a game's row holds beside its record, set anew by every change to the row or to any of the game's turns,
+/// whoever makes it: the server's own writes set it in the statements that write the row, and the store's triggers for
+/// any other writer (an operator's hand edit, another program on the file, a turn's row written alone). A copy of the
+/// game that a process keeps is the stored game while the stored mark is the one that the copy was made at, so only
+/// the mark need be read to tell. No mark is ever given twice, even by a write that was undone: a copy kept inside
+/// such a write holds its mark, which no later change may take.
+using GameMark = std::int64_t;
+
+/// A mark for a change that the server writes. Random, so that neither a rollback nor another process can give it
+/// again: a count would start again from the mark that an undone write had moved on from.
+GameMark NewGameMark();
 
 /// One seat of an account, with what the lists of that account's games ask of it.
 struct GameMember {
@@ -37,6 +50,8 @@ struct GameRow {
     std::optional<DateTime> Wake;
     /// The game's stored form, and the version that wrote it and its listing.
     StoredRecord Record;
+    /// Written with the row (`GameMark`); a new one where none is given.
+    std::optional<GameMark> Mark;
     std::vector<GameMember> Members;
 };
 
@@ -51,6 +66,8 @@ public:
     void Delete(GameIDType game);
 
     std::optional<StoredRecord> Record(GameIDType game);
+    /// The game's mark, or nothing where the game is not stored or its row holds no mark.
+    std::optional<GameMark> Mark(GameIDType game);
     std::vector<GameMember> Members(GameIDType game);
     std::optional<GameMember> Member(GameIDType game, PlayerIDType account);
 

@@ -54,20 +54,46 @@ std::shared_ptr<const MapDetails> GameStore::MapOf(const StoredRecord& record) {
 std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHistory history, bool& own) {
     own = false;
     GameCache* const cache = history == GameHistory::Latest ? _core.DecodedGames.get() : nullptr;
-    std::shared_ptr<const DecodedGame> kept;
-    StoredRecord record;
-    {
-        Rows rows = _db.Query("SELECT record, version FROM games WHERE id = ?", {Id(gameID)});
-        Require(rows.executeStep(), ErrorTypes::ServerGameKeyNotFound);
-        const ByteSpan bytes = rows.getColumn(0).getSpan();
-        const std::int64_t version = _db.Records().Readable(rows.getColumn(1).getInt64());
-        kept = cache ? cache->Find(gameID, bytes, version) : nullptr;
-        if (!kept) {
-            record = {Bytes(bytes.begin(), bytes.end()), version};
+    GameCache::Boarding boarding;
+    if (cache) {
+        // The mark alone tells whether a kept copy is the stored game; the record and turns are read only where none
+        // is.
+        std::optional<GameMark> mark;
+        {
+            Rows rows = _db.Query("SELECT mark FROM games WHERE id = ?", {Id(gameID)});
+            Require(rows.executeStep(), ErrorTypes::ServerGameKeyNotFound);
+            if (!rows.getColumn(0).isNull()) {
+                mark = rows.getColumn(0).getInt64();
+            }
+        }
+        if (mark) {
+            if (std::shared_ptr<const DecodedGame> kept = cache->Find(gameID, *mark)) {
+                return kept;
+            }
+            boarding = cache->Board(gameID, *mark);
+            if (!boarding.Leads()) {
+                if (std::shared_ptr<const DecodedGame> shared = boarding.Wait()) {
+                    return shared;
+                }
+            } else if (std::shared_ptr<const DecodedGame> landed = cache->Find(gameID, *mark)) {
+                // Another load decoded the same stored game between this one's look and its boarding.
+                boarding.Land(landed);
+                return landed;
+            }
         }
     }
 
-    // A kept game is taken only if its last turn is the stored one too; the turns that are not are decoded.
+    StoredRecord record;
+    std::optional<GameMark> mark;
+    {
+        Rows rows = _db.Query("SELECT record, version, mark FROM games WHERE id = ?", {Id(gameID)});
+        Require(rows.executeStep(), ErrorTypes::ServerGameKeyNotFound);
+        const ByteSpan bytes = rows.getColumn(0).getSpan();
+        record = {Bytes(bytes.begin(), bytes.end()), _db.Records().Readable(rows.getColumn(1).getInt64())};
+        if (!rows.getColumn(2).isNull()) {
+            mark = rows.getColumn(2).getInt64();
+        }
+    }
     Rows rows = _db.Query(history == GameHistory::Whole
                               ? "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number"
                               : "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number DESC "
@@ -75,7 +101,10 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
                           {Id(gameID)});
     std::optional<StoredTurn> lastTurn;
     std::vector<GameTurnPtr> turns;
-    const auto decodeTurn = [&turns](std::int64_t number, ByteSpan bytes, std::int64_t version) {
+    while (rows.executeStep()) {
+        const std::int64_t number = rows.getColumn(0).getInt64();
+        const ByteSpan bytes = rows.getColumn(1).getSpan();
+        const std::int64_t version = _db.Records().Readable(rows.getColumn(2).getInt64());
         // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
         const auto index = static_cast<std::size_t>(number);
         if (turns.size() <= index) {
@@ -84,57 +113,18 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
         GameTurn turn;
         BinaryIO::Reader(bytes, static_cast<std::uint16_t>(version)).Bare(turn);
         turns[index] = std::make_shared<const GameTurn>(std::move(turn));
-    };
-    while (rows.executeStep()) {
-        const std::int64_t number = rows.getColumn(0).getInt64();
-        const ByteSpan bytes = rows.getColumn(1).getSpan();
-        const std::int64_t version = _db.Records().Readable(rows.getColumn(2).getInt64());
-        if (kept && kept->LastTurn && kept->LastTurn->Number == number && kept->LastTurn->Turn.Version == version &&
-            std::ranges::equal(kept->LastTurn->Turn.Record, bytes)) {
-            lastTurn = kept->LastTurn;
-            continue;
-        }
         if (cache) {
-            // Decoded below, unless another load decodes the same bytes meanwhile.
             lastTurn = StoredTurn{.Number = number, .Turn = {Bytes(bytes.begin(), bytes.end()), version}};
-            continue;
-        }
-        decodeTurn(number, bytes, version);
-    }
-    if (kept && kept->LastTurn == lastTurn) {
-        return kept;
-    }
-    if (kept) {
-        // The record is as kept but its last turn is not, as after a mod amended it between turns.
-        record = kept->Record;
-        kept.reset();
-    }
-    GameCache::Boarding boarding;
-    if (cache) {
-        boarding = cache->Board(gameID, record, lastTurn ? std::optional(lastTurn->Number) : std::nullopt,
-                                lastTurn ? lastTurn->Turn : StoredRecord{});
-        if (!boarding.Leads()) {
-            if (std::shared_ptr<const DecodedGame> shared = boarding.Wait()) {
-                return shared;
-            }
-        } else if (std::shared_ptr<const DecodedGame> landed = cache->Find(gameID, record.Record, record.Version);
-                   landed && landed->LastTurn == lastTurn) {
-            // Another load decoded the same bytes between this one's look and its boarding.
-            boarding.Land(landed);
-            return landed;
-        }
-        if (lastTurn) {
-            decodeTurn(lastTurn->Number, lastTurn->Turn.Record, lastTurn->Turn.Version);
         }
     }
     std::shared_ptr<const MapDetails> map = MapOf(record);
     HostedGame game =
         HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(turns));
-    auto decoded = std::make_shared<DecodedGame>(
-        DecodedGame{.Record = std::move(record), .LastTurn = std::move(lastTurn), .Game = std::move(game)});
+    auto decoded = std::make_shared<DecodedGame>(DecodedGame{
+        .Record = std::move(record), .LastTurn = std::move(lastTurn), .Game = std::move(game), .Mark = mark});
     // Only a game on a packed map, which no write changes, is kept: a designed map is read with its game.
-    if (cache && map == FindMap(_core.Options, decoded->Game.Settings().MapID)) {
-        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
+    if (cache && mark && map == FindMap(_core.Options, decoded->Game.Settings().MapID)) {
+        cache->Keep(gameID, decoded);
         boarding.Land(decoded);
     } else {
         own = true;
@@ -142,7 +132,8 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
     return decoded;
 }
 
-std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record, const HostedGame& game) {
+std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& record, const HostedGame& game,
+                                                            GameMark mark) {
     if (!_core.DecodedGames) {
         return nullptr;
     }
@@ -164,23 +155,23 @@ std::shared_ptr<const DecodedGame> GameStore::DecodeAsSaved(const StoredRecord& 
         DecodedGame{.Record = record,
                     .LastTurn = std::move(lastTurn),
                     .Game = HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version),
-                                                    std::move(map), std::move(latest))});
+                                                    std::move(map), std::move(latest)),
+                    .Mark = mark});
 }
 
 void KeepOnceCommitted(Call& call, GameIDType gameID, std::shared_ptr<const DecodedGame> decoded) {
     if (!decoded || !call.Server.DecodedGames) {
         return;
     }
-    call.AfterCommit.push_back([cache = call.Server.DecodedGames, gameID, decoded = std::move(decoded)] {
-        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
-    });
+    call.AfterCommit.push_back(
+        [cache = call.Server.DecodedGames, gameID, decoded = std::move(decoded)] { cache->Keep(gameID, decoded); });
 }
 
-HostedGame GameStore::Load(GameIDType gameID, GameHistory history, StoredRecord* asStored) {
+HostedGame GameStore::Load(GameIDType gameID, GameHistory history, std::optional<GameMark>* mark) {
     bool own = false;
     const std::shared_ptr<const DecodedGame> decoded = Decode(gameID, history, own);
-    if (asStored) {
-        *asStored = decoded->Record;
+    if (mark) {
+        *mark = decoded->Mark;
     }
     // One that nobody else holds is this load's own to take apart.
     HostedGame game = own ? std::move(const_cast<DecodedGame&>(*decoded).Game) : decoded->Game;
@@ -220,34 +211,27 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::Save(HostedGame& game, const StoredRecord* record, const StoredTurn* lastTurn) {
+GameMark GameStore::Save(HostedGame& game, const MadeAhead* ahead) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
     // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
     const bool turnPlayed = game.StoredTurns < std::ssize(game.Turns);
     const bool lastAmended = game.StoredTurns > 0 && game.StoredTurns <= std::ssize(game.Turns) &&
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
-    for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
-         ++number) {
-        // One encoded ahead is written again if the store has since turned to an older version.
-        StoredRecord turn = lastTurn && lastTurn->Number == number && lastTurn->Turn.Version <= _db.Records().Writes()
-                                ? lastTurn->Turn
-                                : Stored(_db, *game.Turns[number]);
-        _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version) VALUES (?, ?, ?, ?)",
-                    {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version});
-    }
-    game.StoredTurns = static_cast<int>(game.Turns.size());
-    game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
-    // What the mods' hooks took goes with the save that keeps what they did, so a write that is undone leaves no
-    // figures of it.
-    KeepModPerformance(_db, game.TakeModPerformance());
+    // What was made ahead is encoded again where the store has since turned to an older version, and is then a
+    // change of its own, with a mark of its own: a copy decoded from the forms made ahead holds their mark.
+    const std::uint16_t writes = _db.Records().Writes();
+    const bool asMadeAhead = ahead && ahead->Record && ahead->Record->Version <= writes &&
+                             (!ahead->LastTurn || ahead->LastTurn->Turn.Version <= writes);
+    const GameMark mark = asMadeAhead ? ahead->Mark : NewGameMark();
+    const StoredTurn* const lastTurn = asMadeAhead ? ahead->LastTurn : nullptr;
 
     GameRow row{.Listing = ListingOf(game),
                 .Creator = game.Creator,
                 .Created = game.Created,
                 .Wake = game.NextWake(),
-                // One worked out ahead is written again if the store has since turned to an older version.
-                .Record = record && record->Version <= _db.Records().Writes() ? *record : StoredForm(_db, game)};
+                .Record = asMadeAhead ? *ahead->Record : StoredForm(_db, game),
+                .Mark = mark};
     if (game.Game.State == GameState::Finished) {
         row.Ended = game.Game.LastTurnTime;
     }
@@ -261,6 +245,20 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record, const StoredT
         }
     }
     GameRows(_db).Put(row);
+    // The turns after the row, with its mark: a turn's row written with a mark other than its game's is taken for a
+    // change of its own, and marks the game anew.
+    for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
+         ++number) {
+        StoredRecord turn = lastTurn && lastTurn->Number == number ? lastTurn->Turn : Stored(_db, *game.Turns[number]);
+        _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version, mark) VALUES (?, ?, ?, ?, ?)",
+                    {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version, mark});
+    }
+    game.StoredTurns = static_cast<int>(game.Turns.size());
+    game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
+    // What the mods' hooks took goes with the save that keeps what they did, so a write that is undone leaves no
+    // figures of it.
+    KeepModPerformance(_db, game.TakeModPerformance());
+
     MarkBootedForSurrenderTutorial(_db, game);
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
@@ -268,6 +266,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record, const StoredT
     TurnPictures::QueueIfNeeded(_db, game, turnPlayed);
     Coins coins = _after ? Coins(_db, _core, *_after) : Coins(_db);
     SettleGameEnd(_db, coins, game);
+    return mark;
 }
 
 }  // namespace quorvel::server

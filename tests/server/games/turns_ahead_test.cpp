@@ -59,6 +59,9 @@ protected:
     server::HostedGame Stored(GameIDType game) {
         return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
     }
+    server::StoredRecord RecordOf(GameIDType game) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameRows(db).Record(game).value(); });
+    }
 
     /// Works out the player's commit of the bot's orders ahead, as a worker does, and queues nothing.
     std::shared_ptr<server::TurnAhead> WorkOut(const Account& who, GameIDType game) {
@@ -104,12 +107,37 @@ TEST_F(TurnsAhead, ACommitTakesWhatWasWorkedOutOnlyWhileTheStoredGameIsTheOneItW
     EXPECT_FALSE(Holds(*WorkOut(Ann, game), GameIDType(game.GetValue() + 1))) << "another game";
 
     // Bob's orders in progress change the stored game between Ann's working out and her commit.
-    const std::shared_ptr<server::TurnAhead> ann = WorkOut(Ann, game);
+    const server::StoredRecord before = RecordOf(game);
+    std::shared_ptr<server::TurnAhead> ann = WorkOut(Ann, game);
     ASSERT_FALSE(Client
                      ->Ask(Message::SendInProgressOrdersAsync, Bob.Login(), game, std::optional(BotOrders(Bob, game)),
                            Stored(game).Game.TurnNumber())
                      .Error);
     EXPECT_FALSE(Holds(*ann, game));
+
+    // Changed by hand, as an operator types it: the record as it was before Bob's orders in progress. Ann's message
+    // before is let go first, so that this one is worked out from the stored game.
+    ann.reset();
+    ann = WorkOut(Ann, game);
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE games SET record = ? WHERE id = ?", {before.Record, server::Id(game)});
+    });
+    EXPECT_FALSE(Holds(*ann, game)) << "the game's record was changed by hand";
+
+    // A turn's row added by hand, the game's row left as it was.
+    for (const Account* who : {&Ann, &Bob, &Cat}) {
+        ASSERT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, who->Login(), game, BotOrders(*who, game), 1, false, false).Error);
+    }
+    ann.reset();
+    ann = WorkOut(Ann, game);
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute(
+            "INSERT INTO game_turns (game, number, turn, version) SELECT game, number + 1, turn, version FROM "
+            "game_turns WHERE game = ? AND number = 0",
+            {server::Id(game)});
+    });
+    EXPECT_FALSE(Holds(*ann, game)) << "a turn was added by hand";
 }
 
 TEST_F(TurnsAhead, EachOfAGamesMessagesIsWorkedOutFromTheGameAsTheOneBeforeItLeftIt) {

@@ -161,12 +161,17 @@ protected:
         return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Read(game); });
     }
 
+    /// The game's record and mark as stored, read past the kept games.
     server::StoredRecord RecordOf(GameIDType game) {
-        return Core().Db.Read([&](server::Transaction& db) {
-            server::StoredRecord record;
-            server::GameStore(Core(), db).Load(game, server::GameHistory::Latest, &record);
-            return record;
-        });
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameRows(db).Record(game).value(); });
+    }
+    server::GameMark MarkOf(GameIDType game) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameRows(db).Mark(game).value(); });
+    }
+
+    /// A statement run on the store as an operator types it into the database's own shell.
+    void ByHand(const std::string& sql) {
+        Core().Db.Write([&](server::Transaction& db) { db.Execute(sql); });
     }
 
     GamePlayerState SeatOf(const server::HostedGame& game, const Account& who) {
@@ -197,12 +202,12 @@ TEST_F(DecodedGames, AreSharedByReadersUntilTheStoredGameChangesWhateverChangedI
     EXPECT_NE(accepted, first);
     EXPECT_EQ(SeatOf(*accepted, Bob), GamePlayerState::Playing);
 
-    // Behind this process's back, as another process of a farm writes it.
+    // Behind this process's back, as an operator types it or another program writes it, setting no mark.
     Core().Db.Write([&](server::Transaction& db) {
         db.Execute("UPDATE games SET record = ?, version = ? WHERE id = ?",
                    {invited.Record, invited.Version, server::Id(game)});
     });
-    EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
+    EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited) << "the kept game was read after a hand edit";
 }
 
 TEST_F(DecodedGames, AreTakenOnlyWithTheLastTurnThatTheStoreHolds) {
@@ -227,6 +232,15 @@ TEST_F(DecodedGames, AreTakenOnlyWithTheLastTurnThatTheStoreHolds) {
     const server::HostedGame whole = Core().Db.Read(
         [&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game, server::GameHistory::Whole); });
     EXPECT_EQ(SerializeBinaryHelper(*amended->Turns.back()), SerializeBinaryHelper(*whole.Turns.front()));
+
+    // A turn's row added by hand, and taken away again, each alone, as an operator types them.
+    ByHand(
+        fmt::format("INSERT INTO game_turns (game, number, turn, version) SELECT game, 2, turn, version FROM "
+                    "game_turns WHERE game = {0} AND number = 1",
+                    game.GetValue()));
+    EXPECT_EQ(Read(game)->Turns.size(), 3U) << "the kept game was read after a turn was added by hand";
+    ByHand(fmt::format("DELETE FROM game_turns WHERE game = {} AND number = 2", game.GetValue()));
+    EXPECT_EQ(Read(game)->Turns.size(), 2U) << "the kept game was read after a turn was taken away by hand";
 }
 
 // A message worked out ahead of its commit is decoded there, once, for whoever reads the game next: the players whom
@@ -244,17 +258,10 @@ TEST_F(DecodedGames, AreKeptAsACommitLeftThemBeforeAnybodyReadsThem) {
     const int turn = Latest(Ann, game).TurnNumber + 1;
     ASSERT_FALSE(
         Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
-    // The stored bytes, read past the kept games.
-    const server::StoredRecord committed = Core().Db.Read([&](server::Transaction& db) {
-        server::Rows rows = db.Query("SELECT record, version FROM games WHERE id = ?", {server::Id(game)});
-        rows.executeStep();
-        const ByteSpan bytes = rows.getColumn(0).getSpan();
-        return server::StoredRecord{Bytes(bytes.begin(), bytes.end()),
-                                    db.Records().Readable(rows.getColumn(1).getInt64())};
-    });
+    const server::GameMark committed = MarkOf(game);
     std::shared_ptr<const server::DecodedGame> kept;
     EXPECT_TRUE(test::WaitUntil([&] {
-        kept = Core().DecodedGames->Find(game, committed.Record, committed.Version);
+        kept = Core().DecodedGames->Find(game, committed);
         return kept != nullptr;
     })) << "the committed game was left for its first reader to decode";
     ASSERT_TRUE(kept);
@@ -265,18 +272,32 @@ TEST_F(DecodedGames, AreKeptAsACommitLeftThemBeforeAnybodyReadsThem) {
 TEST_F(DecodedGames, ServeAWriteItsOwnChangeAndNobodyOneThatWasUndone) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
     Read(game);
-    EXPECT_THROW(Core().Db.Write([&](server::Transaction& db) {
-        server::GameStore store(Core(), db);
-        server::HostedGame changed = store.Load(game);
-        changed.Seat(Bob.ID).State = GamePlayerState::Declined;
-        store.Save(changed);
-        // Later in the same write, as a handler that saves and reads the game again.
-        EXPECT_EQ(SeatOf(*store.Read(game), Bob), GamePlayerState::Declined);
-        EXPECT_EQ(SeatOf(store.Load(game), Bob), GamePlayerState::Declined);
-        throw std::runtime_error("undone");
-    }),
-                 std::runtime_error);
+    const auto undone = [&] {
+        EXPECT_THROW(Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame changed = store.Load(game);
+            changed.Seat(Bob.ID).State = GamePlayerState::Declined;
+            store.Save(changed);
+            // Later in the same write, as a handler that saves and reads the game again.
+            EXPECT_EQ(SeatOf(*store.Read(game), Bob), GamePlayerState::Declined);
+            EXPECT_EQ(SeatOf(store.Load(game), Bob), GamePlayerState::Declined);
+            throw std::runtime_error("undone");
+        }),
+                     std::runtime_error);
+    };
+    undone();
     EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
+
+    // The game kept inside the undone write is not the one that a different write leaves after it, made as another
+    // process makes it, which finds nothing kept here.
+    undone();
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame changed = store.Load(game, server::GameHistory::Whole);
+        changed.Seat(Bob.ID).State = GamePlayerState::Playing;
+        store.Save(changed);
+    });
+    EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Playing) << "a read took the game of a write undone";
 }
 
 // A change that nobody worked out ahead, as another process's write, is decoded once for the readers that meet it
@@ -343,30 +364,33 @@ TEST_F(DecodedGames, AreNeverTakenForAReadAfterAnotherProcessWroteTheGame) {
 
 TEST(GameCache, KeepsTheGamesLatelyReadWithinItsBound) {
     server::GameCache cache;
-    const auto decoded = [](std::size_t bytes) {
+    const auto decoded = [](std::size_t bytes, std::optional<server::GameMark> mark) {
         return std::make_shared<const server::DecodedGame>(
-            server::DecodedGame{.Record = {Bytes(bytes, 7), 1}, .LastTurn = std::nullopt, .Game = {}});
+            server::DecodedGame{.Record = {Bytes(bytes, 7), 1}, .LastTurn = std::nullopt, .Game = {}, .Mark = mark});
     };
     const std::size_t each = server::GameCache::kMostStoredBytes / 16;
     for (int id = 1; id <= 20; ++id) {
-        const auto game = decoded(each);
-        cache.Keep(GameIDType(id), game, game->Record, game->StoredBytes());
+        cache.Keep(GameIDType(id), decoded(each, 100 + id));
         if (id == 10) {
             // Read again, so that it outlives those kept before it.
-            EXPECT_NE(cache.Find(GameIDType(3), Bytes(each, 7), 1), nullptr);
+            EXPECT_NE(cache.Find(GameIDType(3), 103), nullptr);
         }
     }
     EXPECT_EQ(cache.Count(), 16U);
     EXPECT_LE(cache.StoredBytes(), server::GameCache::kMostStoredBytes);
-    EXPECT_NE(cache.Find(GameIDType(3), Bytes(each, 7), 1), nullptr);
-    EXPECT_EQ(cache.Find(GameIDType(1), Bytes(each, 7), 1), nullptr);
-    EXPECT_EQ(cache.Find(GameIDType(20), Bytes(each, 7), 2), nullptr) << "another version of the same bytes";
-    EXPECT_EQ(cache.Find(GameIDType(20), Bytes(each, 8), 1), nullptr);
+    EXPECT_NE(cache.Find(GameIDType(3), 103), nullptr);
+    EXPECT_EQ(cache.Find(GameIDType(1), 101), nullptr);
+    EXPECT_EQ(cache.Find(GameIDType(20), 119), nullptr) << "another game's mark";
+    EXPECT_NE(cache.Find(GameIDType(20), 120), nullptr);
 
-    // One too large to keep leaves out the one kept before it for the same game, which is no longer stored.
-    const auto large = decoded(server::GameCache::kMostStoredBytes / 4);
-    cache.Keep(GameIDType(20), large, large->Record, large->StoredBytes());
-    EXPECT_EQ(cache.Find(GameIDType(20), Bytes(each, 7), 1), nullptr);
+    // One too large to keep, or with no mark, leaves out the one kept before it for the same game, which is no longer
+    // stored.
+    cache.Keep(GameIDType(20), decoded(server::GameCache::kMostStoredBytes / 4, 121));
+    EXPECT_EQ(cache.Find(GameIDType(20), 120), nullptr);
+    EXPECT_EQ(cache.Find(GameIDType(20), 121), nullptr);
+    cache.Keep(GameIDType(19), decoded(each, std::nullopt));
+    EXPECT_EQ(cache.Find(GameIDType(19), 119), nullptr);
+    EXPECT_EQ(cache.Count(), 14U);
 }
 
 }  // namespace
