@@ -671,10 +671,8 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                 });
                 return;
             }
-            if (!error && answering->AtCommit.Made && answering->Reply) {
-                // Every read of its extras is back with the commit.
-                answering->Reply = answering->AtCommit.Frame();
-            }
+            // Every read of its extras is back with the commit; the frame is made as the reply is handed on.
+            const bool madeAtCommit = !error && answering->AtCommit.Made && answering->Reply;
             if (error) {
                 answering->Reply.reset();
                 const MessageType type = ZkUtility::MessageTypeFromByteArray(answering->Frame);
@@ -712,9 +710,12 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer, and
             // so is everything else that the write held.
             _repliesHoldGames = _repliesHoldGames || answering->Ahead;
-            _replies.emplace_back([then = std::move(then), answering = std::move(answering)]() mutable {
+            _replies.emplace_back([then = std::move(then), answering = std::move(answering), madeAtCommit]() mutable {
                 // First, so that the game's next message is worked out from the store, which holds this one.
                 answering->Ahead.reset();
+                if (madeAtCommit) {
+                    answering->Reply = answering->AtCommit.Frame();
+                }
                 then(std::move(answering->Reply));
             });
         },
