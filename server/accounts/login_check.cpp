@@ -204,7 +204,7 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& d
             }
             Require(!found->Deleted, ErrorTypes::PlayerDeleted);
             if (kept) {
-                kept->KeepSignIn(key, found->Read, db.KeptFrom());
+                kept->KeepSignIn(key, found->Read, db.KeptFrom(), !db.Writes());
             }
             std::optional<TokenOwner> owner = OwnerOfKept(found->Read, login, now);
             if (owner) {
@@ -240,7 +240,7 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& d
         .Created = owner.getColumn(5).getInt64(),
         .LastUsed = owner.getColumn(6).getInt64()};
     if (kept) {
-        kept->KeepSignIn(key, read, db.KeptFrom());
+        kept->KeepSignIn(key, read, db.KeptFrom(), !db.Writes());
     }
     // The token must come with the name of its own account.
     std::optional<TokenOwner> found = OwnerOfKept(read, login, now);

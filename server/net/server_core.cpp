@@ -628,31 +628,34 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     }
     auto answering = std::make_shared<Answering>(
         Answering{std::move(frame), std::move(from), std::move(ahead), std::move(outside), paid});
+    // The write holds it only while its `then`, which owns it, waits to run: what the reply and the write's work
+    // hold is let go with the reply on a worker, not on the writer, which would free what other threads allocated.
+    Answering* const writing = answering.get();
     Db.WriteThen(
-        [this, answering](Transaction&) {
+        [this, writing](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
-            answering->AfterCommit.clear();
-            answering->RightsEnd.clear();
-            answering->Reply.reset();
-            const OutsideTheWrite::Scope scope(*answering->Outside);
-            std::optional<std::optional<Bytes>> reply = AnswerMaybeHashing(answering->Frame, answering->From,
-                                                                           {.Deferred = &answering->AfterCommit,
-                                                                            .RightsEnd = &answering->RightsEnd,
-                                                                            .Ahead = answering->Ahead.get(),
-                                                                            .Paid = &answering->Paid,
-                                                                            .AtCommit = &answering->AtCommit});
-            answering->AskedOutside = !reply;
+            writing->AfterCommit.clear();
+            writing->RightsEnd.clear();
+            writing->Reply.reset();
+            const OutsideTheWrite::Scope scope(*writing->Outside);
+            std::optional<std::optional<Bytes>> reply = AnswerMaybeHashing(writing->Frame, writing->From,
+                                                                           {.Deferred = &writing->AfterCommit,
+                                                                            .RightsEnd = &writing->RightsEnd,
+                                                                            .Ahead = writing->Ahead.get(),
+                                                                            .Paid = &writing->Paid,
+                                                                            .AtCommit = &writing->AtCommit});
+            writing->AskedOutside = !reply;
             if (reply) {
-                answering->Reply = std::move(*reply);
-                answering->Answered = true;
+                writing->Reply = std::move(*reply);
+                writing->Answered = true;
             }
         },
-        [this, answering, then = std::move(then)](std::exception_ptr error) {
+        [this, answering = std::move(answering), then = std::move(then)](std::exception_ptr error) mutable {
             if (!error && answering->AskedOutside) {
                 // Its hooks run on a worker, beside the writer, and then the message goes to a commit again. What it
                 // was worked out from ahead no longer holds, and is let go there too.
-                boost::asio::post(Turns, [this, answering, then] {
+                boost::asio::post(Turns, [this, answering = std::move(answering), then = std::move(then)]() mutable {
                     answering->Ahead.reset();
                     try {
                         answering->Outside->WorkOut();
@@ -668,10 +671,8 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                 });
                 return;
             }
-            if (!error && answering->AtCommit.Made && answering->Reply) {
-                // Every read of its extras is back with the commit.
-                answering->Reply = answering->AtCommit.Frame();
-            }
+            // Every read of its extras is back with the commit; the frame is made as the reply is handed on.
+            const bool madeAtCommit = !error && answering->AtCommit.Made && answering->Reply;
             if (error) {
                 answering->Reply.reset();
                 const MessageType type = ZkUtility::MessageTypeFromByteArray(answering->Frame);
@@ -706,14 +707,17 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             if (!error) {
                 std::ranges::move(answering->AfterCommit, std::back_inserter(_afterCommit));
             }
-            // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer.
+            // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer, and
+            // so is everything else that the write held.
             _repliesHoldGames = _repliesHoldGames || answering->Ahead;
-            _replies.emplace_back(
-                [then, reply = std::move(answering->Reply), ahead = std::move(answering->Ahead)]() mutable {
-                    // First, so that the game's next message is worked out from the store, which holds this one.
-                    ahead.reset();
-                    then(std::move(reply));
-                });
+            _replies.emplace_back([then = std::move(then), answering = std::move(answering), madeAtCommit]() mutable {
+                // First, so that the game's next message is worked out from the store, which holds this one.
+                answering->Ahead.reset();
+                if (madeAtCommit) {
+                    answering->Reply = answering->AtCommit.Frame();
+                }
+                then(std::move(answering->Reply));
+            });
         },
         weight, game, std::move(signIn));
 }

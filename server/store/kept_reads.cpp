@@ -59,7 +59,7 @@ std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest
     return found == _signIns.end() ? std::nullopt : std::optional(found->second);
 }
 
-void KeptReads::KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom) {
+void KeptReads::KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom, bool mayWait) {
     {
         // Every write signs in again inside its own transaction, and almost always reads what is kept already: that
         // is told under the readers' lock, which the store's one writer then need not wait for the readers to give.
@@ -69,7 +69,13 @@ void KeptReads::KeepSignIn(const std::string& digest, const SignIn& signIn, Epoc
             return;
         }
     }
-    const std::unique_lock lock(_mutex);
+    // The readers hold the lock shared nearly all the time, and are let in ahead of one who waits for it whole.
+    std::unique_lock lock(_mutex, std::defer_lock);
+    if (mayWait) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        return;
+    }
     const auto account = _accounts.find(signIn.ID.GetValue());
     if (!MayKeep(account == _accounts.end() ? nullptr : &account->second, 0, readFrom)) {
         return;

@@ -107,8 +107,10 @@ public:
     Epoch Now() const { return _epoch.load(); }
 
     std::optional<SignIn> FindSignIn(const std::string& digest) const;
-    /// Keeps what a transaction stamped `readFrom` read of a token, unless the account changed since.
-    void KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom);
+    /// Keeps what a transaction stamped `readFrom` read of a token, unless the account changed since. A caller that
+    /// may not wait for the readers (`mayWait` false: the store's one writer) keeps nothing while they hold the lock:
+    /// what is kept is only ever a shortcut, and the next read keeps it.
+    void KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom, bool mayWait = true);
 
     template <class T>
     std::shared_ptr<const T> Find(PlayerIDType account, Of what) const {
