@@ -5,9 +5,7 @@
 #include <future>
 #include <optional>
 #include <thread>
-#include <vector>
 
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -36,36 +34,8 @@ void KeepFromChildren(int handle) {
 
 struct GameServer::Network {
     const int ThreadCount = std::clamp(UsableCores(), 2, kMostNetworkThreads);
-    /// On more than one core each network thread runs a context of its own, and each connection lives on one of them
-    /// from its accept to its end: its reads, writes and timers are waited for and run by the one thread, which takes
-    /// every event that its sockets have in one wait. Threads that shared one context handed each event to another
-    /// thread to run, and took turns at its lock, so that the more cores the process had the more each request cost
-    /// in wakes between them. On one core they share one, which lets the one thread that waits for the sockets run
-    /// on while the other takes what the workers post: a thread of its own for each context there woke for every
-    /// post, ahead of the thread that posted, and three times as many switches split the commits into smaller ones.
-    std::vector<std::unique_ptr<net::io_context>> Contexts = [this] {
-        const int contexts = UsableCores() > 1 ? ThreadCount : 1;
-        std::vector<std::unique_ptr<net::io_context>> made;
-        for (int i = 0; i < contexts; ++i) {
-            made.push_back(std::make_unique<net::io_context>(ThreadCount / contexts));
-            // A context makes its reactor, and the descriptors that it waits with, with its first timer or socket:
-            // now, rather than at the first connection that it is given, where a process out of descriptors would
-            // throw out of the network thread instead of waiting to accept again.
-            const net::steady_timer first(*made.back());
-        }
-        return made;
-    }();
-    /// Keeps every thread running while its context has nothing to wait for, until the server stops.
-    std::vector<net::executor_work_guard<net::io_context::executor_type>> Running = [this] {
-        std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;
-        for (const auto& context : Contexts) {
-            guards.push_back(net::make_work_guard(*context));
-        }
-        return guards;
-    }();
-    tcp::acceptor Acceptor{net::make_strand(*Contexts.front())};
-    /// Which context takes the next connection, in turn, on the acceptor's strand.
-    std::size_t NextContext = 0;
+    net::io_context Context{ThreadCount};
+    tcp::acceptor Acceptor{net::make_strand(Context)};
     /// Waits before the next accept after one failed, on the acceptor's strand.
     net::steady_timer Retry{Acceptor.get_executor()};
     std::chrono::milliseconds Backoff{0};
@@ -75,9 +45,7 @@ struct GameServer::Network {
     ServerCore* Core = nullptr;
 
     void Accept() {
-        net::io_context& context = *Contexts[NextContext];
-        NextContext = (NextContext + 1) % Contexts.size();
-        Acceptor.async_accept(net::make_strand(context), [this](boost::system::error_code error, tcp::socket socket) {
+        Acceptor.async_accept(net::make_strand(Context), [this](boost::system::error_code error, tcp::socket socket) {
             if (error == net::error::operation_aborted) {
                 return;
             }
@@ -136,8 +104,7 @@ void GameServer::Start() {
     _network->BoundPort = acceptor.local_endpoint().port();
     _network->Accept();
     for (int i = 0; i < _network->ThreadCount; ++i) {
-        net::io_context& context = *_network->Contexts[static_cast<std::size_t>(i) % _network->Contexts.size()];
-        _network->Threads.emplace_back([&context] { context.run(); });
+        _network->Threads.emplace_back([this] { _network->Context.run(); });
     }
 }
 
@@ -206,9 +173,7 @@ void GameServer::Stop() {
     // The timers first, while the network still carries what their last runs push: a timer that ran after the
     // drain below would write to a store whose owner takes the server for stopped.
     _core->Background.clear();
-    for (const auto& context : _network->Contexts) {
-        context->stop();
-    }
+    _network->Context.stop();
     for (std::thread& thread : _network->Threads) {
         thread.join();
     }
