@@ -43,3 +43,6 @@ target_link_libraries(quorvel_lua INTERFACE "${QUORVEL_LUA_RENAMED}" ${CMAKE_DL_
 add_dependencies(quorvel_lua lua_host_archive)
 pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)
+# The server's allocator: its threads free much of what others made (a request's frame, a game worked out ahead, a
+# reply), where glibc's malloc takes the lock of the arena that made it and this one frees into the thread's own cache.
+pkg_check_modules(jemalloc REQUIRED IMPORTED_TARGET jemalloc)
