@@ -27,6 +27,12 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 
+// What the allocator reads as the process starts, before `MALLOC_CONF`: a thread of its own gives the memory that
+// lies unused back to the system, which a request's thread would otherwise stop to do now and then.
+extern "C" {
+const char* malloc_conf = "background_thread:true";
+}
+
 namespace {
 
 using quorvel::server::ForTheTerminal;
