@@ -213,8 +213,11 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& d
             return owner;
         }
     }
-    if (kept && !withAccount) {
-        if (const std::optional<KeptReads::SignIn> found = kept->FindSignIn(key)) {
+    // On a SQLite file a kept sign-in costs a write less than the statement that would bring the account with it:
+    // the few writes that read the account read it when they come to it. On PostgreSQL the sign-ins of a commit's
+    // writes, accounts and all, were read ahead in one statement.
+    if (kept && (!withAccount || !db.OnPostgres())) {
+        if (const std::optional<KeptReads::SignIn> found = kept->FindSignIn(key, db.Writes())) {
             return OwnerOfKept(*found, login, now);
         }
     }
@@ -286,7 +289,7 @@ std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType pla
     const LoginName login{account->Email.value_or(fmt::format("{}{}", kSilentPrefix, player.GetValue())), token};
     std::optional<TokenOwner> owner;
     try {
-        owner = TokenLoginOwner(db, login, true);
+        owner = TokenLoginOwner(db, login);
     } catch (const ServerException&) {
         // The token of an account since deleted.
         return nullptr;
@@ -294,7 +297,7 @@ std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType pla
     if (!owner || owner->ID != player || (owner->SuspendedUntil && *owner->SuspendedUntil > TimeZk::Now().Ticks())) {
         return nullptr;
     }
-    return owner->Account;
+    return std::make_shared<Account>(*account);
 }
 
 namespace {

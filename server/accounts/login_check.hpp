@@ -62,10 +62,11 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 struct TokenOwner {
     PlayerIDType ID;
     std::optional<std::int64_t> SuspendedUntil;
-    /// The whole account, when it was asked for.
+    /// The whole account, when it was asked for and read with the token; null when the sign-in was kept.
     std::shared_ptr<server::Account> Account;
 };
-/// The same as `TokenLogin`, with the suspension read in the same statement, and the whole account if `withAccount`.
+/// The same as `TokenLogin`, with the suspension read in the same statement, and with it the whole account if
+/// `withAccount` and the sign-in is not kept (or, on PostgreSQL, was read ahead for the commit).
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount = false);
 /// The same for a record decoded with its token's digest.
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const DecodedLogin& login, bool withAccount = false);
@@ -82,13 +83,14 @@ std::shared_ptr<server::Account> PlayerOfToken(Transaction& db, PlayerIDType pla
 struct SignedIn {
     PlayerIDType ID;
     std::string Token;
-    /// The whole account, when it was asked for.
+    /// The whole account, when it was asked for and read with the token.
     std::shared_ptr<server::Account> Account;
 };
 
 /// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in,
 /// `(PlayerDeleted)` for an account that is gone and `(YouAreSuspended)` for one that is suspended. A write asks
-/// `withAccount`: the account that most writes read next comes with the token, in the same round trip.
+/// `withAccount`: the account that some writes read next comes with the token, in the same round trip, unless the
+/// sign-in is kept, which spares the round trip.
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAccount = false);
 
 /// Closes the player's sockets on every process once the request's changes are committed, before it is answered:

@@ -50,13 +50,30 @@ bool KeptReads::MayShow(const Account* account, Of what, std::optional<ShownAs> 
            (what == Of::FullProfile ? account->ShownOther : account->ListedOther) <= readFrom;
 }
 
-std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest) const {
-    const std::shared_lock lock(_mutex);
-    if (!_trusted) {
-        return std::nullopt;
+std::optional<KeptReads::SignIn> KeptReads::FindSignIn(const std::string& digest, bool writing) const {
+    std::optional<SignIn> signIn;
+    {
+        const std::shared_lock lock(_mutex);
+        if (!_trusted) {
+            return std::nullopt;
+        }
+        const auto found = _signIns.find(digest);
+        if (found == _signIns.end()) {
+            return std::nullopt;
+        }
+        signIn = found->second;
     }
-    const auto found = _signIns.find(digest);
-    return found == _signIns.end() ? std::nullopt : std::optional(found->second);
+    if (writing) {
+        // Only the writer adds to what waits for its commit, so nothing is added while it looks.
+        const std::scoped_lock lock(_pendingMutex);
+        const int account = signIn->ID.GetValue();
+        if (std::ranges::any_of(_pending, [&](const auto& drop) {
+                return std::get<0>(drop) == account && (std::get<1>(drop) & SignIns) != 0;
+            })) {
+            return std::nullopt;
+        }
+    }
+    return signIn;
 }
 
 void KeptReads::KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom, bool mayWait) {

@@ -106,7 +106,10 @@ public:
     /// The moment to stamp a transaction with before it reads anything.
     Epoch Now() const { return _epoch.load(); }
 
-    std::optional<SignIn> FindSignIn(const std::string& digest) const;
+    /// The kept sign-in of a token. The store's one writer (`writing`) gets none for an account whose sign-ins a
+    /// change of its commit drops: a read that began after the change was made, but before its commit, may have kept
+    /// what the commit is about to change.
+    std::optional<SignIn> FindSignIn(const std::string& digest, bool writing = false) const;
     /// Keeps what a transaction stamped `readFrom` read of a token, unless the account changed since. A caller that
     /// may not wait for the readers (`mayWait` false: the store's one writer) keeps nothing while they hold the lock:
     /// what is kept is only ever a shortcut, and the next read keeps it.
@@ -282,7 +285,7 @@ private:
     mutable std::mutex _ownMutex;
     std::unordered_set<int> _ownConnections;
 
-    std::mutex _pendingMutex;
+    mutable std::mutex _pendingMutex;
     std::vector<std::tuple<int, Change, std::optional<ShownAs>>> _pending;
     std::vector<PendingKeep> _pendingKeeps;
 };

@@ -146,6 +146,17 @@ void MarkEveryChangeOfAGame(Transaction& db) {
     )");
 }
 
+/// On SQLite the games' marks by their ids, which the check of a kept game reads (`GameRows::kMarkOf`). The mark lies
+/// after the record in the games' rows, so that reading it from the row walks every page that the record spills over
+/// onto, each read from the file again after any commit; the index holds a few hundred marks to a page. On
+/// PostgreSQL the row's columns are found without reading the record's, and an index on a column that every write
+/// changes would end the updates in place that the games' fill factor leaves room for.
+void IndexTheMarks(Transaction& db) {
+    if (!db.OnPostgres()) {
+        db.Script("CREATE INDEX games_marks ON games (id, mark);");
+    }
+}
+
 }  // namespace
 
 std::string NameKey(std::string_view name) {
@@ -1229,6 +1240,8 @@ const std::vector<Migration>& SchemaMigrations() {
         // A mark on each game that every change to it sets anew, so that a process tells by the mark alone whether a
         // game that it keeps decoded is still the stored one (`MarkEveryChangeOfAGame`).
         {290, "", MarkEveryChangeOfAGame},
+        // The games' marks, read alone, beside their records (`IndexTheMarks`).
+        {300, "", IndexTheMarks},
     };
     return kSteps;
 }

@@ -118,6 +118,30 @@ TEST(KeptReadsRules, AReadKeepsOnlyWhatNoChangeSinceItBeganCouldHaveMadeStale) {
     EXPECT_FALSE(kept.Find<int>(bob, KeptReads::Of::UnreadMail));
 }
 
+TEST(KeptReadsRules, TheWriterFindsNoSignInThatItsCommitDropsThoughAReadKeptItAgainMeanwhile) {
+    KeptReads kept;
+    kept.Serve(true);
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    kept.KeepSignIn("bob", SignInOf(8), kept.Now());
+
+    // A write of the commit ends Ann's sign-ins. A read that begins after it, and so sees the database as it was
+    // before the commit, keeps her sign-in again: the readers may find it until the commit ends, a later write of
+    // the same commit may not.
+    kept.DropAfterCommit(PlayerIDType(7), KeptReads::SignIns);
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    EXPECT_TRUE(kept.FindSignIn("ann"));
+    EXPECT_FALSE(kept.FindSignIn("ann", true));
+    // Another account's change, or a change of Bob's that leaves his sign-ins, holds back none of his.
+    kept.DropAfterCommit(PlayerIDType(8), KeptReads::Mail);
+    EXPECT_TRUE(kept.FindSignIn("bob", true));
+
+    // Once the commit has ended, what is kept again is the writer's too.
+    kept.CommitEnded();
+    EXPECT_FALSE(kept.FindSignIn("ann"));
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    EXPECT_TRUE(kept.FindSignIn("ann", true));
+}
+
 TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAProgramThatDoesNotServe) {
     KeptReads kept;
     kept.KeepSignIn("ann", SignInOf(7), kept.Now());
@@ -475,6 +499,11 @@ protected:
         const auto reply = Client->Ask(Message::GetFriendsAsync, auth);
         return reply.Error ? std::optional(reply.Error->ErrorType) : std::nullopt;
     }
+    /// A write that any signed-in player may make, which signs in from what is kept as a read does.
+    std::optional<ErrorTypes> Write(const Auth& auth) {
+        const auto reply = Client->Ask(Message::ChangeTimezoneAsync, auth, 60);
+        return reply.Error ? std::optional(reply.Error->ErrorType) : std::nullopt;
+    }
 
     /// Whether mail and notices wait for the player, as a device whose check is due is told.
     std::pair<bool, bool> Unread(PostClient& client, const Account& who) {
@@ -507,31 +536,37 @@ TEST_F(KeptReadsOfAServer, EveryChangeOfASignInEndsTheNextRequestThatItNoLongerS
         Core().Db.Write([&](server::Transaction& db) { server::KeepSuspensionEnd(db, ann.ID, until); });
     };
     suspend(TimeZk::UtcNow() + TimeSpan::FromDays(1));
+    EXPECT_EQ(Write(ann.Login()), ErrorTypes::YouAreSuspended);
     EXPECT_EQ(Read(ann.Login()), ErrorTypes::YouAreSuspended);
     suspend(DateTime::MinValue);
     EXPECT_EQ(Read(ann.Login()), std::nullopt);
+    EXPECT_EQ(Write(ann.Login()), std::nullopt);
 
-    // One device signs out, then the other everywhere.
+    // One device signs out, then the other everywhere: the writes that come next sign in no more than the reads.
     ASSERT_FALSE(Client->Ask(Message::SignOutAsync, ann.Login(), false).Error);
+    EXPECT_EQ(Write(ann.Login()), ErrorTypes::AuthFailed);
     EXPECT_EQ(Read(ann.Login()), ErrorTypes::AuthFailed);
     EXPECT_EQ(Read(phone), std::nullopt);
     const Auth laptop = OtherDevice(ann);
     ASSERT_EQ(Read(laptop), std::nullopt);
     ASSERT_FALSE(Client->Ask(Message::SignOutAsync, phone, true).Error);
+    EXPECT_EQ(Write(laptop), ErrorTypes::AuthFailed);
     EXPECT_EQ(Read(phone), ErrorTypes::AuthFailed);
     EXPECT_EQ(Read(laptop), ErrorTypes::AuthFailed);
 
-    // A ban by the operator's program beside the server, which shares its file or its database.
+    // A ban by the operator's program beside the server, which shares its file or its database, of a sign-in that
+    // a read has just kept: a write is refused as a read is.
     const Auth tablet = OtherDevice(ann);
     ASSERT_EQ(Read(tablet), std::nullopt);
     server::Store operatorStore = Beside();
     operatorStore.Write([&](server::Transaction& db) { server::KeepSuspensionEnd(db, ann.ID, DateTime::MaxValue); });
     if (OnPostgres()) {
         // Told as the operator's commit reaches the server's hearing connection.
-        EXPECT_TRUE(WaitUntil([&] { return Read(tablet) == ErrorTypes::YouAreSuspended; }));
+        EXPECT_TRUE(WaitUntil([&] { return Write(tablet) == ErrorTypes::YouAreSuspended; }));
     } else {
-        EXPECT_EQ(Read(tablet), ErrorTypes::YouAreSuspended);
+        EXPECT_EQ(Write(tablet), ErrorTypes::YouAreSuspended);
     }
+    EXPECT_EQ(Read(tablet), ErrorTypes::YouAreSuspended);
 }
 
 TEST_F(KeptReadsOfAServer, MailAndNoticesShowAtTheNextRequestOnceSentReadOrAcknowledged) {

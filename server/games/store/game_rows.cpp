@@ -237,7 +237,7 @@ std::optional<StoredRecord> GameRows::Record(GameIDType game) {
 }
 
 std::optional<GameMark> GameRows::Mark(GameIDType game) {
-    return _db.Integer("SELECT mark FROM games WHERE id = ?", {Id(game)});
+    return _db.Integer(kMarkOf, {Id(game)});
 }
 
 std::vector<GameMember> GameRows::Members(GameIDType game) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "server/store/store.hpp"
@@ -57,6 +58,10 @@ struct GameRow {
 
 class GameRows {
 public:
+    /// Reads a game's mark, of no row where the game is not stored and NULL where its row holds none. On SQLite the
+    /// marks' own index answers it, without the record's pages that lie before the mark in the row.
+    static constexpr std::string_view kMarkOf = "SELECT mark FROM games INDEXED BY games_marks WHERE id = ?";
+
     explicit GameRows(Transaction& db) : _db(db) {}
 
     /// A new number for a game, which `Put` then takes.

@@ -60,7 +60,7 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
         // is.
         std::optional<GameMark> mark;
         {
-            Rows rows = _db.Query("SELECT mark FROM games WHERE id = ?", {Id(gameID)});
+            Rows rows = _db.Query(GameRows::kMarkOf, {Id(gameID)});
             Require(rows.executeStep(), ErrorTypes::ServerGameKeyNotFound);
             if (!rows.getColumn(0).isNull()) {
                 mark = rows.getColumn(0).getInt64();

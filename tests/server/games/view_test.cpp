@@ -1,14 +1,18 @@
 #include <barrier>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include "server/accounts/coins.hpp"
 #include "server/games/store/game_cache.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
+#include "server/operating/operator_actions.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -208,6 +212,37 @@ TEST_F(DecodedGames, AreSharedByReadersUntilTheStoredGameChangesWhateverChangedI
                    {invited.Record, invited.Version, server::Id(game)});
     });
     EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited) << "the kept game was read after a hand edit";
+}
+
+TEST_F(DecodedGames, AreToldStillStoredByAFewPagesOfTheStoreHoweverLargeTheirRecords) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "the pages are SQLite's";
+    }
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    PlayATurn(game);
+    // A copy of the store in the smallest pages, so that the game's record spills over onto many.
+    constexpr int kPageBytes = 512;
+    const std::filesystem::path copy = Data.Path() / "small-pages.db";
+    server::BackUp(Data.Path() / "quorvel.db", copy);
+    SQLite::Database(copy.string(), SQLite::OPEN_READWRITE)
+        .exec(fmt::format("PRAGMA journal_mode = DELETE; PRAGMA page_size = {}; VACUUM", kPageBytes));
+    ASSERT_GT(std::ssize(RecordOf(game).Record), 4 * kPageBytes);
+
+    SQLite::Database db(copy.string(), SQLite::OPEN_READONLY);
+    // Prepared first, so that the schema is read before the pages are counted.
+    SQLite::Statement mark(db, std::string(server::GameRows::kMarkOf));
+    mark.bind(1, server::Id(game));
+    const auto pagesRead = [&] {
+        int now = 0;
+        int most = 0;
+        sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_MISS, &now, &most, 1);
+        return now;
+    };
+    pagesRead();
+    ASSERT_TRUE(mark.executeStep());
+    EXPECT_EQ(mark.getColumn(0).getInt64(), MarkOf(game));
+    EXPECT_LE(pagesRead(), 3) << "the mark was read from the game's row, past its record";
 }
 
 TEST_F(DecodedGames, AreTakenOnlyWithTheLastTurnThatTheStoreHolds) {
