@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include <boost/asio/defer.hpp>
 #include <fmt/ranges.h>
 #include <sched.h>
 
@@ -65,17 +66,10 @@ bool IsExpected(const std::exception_ptr& error) {
     }
 }
 /// So many threads hand on what the commits push, and the replies to their writes.
-constexpr std::size_t kDeliverers = 4;
+constexpr std::size_t kHandingOnThreads = 4;
 /// A commit of so many replies at most, none of which lets go of a game, has its replies passed to their sockets by
 /// the store's writer itself: each is a post, which costs the writer no more than handing them on would.
 constexpr std::size_t kRepliesTheWriterPasses = 4;
-
-/// Which of `shares` deliverers hands the socket its pushes: always the same one, and spread evenly although
-/// sockets lie at addresses that share their lowest bits.
-std::size_t ShareOf(const SocketConnection* socket, std::size_t shares) {
-    const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(socket)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(mixed >> 32) % shares;
-}
 
 ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
     ConnectionLimits::Bounds bounds = ConnectionLimits::ForThisProcess();
@@ -319,12 +313,8 @@ ServerCore::ServerCore(ServerOptions options)
       Limits(Options.Limits),
       Mail(std::make_unique<Mailer>(
           Options.Mail, [this](LogSeverity severity, const std::string& line) { LogAt(severity, "{}", line); })),
-      _handingOn(kDeliverers),
-      _replyShares(std::clamp<std::size_t>(static_cast<std::size_t>(UsableCores()), 1, kDeliverers)),
+      _handingOn(kHandingOnThreads),
       _afterCommits(boost::asio::make_strand(_handingOn.get_executor())) {
-    for (std::size_t i = 0; i < kDeliverers; ++i) {
-        _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
-    }
     boost::asio::post(Behind, [] { RunBehindRequests(); });
     Background.emplace_back([this](const std::stop_token& stop) { TellTriedAgain(stop); });
     Db.AfterEachCommit([this] { HandOnCommitted(); });
@@ -723,9 +713,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
 }
 
 void ServerCore::HandOnCommitted() {
-    // The writer goes on to the next commit while the workers pass the replies on and push. Pushes and the like run
-    // one after another in the order committed, so that every socket hears a room's messages in order; those of
-    // several commits that come while the ones before still run are taken in one go.
+    // The writer goes on to the next commit while a thread of its own passes the replies on and pushes. Pushes and the
+    // like run one after another in the order committed, so that every socket hears a room's messages in order; those
+    // of several commits that come while the ones before still run are taken in one go.
     std::vector<std::function<void()>> replies;
     bool runAfterCommit = false;
     bool holdGames = false;
@@ -738,28 +728,35 @@ void ServerCore::HandOnCommitted() {
     if (!holdGames && replies.size() <= kRepliesTheWriterPasses) {
         // Each is a post to its socket's thread: passed on from here, the reply wakes one thread rather than two.
         for (const auto& reply : replies) {
-            try {
-                reply();
-            } catch (const std::exception& error) {
-                LogWarning("A reply could not be passed on: {}", SharedUtility::FormatException(error));
-            }
+            PassOn(reply);
         }
         replies.clear();
     }
-    // Each reply goes to a socket of its own, in any order.
-    const std::size_t share = (replies.size() + _replyShares - 1) / _replyShares;
-    for (std::size_t from = 0; from < replies.size(); from += share) {
-        std::vector<std::function<void()>> some(
-            std::make_move_iterator(replies.begin() + from),
-            std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
-        boost::asio::post(_handingOn, [some = std::move(some)] {
-            for (const auto& reply : some) {
-                reply();
-            }
-        });
+    if (replies.empty()) {
+        if (runAfterCommit) {
+            boost::asio::post(_afterCommits, [this] { RunAfterCommit(); });
+        }
+        return;
     }
-    if (runAfterCommit) {
-        boost::asio::post(_afterCommits, [this] { RunAfterCommit(); });
+    // One thread takes the commit's replies and then its pushes: each wake of another would cost more than passing
+    // a reply on, which is a post to its socket's thread, and the pushes wait for no thread to wake.
+    boost::asio::post(_handingOn, [this, replies = std::move(replies), runAfterCommit] {
+        for (const auto& reply : replies) {
+            PassOn(reply);
+        }
+        if (runAfterCommit) {
+            // Run next on this thread, unless the pushes of a commit before still run on another, which then takes
+            // these after them.
+            boost::asio::defer(_afterCommits, [this] { RunAfterCommit(); });
+        }
+    });
+}
+
+void ServerCore::PassOn(const std::function<void()>& reply) const {
+    try {
+        reply();
+    } catch (const std::exception& error) {
+        LogWarning("A reply could not be passed on: {}", SharedUtility::FormatException(error));
     }
 }
 
@@ -779,18 +776,10 @@ void ServerCore::RunAfterCommit() {
             LogError("What followed a commit failed: {}", SharedUtility::FormatException(error));
         }
     }
-    std::vector<SocketHub::Gathering::Deliveries> shares(_deliverers.size());
-    for (auto& delivery : gathering.Take()) {
-        shares[ShareOf(delivery.first.get(), shares.size())].push_back(std::move(delivery));
-    }
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-        if (!shares[i].empty()) {
-            boost::asio::post(_deliverers[i], [share = std::move(shares[i])] {
-                for (const auto& [socket, frames] : share) {
-                    socket->SendFrames(frames);
-                }
-            });
-        }
+    // Handing a socket its frames is a post to its thread: from here, in the order committed, with no other thread
+    // woken between.
+    for (const auto& [socket, frames] : gathering.Take()) {
+        socket->SendFrames(frames);
     }
 }
 

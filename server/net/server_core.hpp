@@ -337,6 +337,8 @@ private:
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
     /// them, to `_handingOn`; a few replies that hold no game it passes to their sockets itself.
     void HandOnCommitted();
+    /// Runs one reply's hand-on, which tells what it fails with rather than throw.
+    void PassOn(const std::function<void()>& reply) const;
     void RunAfterCommit();
 
     /// Records that a step of `job` failed or, when `failed` is false, succeeded; returns whether the job has now
@@ -366,14 +368,9 @@ private:
     /// the reads and the turns queued on the workers: under a crowd those are thousands, and the turn that a commit
     /// played would reach its players only after all of them.
     boost::asio::thread_pool _handingOn;
-    /// The parts that a commit's replies are handed on in, one for each deliverer that has a core to run on: on fewer
-    /// cores, more parts only wake more threads to wait for the same core.
-    std::size_t _replyShares = 1;
     using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+    /// Runs what follows the commits, and hands each socket what their pushes gathered for it.
     Strand _afterCommits;
-    /// Hand sockets what the pushes after a commit gathered for them, several at once; each socket always on the
-    /// same one, so that what it is handed stays in order.
-    std::vector<Strand> _deliverers;
 };
 
 }  // namespace quorvel::server
