@@ -516,8 +516,9 @@ TEST_F(NetBounds, ASocketsBytesAreReadAtTheOperatorsBoundAndAllAnsweredInOrder) 
     Settings.SocketReadBytesPerSecond = 1024;
     Restart();
     SocketClient socket(Port());
-    // Some 2.8 KB of small frames: the first second's kilobyte, then one more at each tick.
-    constexpr int kFrames = 40;
+    // Some 3.5 KB of small frames: a socket reads its first kilobyte at once, and sometimes a second one as the
+    // rate's clock starts, then one more at each tick, so that the last is read two seconds later at the soonest.
+    constexpr int kFrames = 50;
     const auto sent = std::chrono::steady_clock::now();
     for (int n = 0; n < kFrames; ++n) {
         socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
