@@ -948,8 +948,15 @@ void Store::WriteInTurn() {
         }
         owned.clear();
         EmptyTheLogIfLong();
-        LetTheLogStartAgain();
         lock.lock();
+        // Copying the last frames holds the writer for a sync of the file, so it waits for a moment when no write
+        // does: the writes that came meanwhile go first, and the frames they add past what may be copied at once
+        // leave the log to the next checkpoint beside the writer.
+        if (!waiting()) {
+            lock.unlock();
+            LetTheLogStartAgain();
+            lock.lock();
+        }
         _committing = false;
         _committed.notify_all();
     }
